@@ -1,0 +1,1 @@
+#include "Trovalinth/Globals/libraryversion.h"

@@ -1,0 +1,28 @@
+#pragma once
+// File-system helpers used by loaders and the editor.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::files {
+
+bool exists(const std::string& path);
+bool isDirectory(const std::string& path);
+// Creates the folder and any missing parents; true when it exists afterwards.
+bool createDirectory(const std::string& path);
+// Copies a file; never overwrites an existing destination (returns false then).
+bool copyWithoutOverwrite(const std::string& from, const std::string& to);
+// Names of the entries of a folder in ascending name order (empty when it cannot be read).
+std::vector<std::string> listFolder(const std::string& path);
+std::optional<std::string> readFile(const std::string& path);
+// Writes through a temporary file in the same folder, then renames it over the target,
+// so an interrupted write never leaves a damaged file.
+bool atomicWrite(const std::string& path, std::string_view bytes);
+// Joins a folder and a name with one separator.
+std::string join(const std::string& folder, const std::string& name);
+// True for a plain file name: not empty, no path separator, not "." or "..", no "..".
+bool isPlainName(std::string_view name);
+
+} // namespace platform::files

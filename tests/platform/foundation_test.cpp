@@ -1,0 +1,123 @@
+#include "platform/foundation/files.h"
+#include "platform/foundation/numbertext.h"
+#include "platform/foundation/output.h"
+#include "platform/foundation/uuid.h"
+#include "platform/geometry/geometry.h"
+
+#include <clocale>
+#include <cmath>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <limits>
+#include <set>
+
+using namespace platform;
+
+TEST(NumberText, PrintsAsTheOriginal) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {12, "12.0"},
+        {0.0001, "0.0001"},
+        {0.00001, "1e-05"},
+        {100000, "100000.0"},
+        {1e16, "1e+16"},
+        {-0.0, "-0.0"},
+        {0.0, "0.0"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {-2.5, "-2.5"},
+        {512, "512.0"},
+        {9007199254740991.0, "9007199254740991.0"},
+        {9007199254740992.0, "9.007199254740992e+15"},
+        {1.5e300, "1.5e+300"},
+        {123.456, "123.456"},
+        {0.00012, "0.00012"},
+        {std::numeric_limits<double>::infinity(), "inf"},
+        {-std::numeric_limits<double>::infinity(), "-inf"},
+        {std::nan(""), "nan"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(numberText(c.value), c.text) << c.text;
+}
+
+TEST(NumberText, ParsingConsumesTheWholeTextWhateverTheLocale) {
+    // A comma-decimal locale must not change what is read or written.
+    const char* previous = std::setlocale(LC_ALL, nullptr);
+    const std::string saved = previous ? previous : "C";
+    std::setlocale(LC_ALL, "de_DE.UTF-8");
+    EXPECT_EQ(parseDouble("2.25"), 2.25);
+    EXPECT_EQ(formatC("%.2f", 2.5), "2.50");
+    EXPECT_EQ(parseDouble("+3"), 3.0);
+    EXPECT_EQ(parseDouble("-1e3"), -1000.0);
+    EXPECT_FALSE(parseDouble("2,25"));
+    EXPECT_FALSE(parseDouble(" 1"));
+    EXPECT_FALSE(parseDouble("1 "));
+    EXPECT_FALSE(parseDouble(""));
+    EXPECT_FALSE(parseDouble("abc"));
+    EXPECT_FALSE(parseDouble("++1"));
+    EXPECT_EQ(parseInt64("42"), 42);
+    EXPECT_EQ(parseInt64("-7"), -7);
+    EXPECT_FALSE(parseInt64("4.2"));
+    EXPECT_FALSE(parseInt64("99999999999999999999"));
+    std::setlocale(LC_ALL, saved.c_str());
+}
+
+TEST(NumberText, FormatKeepsNegativeZeroAndRoundsHalfEven) {
+    EXPECT_EQ(formatC("%.0f", -0.2), "-0");
+    EXPECT_EQ(formatC("%.0f", 2.5), "2");
+    EXPECT_EQ(formatC("%.0f", 3.5), "4");
+}
+
+TEST(UUIDTest, TextIsUpperCaseAndParsesEitherCase) {
+    const UUID a;
+    const std::string text = a.uuidString();
+    ASSERT_EQ(text.size(), 36u);
+    for (char c : text) EXPECT_TRUE(c == '-' || std::isdigit(c) || (c >= 'A' && c <= 'F'));
+    EXPECT_EQ(text[14], '4');
+    EXPECT_EQ(UUID::fromString(text), a);
+    std::string lower = text;
+    for (char& c : lower) c = static_cast<char>(std::tolower(c));
+    EXPECT_EQ(UUID::fromString(lower), a);
+    EXPECT_NE(UUID(), a);
+    for (const char* bad : {"", "not-a-uuid", "E621E1F8-C36C-495A-93FC-0C247A3E6E5", "E621E1F8C36C-495A-93FC-0C247A3E6E5FF",
+                            "E621E1F8-C36C-495A-93FC-0C247A3E6E5G", "E621E1F8-C36C-495A-93FC-0C247A3E6E5F0"})
+        EXPECT_FALSE(UUID::fromString(bad)) << bad;
+}
+
+TEST(Files, AtomicWriteReplacesAndListsInOrder) {
+    const auto dir = std::filesystem::temp_directory_path() / ("sw_files_" + UUID().uuidString());
+    ASSERT_TRUE(files::createDirectory(dir / "sub"));
+    const std::string f = files::join(dir, "b.txt");
+    ASSERT_TRUE(files::atomicWrite(f, "one"));
+    ASSERT_TRUE(files::atomicWrite(f, "two"));
+    EXPECT_EQ(files::readFile(f), "two");
+    ASSERT_TRUE(files::atomicWrite(files::join(dir, "a.txt"), ""));
+    EXPECT_EQ(files::listFolder(dir), (std::vector<std::string>{"a.txt", "b.txt", "sub"}));
+    EXPECT_FALSE(files::copyWithoutOverwrite(files::join(dir, "a.txt"), f));
+    EXPECT_EQ(files::readFile(f), "two");
+    EXPECT_TRUE(files::copyWithoutOverwrite(f, files::join(dir, "c.txt")));
+    EXPECT_FALSE(files::readFile(files::join(dir, "missing")));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Files, PlainNames) {
+    EXPECT_TRUE(files::isPlainName("rock.png"));
+    for (const char* bad : {"", ".", "..", "../x", "a/b", "a\\b", "x..y"}) EXPECT_FALSE(files::isPlainName(bad)) << bad;
+}
+
+TEST(Output, CapturedLines) {
+    CapturedOutput out;
+    printLine("hello");
+    printLine("world");
+    EXPECT_EQ(out.lines(), (std::vector<std::string>{"hello", "world"}));
+}
+
+TEST(Geometry, RectanglesAndTexts) {
+    const CGRect r(0, 0, 10, -5);
+    EXPECT_EQ(r.minY(), -5);
+    EXPECT_TRUE(r.contains({0, -5}));
+    EXPECT_FALSE(r.contains({10, -1}));
+    EXPECT_TRUE(r.intersects(CGRect(9, -1, 5, 5)));
+    EXPECT_FALSE(r.intersects(CGRect(10, -1, 5, 5)));
+    EXPECT_EQ(description(CGPoint{1, -2.5}), "(1.0, -2.5)");
+}
