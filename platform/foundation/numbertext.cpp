@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cctype>
 #include <cstdlib>
 #include <vector>
 
@@ -88,17 +89,13 @@ std::string formatC(const char* format, ...) {
 }
 
 std::optional<double> parseDouble(std::string_view text) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty() || text.front() == '+') return std::nullopt;
-    double v = 0;
-    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ptr != text.data() + text.size()) return std::nullopt;
-    if (ec == std::errc::result_out_of_range) {
-        // Overflow reads as infinity and underflow as zero, as the original's reader did.
-        CLocaleGuard guard;
-        return std::strtod(std::string(text).c_str(), nullptr);
-    }
-    if (ec != std::errc()) return std::nullopt;
+    // strtod's grammar in the C locale (signs, exponents, hexadecimal, inf and nan), but no leading
+    // blanks and nothing left over.
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text.front()))) return std::nullopt;
+    const std::string copy(text);
+    char* end = nullptr;
+    const double v = strtod_l(copy.c_str(), &end, cLocale());
+    if (end != copy.c_str() + copy.size()) return std::nullopt;
     return v;
 }
 

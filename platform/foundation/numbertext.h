@@ -18,7 +18,9 @@ std::string numberText(double value);
 // printf-style formatting under the C locale (so "%.2f" always uses a point).
 std::string formatC(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Locale-free number parsing that must consume the whole text; an optional leading '+' is accepted.
+// Locale-free number parsing that must consume the whole text: strtod's grammar under the C locale
+// (optional sign, exponent, hexadecimal, inf, nan) without leading blanks; integers are an optional sign
+// and decimal digits within the 64-bit range.
 std::optional<double> parseDouble(std::string_view text);
 std::optional<int64_t> parseInt64(std::string_view text);
 

@@ -55,6 +55,8 @@ TEST(NumberText, ParsingConsumesTheWholeTextWhateverTheLocale) {
     EXPECT_FALSE(parseDouble(""));
     EXPECT_FALSE(parseDouble("abc"));
     EXPECT_FALSE(parseDouble("++1"));
+    EXPECT_EQ(parseDouble("0x1p3"), 8.0);
+    EXPECT_TRUE(std::isinf(*parseDouble("inf")));
     EXPECT_EQ(parseInt64("42"), 42);
     EXPECT_EQ(parseInt64("-7"), -7);
     EXPECT_FALSE(parseInt64("4.2"));
