@@ -1,0 +1,72 @@
+#include "Trovalinth/Extensions/numberhelpers.h"
+
+#include "platform/foundation/numbertext.h"
+
+#include <cctype>
+#include <cmath>
+
+namespace trovalinth {
+
+namespace {
+
+// True when the format holds at most one conversion, a floating-point one that takes a double, and
+// otherwise only "%%".
+bool takesOneDouble(std::string_view format) {
+    int conversions = 0;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') continue;
+        ++i;
+        if (i < format.size() && format[i] == '%') continue;
+        while (i < format.size() && std::string_view("-+ #0").find(format[i]) != std::string_view::npos)
+            ++i;
+        while (i < format.size() && std::isdigit(static_cast<unsigned char>(format[i])))
+            ++i;
+        if (i < format.size() && format[i] == '.') {
+            ++i;
+            while (i < format.size() && std::isdigit(static_cast<unsigned char>(format[i])))
+                ++i;
+        }
+        if (i < format.size() && format[i] == 'l') ++i; // "%lf" is a double too
+        if (i >= format.size() || std::string_view("fFeEgGaA").find(format[i]) == std::string_view::npos)
+            return false;
+        ++conversions;
+    }
+    return conversions <= 1;
+}
+
+} // namespace
+
+std::string format(double value, std::string_view pattern) {
+    const std::string text(pattern);
+    // A NUL byte would cut the format short of what was checked.
+    if (text.find('\0') != std::string::npos || !takesOneDouble(text)) return text;
+    return platform::formatC(text.c_str(), value);
+}
+
+double rounded(double value, int64_t toPlaces) {
+    const double factor = std::pow(10.0, static_cast<double>(toPlaces));
+    return std::round(value * factor) / factor;
+}
+
+std::string pointText(double a, double b) {
+    auto part = [](double v) {
+        std::string t = platform::numberText(v);
+        std::erase(t, ',');
+        return t;
+    };
+    return "{" + part(a) + "," + part(b) + "}";
+}
+
+std::pair<CGFloat, CGFloat> absoluteDistance(CGPoint p, CGPoint q) {
+    return {std::abs(q.x - p.x), std::abs(q.y - p.y)};
+}
+
+std::string timeText(int64_t seconds) {
+    const long long minutes = (seconds / 60) % 60;
+    const long long secs = seconds % 60;
+    const long long hours = seconds / 3600;
+    if (seconds < 3600) return platform::formatC("%02lld:%02lld", minutes, secs);
+    return platform::formatC("%02lld:%02lld:%02lld", hours, minutes, secs);
+}
+
+} // namespace trovalinth
