@@ -1,0 +1,247 @@
+#pragma once
+// Writing records to property lists and reading them back, by their field lists (fields.h).
+//
+// Value kinds and their forms: std::string <-> string; double <-> real (an integer is accepted);
+// int64_t <-> integer (an integral real is accepted); bool <-> true/false; platform::UUID <->
+// string in canonical text; a record <-> dictionary; std::vector <-> array; CGPoint and CGSize <->
+// array of two numbers. Further kinds specialise `Coding<T>` with
+//     static Value encode(const T&);
+//     static bool decode(Node, T&, Decoder&);
+//
+// Reading assigns every field: an optional field whose key is missing becomes absent (defaults of
+// the record are never applied), a required one fails. Keys match exactly; other keys are ignored.
+// A failure anywhere fails the whole document with the key path, e.g.
+//     levels[2].settings: missing required key "scaleMode"
+// Nothing here throws.
+
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/geometry/geometry.h"
+#include "platform/plist/fields.h"
+#include "platform/plist/plist.h"
+
+namespace platform::plist {
+
+class Decoder;
+
+template <class T> struct Coding;
+
+class Decoder {
+public:
+    // Records the failure at the current key path; always returns false.
+    bool fail(std::string_view message);
+    bool wrongForm(std::string_view expected, Node found);
+    const std::string& error() const { return error_; }
+
+    void pushKey(const char* key) { path_.push_back({key, 0}); }
+    void pushIndex(size_t index) { path_.push_back({nullptr, index}); }
+    void pop() { path_.pop_back(); }
+
+    // Scratch lists reused per nesting level, so reading allocates little.
+    template <class Item> class Lease {
+    public:
+        Lease(std::deque<std::vector<Item>>& pool, size_t& depth) : depth_(depth) {
+            if (pool.size() <= depth_) pool.emplace_back();
+            items_ = &pool[depth_++];
+        }
+        ~Lease() { --depth_; }
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        std::vector<Item>& items() { return *items_; }
+
+    private:
+        size_t& depth_;
+        std::vector<Item>* items_;
+    };
+    Lease<Entry> entries() { return Lease<Entry>(entryPool_, entryDepth_); }
+    Lease<Node> elements() { return Lease<Node>(elementPool_, elementDepth_); }
+
+    std::string path() const;
+
+private:
+    struct Step {
+        const char* key;
+        size_t index;
+    };
+    std::vector<Step> path_;
+    std::string error_;
+    std::deque<std::vector<Entry>> entryPool_;
+    std::deque<std::vector<Node>> elementPool_;
+    size_t entryDepth_ = 0;
+    size_t elementDepth_ = 0;
+};
+
+template <> struct Coding<std::string> {
+    static Value encode(const std::string& v) { return Value::string(v); }
+    static bool decode(Node n, std::string& out, Decoder& d) {
+        auto s = n.string();
+        if (!s) return d.wrongForm("a string", n);
+        out.assign(s->data(), s->size());
+        return true;
+    }
+};
+
+template <> struct Coding<double> {
+    static Value encode(double v) { return Value::real(v); }
+    static bool decode(Node n, double& out, Decoder& d) {
+        auto v = n.number();
+        if (!v) return d.wrongForm("a number", n);
+        out = *v;
+        return true;
+    }
+};
+
+template <> struct Coding<int64_t> {
+    static Value encode(int64_t v) { return Value::integer(v); }
+    static bool decode(Node n, int64_t& out, Decoder& d) {
+        auto v = n.integer();
+        if (!v) return d.wrongForm("an integer", n);
+        out = *v;
+        return true;
+    }
+};
+
+template <> struct Coding<bool> {
+    static Value encode(bool v) { return Value::boolean(v); }
+    static bool decode(Node n, bool& out, Decoder& d) {
+        auto v = n.boolean();
+        if (!v) return d.wrongForm("a boolean", n);
+        out = *v;
+        return true;
+    }
+};
+
+template <> struct Coding<UUID> {
+    static Value encode(const UUID& v) { return Value::string(v.uuidString()); }
+    static bool decode(Node n, UUID& out, Decoder& d);
+};
+
+template <> struct Coding<CGPoint> {
+    static Value encode(const CGPoint& v);
+    static bool decode(Node n, CGPoint& out, Decoder& d);
+};
+
+template <> struct Coding<CGSize> {
+    static Value encode(const CGSize& v);
+    static bool decode(Node n, CGSize& out, Decoder& d);
+};
+
+template <class T> struct Coding<std::vector<T>> {
+    static Value encode(const std::vector<T>& list) {
+        Value array = Value::array();
+        for (const T& item : list)
+            array.append(Coding<T>::encode(item));
+        return array;
+    }
+    static bool decode(Node n, std::vector<T>& out, Decoder& d) {
+        if (n.type() != Type::Array) return d.wrongForm("an array", n);
+        auto lease = d.elements();
+        std::vector<Node>& nodes = lease.items();
+        n.elements(nodes);
+        out.clear();
+        out.resize(nodes.size());
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            d.pushIndex(i);
+            const bool ok = Coding<T>::decode(nodes[i], out[i], d);
+            d.pop();
+            if (!ok) return false;
+        }
+        return true;
+    }
+};
+
+namespace detail {
+
+// Finds the entry for a key. Files written here list keys in field order, so the entry after the
+// previous match is tried first.
+inline const Entry* findEntry(const std::vector<Entry>& entries, size_t& cursor, const char* key) {
+    if (cursor < entries.size() && entries[cursor].keyIs(key)) return &entries[cursor++];
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (i != cursor && entries[i].keyIs(key)) {
+            cursor = i + 1;
+            return &entries[i];
+        }
+    return nullptr;
+}
+
+template <class T> bool decodeField(const Entry* entry, const char* key, T& field, Decoder& d) {
+    if constexpr (isOptional<T>) {
+        if (!entry) {
+            field.reset();
+            return true;
+        }
+        d.pushKey(key);
+        if (!field) field.emplace();
+        const bool ok = Coding<typename T::value_type>::decode(entry->value(), *field, d);
+        d.pop();
+        return ok;
+    } else {
+        if (!entry) return d.fail(std::string("missing required key \"") + key + "\"");
+        d.pushKey(key);
+        const bool ok = Coding<T>::decode(entry->value(), field, d);
+        d.pop();
+        return ok;
+    }
+}
+
+} // namespace detail
+
+template <Record R> struct Coding<R> {
+    static Value encode(const R& record) {
+        Value dict = Value::dictionary();
+        forEachField(record, [&](const char* key, const auto& field) {
+            using T = std::remove_cvref_t<decltype(field)>;
+            if constexpr (isOptional<T>) {
+                if (field) dict.set(key, Coding<typename T::value_type>::encode(*field));
+            } else {
+                dict.set(key, Coding<T>::encode(field));
+            }
+        });
+        return dict;
+    }
+
+    static bool decode(Node n, R& out, Decoder& d) {
+        if (n.type() != Type::Dictionary) return d.wrongForm("a dictionary", n);
+        auto lease = d.entries();
+        std::vector<Entry>& entries = lease.items();
+        n.entries(entries);
+        size_t cursor = 0;
+        bool ok = true;
+        forEachField(out, [&](const char* key, auto& field) {
+            if (ok) ok = detail::decodeField(detail::findEntry(entries, cursor, key), key, field, d);
+        });
+        return ok;
+    }
+};
+
+// Reads a value (a record, or a list of them) from a node or from property-list bytes.
+template <class T> Result<T> decode(Node root) {
+    LocaleScope scope;
+    Decoder d;
+    T value{};
+    if (!Coding<T>::decode(root, value, d)) return Result<T>::failure(d.error());
+    return Result<T>(std::move(value));
+}
+
+template <class T> Result<T> decode(std::string_view bytes) {
+    LocaleScope scope;
+    auto document = Document::parse(bytes);
+    if (!document) return Result<T>::failure(document.error());
+    return decode<T>(document->root());
+}
+
+template <class T> Value encode(const T& value) {
+    LocaleScope scope;
+    return Coding<T>::encode(value);
+}
+
+// The value as an XML property list.
+template <class T> std::string encodeXML(const T& value) {
+    LocaleScope scope;
+    return toXML(encode(value));
+}
+
+} // namespace platform::plist

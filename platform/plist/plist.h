@@ -1,0 +1,166 @@
+#pragma once
+// Property lists: reading XML and binary property lists and writing XML ones.
+//
+// `Document` owns a parsed property list; `Node` is a read-only view of one of its values and is
+// valid while the document lives. `Value` owns a value being built for writing; adding it to an
+// array or dictionary hands it over. Every call into the underlying library runs under the C
+// locale, so reals read and write with a decimal point whatever the process locale is.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/foundation/numbertext.h"
+
+namespace platform::plist {
+
+// A value or the text of the failure that prevented it.
+template <class T> class Result {
+public:
+    Result(T value) : value_(std::move(value)) {}
+    static Result failure(std::string message) {
+        Result r;
+        r.error_ = std::move(message);
+        return r;
+    }
+
+    bool ok() const { return value_.has_value(); }
+    explicit operator bool() const { return ok(); }
+    T& value() { return *value_; }
+    const T& value() const { return *value_; }
+    T& operator*() { return *value_; }
+    const T& operator*() const { return *value_; }
+    T* operator->() { return &*value_; }
+    const T* operator->() const { return &*value_; }
+    const std::string& error() const { return error_; }
+
+private:
+    Result() = default;
+    std::optional<T> value_;
+    std::string error_;
+};
+
+enum class Type { String, Real, Integer, Boolean, Array, Dictionary, Date, Data, Uid, Invalid };
+
+// "a string", "a real", "an integer", ... for messages.
+std::string_view describe(Type type);
+
+// Keeps the calling thread in the C locale while at least one scope is open. Nested scopes cost
+// next to nothing, so a whole encode or decode opens one and each library call opens its own.
+class LocaleScope {
+public:
+    LocaleScope();
+    ~LocaleScope();
+    LocaleScope(const LocaleScope&) = delete;
+    LocaleScope& operator=(const LocaleScope&) = delete;
+
+private:
+    std::optional<CLocaleGuard> guard_;
+};
+
+class Node;
+
+// One entry of a dictionary: its key and its value.
+class Entry {
+public:
+    Entry(const void* key, const void* value) : key_(key), value_(value) {}
+    // Exact comparison with a NUL-terminated key.
+    bool keyIs(const char* key) const;
+    std::string key() const;
+    Node value() const;
+
+private:
+    const void* key_;
+    const void* value_;
+};
+
+class Node {
+public:
+    Node() = default;
+    explicit Node(const void* handle) : p_(handle) {}
+
+    explicit operator bool() const { return p_ != nullptr; }
+    Type type() const;
+
+    // Texts, numbers and flags; nothing when the node is of another kind.
+    std::optional<std::string_view> string() const;
+    // A real, or an integer taken as a number.
+    std::optional<double> number() const;
+    // An integer, or a real with an integral value in the 64-bit range.
+    std::optional<int64_t> integer() const;
+    std::optional<bool> boolean() const;
+
+    // Arrays: the elements in order. Dictionaries: the entries in file order.
+    void elements(std::vector<Node>& out) const;
+    void entries(std::vector<Entry>& out) const;
+    size_t count() const;
+    // Dictionaries: the value under the key, or an empty node.
+    Node find(const char* key) const;
+
+private:
+    const void* p_ = nullptr;
+};
+
+class Document {
+public:
+    // XML (checked for misformatted reals and integers, which the library would read as 0) or
+    // binary. Fails with a description when the bytes are no property list.
+    static Result<Document> parse(std::string_view bytes);
+
+    Document(Document&& other) noexcept : root_(std::exchange(other.root_, nullptr)) {}
+    Document& operator=(Document&& other) noexcept;
+    ~Document();
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+
+    Node root() const { return Node(root_); }
+
+private:
+    explicit Document(void* root) : root_(root) {}
+    void* root_ = nullptr;
+};
+
+class Value {
+public:
+    Value() = default;
+    static Value string(const std::string& text);
+    static Value string(const char* text);
+    static Value real(double number);
+    static Value integer(int64_t number);
+    static Value boolean(bool flag);
+    static Value array();
+    static Value dictionary();
+
+    Value(Value&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
+    Value& operator=(Value&& other) noexcept;
+    ~Value();
+    Value(const Value&) = delete;
+    Value& operator=(const Value&) = delete;
+
+    explicit operator bool() const { return p_ != nullptr; }
+    // Arrays: appends the item. Dictionaries: adds the item under the key (keys keep the order in
+    // which they were added).
+    void append(Value&& item);
+    void set(const char* key, Value&& item);
+
+    Node node() const { return Node(p_); }
+
+private:
+    friend std::string toXML(const Value&);
+    friend std::string toBinary(const Value&);
+    explicit Value(void* p) : p_(p) {}
+    void* p_ = nullptr;
+};
+
+// An XML property list: the XML declaration, the property-list DOCTYPE, tab indentation.
+std::string toXML(const Value& value);
+std::string toBinary(const Value& value);
+
+// The deepest nesting of arrays and dictionaries a document may have.
+inline constexpr int maximumDepth = 512;
+
+} // namespace platform::plist
