@@ -1,0 +1,97 @@
+#pragma once
+// The scene: the root node of a tree, with the frame loop and the mapping from scene to view.
+//
+// One frame, in this order: update(currentTime) -> actions evaluated -> physics step -> contacts
+// delivered -> didFinishUpdate() -> render. tick(currentTime) runs one frame; the view calls it from
+// its timer, tests call it with a manual clock. Actions and physics run only while the scene is
+// presented (in a view, or headless through present()).
+
+#include "platform/scene/color.h"
+#include "platform/scene/node.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace platform {
+
+class SKView;
+class SKPhysicsWorld;
+
+enum class SKSceneScaleMode { fill = 0, aspectFill = 1, aspectFit = 2, resizeFill = 3 };
+
+class SKScene : public SKNode {
+public:
+    SKScene();
+    explicit SKScene(CGSize size);
+    ~SKScene() override;
+
+    CGSize size;
+    CGPoint anchorPoint{0.5, 0.5};
+    SKSceneScaleMode scaleMode = SKSceneScaleMode::fill;
+    SKColor backgroundColor{0.15, 0.15, 0.15, 1};
+    std::shared_ptr<SKPhysicsWorld> physicsWorld;
+
+    // origin = -anchorPoint x size.
+    CGRect frame() const override;
+
+    // The presenting view (nullptr when headless or not presented).
+    SKView* view() const { return view_; }
+    bool isPresented() const { return presented_; }
+    // Presents the scene at a view size: the view calls this; tests call it with no view.
+    // Calls didMove(to:) afterwards.
+    void present(SKView* view, CGSize viewSize);
+    // Ends the presentation (calls willMove(from:) first).
+    void dismiss();
+    CGSize viewSize() const { return viewSize_; }
+    // The view changed size; a resize-fill scene takes the view's size.
+    void setViewSize(CGSize viewSize);
+
+    // --- overridable hooks
+    virtual void didMove(SKView* to) { (void)to; }
+    virtual void willMove(SKView* from) { (void)from; }
+    virtual void didChangeSize(CGSize oldSize) { (void)oldSize; }
+    virtual void update(double currentTime) { (void)currentTime; }
+    virtual void didEvaluateActions() {}
+    virtual void didSimulatePhysics() {}
+    virtual void didFinishUpdate() {}
+
+    // --- the frame loop
+    void tick(double currentTime);
+    // Called at the end of each frame (the view repaints there).
+    std::function<void()> renderHook;
+    // Time passed between the last two frames.
+    double lastFrameInterval() const { return lastDt_; }
+
+    // --- scene <-> view mapping (view coordinates: pixels, y down, origin at the top left)
+    SKTransform sceneToViewTransform() const;
+    CGPoint convertPointToView(CGPoint scenePoint) const;
+    CGPoint convertPointFromView(CGPoint viewPoint) const;
+
+    // --- mouse routing (locations in view coordinates)
+    // The frontmost visible node under the pointer with user interaction enabled receives the down and
+    // its own dragged and up; otherwise the scene receives them.
+    void handleMouseDown(CGPoint viewPoint, int clickCount = 1, int button = 0, uint32_t modifiers = 0);
+    void handleMouseDragged(CGPoint viewPoint, int button = 0, uint32_t modifiers = 0);
+    void handleMouseUp(CGPoint viewPoint, int button = 0, uint32_t modifiers = 0);
+    // Same, with the location already in scene coordinates.
+    void mouseDownAtScenePoint(CGPoint scenePoint, int clickCount = 1, int button = 0,
+                               uint32_t modifiers = 0);
+    void mouseDraggedAtScenePoint(CGPoint scenePoint, int button = 0, uint32_t modifiers = 0);
+    void mouseUpAtScenePoint(CGPoint scenePoint, int button = 0, uint32_t modifiers = 0);
+
+private:
+    void evaluateAllActions(double dt);
+
+    SKView* view_ = nullptr;
+    bool presented_ = false;
+    CGSize viewSize_;
+    std::optional<double> lastTime_;
+    double lastDt_ = 0;
+    std::weak_ptr<SKNode> mouseTarget_;
+    bool mouseTargetIsScene_ = true;
+};
+
+using SKScenePtr = std::shared_ptr<SKScene>;
+
+} // namespace platform
