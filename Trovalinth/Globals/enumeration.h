@@ -21,16 +21,21 @@ template <class E, class Raw> struct EnumCase {
 template <class E> struct EnumTraits;
 
 template <class E>
-concept Enumeration = requires { EnumTraits<E>::cases; };
+concept Enumeration = requires {
+    EnumTraits<E>::cases;
+};
 
 template <Enumeration E> using RawValueType = typename EnumTraits<E>::RawType;
 
-template <Enumeration E> constexpr size_t caseCount() { return EnumTraits<E>::cases.size(); }
+template <Enumeration E> constexpr size_t caseCount() {
+    return EnumTraits<E>::cases.size();
+}
 
 // Every case once, in declaration order.
 template <Enumeration E> constexpr std::array<E, caseCount<E>()> allCases() {
     std::array<E, caseCount<E>()> out{};
-    for (size_t i = 0; i < out.size(); ++i) out[i] = EnumTraits<E>::cases[i].value;
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = EnumTraits<E>::cases[i].value;
     return out;
 }
 
@@ -39,9 +44,13 @@ template <Enumeration E> constexpr const EnumCase<E, RawValueType<E>>& enumCase(
 }
 
 // The case name, which files and settings store.
-template <Enumeration E> constexpr std::string_view toString(E value) { return enumCase(value).name; }
+template <Enumeration E> constexpr std::string_view toString(E value) {
+    return enumCase(value).name;
+}
 
-template <Enumeration E> constexpr RawValueType<E> rawValue(E value) { return enumCase(value).raw; }
+template <Enumeration E> constexpr RawValueType<E> rawValue(E value) {
+    return enumCase(value).raw;
+}
 
 // The case with this raw value, or nothing.
 template <Enumeration E> constexpr std::optional<E> fromRawValue(const RawValueType<E>& raw) {
