@@ -1,10 +1,10 @@
 #include "platform/foundation/numbertext.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <cctype>
 #include <cstdlib>
 #include <vector>
 
@@ -20,7 +20,9 @@ locale_t cLocale() {
 } // namespace
 
 CLocaleGuard::CLocaleGuard() : previous_(uselocale(cLocale())) {}
-CLocaleGuard::~CLocaleGuard() { uselocale(previous_); }
+CLocaleGuard::~CLocaleGuard() {
+    uselocale(previous_);
+}
 
 std::string numberText(double value) {
     if (std::isnan(value)) return "nan";
@@ -38,7 +40,8 @@ std::string numberText(double value) {
     for (char c : sci.substr(0, ePos))
         if (c != '.') digits.push_back(c);
     int exponent = 0;
-    std::from_chars(sci.data() + ePos + 1 + (sci[ePos + 1] == '+' ? 1 : 0), sci.data() + sci.size(), exponent);
+    std::from_chars(sci.data() + ePos + 1 + (sci[ePos + 1] == '+' ? 1 : 0), sci.data() + sci.size(),
+                    exponent);
 
     std::string out = negative ? "-" : "";
     const double magnitude = std::fabs(value);

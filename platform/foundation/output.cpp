@@ -42,6 +42,8 @@ CapturedOutput::CapturedOutput() {
     previous_ = setPrintSink([this](std::string_view line) { lines_.emplace_back(line); });
 }
 
-CapturedOutput::~CapturedOutput() { setPrintSink(std::move(previous_)); }
+CapturedOutput::~CapturedOutput() {
+    setPrintSink(std::move(previous_));
+}
 
 } // namespace platform

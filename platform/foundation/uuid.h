@@ -35,7 +35,8 @@ private:
 template <> struct std::hash<platform::UUID> {
     size_t operator()(const platform::UUID& u) const noexcept {
         size_t h = 1469598103934665603ull;
-        for (uint8_t b : u.bytes()) h = (h ^ b) * 1099511628211ull;
+        for (uint8_t b : u.bytes())
+            h = (h ^ b) * 1099511628211ull;
         return h;
     }
 };

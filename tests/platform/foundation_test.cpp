@@ -37,7 +37,8 @@ TEST(NumberText, PrintsAsTheOriginal) {
         {-std::numeric_limits<double>::infinity(), "-inf"},
         {std::nan(""), "nan"},
     };
-    for (const auto& c : cases) EXPECT_EQ(numberText(c.value), c.text) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(numberText(c.value), c.text) << c.text;
 }
 
 TEST(NumberText, ParsingConsumesTheWholeTextWhateverTheLocale) {
@@ -74,15 +75,18 @@ TEST(UUIDTest, TextIsUpperCaseAndParsesEitherCase) {
     const UUID a;
     const std::string text = a.uuidString();
     ASSERT_EQ(text.size(), 36u);
-    for (char c : text) EXPECT_TRUE(c == '-' || std::isdigit(c) || (c >= 'A' && c <= 'F'));
+    for (char c : text)
+        EXPECT_TRUE(c == '-' || std::isdigit(c) || (c >= 'A' && c <= 'F'));
     EXPECT_EQ(text[14], '4');
     EXPECT_EQ(UUID::fromString(text), a);
     std::string lower = text;
-    for (char& c : lower) c = static_cast<char>(std::tolower(c));
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(c));
     EXPECT_EQ(UUID::fromString(lower), a);
     EXPECT_NE(UUID(), a);
-    for (const char* bad : {"", "not-a-uuid", "E621E1F8-C36C-495A-93FC-0C247A3E6E5", "E621E1F8C36C-495A-93FC-0C247A3E6E5FF",
-                            "E621E1F8-C36C-495A-93FC-0C247A3E6E5G", "E621E1F8-C36C-495A-93FC-0C247A3E6E5F0"})
+    for (const char* bad :
+         {"", "not-a-uuid", "E621E1F8-C36C-495A-93FC-0C247A3E6E5", "E621E1F8C36C-495A-93FC-0C247A3E6E5FF",
+          "E621E1F8-C36C-495A-93FC-0C247A3E6E5G", "E621E1F8-C36C-495A-93FC-0C247A3E6E5F0"})
         EXPECT_FALSE(UUID::fromString(bad)) << bad;
 }
 
@@ -104,7 +108,8 @@ TEST(Files, AtomicWriteReplacesAndListsInOrder) {
 
 TEST(Files, PlainNames) {
     EXPECT_TRUE(files::isPlainName("rock.png"));
-    for (const char* bad : {"", ".", "..", "../x", "a/b", "a\\b", "x..y"}) EXPECT_FALSE(files::isPlainName(bad)) << bad;
+    for (const char* bad : {"", ".", "..", "../x", "a/b", "a\\b", "x..y"})
+        EXPECT_FALSE(files::isPlainName(bad)) << bad;
 }
 
 TEST(Output, CapturedLines) {
