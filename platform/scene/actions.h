@@ -84,7 +84,7 @@ public:
         return moveTo(std::nullopt, y, duration);
     }
     static std::shared_ptr<SKAction> moveBy(CGFloat x, CGFloat y, CGFloat duration);
-    static std::shared_ptr<SKAction> move(CGVector by, CGFloat duration) {
+    static std::shared_ptr<SKAction> moveBy(CGVector by, CGFloat duration) {
         return moveBy(by.dx, by.dy, duration);
     }
 

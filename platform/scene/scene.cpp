@@ -93,8 +93,8 @@ void SKScene::tick(double currentTime) {
 
 // --- mapping
 
-SKTransform SKScene::sceneToViewTransform() const {
-    const double vw = viewSize_.width, vh = viewSize_.height;
+SKTransform SKScene::sceneToViewTransform(CGSize viewSize) const {
+    const double vw = viewSize.width, vh = viewSize.height;
     const double sw = size.width, sh = size.height;
     double sx = 1, sy = 1;
     if (sw != 0 && sh != 0) {

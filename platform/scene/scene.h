@@ -64,7 +64,8 @@ public:
     double lastFrameInterval() const { return lastDt_; }
 
     // --- scene <-> view mapping (view coordinates: pixels, y down, origin at the top left)
-    SKTransform sceneToViewTransform() const;
+    SKTransform sceneToViewTransform() const { return sceneToViewTransform(viewSize_); }
+    SKTransform sceneToViewTransform(CGSize viewSize) const;
     CGPoint convertPointToView(CGPoint scenePoint) const;
     CGPoint convertPointFromView(CGPoint viewPoint) const;
 

@@ -1,0 +1,421 @@
+#include "platform/scene/renderer.h"
+
+#include "platform/scene/effect.h"
+#include "platform/scene/label_layout.h"
+#include "platform/scene/physics.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/shape.h"
+#include "platform/scene/sprite.h"
+#include "platform/scene/texture.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <QTransform>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <tuple>
+
+namespace platform {
+
+namespace {
+
+std::function<std::vector<CGPath>(const SKPhysicsBody&)>& outlineProvider() {
+    static std::function<std::vector<CGPath>(const SKPhysicsBody&)> provider;
+    return provider;
+}
+
+QTransform toQt(const SKTransform& t) {
+    return QTransform(t.a, t.b, t.c, t.d, t.tx, t.ty);
+}
+
+QColor toQt(const SKColor& c) {
+    auto clamp = [](double v) { return std::clamp(v, 0.0, 1.0); };
+    return QColor::fromRgbF(static_cast<float>(clamp(c.red)), static_cast<float>(clamp(c.green)),
+                            static_cast<float>(clamp(c.blue)), static_cast<float>(clamp(c.alpha)));
+}
+
+QPainterPath toQt(const CGPath& path) {
+    QPainterPath q;
+    for (const auto& e : path.elements()) {
+        switch (e.type) {
+        case CGPath::ElementType::moveToPoint:
+            q.moveTo(e.points[0].x, e.points[0].y);
+            break;
+        case CGPath::ElementType::addLineToPoint:
+            q.lineTo(e.points[0].x, e.points[0].y);
+            break;
+        case CGPath::ElementType::addQuadCurveToPoint:
+            q.quadTo(e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y);
+            break;
+        case CGPath::ElementType::addCurveToPoint:
+            q.cubicTo(e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y, e.points[2].x,
+                      e.points[2].y);
+            break;
+        case CGPath::ElementType::closeSubpath:
+            q.closeSubpath();
+            break;
+        }
+    }
+    return q;
+}
+
+// Tinted copies of textures (colour blend), kept between frames.
+const QImage& tinted(const QImage& image, const SKColor& color, double factor) {
+    using Key = std::tuple<qint64, QRgb, int>;
+    static std::map<Key, QImage> cache;
+    const Key key{image.cacheKey(), toQt(color).rgba(), static_cast<int>(std::lround(factor * 1000))};
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    if (cache.size() > 512) cache.clear();
+    QImage out = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter p(&out);
+        p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+        p.setOpacity(std::clamp(factor, 0.0, 1.0));
+        QColor c = toQt(color);
+        c.setAlphaF(1.0f);
+        p.fillRect(out.rect(), c);
+    }
+    return cache.emplace(key, std::move(out)).first->second;
+}
+
+struct Painter {
+    QPainter& p;
+    SKTransform sceneToView;
+    CGRect viewRect;
+    const SKRenderOptions& options;
+    SKRenderStats stats;
+
+    // The node's content box in view pixels.
+    CGRect viewBounds(const SKTransform& nodeToView, const CGRect& r) const {
+        const CGPoint c[4] = {nodeToView.apply({r.minX(), r.minY()}), nodeToView.apply({r.maxX(), r.minY()}),
+                              nodeToView.apply({r.minX(), r.maxY()}), nodeToView.apply({r.maxX(), r.maxY()})};
+        double x0 = c[0].x, x1 = x0, y0 = c[0].y, y1 = y0;
+        for (const auto& q : c) {
+            x0 = std::min(x0, q.x);
+            x1 = std::max(x1, q.x);
+            y0 = std::min(y0, q.y);
+            y1 = std::max(y1, q.y);
+        }
+        return {x0, y0, x1 - x0, y1 - y0};
+    }
+
+    bool culled(const SKNode& node, const SKTransform& nodeToView) const {
+        if (!options.cullsNonVisibleNodes) return false;
+        const CGRect b = viewBounds(nodeToView, node.contentRect());
+        // A zero-width box (a line) still counts when it touches the view.
+        return b.maxX() < viewRect.minX() || b.minX() > viewRect.maxX() || b.maxY() < viewRect.minY() ||
+               b.minY() > viewRect.maxY();
+    }
+
+    void drawSprite(const SKSpriteNode& s, const SKTransform& nodeToView, double alpha) {
+        const double w = s.size.width, h = s.size.height;
+        if (w == 0 || h == 0) return;
+        const double x0 = -s.anchorPoint.x * w, y0 = -s.anchorPoint.y * h;
+        p.setOpacity(std::clamp(alpha, 0.0, 1.0));
+        const QImage* image = s.texture ? &s.texture->image() : nullptr;
+        if (image && !image->isNull()) {
+            const QImage& src = s.colorBlendFactor > 0 ? tinted(*image, s.color, s.colorBlendFactor) : *image;
+            // Image pixel (u, v) -> local (x0 + u * w / iw, y0 + h - v * h / ih): y up, flips for negative
+            // sizes.
+            SKTransform imageToNode{w / src.width(), 0, 0, -h / src.height(), x0, y0 + h};
+            p.setTransform(toQt(nodeToView.concat(imageToNode)));
+            p.drawImage(QPointF(0, 0), src);
+            ++stats.quadCount;
+        } else if (!s.texture) {
+            p.setTransform(toQt(nodeToView));
+            p.fillRect(QRectF(x0, y0, w, h), toQt(s.color));
+            ++stats.quadCount;
+        }
+        ++stats.drawCount;
+    }
+
+    void drawShape(const SKShapeNode& s, const SKTransform& nodeToView, double alpha) {
+        p.setTransform(toQt(nodeToView));
+        p.setOpacity(std::clamp(alpha, 0.0, 1.0));
+        p.setRenderHint(QPainter::Antialiasing, s.isAntialiased);
+        const QPainterPath path = toQt(s.path);
+        if (s.fillColor.alpha > 0) {
+            p.fillPath(path, toQt(s.fillColor));
+            ++stats.drawCount;
+        }
+        if (s.strokeColor.alpha > 0 && s.lineWidth > 0) {
+            const Qt::PenCapStyle cap = s.lineCap == CGLineCap::round    ? Qt::RoundCap
+                                        : s.lineCap == CGLineCap::square ? Qt::SquareCap
+                                                                         : Qt::FlatCap;
+            const Qt::PenJoinStyle join = s.lineJoin == CGLineJoin::round   ? Qt::RoundJoin
+                                          : s.lineJoin == CGLineJoin::bevel ? Qt::BevelJoin
+                                                                            : Qt::MiterJoin;
+            if (s.glowWidth > 0) {
+                QColor glow = toQt(s.strokeColor);
+                glow.setAlphaF(glow.alphaF() * 0.4f);
+                p.strokePath(path, QPen(glow, s.lineWidth + 2 * s.glowWidth, Qt::SolidLine, cap, join));
+                ++stats.drawCount;
+            }
+            p.strokePath(path, QPen(toQt(s.strokeColor), s.lineWidth, Qt::SolidLine, cap, join));
+            ++stats.drawCount;
+        }
+        p.setRenderHint(QPainter::Antialiasing, false);
+    }
+
+    void drawLabel(const SKLabelNode& l, const SKTransform& nodeToView, double alpha) {
+        const auto layout = detail::layoutLabel(l);
+        // Text is drawn y-down: flip the node's space back for the glyphs.
+        p.setTransform(toQt(nodeToView.concat(SKTransform{1, 0, 0, -1, 0, 0})));
+        p.setOpacity(std::clamp(alpha, 0.0, 1.0));
+        p.setRenderHint(QPainter::TextAntialiasing, true);
+        p.setFont(layout.font);
+        p.setPen(toQt(l.fontColor));
+        for (const auto& line : layout.lines)
+            p.drawText(QPointF(line.x, -line.baseline), line.text);
+        ++stats.drawCount;
+    }
+
+    void drawEffect(const SKEffectNode& e, const SKTransform& nodeToView, double alpha);
+
+    void drawNode(const SKNode& node, const SKTransform& nodeToView, double alpha) {
+        if (alpha <= 0) return;
+        if (auto* effect = dynamic_cast<const SKEffectNode*>(&node); effect && effect->rendersSubtree()) {
+            drawEffect(*effect, nodeToView, alpha);
+            ++stats.nodeCount;
+            return;
+        }
+        if (!node.hasContent()) return;
+        if (culled(node, nodeToView)) return;
+        ++stats.nodeCount;
+        if (auto* s = dynamic_cast<const SKSpriteNode*>(&node))
+            drawSprite(*s, nodeToView, alpha);
+        else if (auto* sh = dynamic_cast<const SKShapeNode*>(&node))
+            drawShape(*sh, nodeToView, alpha);
+        else if (auto* l = dynamic_cast<const SKLabelNode*>(&node))
+            drawLabel(*l, nodeToView, alpha);
+    }
+
+    void drawTree(const SKNode& root, const SKTransform& rootToView) {
+        for (const auto& entry : drawOrder(root))
+            drawNode(*entry.node, rootToView.concat(entry.toRoot), entry.alpha);
+    }
+};
+
+// A hash of what an effect node's subtree looks like, to reuse a rasterised image.
+size_t subtreeKey(const SKNode& node, const SKTransform& toView) {
+    size_t h = std::hash<double>{}(toView.a) ^ (std::hash<double>{}(toView.d) << 1);
+    auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+    std::function<void(const SKNode&)> visit = [&](const SKNode& n) {
+        for (const auto& c : n.children()) {
+            mix(std::hash<const void*>{}(c.get()));
+            for (double v :
+                 {c->position.x, c->position.y, c->zPosition, c->zRotation, c->xScale, c->yScale, c->alpha})
+                mix(std::hash<double>{}(v));
+            mix(c->isHidden);
+            if (auto* s = dynamic_cast<const SKSpriteNode*>(c.get())) {
+                mix(std::hash<const void*>{}(s->texture.get()));
+                for (double v :
+                     {s->size.width, s->size.height, s->anchorPoint.x, s->anchorPoint.y, s->color.red,
+                      s->color.green, s->color.blue, s->color.alpha, s->colorBlendFactor})
+                    mix(std::hash<double>{}(v));
+            }
+            visit(*c);
+        }
+    };
+    visit(node);
+    return h;
+}
+
+void Painter::drawEffect(const SKEffectNode& e, const SKTransform& nodeToView, double alpha) {
+    // The children are painted into an image in view pixels, blurred, then drawn as one.
+    CGRect content;
+    bool any = false;
+    for (const auto& entry : drawOrder(e)) {
+        if (!entry.node->hasContent()) continue;
+        const CGRect b = viewBounds(nodeToView.concat(entry.toRoot), entry.node->contentRect());
+        if (!any)
+            content = b;
+        else
+            content = content.unionWith(b);
+        any = true;
+    }
+    if (!any) return;
+    const double scale = std::sqrt(std::abs(sceneToView.a * sceneToView.d));
+    const double sigma = e.filter ? std::max(0.0, e.filter->inputRadius) * scale : 0;
+    const double pad = std::ceil(3 * sigma);
+    const double ox = std::floor(content.minX() - pad), oy = std::floor(content.minY() - pad);
+    const int width = static_cast<int>(std::ceil(content.maxX() + pad - ox));
+    const int height = static_cast<int>(std::ceil(content.maxY() + pad - oy));
+    if (width <= 0 || height <= 0 || width > 8192 || height > 8192) return;
+
+    auto& mutableNode = const_cast<SKEffectNode&>(e);
+    const size_t key = subtreeKey(e, nodeToView) ^ std::hash<double>{}(ox) ^ (std::hash<double>{}(oy) << 2);
+    std::shared_ptr<QImage> image;
+    if (e.shouldRasterize && e.rasterCache && e.rasterKey == key) {
+        image = std::static_pointer_cast<QImage>(e.rasterCache);
+    } else {
+        image = std::make_shared<QImage>(width, height, QImage::Format_ARGB32_Premultiplied);
+        image->fill(Qt::transparent);
+        {
+            QPainter inner(image.get());
+            SKRenderOptions innerOptions = options;
+            innerOptions.cullsNonVisibleNodes = false;
+            Painter sub{inner,
+                        sceneToView,
+                        CGRect{0, 0, static_cast<double>(width), static_cast<double>(height)},
+                        innerOptions,
+                        {}};
+            const SKTransform shift{1, 0, 0, 1, -ox, -oy};
+            sub.drawTree(e, shift.concat(nodeToView));
+            stats.drawCount += sub.stats.drawCount;
+        }
+        if (e.filter && e.filter->name == "CIGaussianBlur") blurImage(*image, sigma);
+        if (e.shouldRasterize) {
+            mutableNode.rasterCache = image;
+            mutableNode.rasterKey = key;
+        } else {
+            mutableNode.rasterCache.reset();
+        }
+    }
+    p.setTransform(QTransform());
+    p.setOpacity(std::clamp(alpha, 0.0, 1.0));
+    p.drawImage(QPointF(ox, oy), *image);
+    ++stats.drawCount;
+}
+
+void drawOverlays(QPainter& p, const SKScene& scene, const SKTransform& sceneToView, CGSize viewSize,
+                  const SKRenderOptions& options, const SKRenderStats& stats) {
+    if (options.showsPhysics && outlineProvider()) {
+        p.setOpacity(1);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        std::function<void(const SKNode&)> visit = [&](const SKNode& n) {
+            for (const auto& c : n.children()) {
+                if (c->physicsBody) {
+                    const SKTransform t = sceneToView.concat(c->transformToRoot());
+                    for (const auto& path : outlineProvider()(*c->physicsBody)) {
+                        p.setTransform(toQt(t));
+                        QPen pen(QColor(0, 200, 255));
+                        pen.setCosmetic(true);
+                        p.strokePath(toQt(path), pen);
+                    }
+                }
+                visit(*c);
+            }
+        };
+        visit(scene);
+    }
+    QStringList lines;
+    if (options.showsQuadCount) lines << QString("quads: %1").arg(stats.quadCount);
+    if (options.showsDrawCount) lines << QString("draws: %1").arg(stats.drawCount);
+    if (options.showsNodeCount) lines << QString("nodes: %1").arg(stats.nodeCount);
+    if (options.showsFPS) lines << QString("%1 fps").arg(options.framesPerSecond, 0, 'f', 1);
+    if (lines.isEmpty()) return;
+    p.setTransform(QTransform());
+    p.setOpacity(1);
+    QFont font;
+    font.setPixelSize(12);
+    p.setFont(font);
+    const QString text = lines.join("  ");
+    const QRectF box(viewSize.width - 8 - QFontMetricsF(font).horizontalAdvance(text) - 8,
+                     viewSize.height - 22, QFontMetricsF(font).horizontalAdvance(text) + 8, 18);
+    p.fillRect(box, QColor(0, 0, 0, 160));
+    p.setPen(Qt::white);
+    p.drawText(box, Qt::AlignCenter, text);
+}
+
+} // namespace
+
+void setPhysicsOutlineProvider(std::function<std::vector<CGPath>(const SKPhysicsBody&)> provider) {
+    outlineProvider() = std::move(provider);
+}
+
+SKRenderStats renderScene(const SKScene& scene, QPainter& painter, CGSize viewSize,
+                          const SKRenderOptions& options) {
+    painter.save();
+    painter.setTransform(QTransform());
+    painter.setOpacity(1);
+    painter.fillRect(QRectF(0, 0, viewSize.width, viewSize.height), toQt(scene.backgroundColor));
+    const SKTransform sceneToView = scene.sceneToViewTransform(viewSize);
+    Painter p{painter, sceneToView, CGRect{0, 0, viewSize.width, viewSize.height}, options, {}};
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    p.drawTree(scene, sceneToView);
+    drawOverlays(painter, scene, sceneToView, viewSize, options, p.stats);
+    painter.restore();
+    return p.stats;
+}
+
+QImage renderSceneToImage(const SKScene& scene, CGSize size, const SKRenderOptions& options,
+                          SKRenderStats* stats) {
+    if (size.width <= 0 || size.height <= 0) size = scene.viewSize();
+    if (size.width <= 0 || size.height <= 0) size = scene.size;
+    const int w = std::max(1, static_cast<int>(std::lround(size.width)));
+    const int h = std::max(1, static_cast<int>(std::lround(size.height)));
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    const auto s = renderScene(scene, painter, {static_cast<double>(w), static_cast<double>(h)}, options);
+    if (stats) *stats = s;
+    return image;
+}
+
+void blurImage(QImage& image, double sigma) {
+    if (!(sigma > 0) || image.isNull()) return;
+    if (image.format() != QImage::Format_ARGB32_Premultiplied)
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Three box passes whose sizes approximate a Gaussian of that sigma.
+    const int n = 3;
+    const double ideal = std::sqrt(12 * sigma * sigma / n + 1);
+    int wl = static_cast<int>(std::floor(ideal));
+    if (wl % 2 == 0) --wl;
+    const int wu = wl + 2;
+    const double mIdeal = (12 * sigma * sigma - n * wl * wl - 4 * n * wl - 3 * n) / (-4 * wl - 4);
+    const int m = static_cast<int>(std::lround(mIdeal));
+    const int w = image.width(), h = image.height();
+    std::vector<uint32_t> buffer(static_cast<size_t>(w) * h), temp(buffer.size());
+    for (int y = 0; y < h; ++y) {
+        const auto* line = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
+        std::copy(line, line + w, buffer.begin() + static_cast<std::ptrdiff_t>(y) * w);
+    }
+    auto pass = [&](std::vector<uint32_t>& src, std::vector<uint32_t>& dst, int r, bool horizontal) {
+        const int outer = horizontal ? h : w, inner = horizontal ? w : h;
+        for (int o = 0; o < outer; ++o) {
+            auto at = [&](int i) -> uint32_t {
+                if (i < 0 || i >= inner) return 0;
+                return horizontal ? src[static_cast<size_t>(o) * w + i] : src[static_cast<size_t>(i) * w + o];
+            };
+            int64_t sum[4] = {0, 0, 0, 0};
+            for (int i = -r; i <= r; ++i) {
+                const uint32_t v = at(i);
+                for (int c = 0; c < 4; ++c)
+                    sum[c] += (v >> (8 * c)) & 0xFF;
+            }
+            const int64_t count = 2 * r + 1;
+            for (int i = 0; i < inner; ++i) {
+                uint32_t out = 0;
+                for (int c = 0; c < 4; ++c)
+                    out |= static_cast<uint32_t>(std::min<int64_t>(255, (sum[c] + count / 2) / count))
+                           << (8 * c);
+                if (horizontal)
+                    dst[static_cast<size_t>(o) * w + i] = out;
+                else
+                    dst[static_cast<size_t>(i) * w + o] = out;
+                const uint32_t add = at(i + r + 1), sub = at(i - r);
+                for (int c = 0; c < 4; ++c)
+                    sum[c] += static_cast<int64_t>((add >> (8 * c)) & 0xFF) - ((sub >> (8 * c)) & 0xFF);
+            }
+        }
+    };
+    for (int i = 0; i < n; ++i) {
+        const int r = ((i < m ? wl : wu) - 1) / 2;
+        if (r <= 0) continue;
+        pass(buffer, temp, r, true);
+        pass(temp, buffer, r, false);
+    }
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<uint32_t*>(image.scanLine(y));
+        std::copy(buffer.begin() + static_cast<std::ptrdiff_t>(y) * w,
+                  buffer.begin() + static_cast<std::ptrdiff_t>(y + 1) * w, line);
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,49 @@
+#pragma once
+// Paints a scene with QPainter: the background, then the nodes in draw order (accumulated z, ties in
+// tree order), mapped to the view by the scene's scale mode. The only y-flip happens here.
+
+#include "platform/geometry/path.h"
+
+#include <functional>
+#include <vector>
+
+class QPainter;
+class QImage;
+
+namespace platform {
+
+class SKScene;
+class SKPhysicsBody;
+
+struct SKRenderOptions {
+    bool cullsNonVisibleNodes = true;
+    bool showsFPS = false;
+    bool showsNodeCount = false;
+    bool showsDrawCount = false;
+    bool showsQuadCount = false;
+    bool showsPhysics = false;
+    bool showsFields = false;
+    double framesPerSecond = 0; // shown by showsFPS
+};
+
+struct SKRenderStats {
+    int nodeCount = 0; // nodes painted
+    int drawCount = 0; // paint operations
+    int quadCount = 0; // textured rectangles painted
+};
+
+// Paints the scene into the painter's device, a view of `viewSize` pixels.
+SKRenderStats renderScene(const SKScene& scene, QPainter& painter, CGSize viewSize,
+                          const SKRenderOptions& options = {});
+// Paints the scene into a new image of that size; a zero size takes the scene's view size, or the
+// scene's own size when it has no view size.
+QImage renderSceneToImage(const SKScene& scene, CGSize size = {}, const SKRenderOptions& options = {},
+                          SKRenderStats* stats = nullptr);
+
+// The outlines of a physics body in its node's space, for showsPhysics. The physics module installs it.
+void setPhysicsOutlineProvider(std::function<std::vector<CGPath>(const SKPhysicsBody&)> provider);
+
+// A Gaussian-like blur (three box passes) of a premultiplied ARGB image, in place; sigma in pixels.
+void blurImage(QImage& image, double sigma);
+
+} // namespace platform

@@ -1,0 +1,48 @@
+#pragma once
+// A node that fills and strokes a path.
+
+#include "platform/geometry/path.h"
+#include "platform/scene/color.h"
+#include "platform/scene/node.h"
+
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+enum class CGLineCap { butt = 0, round = 1, square = 2 };
+enum class CGLineJoin { miter = 0, round = 1, bevel = 2 };
+
+class SKShapeNode : public SKNode {
+public:
+    SKShapeNode() = default;
+    explicit SKShapeNode(CGPath p) : path(std::move(p)) {}
+
+    static std::shared_ptr<SKShapeNode> withPath(CGPath path) {
+        return std::make_shared<SKShapeNode>(std::move(path));
+    }
+    // A rectangle of that size centred on the node.
+    static std::shared_ptr<SKShapeNode> rectOf(CGSize size);
+    static std::shared_ptr<SKShapeNode> withRect(const CGRect& rect);
+    static std::shared_ptr<SKShapeNode> circleOfRadius(CGFloat radius);
+    static std::shared_ptr<SKShapeNode> ellipseOf(CGSize size);
+    // An open polyline through the points.
+    static std::shared_ptr<SKShapeNode> withPoints(const std::vector<CGPoint>& points);
+
+    CGPath path;
+    SKColor fillColor = SKColor::clearColor();
+    SKColor strokeColor = SKColor::whiteColor();
+    CGFloat lineWidth = 1;
+    CGLineCap lineCap = CGLineCap::butt;
+    CGLineJoin lineJoin = CGLineJoin::miter;
+    CGFloat glowWidth = 0;
+    bool isAntialiased = true;
+
+    bool hasContent() const override { return !path.isEmpty(); }
+    // The path's box, grown by half the line width when it is stroked.
+    CGRect contentRect() const override;
+};
+
+using SKShapeNodePtr = std::shared_ptr<SKShapeNode>;
+
+} // namespace platform

@@ -1,0 +1,135 @@
+#include "platform/scene/view/skview.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <algorithm>
+
+namespace platform {
+
+SKView::SKView(QWidget* parent) : QWidget(parent) {
+    setMouseTracking(false);
+    elapsed_.start();
+    clock = [this] { return static_cast<double>(elapsed_.nsecsElapsed()) / 1e9; };
+    timer_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer_, &QTimer::timeout, this, [this] { stepFrame(); });
+    setPreferredFramesPerSecond(60);
+}
+
+SKView::~SKView() {
+    timer_.stop();
+    if (scene_) {
+        scene_->dismiss();
+        scene_->renderHook = nullptr;
+    }
+}
+
+CGSize SKView::viewSize() const {
+    return {static_cast<double>(width()), static_cast<double>(height())};
+}
+
+CGRect SKView::frame() const {
+    return {0, 0, static_cast<double>(width()), static_cast<double>(height())};
+}
+
+void SKView::presentScene(std::shared_ptr<SKScene> scene) {
+    if (scene_) {
+        scene_->dismiss();
+        scene_->renderHook = nullptr;
+    }
+    scene_ = std::move(scene);
+    if (scene_) {
+        scene_->renderHook = [this] { update(); };
+        scene_->present(this, viewSize());
+    }
+    update();
+}
+
+void SKView::setPaused(bool paused) {
+    paused_ = paused;
+    if (paused)
+        timer_.stop();
+    else if (!timer_.isActive())
+        timer_.start();
+}
+
+void SKView::setPreferredFramesPerSecond(int fps) {
+    preferredFps_ = std::clamp(fps, 1, 240);
+    timer_.setInterval(1000 / preferredFps_);
+    if (!paused_) timer_.start();
+}
+
+void SKView::stepFrame() {
+    if (!scene_ || paused_) return;
+    const double now = clock ? clock() : 0;
+    if (lastFrameTime_ >= 0 && now > lastFrameTime_) {
+        const double instant = 1.0 / (now - lastFrameTime_);
+        fps_ = fps_ == 0 ? instant : fps_ * 0.9 + instant * 0.1;
+    }
+    lastFrameTime_ = now;
+    auto keep = scene_;
+    keep->tick(now);
+}
+
+void SKView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (!scene_) {
+        painter.fillRect(rect(), Qt::black);
+        return;
+    }
+    SKRenderOptions options;
+    options.cullsNonVisibleNodes = shouldCullNonVisibleNodes;
+    options.showsFPS = showsFPS;
+    options.showsNodeCount = showsNodeCount;
+    options.showsDrawCount = showsDrawCount;
+    options.showsQuadCount = showsQuadCount;
+    options.showsPhysics = showsPhysics;
+    options.showsFields = showsFields;
+    options.framesPerSecond = fps_;
+    lastStats_ = renderScene(*scene_, painter, viewSize(), options);
+}
+
+void SKView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (scene_) scene_->setViewSize(viewSize());
+}
+
+namespace {
+uint32_t modifiers(const QMouseEvent* e) {
+    return static_cast<uint32_t>(e->modifiers().toInt());
+}
+int buttonOf(Qt::MouseButton b) {
+    switch (b) {
+    case Qt::RightButton:
+        return 1;
+    case Qt::MiddleButton:
+        return 2;
+    default:
+        return 0;
+    }
+}
+} // namespace
+
+void SKView::mousePressEvent(QMouseEvent* event) {
+    if (!scene_) return;
+    auto keep = scene_;
+    const QPointF p = event->position();
+    keep->handleMouseDown({p.x(), p.y()}, event->type() == QEvent::MouseButtonDblClick ? 2 : 1,
+                          buttonOf(event->button()), modifiers(event));
+}
+
+void SKView::mouseMoveEvent(QMouseEvent* event) {
+    if (!scene_ || event->buttons() == Qt::NoButton) return;
+    auto keep = scene_;
+    const QPointF p = event->position();
+    keep->handleMouseDragged({p.x(), p.y()}, buttonOf(event->button()), modifiers(event));
+}
+
+void SKView::mouseReleaseEvent(QMouseEvent* event) {
+    if (!scene_) return;
+    auto keep = scene_;
+    const QPointF p = event->position();
+    keep->handleMouseUp({p.x(), p.y()}, buttonOf(event->button()), modifiers(event));
+}
+
+} // namespace platform

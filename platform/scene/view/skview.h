@@ -1,0 +1,69 @@
+#pragma once
+// The view that presents a scene in a Qt widget: runs the frame loop on a timer, paints the scene,
+// converts mouse events into scene coordinates and draws the debug overlays.
+
+#include "platform/scene/renderer.h"
+#include "platform/scene/scene.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+namespace platform {
+
+class SKView : public QWidget {
+public:
+    explicit SKView(QWidget* parent = nullptr);
+    ~SKView() override;
+
+    // Presents a scene (the previous one is dismissed); nullptr shows nothing.
+    void presentScene(std::shared_ptr<SKScene> scene);
+    const std::shared_ptr<SKScene>& scene() const { return scene_; }
+
+    // The view's frame in its own points: origin (0, 0) and the widget's size.
+    CGRect frame() const;
+
+    bool isPaused() const { return paused_; }
+    void setPaused(bool paused);
+    int preferredFramesPerSecond() const { return preferredFps_; }
+    void setPreferredFramesPerSecond(int fps);
+
+    // Debug options, drawn over the scene.
+    bool showsFPS = false;
+    bool showsNodeCount = false;
+    bool showsDrawCount = false;
+    bool showsQuadCount = false;
+    bool showsPhysics = false;
+    bool showsFields = false;
+    bool ignoresSiblingOrder = false;
+    bool shouldCullNonVisibleNodes = true;
+
+    // The clock the frame loop reads, in seconds (tests may replace it).
+    std::function<double()> clock;
+    // Runs one frame now (what the timer does).
+    void stepFrame();
+    const SKRenderStats& lastRenderStats() const { return lastStats_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    CGSize viewSize() const;
+
+    std::shared_ptr<SKScene> scene_;
+    QTimer timer_;
+    QElapsedTimer elapsed_;
+    bool paused_ = false;
+    int preferredFps_ = 60;
+    double fps_ = 0;
+    double lastFrameTime_ = -1;
+    SKRenderStats lastStats_;
+};
+
+} // namespace platform
