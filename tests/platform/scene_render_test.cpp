@@ -1,0 +1,328 @@
+// Rendering to images, the scale modes and mouse routing.
+#include "platform/scene/effect.h"
+#include "platform/scene/label.h"
+#include "platform/scene/renderer.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/shape.h"
+#include "platform/scene/sprite.h"
+#include "platform/scene/texture.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+std::shared_ptr<SKScene> blackScene(CGSize size = {64, 64}) {
+    auto scene = std::make_shared<SKScene>(size);
+    scene->anchorPoint = {0, 0};
+    scene->backgroundColor = SKColor::blackColor();
+    return scene;
+}
+
+std::shared_ptr<SKSpriteNode> block(SKColor color, CGRect r, double z = 0) {
+    auto s = SKSpriteNode::withColor(color, r.size);
+    s->anchorPoint = {0, 0};
+    s->position = r.origin;
+    s->zPosition = z;
+    return s;
+}
+
+QColor at(const QImage& img, int x, int y) {
+    return QColor(img.pixel(x, y));
+}
+
+// Left half red, right half blue.
+SKTexturePtr halves() {
+    QImage img(8, 8, QImage::Format_ARGB32);
+    img.fill(Qt::blue);
+    QPainter p(&img);
+    p.fillRect(0, 0, 4, 8, Qt::red);
+    return SKTexture::withImage(img);
+}
+
+} // namespace
+
+TEST(SceneRender, SmallSpriteSceneMatchesTheExpectedImage) {
+    auto scene = blackScene();
+    scene->addChild(block(SKColor::redColor(), {8, 8, 16, 16}));        // bottom left
+    scene->addChild(block(SKColor::greenColor(), {16, 16, 16, 16}, 1)); // over it (higher z)
+    scene->addChild(block(SKColor::blueColor(), {40, 40, 16, 8}, -1));  // top right, behind nothing
+    auto child = block(SKColor::yellowColor(), {0, 0, 8, 8}, -5);       // behind its parent
+    auto parent = block(SKColor::whiteColor(), {40, 0, 16, 16});
+    parent->addChild(child);
+    child->position = {4, 4};
+    scene->addChild(parent);
+    const QImage image = renderSceneToImage(*scene).convertToFormat(QImage::Format_RGB32);
+
+    // The expected picture, drawn y-down: scene y maps to 64 - y.
+    QImage expected(64, 64, QImage::Format_RGB32);
+    expected.fill(Qt::black);
+    {
+        QPainter p(&expected);
+        p.fillRect(QRect(8, 64 - 24, 16, 16), Qt::red);
+        p.fillRect(QRect(16, 64 - 32, 16, 16), Qt::green);
+        p.fillRect(QRect(40, 64 - 48, 16, 8), Qt::blue);
+        p.fillRect(QRect(40, 64 - 16, 16, 16), Qt::white); // the parent hides its negative-z child
+    }
+    EXPECT_EQ(image, expected);
+    if (image != expected) image.save("/tmp/scene_render_actual.png");
+}
+
+TEST(SceneRender, TextureFlipsRotationAlphaAndColourBlend) {
+    auto scene = blackScene();
+    auto sprite = SKSpriteNode::make(halves(), SKColor::whiteColor(), {32, 32});
+    sprite->position = {32, 32};
+    scene->addChild(sprite);
+    auto img = renderSceneToImage(*scene);
+    EXPECT_EQ(at(img, 20, 32), QColor(Qt::red));
+    EXPECT_EQ(at(img, 44, 32), QColor(Qt::blue));
+
+    sprite->xScale = -1; // mirrored
+    img = renderSceneToImage(*scene);
+    EXPECT_EQ(at(img, 20, 32), QColor(Qt::blue));
+    EXPECT_EQ(at(img, 44, 32), QColor(Qt::red));
+
+    sprite->xScale = 1;
+    sprite->zRotation = M_PI / 2; // the left half now at the bottom (y up)
+    img = renderSceneToImage(*scene);
+    EXPECT_EQ(at(img, 32, 44), QColor(Qt::red));
+    EXPECT_EQ(at(img, 32, 20), QColor(Qt::blue));
+
+    sprite->zRotation = 0;
+    sprite->color = SKColor::greenColor();
+    sprite->colorBlendFactor = 1;
+    img = renderSceneToImage(*scene);
+    EXPECT_EQ(at(img, 20, 32), QColor(Qt::green));
+
+    sprite->colorBlendFactor = 0;
+    sprite->alpha = 0.5;
+    img = renderSceneToImage(*scene);
+    EXPECT_NEAR(at(img, 20, 32).red(), 128, 2);
+    EXPECT_EQ(at(img, 20, 32).blue(), 0);
+
+    // A negative size draws mirrored too.
+    sprite->alpha = 1;
+    sprite->size = {-32, 32};
+    img = renderSceneToImage(*scene);
+    EXPECT_EQ(at(img, 20, 32), QColor(Qt::blue));
+}
+
+TEST(SceneRender, ShapesWithRoundCapsAndDashes) {
+    auto scene = blackScene();
+    auto line = SKShapeNode::withPoints({{12, 32}, {52, 32}});
+    line->strokeColor = SKColor::redColor();
+    line->lineWidth = 8;
+    scene->addChild(line);
+    auto img = renderSceneToImage(*scene);
+    EXPECT_EQ(at(img, 30, 32).red(), 255);
+    EXPECT_EQ(at(img, 9, 32).red(), 0); // butt cap ends at the point
+    line->lineCap = CGLineCap::round;
+    img = renderSceneToImage(*scene);
+    EXPECT_GT(at(img, 9, 32).red(), 200); // the round cap reaches past it
+
+    line->path = CGPath::lines({{12, 32}, {52, 32}}).copy(0, {10, 10});
+    line->lineCap = CGLineCap::butt;
+    img = renderSceneToImage(*scene);
+    EXPECT_EQ(at(img, 16, 32).red(), 255);
+    EXPECT_EQ(at(img, 27, 32).red(), 0);
+    EXPECT_EQ(at(img, 36, 32).red(), 255);
+
+    auto box = SKShapeNode::rectOf({10, 10});
+    box->position = {32, 10};
+    box->fillColor = SKColor::blueColor();
+    box->strokeColor = SKColor::clearColor();
+    scene->addChild(box);
+    img = renderSceneToImage(*scene);
+    EXPECT_EQ(at(img, 32, 54), QColor(Qt::blue));
+}
+
+TEST(SceneRender, LabelsDrawAndAlign) {
+    auto scene = blackScene({128, 64});
+    auto label = SKLabelNode::withText("HH");
+    label->fontSize = 24;
+    label->fontColor = SKColor::whiteColor();
+    label->position = {64, 32};
+    scene->addChild(label);
+    const CGRect centred = label->frame();
+    EXPECT_NEAR(centred.midX(), 64, 1);
+    EXPECT_GT(centred.height(), 10);
+    EXPECT_LT(centred.minY(), 32); // descent below the baseline
+    label->horizontalAlignmentMode = SKLabelHorizontalAlignmentMode::left;
+    EXPECT_NEAR(label->frame().minX(), 64, 1e-9);
+    label->horizontalAlignmentMode = SKLabelHorizontalAlignmentMode::right;
+    EXPECT_NEAR(label->frame().maxX(), 64, 1e-9);
+    label->verticalAlignmentMode = SKLabelVerticalAlignmentMode::top;
+    EXPECT_NEAR(label->frame().maxY(), 32, 1e-9);
+    label->verticalAlignmentMode = SKLabelVerticalAlignmentMode::center;
+    EXPECT_NEAR(label->frame().midY(), 32, 1e-9);
+
+    label->horizontalAlignmentMode = SKLabelHorizontalAlignmentMode::left;
+    label->verticalAlignmentMode = SKLabelVerticalAlignmentMode::baseline;
+    const auto img = renderSceneToImage(*scene);
+    int lit = 0;
+    for (int x = 0; x < 128; ++x)
+        for (int y = 0; y < 64; ++y)
+            if (qGray(img.pixel(x, y)) > 128) {
+                ++lit;
+                EXPECT_GE(x, 63);      // right of the position
+                EXPECT_LE(y, 64 - 30); // above the baseline (view y down), "H" has no descender
+            }
+    EXPECT_GT(lit, 20);
+
+    auto empty = std::make_shared<SKLabelNode>();
+    EXPECT_FALSE(empty->hasContent());
+    EXPECT_EQ(empty->frame(), (CGRect{0, 0, 0, 0}));
+}
+
+TEST(SceneRender, EffectNodeBlursItsChildrenBehindTheParent) {
+    auto scene = blackScene();
+    auto sprite = block(SKColor::whiteColor(), {24, 24, 16, 16});
+    scene->addChild(sprite);
+    auto glowHolder = SKNode::node();
+    glowHolder->name = "glow";
+    glowHolder->zPosition = -1;
+    auto effect = std::make_shared<SKEffectNode>();
+    effect->filter = CIFilter::named("CIGaussianBlur");
+    ASSERT_TRUE(effect->filter);
+    effect->filter->inputRadius = 4;
+    effect->shouldRasterize = true;
+    auto copy = block(SKColor::redColor(), {-4, -4, 24, 24});
+    copy->colorBlendFactor = 1;
+    effect->addChild(copy);
+    glowHolder->addChild(effect);
+    sprite->addChild(glowHolder);
+    EXPECT_FALSE(CIFilter::named("CINoSuchFilter"));
+
+    auto img = renderSceneToImage(*scene);
+    EXPECT_EQ(at(img, 32, 32), QColor(Qt::white)); // the sprite in front of its glow
+    const QColor edge = at(img, 24 - 6, 32);       // outside the copy: only the blur reaches it
+    EXPECT_GT(edge.red(), 5);
+    EXPECT_LT(edge.red(), 200);
+    EXPECT_EQ(edge.green(), 0);
+    const QColor far = at(img, 2, 32);
+    EXPECT_EQ(far, QColor(Qt::black));
+    // Rasterised: the second frame reuses the image.
+    auto cached = effect->rasterCache;
+    ASSERT_TRUE(cached);
+    renderSceneToImage(*scene);
+    EXPECT_EQ(effect->rasterCache, cached);
+    copy->size = {30, 30};
+    renderSceneToImage(*scene);
+    EXPECT_NE(effect->rasterCache, cached);
+}
+
+TEST(SceneRender, CullingCountsOnlyVisibleNodes) {
+    auto scene = blackScene();
+    scene->addChild(block(SKColor::redColor(), {0, 0, 8, 8}));
+    scene->addChild(block(SKColor::redColor(), {200, 0, 8, 8}));
+    scene->addChild(block(SKColor::redColor(), {-50, -50, 8, 8}));
+    SKRenderStats stats;
+    renderSceneToImage(*scene, {}, {}, &stats);
+    EXPECT_EQ(stats.nodeCount, 1);
+    SKRenderOptions all;
+    all.cullsNonVisibleNodes = false;
+    all.showsNodeCount = all.showsDrawCount = all.showsFPS = true;
+    renderSceneToImage(*scene, {}, all, &stats);
+    EXPECT_EQ(stats.nodeCount, 3);
+}
+
+TEST(SceneViewMapping, ScaleModesMapSceneToView) {
+    struct Case {
+        SKSceneScaleMode mode;
+        CGPoint scenePoint;
+        CGPoint viewPoint;
+    } cases[] = {
+        // Scene 100 x 50 with anchor (0.5, 0.5) in a 200 x 200 view.
+        {SKSceneScaleMode::fill, {-50, -25}, {0, 200}},
+        {SKSceneScaleMode::fill, {50, 25}, {200, 0}},
+        {SKSceneScaleMode::aspectFit, {-50, -25}, {0, 150}}, // letterboxed: scale 2
+        {SKSceneScaleMode::aspectFit, {0, 0}, {100, 100}},
+        {SKSceneScaleMode::aspectFill, {-50, -25}, {-100, 200}}, // cropped: scale 4
+        {SKSceneScaleMode::aspectFill, {10, 10}, {140, 60}},
+        {SKSceneScaleMode::resizeFill, {0, 0}, {100, 100}}, // the scene takes the view's size
+        {SKSceneScaleMode::resizeFill, {-100, -100}, {0, 200}},
+    };
+    for (const auto& c : cases) {
+        auto scene = std::make_shared<SKScene>(CGSize{100, 50});
+        scene->scaleMode = c.mode;
+        scene->present(nullptr, {200, 200});
+        const CGPoint v = scene->convertPointToView(c.scenePoint);
+        EXPECT_NEAR(v.x, c.viewPoint.x, 1e-9) << static_cast<int>(c.mode);
+        EXPECT_NEAR(v.y, c.viewPoint.y, 1e-9) << static_cast<int>(c.mode);
+        const CGPoint back = scene->convertPointFromView(c.viewPoint);
+        EXPECT_NEAR(back.x, c.scenePoint.x, 1e-9);
+        EXPECT_NEAR(back.y, c.scenePoint.y, 1e-9);
+        if (c.mode == SKSceneScaleMode::resizeFill) {
+            EXPECT_EQ(scene->size, (CGSize{200, 200}));
+        }
+    }
+}
+
+namespace {
+struct Recorder {
+    std::vector<std::string> log;
+};
+
+class ClickNode : public SKSpriteNode {
+public:
+    ClickNode(Recorder& r, std::string tag) : rec(r), tag(std::move(tag)) {
+        size = {20, 20};
+        color = SKColor::redColor();
+    }
+    Recorder& rec;
+    std::string tag;
+    void mouseDown(const SKMouseEvent& e) override { record("down", e); }
+    void mouseDragged(const SKMouseEvent& e) override { record("dragged", e); }
+    void mouseUp(const SKMouseEvent& e) override { record("up", e); }
+    void record(const char* what, const SKMouseEvent& e) {
+        const CGPoint p = e.location(*this);
+        rec.log.push_back(tag + " " + what + " " + std::to_string(static_cast<int>(p.x)) + "," +
+                          std::to_string(static_cast<int>(p.y)));
+    }
+};
+
+class ClickScene : public SKScene {
+public:
+    explicit ClickScene(Recorder& r) : SKScene(CGSize{100, 100}), rec(r) {}
+    Recorder& rec;
+    void mouseDown(const SKMouseEvent& e) override { record("down", e); }
+    void mouseDragged(const SKMouseEvent& e) override { record("dragged", e); }
+    void mouseUp(const SKMouseEvent& e) override { record("up", e); }
+    void record(const char* what, const SKMouseEvent& e) {
+        rec.log.push_back(std::string("scene ") + what + " " +
+                          std::to_string(static_cast<int>(e.locationInScene.x)) + "," +
+                          std::to_string(static_cast<int>(e.locationInScene.y)));
+    }
+};
+} // namespace
+
+TEST(SceneMouse, FrontmostInteractiveNodeGetsTheWholeClickOtherwiseTheScene) {
+    Recorder rec;
+    auto scene = std::make_shared<ClickScene>(rec);
+    scene->scaleMode = SKSceneScaleMode::aspectFit;
+    scene->present(nullptr, {200, 200}); // scale 2, scene (0, 0) at view (100, 100)
+    auto back = std::make_shared<ClickNode>(rec, "back");
+    back->isUserInteractionEnabled = true;
+    back->position = {10, 0};
+    auto front = std::make_shared<ClickNode>(rec, "front"); // in front but not interactive
+    front->zPosition = 1;
+    front->position = {10, 0};
+    scene->addChild(back);
+    scene->addChild(front);
+
+    scene->handleMouseDown({120, 100});   // scene (10, 0): back's centre
+    scene->handleMouseDragged({180, 40}); // far outside the node: still its drag
+    scene->handleMouseUp({180, 40});
+    scene->handleMouseDown({20, 20}); // scene (-40, 40): nothing there
+    scene->handleMouseUp({20, 20});
+    back->isHidden = true; // hidden nodes take no clicks
+    scene->handleMouseDown({120, 100});
+    EXPECT_EQ(rec.log, (std::vector<std::string>{"back down 0,0", "back dragged 30,30", "back up 30,30",
+                                                 "scene down -40,40", "scene up -40,40", "scene down 10,0"}));
+}

@@ -1,0 +1,128 @@
+// Textures and atlases from the resource root; paths and dashes.
+#include "platform/geometry/path.h"
+#include "platform/scene/sprite.h"
+#include "platform/scene/texture.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+const std::string kImages = std::string(TROVALINTH_FIXTURES) + "/scene/images";
+
+struct ResourceRoot {
+    ResourceRoot() { SKResources::setRoot(kImages); }
+    ~ResourceRoot() { SKResources::setRoot("."); }
+};
+} // namespace
+
+TEST(SceneTextures, NamedImagesSizesInPointsAndIdentity) {
+    ResourceRoot root;
+    struct Case {
+        const char* name;
+        CGSize size;
+    } cases[] = {
+        {"hero", {4, 2}}, {"hero.png", {4, 2}}, {"big", {4, 3}}, {"big@2x", {4, 3}}, {"tri", {3, 3}}};
+    for (const auto& c : cases) {
+        auto t = SKTexture::named(c.name);
+        EXPECT_FALSE(t->isPlaceholder()) << c.name;
+        EXPECT_EQ(t->size(), c.size) << c.name;
+    }
+    EXPECT_EQ(SKTexture::named("hero"), SKTexture::named("hero"));
+    EXPECT_EQ(SKTexture::named("big")->image().width(), 8);
+    auto before = SKTexture::named("hero");
+    SKResources::setRoot(kImages); // a new root drops the cache
+    EXPECT_NE(SKTexture::named("hero"), before);
+
+    EXPECT_EQ(SKTexture::empty()->size(), (CGSize{0, 0}));
+    EXPECT_EQ(SKTexture::withImage(QImage(7, 5, QImage::Format_ARGB32))->size(), (CGSize{7, 5}));
+    auto sprite = SKSpriteNode::withImageNamed("big");
+    EXPECT_EQ(sprite->size, (CGSize{4, 3}));
+    EXPECT_EQ(sprite->texture, SKTexture::named("big"));
+}
+
+TEST(SceneTextures, MissingAndUnsafeNamesGiveThePlaceholder) {
+    ResourceRoot root;
+    for (const char* name :
+         {"missing", "", "../outside", "../outside.png", "Run/a", "Run/a.png", "..", "a\\b"}) {
+        auto t = SKTexture::named(name);
+        EXPECT_TRUE(t->isPlaceholder()) << name;
+        EXPECT_EQ(t->size(), (CGSize{128, 128})) << name;
+    }
+    EXPECT_EQ(SKTexture::named("missing"), SKTexture::named("missing"));
+    // The placeholder is a red cross on white.
+    const QImage& img = SKTexture::named("missing")->image();
+    EXPECT_EQ(QColor(img.pixel(64, 64)), QColor(255, 0, 0));
+    EXPECT_EQ(QColor(img.pixel(64, 10)), QColor(255, 255, 255));
+}
+
+TEST(SceneTextures, AtlasesListFramesSortedAsText) {
+    ResourceRoot root;
+    auto walk = SKTextureAtlas::named("Walk"); // folder "Walk.atlas"
+    EXPECT_EQ(walk->textureNames(), (std::vector<std::string>{"walk_1.png", "walk_10.png", "walk_2.png"}));
+    EXPECT_EQ(walk->textureNamed("walk_2")->size(), (CGSize{2, 2})); // @2x frame
+    EXPECT_EQ(walk->textureNamed("walk_2.png"), walk->textureNamed("walk_2.png"));
+    EXPECT_FALSE(walk->textureNamed("walk_10.png")->isPlaceholder());
+    EXPECT_TRUE(walk->textureNamed("walk_99")->isPlaceholder());
+    EXPECT_EQ(SKTextureAtlas::named("Walk"), walk);
+
+    auto run = SKTextureAtlas::named("Run"); // a plain folder; its sub-folders are not frames
+    EXPECT_EQ(run->textureNames(), (std::vector<std::string>{"a.png", "b.png"}));
+
+    for (const char* name : {"Missing", "../images/Run", "Run/sub", ""}) {
+        auto atlas = SKTextureAtlas::named(name);
+        EXPECT_TRUE(atlas->textureNames().empty()) << name;
+        EXPECT_TRUE(atlas->textureNamed("a.png")->isPlaceholder()) << name;
+    }
+    EXPECT_TRUE(run->textureNamed("../b.png")->isPlaceholder());
+}
+
+TEST(ScenePath, ElementsPolylinesAndBounds) {
+    CGPath p;
+    p.move({0, 0});
+    p.addLine({10, 0});
+    p.addLine({10, 5});
+    p.closeSubpath();
+    p.addRect({20, 20, 5, -5}); // a negative height is standardised
+    const auto lines = p.polylines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], (CGPath::Polyline{{{0, 0}, {10, 0}, {10, 5}}, true}));
+    EXPECT_EQ(lines[1], (CGPath::Polyline{{{20, 15}, {25, 15}, {25, 20}, {20, 20}}, true}));
+    EXPECT_EQ(p.boundingBox(), (CGRect{0, 0, 25, 20}));
+    EXPECT_TRUE(p.contains({22, 17}));
+    EXPECT_FALSE(p.contains({15, 10}));
+
+    auto circle = CGPath::ellipse({-10, -10, 20, 20});
+    const CGRect box = circle.boundingBox();
+    EXPECT_NEAR(box.minX(), -10, 1e-9);
+    EXPECT_NEAR(box.maxY(), 10, 1e-9);
+    EXPECT_TRUE(circle.contains({0, 0}));
+    EXPECT_FALSE(circle.contains({9, 9}));
+}
+
+TEST(ScenePath, DashedCopy) {
+    auto segments = [](const CGPath& p) {
+        std::vector<std::vector<CGPoint>> out;
+        for (const auto& pl : p.polylines())
+            out.push_back(pl.points);
+        return out;
+    };
+    const CGPath line = CGPath::lines({{0, 0}, {30, 0}});
+    using S = std::vector<std::vector<CGPoint>>;
+    EXPECT_EQ(segments(line.copy(0, {10, 5})), (S{{{0, 0}, {10, 0}}, {{15, 0}, {25, 0}}}));
+    // Phase 12 starts 2 points into the gap.
+    EXPECT_EQ(segments(line.copy(12, {10, 5})), (S{{{3, 0}, {13, 0}}, {{18, 0}, {28, 0}}}));
+    // A dash running round a corner keeps the corner.
+    const CGPath corner = CGPath::lines({{0, 0}, {6, 0}, {6, 6}});
+    EXPECT_EQ(segments(corner.copy(0, {8, 2})), (S{{{0, 0}, {6, 0}, {6, 2}}, {{6, 4}, {6, 6}}}));
+    // A vertical tick as the guide lines use it.
+    const CGPath tick = CGPath::lines({{0, 10}, {0, -10}});
+    EXPECT_EQ(segments(tick.copy(0, {10, 5})), (S{{{0, 10}, {0, 0}}, {{0, -5}, {0, -10}}}));
+    // Patterns that cannot dash give the path back.
+    EXPECT_EQ(line.copy(0, {}), line);
+    EXPECT_EQ(line.copy(0, {0, 0}), line);
+    EXPECT_EQ(line.copy(0, {-1, 5}), line);
+}
