@@ -1,0 +1,26 @@
+#pragma once
+// Reading configuration records from property lists and writing them as XML property lists.
+//
+// Reading succeeds as a whole or fails as a whole with a message naming the key path, e.g.
+// `levels[2].settings: missing required key "scaleMode"`; absent optional keys stay absent, keys
+// that are not field names are ignored, and nothing throws. Available for every coded record and
+// for the bare lists `std::vector<GenericObject>` (the object list) and `std::vector<LoadedConfig>`
+// (an application defaults file).
+
+#include <string>
+#include <string_view>
+
+#include "platform/plist/plist.h"
+
+namespace trovalinth {
+
+// From property-list bytes (XML or binary) whose root has T's form.
+template <class T> platform::plist::Result<T> decodeRecord(std::string_view bytes);
+// From a node of a parsed document.
+template <class T> platform::plist::Result<T> decodeRecord(platform::plist::Node node);
+
+// T as an XML property list, and as a value to place inside a larger one.
+template <class T> std::string encodeRecord(const T& value);
+template <class T> platform::plist::Value encodeValue(const T& value);
+
+} // namespace trovalinth
