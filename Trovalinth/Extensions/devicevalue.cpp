@@ -1,0 +1,125 @@
+#include "Trovalinth/Extensions/devicevalue.h"
+
+#include "Trovalinth/Extensions/caselists.h"
+#include "Trovalinth/Extensions/textparsers.h"
+#include "Trovalinth/Globals/engineglobals.h"
+#include "platform/scene/scene.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+namespace trovalinth {
+
+namespace {
+
+// Positions are read to one decimal place.
+constexpr int64_t positionPlaces = 1;
+
+// The first entry, in list order, whose device list holds the device.
+const DeviceProperties* firstEntryListing(const std::vector<DeviceProperties>& devices, deviceName device) {
+    for (const DeviceProperties& entry : devices) {
+        const std::vector<deviceName> served = devicesOf(entry);
+        if (std::find(served.begin(), served.end(), device) != served.end()) return &entry;
+    }
+    return nullptr;
+}
+
+const std::optional<std::string>* textField(const DeviceProperties& entry, fieldList key) {
+    switch (key) {
+    case fieldList::altPosition:
+        return &entry.altPosition;
+    case fieldList::digitSize:
+        return &entry.digitSize;
+    case fieldList::distance:
+        return &entry.distance;
+    case fieldList::offsetEdge:
+        return &entry.offsetEdge;
+    case fieldList::fontSize:
+        return nullptr;
+    case fieldList::offsetHealthBar:
+        return &entry.offsetHealthBar;
+    case fieldList::offset:
+        return &entry.offset;
+    case fieldList::position:
+        return &entry.position;
+    case fieldList::randomPositionRange:
+        return &entry.randomPositionRange;
+    case fieldList::selectorSize:
+        return &entry.selectorSize;
+    case fieldList::size:
+        return &entry.size;
+    }
+    return nullptr;
+}
+
+DeviceValue zeroValue(fieldList key) {
+    switch (key) {
+    case fieldList::digitSize:
+    case fieldList::selectorSize:
+    case fieldList::size:
+        return platform::CGSize{};
+    case fieldList::fontSize:
+        return platform::CGFloat{0};
+    default:
+        return platform::CGPoint{};
+    }
+}
+
+// The entry's field read as the key's kind, or nothing when the entry lacks the field.
+std::optional<DeviceValue> readField(const DeviceProperties* entry, fieldList key) {
+    if (!entry) return std::nullopt;
+    if (key == fieldList::fontSize) {
+        if (!entry->fontSize) return std::nullopt;
+        return DeviceValue(*entry->fontSize);
+    }
+    const std::optional<std::string>* field = textField(*entry, key);
+    if (!field || !*field) return std::nullopt;
+    const std::string& text = **field;
+    switch (key) {
+    case fieldList::altPosition:
+    case fieldList::position:
+        return DeviceValue(toCGPosition(text, positionPlaces));
+    case fieldList::randomPositionRange:
+        return DeviceValue(toRandomCGPoint(text, positionPlaces));
+    case fieldList::digitSize:
+    case fieldList::selectorSize:
+    case fieldList::size:
+        return DeviceValue(toCGSize(text));
+    default:
+        return DeviceValue(toCGPoint(text));
+    }
+}
+
+} // namespace
+
+std::vector<deviceName> devicesOf(const DeviceProperties& entry) {
+    if (!entry.deviceName) return {};
+    return typeToList<typeList::deviceNameType>(*entry.deviceName);
+}
+
+DeviceValue deviceValue(const std::vector<DeviceProperties>& devices, fieldList key) {
+    const deviceName running = runningDevice;
+    const deviceName fallbackDevice = defaultDevice;
+
+    const DeviceProperties* defaultEntry = firstEntryListing(devices, deviceName::defaultDevice);
+    const DeviceProperties* runningEntry = firstEntryListing(devices, running);
+    const DeviceProperties* fallbackEntry = firstEntryListing(devices, fallbackDevice);
+
+    DeviceValue value = zeroValue(key);
+    if (auto v = readField(defaultEntry, key)) value = *v;
+    if (auto v = readField(runningEntry, key)) return *v;
+    if (auto v = readField(fallbackEntry, key)) return *v;
+    return value;
+}
+
+DeviceValue deviceValue(const std::vector<DeviceProperties>& devices, fieldList key,
+                        const platform::SKScene& scene, const platform::SKNode& convertTo) {
+    if (key != fieldList::position && key != fieldList::altPosition) return deviceValue(devices, key);
+    platform::CGPoint point{};
+    if (auto v = readField(firstEntryListing(devices, deviceName::defaultDevice), key))
+        point = std::get<platform::CGPoint>(*v);
+    return scene.convertTo(point, convertTo);
+}
+
+} // namespace trovalinth
