@@ -4,6 +4,7 @@
 
 #include "platform/geometry/path.h"
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -15,6 +16,23 @@ namespace platform {
 class SKScene;
 class SKPhysicsBody;
 
+// The view's debug options as a set of flags (SKView.DebugOptions).
+enum class SKViewDebugOption : uint32_t {
+    showsFPS = 1u << 0,
+    showsDrawCount = 1u << 1,
+    showsFields = 1u << 2,
+    showsNodeCount = 1u << 3,
+    showsQuadCount = 1u << 4,
+    showsPhysics = 1u << 5,
+};
+struct SKViewDebugOptions {
+    uint32_t rawValue = 0;
+    bool contains(SKViewDebugOption o) const { return (rawValue & static_cast<uint32_t>(o)) != 0; }
+    void insert(SKViewDebugOption o) { rawValue |= static_cast<uint32_t>(o); }
+    void remove(SKViewDebugOption o) { rawValue &= ~static_cast<uint32_t>(o); }
+    friend bool operator==(const SKViewDebugOptions&, const SKViewDebugOptions&) = default;
+};
+
 struct SKRenderOptions {
     bool cullsNonVisibleNodes = true;
     bool showsFPS = false;
@@ -24,6 +42,15 @@ struct SKRenderOptions {
     bool showsPhysics = false;
     bool showsFields = false;
     double framesPerSecond = 0; // shown by showsFPS
+
+    void apply(SKViewDebugOptions debug) {
+        showsFPS = debug.contains(SKViewDebugOption::showsFPS);
+        showsDrawCount = debug.contains(SKViewDebugOption::showsDrawCount);
+        showsFields = debug.contains(SKViewDebugOption::showsFields);
+        showsNodeCount = debug.contains(SKViewDebugOption::showsNodeCount);
+        showsQuadCount = debug.contains(SKViewDebugOption::showsQuadCount);
+        showsPhysics = debug.contains(SKViewDebugOption::showsPhysics);
+    }
 };
 
 struct SKRenderStats {

@@ -60,6 +60,8 @@ public:
     void tick(double currentTime);
     // Called at the end of each frame (the view repaints there).
     std::function<void()> renderHook;
+    // The next frame counts no time since the last one (after a pause).
+    void resetFrameClock() { lastTime_.reset(); }
     // Time passed between the last two frames.
     double lastFrameInterval() const { return lastDt_; }
 

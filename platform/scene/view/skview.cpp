@@ -46,11 +46,33 @@ void SKView::presentScene(std::shared_ptr<SKScene> scene) {
 }
 
 void SKView::setPaused(bool paused) {
+    if (paused_ && !paused && scene_) scene_->resetFrameClock(); // the pause takes no time off actions
     paused_ = paused;
-    if (paused)
+    if (paused) {
         timer_.stop();
-    else if (!timer_.isActive())
+    } else if (!timer_.isActive()) {
         timer_.start();
+    }
+}
+
+void SKView::setDebugOptions(SKViewDebugOptions o) {
+    showsFPS = o.contains(SKViewDebugOption::showsFPS);
+    showsDrawCount = o.contains(SKViewDebugOption::showsDrawCount);
+    showsFields = o.contains(SKViewDebugOption::showsFields);
+    showsNodeCount = o.contains(SKViewDebugOption::showsNodeCount);
+    showsQuadCount = o.contains(SKViewDebugOption::showsQuadCount);
+    showsPhysics = o.contains(SKViewDebugOption::showsPhysics);
+}
+
+SKViewDebugOptions SKView::debugOptions() const {
+    SKViewDebugOptions o;
+    if (showsFPS) o.insert(SKViewDebugOption::showsFPS);
+    if (showsDrawCount) o.insert(SKViewDebugOption::showsDrawCount);
+    if (showsFields) o.insert(SKViewDebugOption::showsFields);
+    if (showsNodeCount) o.insert(SKViewDebugOption::showsNodeCount);
+    if (showsQuadCount) o.insert(SKViewDebugOption::showsQuadCount);
+    if (showsPhysics) o.insert(SKViewDebugOption::showsPhysics);
+    return o;
 }
 
 void SKView::setPreferredFramesPerSecond(int fps) {
@@ -68,6 +90,7 @@ void SKView::stepFrame() {
     }
     lastFrameTime_ = now;
     auto keep = scene_;
+    syncViewSize();
     keep->tick(now);
 }
 
@@ -86,12 +109,18 @@ void SKView::paintEvent(QPaintEvent*) {
     options.showsPhysics = showsPhysics;
     options.showsFields = showsFields;
     options.framesPerSecond = fps_;
+    syncViewSize();
     lastStats_ = renderScene(*scene_, painter, viewSize(), options);
 }
 
 void SKView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (scene_) scene_->setViewSize(viewSize());
+    syncViewSize();
+}
+
+void SKView::syncViewSize() {
+    // A hidden widget gets its resize event only when shown: frames and events read the size afresh.
+    if (scene_ && !(scene_->viewSize() == viewSize())) scene_->setViewSize(viewSize());
 }
 
 namespace {
@@ -113,6 +142,7 @@ int buttonOf(Qt::MouseButton b) {
 void SKView::mousePressEvent(QMouseEvent* event) {
     if (!scene_) return;
     auto keep = scene_;
+    syncViewSize();
     const QPointF p = event->position();
     keep->handleMouseDown({p.x(), p.y()}, event->type() == QEvent::MouseButtonDblClick ? 2 : 1,
                           buttonOf(event->button()), modifiers(event));
@@ -121,13 +151,18 @@ void SKView::mousePressEvent(QMouseEvent* event) {
 void SKView::mouseMoveEvent(QMouseEvent* event) {
     if (!scene_ || event->buttons() == Qt::NoButton) return;
     auto keep = scene_;
+    syncViewSize();
     const QPointF p = event->position();
-    keep->handleMouseDragged({p.x(), p.y()}, buttonOf(event->button()), modifiers(event));
+    const Qt::MouseButton held = event->buttons() & Qt::LeftButton    ? Qt::LeftButton
+                                 : event->buttons() & Qt::RightButton ? Qt::RightButton
+                                                                      : Qt::MiddleButton;
+    keep->handleMouseDragged({p.x(), p.y()}, buttonOf(held), modifiers(event));
 }
 
 void SKView::mouseReleaseEvent(QMouseEvent* event) {
     if (!scene_) return;
     auto keep = scene_;
+    syncViewSize();
     const QPointF p = event->position();
     keep->handleMouseUp({p.x(), p.y()}, buttonOf(event->button()), modifiers(event));
 }

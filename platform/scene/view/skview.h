@@ -30,6 +30,10 @@ public:
     int preferredFramesPerSecond() const { return preferredFps_; }
     void setPreferredFramesPerSecond(int fps);
 
+    // Sets the six debug flags below from an option set.
+    void setDebugOptions(SKViewDebugOptions options);
+    SKViewDebugOptions debugOptions() const;
+
     // Debug options, drawn over the scene.
     bool showsFPS = false;
     bool showsNodeCount = false;
@@ -55,6 +59,7 @@ protected:
 
 private:
     CGSize viewSize() const;
+    void syncViewSize();
 
     std::shared_ptr<SKScene> scene_;
     QTimer timer_;

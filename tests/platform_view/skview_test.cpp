@@ -1,0 +1,162 @@
+// The scene view widget: presentation, the frame loop, painting, pausing and mouse events.
+#include "platform/scene/actions.h"
+#include "platform/scene/sprite.h"
+#include "platform/scene/view/skview.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+class LogScene : public SKScene {
+public:
+    explicit LogScene(CGSize size) : SKScene(size) {}
+    std::vector<std::string> log;
+    SKView* movedTo = nullptr;
+    int updates = 0;
+    double lastTime = -1;
+    void didMove(SKView* view) override {
+        movedTo = view;
+        log.push_back("didMove");
+    }
+    void willMove(SKView*) override { log.push_back("willMove"); }
+    void update(double t) override {
+        ++updates;
+        lastTime = t;
+    }
+    void mouseDown(const SKMouseEvent& e) override { record("down", e); }
+    void mouseDragged(const SKMouseEvent& e) override { record("dragged", e); }
+    void mouseUp(const SKMouseEvent& e) override { record("up", e); }
+    void record(const char* what, const SKMouseEvent& e) {
+        log.push_back(std::string(what) + " " + std::to_string(static_cast<int>(e.locationInScene.x)) + "," +
+                      std::to_string(static_cast<int>(e.locationInScene.y)));
+    }
+};
+
+void send(QWidget& w, QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+    QMouseEvent e(type, at, w.mapToGlobal(at), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(&w, &e);
+}
+
+} // namespace
+
+TEST(SKViewWidget, PresentsScenesAndDismissesThePreviousOne) {
+    SKView view;
+    view.resize(200, 100);
+    auto first = std::make_shared<LogScene>(CGSize{100, 50});
+    view.presentScene(first);
+    EXPECT_EQ(first->view(), &view);
+    EXPECT_EQ(first->movedTo, &view);
+    EXPECT_TRUE(first->isPresented());
+    EXPECT_EQ(view.frame(), (CGRect{0, 0, 200, 100}));
+
+    auto second = std::make_shared<LogScene>(CGSize{100, 50});
+    second->scaleMode = SKSceneScaleMode::resizeFill;
+    view.presentScene(second);
+    EXPECT_EQ(first->log, (std::vector<std::string>{"didMove", "willMove"}));
+    EXPECT_EQ(first->view(), nullptr);
+    EXPECT_FALSE(first->isPresented());
+    EXPECT_EQ(second->size, (CGSize{200, 100})); // resize-fill takes the view's size
+    view.resize(300, 120);
+    view.stepFrame(); // a hidden widget's size reaches the scene with the next frame
+    EXPECT_EQ(second->size, (CGSize{300, 120}));
+}
+
+TEST(SKViewWidget, FramesFollowTheClockAndStopWhilePaused) {
+    SKView view;
+    view.resize(100, 100);
+    double now = 5.0;
+    view.clock = [&] { return now; };
+    view.setPaused(true); // frames only when asked
+    auto scene = std::make_shared<LogScene>(CGSize{100, 100});
+    auto node = SKNode::node();
+    scene->addChild(node);
+    node->run(SKAction::moveBy(10, 0, 1));
+    view.presentScene(scene);
+
+    view.stepFrame();
+    EXPECT_EQ(scene->updates, 0); // paused
+    view.setPaused(false);
+    view.stepFrame();
+    EXPECT_EQ(scene->updates, 1);
+    EXPECT_EQ(scene->lastTime, 5.0);
+    now = 5.5;
+    view.stepFrame();
+    EXPECT_NEAR(node->position.x, 5, 1e-9);
+    view.setPaused(true);
+    now = 100; // a long pause does not count as action time
+    view.setPaused(false);
+    view.stepFrame();
+    now = 100.25;
+    view.stepFrame();
+    EXPECT_NEAR(node->position.x, 7.5, 1e-9);
+}
+
+TEST(SKViewWidget, TheTimerDrivesFrames) {
+    SKView view;
+    view.resize(50, 50);
+    auto scene = std::make_shared<LogScene>(CGSize{50, 50});
+    view.presentScene(scene);
+    EXPECT_EQ(view.preferredFramesPerSecond(), 60);
+    QElapsedTimer waited;
+    waited.start();
+    while (scene->updates < 3 && waited.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_GE(scene->updates, 3);
+}
+
+TEST(SKViewWidget, PaintsTheSceneAndDebugOverlays) {
+    SKView view;
+    view.resize(100, 100);
+    auto scene = std::make_shared<LogScene>(CGSize{50, 50});
+    scene->scaleMode = SKSceneScaleMode::aspectFit; // scale 2
+    scene->backgroundColor = SKColor::blackColor();
+    auto sprite = SKSpriteNode::withColor(SKColor::greenColor(), {10, 10});
+    sprite->position = {-10, 10}; // view (30, 30) at the centre
+    scene->addChild(sprite);
+    view.presentScene(scene);
+    QImage image = view.grab().toImage();
+    EXPECT_EQ(QColor(image.pixel(30, 30)), QColor(Qt::green));
+    EXPECT_EQ(QColor(image.pixel(45, 30)), QColor(Qt::black));
+    EXPECT_EQ(view.lastRenderStats().nodeCount, 1);
+
+    SKViewDebugOptions options;
+    options.insert(SKViewDebugOption::showsNodeCount);
+    options.insert(SKViewDebugOption::showsPhysics);
+    view.setDebugOptions(options);
+    EXPECT_TRUE(view.showsNodeCount);
+    EXPECT_FALSE(view.showsFPS);
+    EXPECT_EQ(view.debugOptions(), options);
+    scene->backgroundColor = SKColor::blueColor();
+    const QImage plain = view.grab().toImage();
+    view.showsNodeCount = false;
+    image = view.grab().toImage();
+    view.showsNodeCount = true;
+    const QImage withOverlay = view.grab().toImage();
+    // The overlay box sits in the lower right corner.
+    EXPECT_EQ(plain, withOverlay);
+    EXPECT_NE(QColor(withOverlay.pixel(60, 88)), QColor(image.pixel(60, 88)));
+    EXPECT_EQ(QColor(withOverlay.pixel(60, 10)), QColor(image.pixel(60, 10)));
+}
+
+TEST(SKViewWidget, MouseEventsArriveInSceneCoordinates) {
+    SKView view;
+    view.resize(200, 200);
+    auto scene = std::make_shared<LogScene>(CGSize{100, 100});
+    scene->scaleMode = SKSceneScaleMode::fill; // scale 2, scene (0, 0) in the middle
+    view.presentScene(scene);
+    scene->log.clear();
+    send(view, QEvent::MouseButtonPress, {120, 60}, Qt::LeftButton, Qt::LeftButton);
+    send(view, QEvent::MouseMove, {140, 60}, Qt::NoButton, Qt::LeftButton);
+    send(view, QEvent::MouseButtonRelease, {140, 80}, Qt::LeftButton, Qt::NoButton);
+    send(view, QEvent::MouseMove, {10, 10}, Qt::NoButton, Qt::NoButton); // no button held: no drag
+    EXPECT_EQ(scene->log, (std::vector<std::string>{"down 10,20", "dragged 20,20", "up 20,10"}));
+}
