@@ -181,7 +181,7 @@ TEST(ConfigurationLoader, FailuresPrintOneLineAndGiveTheEmptyResult) {
         configType type;
         const char* errorPart;
     } cases[] = {
-        {"LevelMissingSettings", configType::level, "levels[1].settings: missing required key \"scaleMode\""},
+        {"LevelMissingScaleMode", configType::level, "levels[1].settings: missing required key \"scaleMode\""},
         {"Malformed", configType::level, ""},
         {"Malformed", configType::objects, ""},
         {"ObjectListDictionaryRoot", configType::objects, "array"},
