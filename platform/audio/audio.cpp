@@ -1,6 +1,7 @@
 #include "platform/audio/audio.h"
 
 #include "platform/foundation/files.h"
+#include "platform/scene/texture.h"
 
 #include <algorithm>
 #include <utility>
@@ -32,7 +33,6 @@ public:
 
 struct AudioState {
     std::shared_ptr<AudioBackend> backend;
-    std::string root;
 };
 
 AudioState& state() {
@@ -63,10 +63,7 @@ std::shared_ptr<AudioBackend> setAudioBackend(std::shared_ptr<AudioBackend> back
 }
 
 std::string soundResourceRoot() {
-    return state().root;
-}
-void setSoundResourceRoot(std::string folder) {
-    state().root = std::move(folder);
+    return SKResources::root();
 }
 
 std::string soundFileName(std::string_view name, std::string_view extension) {
@@ -80,7 +77,7 @@ std::string soundFileName(std::string_view name, std::string_view extension) {
 
 std::optional<std::string> soundFilePath(std::string_view fileName) {
     if (!files::isPlainName(fileName)) return std::nullopt;
-    const auto& root = state().root;
+    const std::string root = soundResourceRoot();
     if (root.empty()) return std::string(fileName);
     return files::join(root, std::string(fileName));
 }

@@ -48,9 +48,8 @@ std::shared_ptr<AudioBackend> audioBackend();
 // Installs a backend (null restores the default choice) and returns the previous one.
 std::shared_ptr<AudioBackend> setAudioBackend(std::shared_ptr<AudioBackend> backend);
 
-// The folder sound files are looked up in (empty: the current directory).
+// The folder sound files are looked up in: the scene's resource root (SKResources::root()).
 std::string soundResourceRoot();
-void setSoundResourceRoot(std::string folder);
 
 // "name" + "." + "extension"; the name alone when the extension is empty.
 std::string soundFileName(std::string_view name, std::string_view extension);

@@ -123,6 +123,13 @@ public:
     static std::shared_ptr<SKAction>
     customAction(CGFloat withDuration, std::function<void(SKNode& node, CGFloat elapsed)> actionBlock);
 
+    // --- sound (defined with the audio module, platform/audio/audionode.cpp)
+    // Plays a sound file (name with extension) once; with waitForCompletion the action lasts until it ends.
+    static std::shared_ptr<SKAction> playSoundFileNamed(const std::string& fileName, bool waitForCompletion);
+    // Changes the volume of an audio node (other nodes are left alone).
+    static std::shared_ptr<SKAction> changeVolume(float to, CGFloat duration);
+    static std::shared_ptr<SKAction> changeVolumeBy(float by, CGFloat duration);
+
     // Randomness for wait-with-range: a source of uniform numbers in [0, 1). Tests inject their own;
     // an empty function restores the default generator.
     static void setRandomSource(std::function<double()> source);

@@ -1,27 +1,163 @@
 #pragma once
-// Physics bodies, contacts and the physics world of a scene.
+// Physics bodies, joints, contacts and the physics world of a scene (simulated with Box2D).
+//
+// Units: positions and sizes in points, 150 points to the metre; velocities in points per second;
+// gravity in metres per second squared (default (0, -9.8)); mass in kilograms with density 1 per
+// square metre, so a 150 x 150 body weighs 1; impulses in kilogram-points per second (an impulse of
+// m x v changes the velocity of a body of mass m by v points per second).
+//
+// A body belongs to the node whose physicsBody it is. The world finds the bodies of its scene at the
+// start of every step, so a body can be assigned, replaced or removed at any time (also inside a
+// contact callback): the simulation's own bodies are made, changed and destroyed only between steps,
+// and contacts are delivered after the step. Dynamic bodies write their position and rotation back to
+// their nodes after each step; the other bodies follow their nodes. A body sits at its node's
+// position whatever the node's anchor point. Degenerate shapes are skipped.
+//
+// Collision rules (32-bit masks): a body is pushed by another only when its collisionBitMask has a bit
+// of the other's categoryBitMask; a contact is reported when either body's categoryBitMask meets the
+// other's contactTestBitMask. At least one of the two bodies must be dynamic.
 
 #include "platform/geometry/geometry.h"
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace platform {
 
 class SKNode;
 class SKScene;
+class SKTexture;
+class SKPhysicsWorld;
+struct SKPhysicsBodyImpl;
+struct SKPhysicsWorldImpl;
 
-class SKPhysicsBody {
-public:
-    virtual ~SKPhysicsBody() = default;
-    // The node the body belongs to (a non-owning back-pointer).
-    SKNode* node = nullptr;
+// One primitive of a body, in the node's coordinates (points).
+struct SKPhysicsShape {
+    enum class Kind { circle, polygon, edge };
+    Kind kind = Kind::polygon;
+    CGPoint center;              // circle
+    CGFloat radius = 0;          // circle
+    std::vector<CGPoint> points; // polygon (convex, counter-clockwise, 3 to 8 points) or edge (2 points)
 };
+
+class SKPhysicsBody : public std::enable_shared_from_this<SKPhysicsBody> {
+public:
+    // --- constructors (shapes in the node's coordinates, centred on its position)
+    // A rectangle of `size` centred on the origin or on `center`.
+    static std::shared_ptr<SKPhysicsBody> rectangleOf(CGSize size);
+    static std::shared_ptr<SKPhysicsBody> rectangleOf(CGSize size, CGPoint center);
+    static std::shared_ptr<SKPhysicsBody> circleOfRadius(CGFloat radius);
+    static std::shared_ptr<SKPhysicsBody> circleOfRadius(CGFloat radius, CGPoint center);
+    // A line from one point to another (no area, no mass of its own).
+    static std::shared_ptr<SKPhysicsBody> edgeFrom(CGPoint from, CGPoint to);
+    // Edges around a rectangle.
+    static std::shared_ptr<SKPhysicsBody> edgeLoopFrom(const CGRect& rect);
+    // The polygon through the points (either winding); a concave outline is split into convex pieces.
+    static std::shared_ptr<SKPhysicsBody> polygonFrom(const std::vector<CGPoint>& points);
+    // One body made of the shapes of all the bodies, in order (possibly none); the parts' own settings
+    // are not taken over.
+    static std::shared_ptr<SKPhysicsBody> bodies(const std::vector<std::shared_ptr<SKPhysicsBody>>& parts);
+    // The outline of the texture's pixels whose alpha is above `alphaThreshold` (0...1), stretched to
+    // `size` and centred on the origin. Null for a missing, fully transparent or zero-size texture.
+    static std::shared_ptr<SKPhysicsBody> texture(const std::shared_ptr<SKTexture>& texture, CGSize size);
+    static std::shared_ptr<SKPhysicsBody> texture(const std::shared_ptr<SKTexture>& texture,
+                                                  float alphaThreshold, CGSize size);
+
+    SKPhysicsBody();
+    ~SKPhysicsBody();
+    SKPhysicsBody(const SKPhysicsBody&) = delete;
+    SKPhysicsBody& operator=(const SKPhysicsBody&) = delete;
+
+    // --- settings (read by the world before every step)
+    bool isDynamic = true;
+    bool affectedByGravity = true;
+    bool allowsRotation = true;
+    // Held at its node's position (it may still turn).
+    bool pinned = false;
+    bool usesPreciseCollisionDetection = false;
+    uint32_t categoryBitMask = 0xFFFFFFFF;
+    uint32_t collisionBitMask = 0xFFFFFFFF;
+    uint32_t contactTestBitMask = 0;
+    CGFloat restitution = 0.2;
+    CGFloat friction = 0.2;
+    CGFloat linearDamping = 0.1;
+    CGFloat angularDamping = 0.1;
+    // Kilograms per square metre; setting the mass changes it.
+    CGFloat density = 1;
+
+    // --- mass
+    // Square metres covered by the shapes (edges cover none).
+    CGFloat area() const;
+    // density x area; a body without area reports the mass last set on it (0 by default).
+    CGFloat mass() const;
+    void setMass(CGFloat mass);
+
+    // --- motion
+    CGVector velocity() const;
+    void setVelocity(CGVector velocity);
+    // Radians per second.
+    CGFloat angularVelocity() const;
+    void setAngularVelocity(CGFloat angularVelocity);
+    // Changes the velocity by impulse / mass (a body not yet in a world takes it when it enters one).
+    void applyImpulse(CGVector impulse);
+    void applyAngularImpulse(CGFloat impulse);
+    // A force for the next step (kilogram-points per second squared).
+    void applyForce(CGVector force);
+    void applyTorque(CGFloat torque);
+    bool isResting() const;
+
+    // --- relations
+    // The node whose body this is (set when the world takes the body in).
+    std::shared_ptr<SKNode> node() const;
+    // The bodies touching this one now (one entry per body).
+    std::vector<std::shared_ptr<SKPhysicsBody>> allContactedBodies() const;
+    // The shapes, in the node's coordinates.
+    const std::vector<SKPhysicsShape>& shapes() const;
+
+private:
+    friend struct SKPhysicsWorldImpl;
+    friend class SKPhysicsWorld;
+    static std::shared_ptr<SKPhysicsBody> withShapes(std::vector<SKPhysicsShape> shapes);
+    std::unique_ptr<SKPhysicsBodyImpl> impl_;
+};
+
+using SKPhysicsBodyPtr = std::shared_ptr<SKPhysicsBody>;
+
+// A pin joint: the two bodies turn about a shared anchor point (scene coordinates).
+class SKPhysicsJointPin {
+public:
+    static std::shared_ptr<SKPhysicsJointPin> joint(std::shared_ptr<SKPhysicsBody> bodyA,
+                                                    std::shared_ptr<SKPhysicsBody> bodyB, CGPoint anchor);
+    std::shared_ptr<SKPhysicsBody> bodyA;
+    std::shared_ptr<SKPhysicsBody> bodyB;
+    CGPoint anchor;
+    bool shouldEnableLimits = false;
+    CGFloat lowerAngleLimit = 0;
+    CGFloat upperAngleLimit = 0;
+    // Radians per second the joint drives body B at (0: not driven).
+    CGFloat rotationSpeed = 0;
+    CGFloat frictionTorque = 0;
+    // The angle between the bodies (0 until the world has made the joint).
+    CGFloat angle() const;
+
+private:
+    friend struct SKPhysicsWorldImpl;
+    friend class SKPhysicsWorld;
+    void* joint_ = nullptr; // the simulation's joint while it exists
+    SKPhysicsWorldImpl* world_ = nullptr;
+};
+
+using SKPhysicsJointPtr = std::shared_ptr<SKPhysicsJointPin>;
 
 struct SKPhysicsContact {
     std::shared_ptr<SKPhysicsBody> bodyA;
     std::shared_ptr<SKPhysicsBody> bodyB;
+    // Scene coordinates.
     CGPoint contactPoint;
+    // Unit vector from body A towards body B.
     CGVector contactNormal;
+    // The impulse of the collision (kilogram-points per second); 0 for contacts that do not push.
     CGFloat collisionImpulse = 0;
 };
 
@@ -34,16 +170,37 @@ public:
 
 class SKPhysicsWorld {
 public:
-    virtual ~SKPhysicsWorld() = default;
+    SKPhysicsWorld();
+    virtual ~SKPhysicsWorld();
+    SKPhysicsWorld(const SKPhysicsWorld&) = delete;
+    SKPhysicsWorld& operator=(const SKPhysicsWorld&) = delete;
+
+    // Metres per second squared.
     CGVector gravity{0, -9.8};
     CGFloat speed = 1;
     // Not owned; the scene often is its own delegate.
     SKPhysicsContactDelegate* contactDelegate = nullptr;
 
+    void add(const std::shared_ptr<SKPhysicsJointPin>& joint);
+    void remove(const std::shared_ptr<SKPhysicsJointPin>& joint);
+    void removeAllJoints();
+
     // The scene's frame loop calls these in turn: one simulation step of dt seconds, then the
     // contacts that began or ended during it, in order.
     void simulate(SKScene& scene, double dt);
     void deliverContacts(SKScene& scene);
+
+    // The body whose shapes contain the point (scene coordinates), the first found; null when none.
+    std::shared_ptr<SKPhysicsBody> body(CGPoint at) const;
+
+private:
+    friend class SKPhysicsBody;
+    friend struct SKPhysicsBodyImpl;
+    friend class SKPhysicsJointPin;
+    std::unique_ptr<SKPhysicsWorldImpl> impl_;
 };
+
+// Points per metre of the simulation.
+inline constexpr double kPointsPerMetre = 150.0;
 
 } // namespace platform

@@ -306,6 +306,10 @@ struct NormalisedPieces {
 
 } // namespace
 
+bool isSimplePolygon(const OutlinePolygon& polygon) {
+    return polygon.size() >= 3 && !loopsTouch(polygon, polygon, true);
+}
+
 double polygonArea(const OutlinePolygon& polygon) {
     double a = 0;
     for (std::size_t i = 0, n = polygon.size(); i < n; ++i) {

@@ -38,6 +38,9 @@ std::vector<OutlinePolygon> convexPieces(const std::vector<OutlinePolygon>& loop
 // counter-clockwise. A fully transparent or empty image, or a zero size, gives no pieces.
 std::vector<OutlinePolygon> textureOutlinePieces(const QImage& image, double alphaThreshold, CGSize size);
 
+// True when no two edges of the closed polygon meet except neighbours at their shared vertex.
+bool isSimplePolygon(const OutlinePolygon& polygon);
+
 // Signed area (positive counter-clockwise).
 double polygonArea(const OutlinePolygon& polygon);
 

@@ -1,6 +1,7 @@
 #include "platform/audio/audio.h"
 
 #include "platform/foundation/files.h"
+#include "platform/scene/texture.h"
 
 #include <QTemporaryDir>
 
@@ -11,8 +12,8 @@ using namespace platform::audio;
 namespace {
 
 struct RootGuard {
-    std::string previous = soundResourceRoot();
-    ~RootGuard() { setSoundResourceRoot(previous); }
+    std::string previous = platform::SKResources::root();
+    ~RootGuard() { platform::SKResources::setRoot(previous); }
 };
 
 } // namespace
@@ -21,7 +22,7 @@ TEST(Audio, RecordingBackendListsWhatWasAskedToPlay) {
     auto recorder = std::make_shared<RecordingAudioBackend>();
     ScopedAudioBackend scoped(recorder);
     RootGuard root;
-    setSoundResourceRoot("/sounds");
+    platform::SKResources::setRoot("/sounds");
 
     auto once = playSoundFileNamed("hit.wav");
     auto loop = loopSoundFileNamed("wind.mp3", 0.5f);
@@ -67,7 +68,7 @@ TEST(Audio, FileNamesAndResources) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     RootGuard root;
-    setSoundResourceRoot(dir.path().toStdString());
+    platform::SKResources::setRoot(dir.path().toStdString());
     ASSERT_TRUE(platform::files::atomicWrite(dir.filePath("hit.wav").toStdString(), "RIFF"));
     ASSERT_TRUE(platform::files::createDirectory(dir.filePath("folder.wav").toStdString()));
     EXPECT_EQ(soundResource("hit", "wav"), dir.filePath("hit.wav").toStdString());

@@ -1,0 +1,115 @@
+#pragma once
+// The simulation side of bodies and the world (Box2D). Included by the physics sources only.
+
+#include "platform/scene/physics.h"
+
+#include <box2d/box2d.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+struct SKPhysicsBodyImpl {
+    SKPhysicsBody* owner = nullptr;
+    std::vector<SKPhysicsShape> shapes;
+    double area = 0;                       // square metres
+    std::optional<double> massWithoutArea; // set mass of a body without area
+
+    // Live simulation state (while the body is in a world).
+    SKPhysicsWorldImpl* world = nullptr;
+    b2Body* body = nullptr;
+    std::weak_ptr<SKNode> node;
+    uint64_t seenInStep = 0;
+    // The node transform the fixtures were built for (scale only) and last written or read.
+    double builtScaleX = 1, builtScaleY = 1;
+    bool fixturesBuilt = false;
+    CGPoint writtenPosition; // node's position as last written back or read
+    double writtenRotation = 0;
+    double rotationOffset = 0; // body angle minus node zRotation
+    b2Vec2 placedPosition;     // where the body was put or last read from (a body that has not
+    float placedAngle = 0;     // moved since leaves its node's exact values alone)
+    // Settings as last given to the simulation.
+    struct Applied {
+        bool isDynamic = true, affectedByGravity = true, allowsRotation = true, precise = false;
+        uint32_t category = 0, collision = 0, contact = 0;
+        double restitution = 0, friction = 0, linearDamping = 0, angularDamping = 0, density = 0;
+        bool valid = false;
+    } applied;
+
+    // Requests made while the body is not in a world.
+    std::optional<CGVector> pendingVelocity; // points per second
+    std::optional<double> pendingAngularVelocity;
+    CGVector pendingImpulse; // kilogram-points per second
+    double pendingAngularImpulse = 0;
+    CGVector pendingForce;
+    double pendingTorque = 0;
+
+    ~SKPhysicsBodyImpl();
+    void detach(bool reportEnds);
+};
+
+// A begin or end waiting for delivery.
+struct PendingContact {
+    bool begin = true;
+    SKPhysicsContact contact;
+};
+
+struct SKPhysicsWorldImpl {
+    SKPhysicsWorld* owner = nullptr;
+    std::unique_ptr<b2World> world;
+    b2Body* ground = nullptr; // a static body for pins
+    uint64_t step = 0;        // this step's number, unique across worlds
+    std::unordered_set<SKPhysicsBodyImpl*> bodies;
+    std::vector<std::shared_ptr<SKPhysicsJointPin>> joints;
+    std::vector<PendingContact> pending;
+
+    // Body pairs in contact: how many fixture pairs touch, and whether the begin was reported.
+    struct Pair {
+        int touching = 0;
+        bool reported = false;
+        CGPoint point;                      // where the contact began (scene coordinates)
+        CGVector normal;                    // its normal then
+        std::optional<size_t> pendingBegin; // index into `pending` of this step's begin
+    };
+    std::map<std::pair<SKPhysicsBodyImpl*, SKPhysicsBodyImpl*>, Pair> pairs;
+
+    class Listener;
+    class Filter;
+    std::unique_ptr<Listener> listener;
+    std::unique_ptr<Filter> filter;
+
+    explicit SKPhysicsWorldImpl(SKPhysicsWorld* o);
+    ~SKPhysicsWorldImpl();
+    void ensureWorld();
+    void forgetPairsOf(SKPhysicsBodyImpl* body);
+    void destroyBody(SKPhysicsBodyImpl* body, bool reportEnds);
+    void destroyJoint(SKPhysicsJointPin& joint);
+};
+
+// b2 helpers
+inline b2Vec2 toMetres(CGPoint p) {
+    return b2Vec2(static_cast<float>(p.x / kPointsPerMetre), static_cast<float>(p.y / kPointsPerMetre));
+}
+inline CGPoint toPoints(const b2Vec2& v) {
+    return {v.x * kPointsPerMetre, v.y * kPointsPerMetre};
+}
+
+// Whether body a is pushed by body b, and whether a contact between them is reported.
+inline bool pushedBy(const SKPhysicsBody& a, const SKPhysicsBody& b) {
+    return (a.collisionBitMask & b.categoryBitMask) != 0;
+}
+inline bool reportsContact(const SKPhysicsBody& a, const SKPhysicsBody& b) {
+    return (a.categoryBitMask & b.contactTestBitMask) != 0 || (b.categoryBitMask & a.contactTestBitMask) != 0;
+}
+
+// Builds valid Box2D polygon points from a shape's points scaled by (sx, sy): welds points closer than
+// the simulation's tolerance and takes the convex hull. Nothing when the polygon is degenerate.
+std::optional<std::vector<b2Vec2>> simulationPolygon(const std::vector<CGPoint>& points, double sx,
+                                                     double sy);
+
+} // namespace platform

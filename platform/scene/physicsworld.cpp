@@ -1,0 +1,698 @@
+// The physics world of a scene: finds the scene's bodies before each step, steps the simulation,
+// writes dynamic bodies back to their nodes and queues contacts for delivery after the step.
+#include "platform/scene/physics.h"
+
+#include "platform/audio/audionode.h"
+#include "platform/scene/node.h"
+#include "platform/scene/physicsinternal.h"
+#include "platform/scene/scene.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+constexpr double kStep = 1.0 / 60.0; // longest simulated step
+constexpr int kMaxSteps = 8;         // a longer frame loses the time beyond this many steps
+constexpr int kVelocityIterations = 8;
+constexpr int kPositionIterations = 3;
+
+SKPhysicsBodyImpl* implOf(b2Body* body) {
+    return body ? reinterpret_cast<SKPhysicsBodyImpl*>(body->GetUserData().pointer) : nullptr;
+}
+
+SKPhysicsBodyImpl* implOf(b2Fixture* fixture) {
+    return fixture ? implOf(fixture->GetBody()) : nullptr;
+}
+
+std::shared_ptr<SKPhysicsBody> sharedOf(SKPhysicsBodyImpl* impl) {
+    return impl && impl->owner ? impl->owner->weak_from_this().lock() : nullptr;
+}
+
+std::pair<SKPhysicsBodyImpl*, SKPhysicsBodyImpl*> pairKey(SKPhysicsBodyImpl* a, SKPhysicsBodyImpl* b) {
+    return std::less<SKPhysicsBodyImpl*>()(a, b) ? std::make_pair(a, b) : std::make_pair(b, a);
+}
+
+// A node's place in the scene: position, rotation and scale of its transform to the root.
+struct Placement {
+    CGPoint position;
+    double angle = 0;
+    double scaleX = 1, scaleY = 1;
+};
+
+Placement placementOf(const SKNode& node) {
+    const SKTransform t = node.transformToRoot();
+    Placement p;
+    p.position = {t.tx, t.ty};
+    const double sx = std::hypot(t.a, t.b);
+    p.angle = std::atan2(t.b, t.a);
+    p.scaleX = sx;
+    p.scaleY = sx > 0 ? (t.a * t.d - t.b * t.c) / sx : 0;
+    return p;
+}
+
+bool finitePlacement(const Placement& p) {
+    return std::isfinite(p.position.x) && std::isfinite(p.position.y) && std::isfinite(p.angle) &&
+           std::isfinite(p.scaleX) && std::isfinite(p.scaleY);
+}
+
+} // namespace
+
+// --- Box2D callbacks: they only read settings and queue what happened.
+
+class SKPhysicsWorldImpl::Filter : public b2ContactFilter {
+public:
+    bool ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB) override {
+        auto* a = implOf(fixtureA);
+        auto* b = implOf(fixtureB);
+        if (!a || !b || !a->owner || !b->owner) return false;
+        const SKPhysicsBody& x = *a->owner;
+        const SKPhysicsBody& y = *b->owner;
+        return pushedBy(x, y) || pushedBy(y, x) || reportsContact(x, y);
+    }
+};
+
+class SKPhysicsWorldImpl::Listener : public b2ContactListener, public b2DestructionListener {
+public:
+    explicit Listener(SKPhysicsWorldImpl& w) : world(w) {}
+    SKPhysicsWorldImpl& world;
+
+    void BeginContact(b2Contact* contact) override {
+        auto* a = implOf(contact->GetFixtureA());
+        auto* b = implOf(contact->GetFixtureB());
+        if (!a || !b || a == b) return;
+        auto& pair = world.pairs[pairKey(a, b)];
+        if (++pair.touching != 1) return;
+        auto bodyA = sharedOf(a), bodyB = sharedOf(b);
+        if (!bodyA || !bodyB) return;
+        b2WorldManifold wm;
+        contact->GetWorldManifold(&wm);
+        const int n = std::max(0, contact->GetManifold()->pointCount);
+        CGPoint point;
+        for (int i = 0; i < n; ++i) {
+            point.x += wm.points[i].x * kPointsPerMetre / n;
+            point.y += wm.points[i].y * kPointsPerMetre / n;
+        }
+        pair.point = point;
+        pair.normal = {wm.normal.x, wm.normal.y};
+        pair.reported = reportsContact(*bodyA, *bodyB);
+        if (!pair.reported) return;
+        PendingContact pending;
+        pending.begin = true;
+        pending.contact = {bodyA, bodyB, point, pair.normal, 0};
+        pair.pendingBegin = world.pending.size();
+        world.pending.push_back(std::move(pending));
+    }
+
+    void EndContact(b2Contact* contact) override {
+        auto* a = implOf(contact->GetFixtureA());
+        auto* b = implOf(contact->GetFixtureB());
+        if (!a || !b || a == b) return;
+        auto it = world.pairs.find(pairKey(a, b));
+        if (it == world.pairs.end()) return;
+        if (--it->second.touching > 0) return;
+        const auto pair = it->second;
+        world.pairs.erase(it);
+        if (!pair.reported) return;
+        auto bodyA = sharedOf(a), bodyB = sharedOf(b);
+        if (!bodyA || !bodyB) return;
+        PendingContact pending;
+        pending.begin = false;
+        pending.contact = {bodyA, bodyB, pair.point, pair.normal, 0};
+        world.pending.push_back(std::move(pending));
+    }
+
+    void PreSolve(b2Contact* contact, const b2Manifold*) override {
+        auto* a = implOf(contact->GetFixtureA());
+        auto* b = implOf(contact->GetFixtureB());
+        if (!a || !b || !a->owner || !b->owner) {
+            contact->SetEnabled(false);
+            return;
+        }
+        // Only contacts that push both ways are solved by the simulation; a one-sided push is
+        // applied after the step, and a contact that pushes neither way is only reported.
+        if (!pushedBy(*a->owner, *b->owner) || !pushedBy(*b->owner, *a->owner)) contact->SetEnabled(false);
+    }
+
+    void PostSolve(b2Contact* contact, const b2ContactImpulse* impulse) override {
+        auto* a = implOf(contact->GetFixtureA());
+        auto* b = implOf(contact->GetFixtureB());
+        if (!a || !b) return;
+        auto it = world.pairs.find(pairKey(a, b));
+        if (it == world.pairs.end() || !it->second.pendingBegin) return;
+        double sum = 0;
+        for (int i = 0; i < impulse->count; ++i)
+            sum += impulse->normalImpulses[i];
+        const size_t index = *it->second.pendingBegin;
+        if (index < world.pending.size())
+            world.pending[index].contact.collisionImpulse += sum * kPointsPerMetre;
+    }
+
+    void SayGoodbye(b2Joint* joint) override {
+        auto* pin = reinterpret_cast<SKPhysicsJointPin*>(joint->GetUserData().pointer);
+        if (pin) {
+            pin->joint_ = nullptr;
+            pin->world_ = nullptr;
+        }
+    }
+    void SayGoodbye(b2Fixture*) override {}
+};
+
+// --- world implementation
+
+SKPhysicsWorldImpl::SKPhysicsWorldImpl(SKPhysicsWorld* o) : owner(o) {}
+
+SKPhysicsWorldImpl::~SKPhysicsWorldImpl() {
+    for (auto* body : bodies) {
+        body->world = nullptr;
+        body->body = nullptr;
+        body->fixturesBuilt = false;
+    }
+    bodies.clear();
+    for (auto& joint : joints) {
+        joint->joint_ = nullptr;
+        joint->world_ = nullptr;
+    }
+    // The simulation frees its own bodies and joints without calling back.
+    world.reset();
+}
+
+void SKPhysicsWorldImpl::ensureWorld() {
+    if (world) return;
+    world = std::make_unique<b2World>(b2Vec2(0, -9.8f));
+    listener = std::make_unique<Listener>(*this);
+    filter = std::make_unique<Filter>();
+    world->SetContactListener(listener.get());
+    world->SetDestructionListener(listener.get());
+    world->SetContactFilter(filter.get());
+    b2BodyDef def;
+    def.type = b2_staticBody;
+    ground = world->CreateBody(&def);
+}
+
+void SKPhysicsWorldImpl::forgetPairsOf(SKPhysicsBodyImpl* body) {
+    for (auto it = pairs.begin(); it != pairs.end();) {
+        if (it->first.first == body || it->first.second == body)
+            it = pairs.erase(it);
+        else
+            ++it;
+    }
+}
+
+void SKPhysicsWorldImpl::destroyBody(SKPhysicsBodyImpl* body, bool reportEnds) {
+    if (body->body && world) {
+        if (!reportEnds) {
+            // Contacts of a body that no longer exists are dropped silently.
+            forgetPairsOf(body);
+            body->body->GetUserData().pointer = 0;
+        }
+        world->DestroyBody(body->body); // ends its contacts (reported through EndContact)
+    }
+    forgetPairsOf(body);
+    body->body = nullptr;
+    body->fixturesBuilt = false;
+    body->applied.valid = false;
+    body->world = nullptr;
+    bodies.erase(body);
+}
+
+void SKPhysicsWorldImpl::destroyJoint(SKPhysicsJointPin& joint) {
+    if (joint.joint_ && world) world->DestroyJoint(static_cast<b2Joint*>(joint.joint_));
+    joint.joint_ = nullptr;
+    joint.world_ = nullptr;
+}
+
+SKPhysicsBodyImpl::~SKPhysicsBodyImpl() {
+    detach(false);
+}
+
+void SKPhysicsBodyImpl::detach(bool reportEnds) {
+    if (world) world->destroyBody(this, reportEnds);
+    world = nullptr;
+    body = nullptr;
+}
+
+// --- the world
+
+SKPhysicsWorld::SKPhysicsWorld() : impl_(std::make_unique<SKPhysicsWorldImpl>(this)) {}
+
+SKPhysicsWorld::~SKPhysicsWorld() = default;
+
+void SKPhysicsWorld::add(const std::shared_ptr<SKPhysicsJointPin>& joint) {
+    if (!joint) return;
+    auto& joints = impl_->joints;
+    if (std::find(joints.begin(), joints.end(), joint) == joints.end()) joints.push_back(joint);
+}
+
+void SKPhysicsWorld::remove(const std::shared_ptr<SKPhysicsJointPin>& joint) {
+    auto& joints = impl_->joints;
+    auto it = std::find(joints.begin(), joints.end(), joint);
+    if (it == joints.end()) return;
+    impl_->destroyJoint(**it);
+    joints.erase(it);
+}
+
+void SKPhysicsWorld::removeAllJoints() {
+    for (auto& joint : impl_->joints)
+        impl_->destroyJoint(*joint);
+    impl_->joints.clear();
+}
+
+std::shared_ptr<SKPhysicsBody> SKPhysicsWorld::body(CGPoint at) const {
+    const b2Vec2 p = toMetres(at);
+    for (auto* impl : impl_->bodies) {
+        if (!impl->body) continue;
+        for (b2Fixture* f = impl->body->GetFixtureList(); f; f = f->GetNext())
+            if (f->TestPoint(p)) return sharedOf(impl);
+    }
+    return nullptr;
+}
+
+namespace {
+
+struct Found {
+    std::shared_ptr<SKNode> node;
+    std::shared_ptr<SKPhysicsBody> body;
+    Placement placement;
+};
+
+void collectBodies(const SKNode& node, const std::shared_ptr<SKNode>& shared, std::vector<Found>& out) {
+    if (node.physicsBody) out.push_back({shared, node.physicsBody, {}});
+    for (const auto& child : node.children())
+        collectBodies(*child, child, out);
+}
+
+uint64_t nextStepNumber() {
+    static uint64_t counter = 0;
+    return ++counter;
+}
+
+// Builds the simulation's fixtures for the body's shapes at a node scale.
+void buildFixtures(SKPhysicsBodyImpl& impl, const SKPhysicsBody& settings, double sx, double sy) {
+    b2Body* body = impl.body;
+    while (b2Fixture* f = body->GetFixtureList())
+        body->DestroyFixture(f);
+    const bool mirrored = (sx < 0) != (sy < 0);
+    b2FixtureDef def;
+    def.density = static_cast<float>(settings.density);
+    def.friction = static_cast<float>(settings.friction);
+    def.restitution = static_cast<float>(settings.restitution);
+    for (const auto& shape : impl.shapes) {
+        switch (shape.kind) {
+        case SKPhysicsShape::Kind::circle: {
+            const double r = shape.radius * std::max(std::abs(sx), std::abs(sy)) / kPointsPerMetre;
+            if (!(r > b2_linearSlop) || !std::isfinite(r)) break;
+            b2CircleShape circle;
+            circle.m_p = toMetres({shape.center.x * sx, shape.center.y * sy});
+            circle.m_radius = static_cast<float>(r);
+            def.shape = &circle;
+            body->CreateFixture(&def);
+            break;
+        }
+        case SKPhysicsShape::Kind::polygon: {
+            std::vector<CGPoint> pts = shape.points;
+            if (mirrored) std::reverse(pts.begin(), pts.end());
+            auto vertices = simulationPolygon(pts, sx, sy);
+            if (!vertices) break;
+            b2PolygonShape polygon;
+            polygon.Set(vertices->data(), static_cast<int32>(vertices->size()));
+            def.shape = &polygon;
+            body->CreateFixture(&def);
+            break;
+        }
+        case SKPhysicsShape::Kind::edge: {
+            if (shape.points.size() != 2) break;
+            const b2Vec2 a = toMetres({shape.points[0].x * sx, shape.points[0].y * sy});
+            const b2Vec2 b = toMetres({shape.points[1].x * sx, shape.points[1].y * sy});
+            if (!(b2DistanceSquared(a, b) > b2_linearSlop * b2_linearSlop)) break;
+            b2EdgeShape edge;
+            edge.SetTwoSided(a, b);
+            def.shape = &edge;
+            body->CreateFixture(&def);
+            break;
+        }
+        }
+    }
+    impl.builtScaleX = sx;
+    impl.builtScaleY = sy;
+    impl.fixturesBuilt = true;
+    impl.applied.valid = false;
+}
+
+void applyMass(SKPhysicsBodyImpl& impl, const SKPhysicsBody& settings) {
+    b2Body* body = impl.body;
+    body->ResetMassData();
+    if (body->GetType() == b2_dynamicBody && impl.area <= 0 && impl.massWithoutArea &&
+        *impl.massWithoutArea > 0) {
+        b2MassData data;
+        body->GetMassData(&data);
+        data.mass = static_cast<float>(*impl.massWithoutArea);
+        body->SetMassData(&data);
+    }
+    (void)settings;
+}
+
+// Gives the simulation the body's current settings, changing only what changed.
+void applySettings(SKPhysicsBodyImpl& impl, const SKPhysicsBody& s) {
+    auto& a = impl.applied;
+    b2Body* body = impl.body;
+    const bool fresh = !a.valid;
+    bool massChanged = fresh;
+    if (fresh || a.isDynamic != s.isDynamic) {
+        body->SetType(s.isDynamic ? b2_dynamicBody : b2_kinematicBody);
+        massChanged = true;
+    }
+    if (fresh || a.affectedByGravity != s.affectedByGravity)
+        body->SetGravityScale(s.affectedByGravity ? 1.0f : 0.0f);
+    if (fresh || a.allowsRotation != s.allowsRotation) body->SetFixedRotation(!s.allowsRotation);
+    if (fresh || a.precise != s.usesPreciseCollisionDetection)
+        body->SetBullet(s.usesPreciseCollisionDetection);
+    if (fresh || a.linearDamping != s.linearDamping)
+        body->SetLinearDamping(static_cast<float>(s.linearDamping));
+    if (fresh || a.angularDamping != s.angularDamping)
+        body->SetAngularDamping(static_cast<float>(s.angularDamping));
+    const bool material = fresh || a.friction != s.friction || a.restitution != s.restitution;
+    const bool density = fresh || a.density != s.density;
+    const bool masks = !fresh && (a.category != s.categoryBitMask || a.collision != s.collisionBitMask ||
+                                  a.contact != s.contactTestBitMask);
+    for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+        if (material) {
+            f->SetFriction(static_cast<float>(s.friction));
+            f->SetRestitution(static_cast<float>(s.restitution));
+        }
+        if (density) f->SetDensity(static_cast<float>(std::max(0.0, s.density)));
+        if (masks) f->Refilter();
+    }
+    if (density) massChanged = true;
+    if (massChanged) applyMass(impl, s);
+    a.isDynamic = s.isDynamic;
+    a.affectedByGravity = s.affectedByGravity;
+    a.allowsRotation = s.allowsRotation;
+    a.precise = s.usesPreciseCollisionDetection;
+    a.category = s.categoryBitMask;
+    a.collision = s.collisionBitMask;
+    a.contact = s.contactTestBitMask;
+    a.restitution = s.restitution;
+    a.friction = s.friction;
+    a.linearDamping = s.linearDamping;
+    a.angularDamping = s.angularDamping;
+    a.density = s.density;
+    a.valid = true;
+}
+
+void applyPending(SKPhysicsBodyImpl& impl) {
+    b2Body* body = impl.body;
+    constexpr double perSquareMetre = kPointsPerMetre * kPointsPerMetre;
+    if (impl.pendingVelocity)
+        body->SetLinearVelocity(toMetres({impl.pendingVelocity->dx, impl.pendingVelocity->dy}));
+    if (impl.pendingAngularVelocity)
+        body->SetAngularVelocity(static_cast<float>(*impl.pendingAngularVelocity));
+    if (body->GetType() == b2_dynamicBody) {
+        if (impl.pendingImpulse.dx != 0 || impl.pendingImpulse.dy != 0)
+            body->ApplyLinearImpulseToCenter(toMetres({impl.pendingImpulse.dx, impl.pendingImpulse.dy}),
+                                             true);
+        if (impl.pendingAngularImpulse != 0)
+            body->ApplyAngularImpulse(static_cast<float>(impl.pendingAngularImpulse / perSquareMetre), true);
+        if (impl.pendingForce.dx != 0 || impl.pendingForce.dy != 0)
+            body->ApplyForceToCenter(toMetres({impl.pendingForce.dx, impl.pendingForce.dy}), true);
+        if (impl.pendingTorque != 0)
+            body->ApplyTorque(static_cast<float>(impl.pendingTorque / perSquareMetre), true);
+    }
+    impl.pendingVelocity.reset();
+    impl.pendingAngularVelocity.reset();
+    impl.pendingImpulse = {};
+    impl.pendingAngularImpulse = 0;
+    impl.pendingForce = {};
+    impl.pendingTorque = 0;
+}
+
+// A contact that pushes only one of its bodies: the simulation did not solve it, so the pushed body
+// is moved out of the other and loses its speed towards it, as against an immovable body.
+void solveOneSided(SKPhysicsWorldImpl& w) {
+    for (b2Contact* c = w.world->GetContactList(); c; c = c->GetNext()) {
+        if (!c->IsTouching()) continue;
+        b2Fixture* fa = c->GetFixtureA();
+        b2Fixture* fb = c->GetFixtureB();
+        auto* a = implOf(fa);
+        auto* b = implOf(fb);
+        if (!a || !b || !a->owner || !b->owner) continue;
+        const bool pushA = pushedBy(*a->owner, *b->owner), pushB = pushedBy(*b->owner, *a->owner);
+        if (pushA == pushB) continue;
+        b2Body* pushed = pushA ? fa->GetBody() : fb->GetBody();
+        b2Body* other = pushA ? fb->GetBody() : fa->GetBody();
+        if (pushed->GetType() != b2_dynamicBody) continue;
+        b2Manifold manifold;
+        const b2Transform& xfA = fa->GetBody()->GetTransform();
+        const b2Transform& xfB = fb->GetBody()->GetTransform();
+        c->Evaluate(&manifold, xfA, xfB);
+        if (manifold.pointCount <= 0) continue;
+        b2WorldManifold wm;
+        wm.Initialize(&manifold, xfA, fa->GetShape()->m_radius, xfB, fb->GetShape()->m_radius);
+        const b2Vec2 dir = pushA ? -wm.normal : wm.normal; // away from the other body
+        float separation = wm.separations[0];
+        b2Vec2 point = wm.points[0];
+        for (int i = 1; i < manifold.pointCount; ++i) {
+            separation = std::min(separation, wm.separations[i]);
+            point = 0.5f * (point + wm.points[i]);
+        }
+        const float depth = -separation - b2_linearSlop;
+        if (depth > 0) pushed->SetTransform(pushed->GetPosition() + depth * dir, pushed->GetAngle());
+        const b2Vec2 vp = pushed->GetLinearVelocity();
+        const b2Vec2 vo = other->GetLinearVelocityFromWorldPoint(point);
+        const b2Vec2 rel = vp - vo;
+        const float vn = b2Dot(rel, dir);
+        if (vn >= 0) continue;
+        const float e =
+            -vn > 1.0f /* metres per second, as the simulation's own threshold */ ? std::max(fa->GetRestitution(), fb->GetRestitution()) : 0.0f;
+        const float mu = std::sqrt(fa->GetFriction() * fb->GetFriction());
+        const float dvn = -vn * (1 + e);
+        b2Vec2 tangent = rel - vn * dir;
+        const float vt = tangent.Normalize();
+        const float newVt = std::max(0.0f, vt - mu * dvn);
+        pushed->SetLinearVelocity(vo + (-e * vn) * dir + newVt * tangent);
+        auto* impl = pushA ? a : b;
+        auto it = w.pairs.find(pairKey(a, b));
+        if (it != w.pairs.end() && it->second.pendingBegin && *it->second.pendingBegin < w.pending.size())
+            w.pending[*it->second.pendingBegin].contact.collisionImpulse +=
+                pushed->GetMass() * dvn * kPointsPerMetre;
+        (void)impl;
+    }
+}
+
+} // namespace
+
+void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
+    auto& w = *impl_;
+    w.ensureWorld();
+    w.step = nextStepNumber();
+    w.world->SetGravity(b2Vec2(static_cast<float>(gravity.dx), static_cast<float>(gravity.dy)));
+
+    // Audio nodes start and stop with the presented scene they are in.
+    syncAudioNodes();
+
+    // 1. The bodies in the tree now.
+    std::vector<Found> found;
+    collectBodies(scene, scene.weak_from_this().lock(), found);
+    std::vector<Found> unique;
+    unique.reserve(found.size());
+    for (auto& f : found) {
+        auto* impl = f.body->impl_.get();
+        if (impl->seenInStep == w.step) continue; // one body on two nodes: the first wins
+        impl->seenInStep = w.step;
+        unique.push_back(std::move(f));
+    }
+
+    // 2. Bodies that left the tree (or were replaced on a live node) leave the simulation.
+    std::vector<SKPhysicsBodyImpl*> gone;
+    for (auto* impl : w.bodies)
+        if (impl->seenInStep != w.step) gone.push_back(impl);
+    for (auto* impl : gone)
+        impl->detach(true);
+
+    // 3. New bodies enter; the others take their settings and, when not dynamic, their node's place.
+    struct Follow {
+        SKPhysicsBodyImpl* impl;
+        b2Vec2 target;
+        float angle;
+    };
+    std::vector<Follow> followers;
+    for (auto& f : unique) {
+        SKPhysicsBody& body = *f.body;
+        auto& impl = *body.impl_;
+        if (f.node) impl.node = f.node;
+        if (impl.world && impl.world != &w) impl.detach(true);
+        const Placement place = f.node ? placementOf(*f.node) : Placement{};
+        if (!finitePlacement(place)) continue;
+        const b2Vec2 target = toMetres(place.position);
+        const float angle = static_cast<float>(place.angle);
+        if (!impl.body) {
+            b2BodyDef def;
+            def.type = body.isDynamic ? b2_dynamicBody : b2_kinematicBody;
+            def.position = target;
+            def.angle = angle;
+            def.userData.pointer = reinterpret_cast<uintptr_t>(&impl);
+            impl.body = w.world->CreateBody(&def);
+            impl.world = &w;
+            w.bodies.insert(&impl);
+            buildFixtures(impl, body, place.scaleX, place.scaleY);
+            applySettings(impl, body);
+            applyPending(impl);
+            if (f.node) {
+                impl.writtenPosition = f.node->position;
+                impl.writtenRotation = f.node->zRotation;
+                impl.rotationOffset = place.angle - f.node->zRotation;
+            }
+            impl.placedPosition = impl.body->GetPosition();
+            impl.placedAngle = impl.body->GetAngle();
+            continue;
+        }
+        if (std::abs(place.scaleX - impl.builtScaleX) > 1e-9 ||
+            std::abs(place.scaleY - impl.builtScaleY) > 1e-9)
+            buildFixtures(impl, body, place.scaleX, place.scaleY);
+        applySettings(impl, body);
+        applyPending(impl);
+        if (!f.node) continue;
+        if (body.isDynamic && !body.pinned) {
+            // Moved by code or an action since the last step: the body goes where its node is.
+            if (!(f.node->position == impl.writtenPosition) || f.node->zRotation != impl.writtenRotation) {
+                impl.body->SetTransform(target, angle);
+                impl.body->SetAwake(true);
+                impl.writtenPosition = f.node->position;
+                impl.writtenRotation = f.node->zRotation;
+                impl.rotationOffset = place.angle - f.node->zRotation;
+                impl.placedPosition = impl.body->GetPosition();
+                impl.placedAngle = impl.body->GetAngle();
+            }
+        } else {
+            followers.push_back({&impl, target, angle});
+        }
+    }
+
+    // Joints whose bodies are both in this world.
+    for (auto& joint : w.joints) {
+        if (joint->joint_ || !joint->bodyA || !joint->bodyB) continue;
+        auto* a = joint->bodyA->impl_.get();
+        auto* b = joint->bodyB->impl_.get();
+        if (a->world != &w || b->world != &w || !a->body || !b->body || a == b) continue;
+        b2RevoluteJointDef def;
+        def.Initialize(a->body, b->body, toMetres(joint->anchor));
+        def.enableLimit = joint->shouldEnableLimits;
+        def.lowerAngle = static_cast<float>(std::min(joint->lowerAngleLimit, joint->upperAngleLimit));
+        def.upperAngle = static_cast<float>(std::max(joint->lowerAngleLimit, joint->upperAngleLimit));
+        def.enableMotor = joint->rotationSpeed != 0 || joint->frictionTorque > 0;
+        def.motorSpeed = static_cast<float>(joint->rotationSpeed);
+        def.maxMotorTorque = static_cast<float>(
+            joint->rotationSpeed != 0 ? 1e6 : joint->frictionTorque / (kPointsPerMetre * kPointsPerMetre));
+        def.userData.pointer = reinterpret_cast<uintptr_t>(joint.get());
+        joint->joint_ = w.world->CreateJoint(&def);
+        joint->world_ = &w;
+    }
+
+    // 4. Step.
+    const double simulated = std::min(std::max(0.0, dt), kStep * kMaxSteps);
+    const int steps = simulated > 0 ? std::max(1, static_cast<int>(std::ceil(simulated / kStep - 1e-9))) : 0;
+    const double h = steps > 0 ? simulated / steps : 0;
+    for (auto& f : followers) {
+        b2Body* body = f.impl->body;
+        if (f.impl->owner->pinned && f.impl->owner->isDynamic) continue;
+        const b2Vec2 delta = f.target - body->GetPosition();
+        const float turn = f.angle - body->GetAngle();
+        if (delta.x == 0 && delta.y == 0 && turn == 0) {
+            if (body->GetLinearVelocity().LengthSquared() > 0 || body->GetAngularVelocity() != 0) {
+                body->SetLinearVelocity(b2Vec2_zero);
+                body->SetAngularVelocity(0);
+            }
+            continue;
+        }
+        if (steps == 0) {
+            body->SetTransform(f.target, f.angle);
+            continue;
+        }
+        body->SetLinearVelocity(static_cast<float>(1.0 / simulated) * delta);
+        body->SetAngularVelocity(static_cast<float>(turn / simulated));
+    }
+    for (int i = 0; i < steps; ++i) {
+        for (auto& f : followers) {
+            if (!(f.impl->owner->pinned && f.impl->owner->isDynamic)) continue;
+            f.impl->body->SetLinearVelocity(b2Vec2_zero);
+        }
+        w.world->Step(static_cast<float>(h), kVelocityIterations, kPositionIterations);
+        solveOneSided(w);
+        for (auto& f : followers) {
+            if (!(f.impl->owner->pinned && f.impl->owner->isDynamic)) continue;
+            f.impl->body->SetTransform(f.target, f.impl->body->GetAngle());
+            f.impl->body->SetLinearVelocity(b2Vec2_zero);
+        }
+    }
+    w.world->ClearForces();
+
+    // 5. Followers land exactly on their nodes; dynamic bodies write back.
+    for (auto& f : followers) {
+        b2Body* body = f.impl->body;
+        if (f.impl->owner->pinned && f.impl->owner->isDynamic) {
+            if (auto node = f.impl->node.lock(); node && node->parent()) {
+                node->zRotation = body->GetAngle() - f.impl->rotationOffset;
+                f.impl->writtenRotation = node->zRotation;
+            }
+            continue;
+        }
+        if (!(body->GetPosition() == f.target) || body->GetAngle() != f.angle)
+            body->SetTransform(f.target, f.angle);
+        if (body->GetLinearVelocity().LengthSquared() > 0 || body->GetAngularVelocity() != 0) {
+            body->SetLinearVelocity(b2Vec2_zero);
+            body->SetAngularVelocity(0);
+        }
+    }
+    for (auto& f : unique) {
+        auto& impl = *f.body->impl_;
+        if (!impl.body || impl.world != &w || !f.node || !f.body->isDynamic || f.body->pinned) continue;
+        SKNode* parent = f.node->parent();
+        if (!parent) continue;
+        if (impl.body->GetPosition() == impl.placedPosition && impl.body->GetAngle() == impl.placedAngle) continue;
+        impl.placedPosition = impl.body->GetPosition();
+        impl.placedAngle = impl.body->GetAngle();
+        const CGPoint scenePoint = toPoints(impl.body->GetPosition());
+        const CGPoint local = parent->transformToRoot().inverted().apply(scenePoint);
+        f.node->position = local;
+        f.node->zRotation = impl.body->GetAngle() - impl.rotationOffset;
+        impl.writtenPosition = f.node->position;
+        impl.writtenRotation = f.node->zRotation;
+    }
+    for (auto& [key, pair] : w.pairs)
+        pair.pendingBegin.reset();
+}
+
+void SKPhysicsWorld::deliverContacts(SKScene&) {
+    // Taken out first: callbacks may replace bodies, change the tree or start more contacts.
+    auto pending = std::move(impl_->pending);
+    impl_->pending.clear();
+    for (auto& [key, pair] : impl_->pairs)
+        pair.pendingBegin.reset();
+    for (const auto& p : pending) {
+        if (!contactDelegate) break;
+        if (p.begin)
+            contactDelegate->didBegin(p.contact);
+        else
+            contactDelegate->didEnd(p.contact);
+    }
+}
+
+// --- joints
+
+std::shared_ptr<SKPhysicsJointPin> SKPhysicsJointPin::joint(std::shared_ptr<SKPhysicsBody> bodyA,
+                                                            std::shared_ptr<SKPhysicsBody> bodyB,
+                                                            CGPoint anchor) {
+    auto j = std::make_shared<SKPhysicsJointPin>();
+    j->bodyA = std::move(bodyA);
+    j->bodyB = std::move(bodyB);
+    j->anchor = anchor;
+    return j;
+}
+
+CGFloat SKPhysicsJointPin::angle() const {
+    return joint_ ? static_cast<b2RevoluteJoint*>(static_cast<b2Joint*>(joint_))->GetJointAngle() : 0.0;
+}
+
+} // namespace platform

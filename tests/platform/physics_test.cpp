@@ -1,0 +1,476 @@
+#include "platform/scene/physics.h"
+
+#include "platform/scene/actions.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/sprite.h"
+#include "platform/scene/texture.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+using namespace platform;
+
+namespace {
+
+struct Event {
+    bool begin;
+    SKPhysicsContact contact;
+};
+
+class RecordingScene : public SKScene, public SKPhysicsContactDelegate {
+public:
+    RecordingScene() : SKScene(CGSize{2000, 2000}) {}
+    std::vector<Event> events;
+    std::function<void(const SKPhysicsContact&)> onBegin;
+    std::function<void(double)> onUpdate;
+    void didBegin(const SKPhysicsContact& c) override {
+        events.push_back({true, c});
+        if (onBegin) onBegin(c);
+    }
+    void didEnd(const SKPhysicsContact& c) override { events.push_back({false, c}); }
+    void update(double t) override {
+        if (onUpdate) onUpdate(t);
+    }
+    int count(bool begin) const {
+        int n = 0;
+        for (const auto& e : events)
+            n += e.begin == begin;
+        return n;
+    }
+};
+
+std::shared_ptr<RecordingScene> presentedScene() {
+    auto scene = std::make_shared<RecordingScene>();
+    scene->physicsWorld->contactDelegate = scene.get();
+    scene->present(nullptr, scene->size);
+    return scene;
+}
+
+// Runs the scene's frame loop at 60 frames per second for `seconds`, continuing its clock.
+void run(SKScene& scene, double seconds, double& clock) {
+    const int frames = static_cast<int>(std::lround(seconds * 60));
+    for (int i = 0; i < frames; ++i) {
+        scene.tick(clock);
+        clock += 1.0 / 60;
+    }
+}
+
+std::shared_ptr<SKNode> addNode(SKNode& parent, CGPoint at, std::shared_ptr<SKPhysicsBody> body) {
+    auto node = SKNode::node();
+    node->position = at;
+    node->physicsBody = std::move(body);
+    parent.addChild(node);
+    return node;
+}
+
+std::shared_ptr<SKPhysicsBody> ground() {
+    auto body = SKPhysicsBody::edgeFrom({-1000, 0}, {1000, 0});
+    body->isDynamic = false;
+    return body;
+}
+
+} // namespace
+
+TEST(Physics, BodiesStartWithThePlatformDefaults) {
+    auto body = SKPhysicsBody::rectangleOf({10, 10});
+    EXPECT_TRUE(body->isDynamic);
+    EXPECT_TRUE(body->affectedByGravity);
+    EXPECT_TRUE(body->allowsRotation);
+    EXPECT_FALSE(body->pinned);
+    EXPECT_FALSE(body->usesPreciseCollisionDetection);
+    EXPECT_EQ(body->categoryBitMask, 0xFFFFFFFFu);
+    EXPECT_EQ(body->collisionBitMask, 0xFFFFFFFFu);
+    EXPECT_EQ(body->contactTestBitMask, 0u);
+    EXPECT_DOUBLE_EQ(body->restitution, 0.2);
+    EXPECT_DOUBLE_EQ(body->friction, 0.2);
+    EXPECT_DOUBLE_EQ(body->linearDamping, 0.1);
+    EXPECT_DOUBLE_EQ(body->angularDamping, 0.1);
+    EXPECT_DOUBLE_EQ(body->density, 1);
+    EXPECT_EQ(body->node(), nullptr);
+    SKPhysicsWorld world;
+    EXPECT_EQ(world.gravity, (CGVector{0, -9.8}));
+}
+
+TEST(Physics, MassIsDensityTimesAreaInSquareMetres) {
+    EXPECT_DOUBLE_EQ(SKPhysicsBody::rectangleOf({150, 150})->mass(), 1);
+    EXPECT_DOUBLE_EQ(SKPhysicsBody::rectangleOf({300, 75}, {40, 40})->mass(), 1);
+    EXPECT_NEAR(SKPhysicsBody::circleOfRadius(150)->mass(), M_PI, 1e-12);
+    EXPECT_DOUBLE_EQ(SKPhysicsBody::edgeFrom({0, 0}, {100, 0})->mass(), 0);
+    EXPECT_DOUBLE_EQ(SKPhysicsBody::polygonFrom({{0, 0}, {150, 0}, {150, 150}})->mass(), 0.5);
+    auto compound = SKPhysicsBody::bodies({SKPhysicsBody::rectangleOf({150, 150}),
+                                           SKPhysicsBody::edgeFrom({0, 0}, {1, 1}),
+                                           SKPhysicsBody::rectangleOf({150, 300})});
+    EXPECT_DOUBLE_EQ(compound->mass(), 3);
+    EXPECT_EQ(compound->shapes().size(), 3u);
+
+    auto body = SKPhysicsBody::rectangleOf({150, 150});
+    body->setMass(10000);
+    EXPECT_DOUBLE_EQ(body->mass(), 10000);
+    EXPECT_DOUBLE_EQ(body->density, 10000);
+    auto edge = SKPhysicsBody::edgeFrom({0, 0}, {10, 0});
+    edge->setMass(5);
+    EXPECT_DOUBLE_EQ(edge->mass(), 5);
+}
+
+TEST(Physics, DegenerateShapesAreSkippedNeverFatal) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<std::shared_ptr<SKPhysicsBody>> bodies = {
+        SKPhysicsBody::rectangleOf({0, 10}),
+        SKPhysicsBody::rectangleOf({10, 0}),
+        SKPhysicsBody::rectangleOf({nan, 10}),
+        SKPhysicsBody::circleOfRadius(0),
+        SKPhysicsBody::circleOfRadius(-3),
+        SKPhysicsBody::circleOfRadius(nan),
+        SKPhysicsBody::edgeFrom({5, 5}, {5, 5}),
+        SKPhysicsBody::polygonFrom({}),
+        SKPhysicsBody::polygonFrom({{0, 0}, {10, 0}, {0, 0}, {10, 0}}),
+        SKPhysicsBody::polygonFrom({{0, 0}, {10, 10}, {20, 20}}), // collinear
+        SKPhysicsBody::bodies({}),
+    };
+    for (const auto& body : bodies) {
+        ASSERT_NE(body, nullptr);
+        EXPECT_TRUE(body->shapes().empty());
+        EXPECT_DOUBLE_EQ(body->mass(), 0);
+    }
+    // Shapes far too small for the simulation exist on the body but are left out of the simulation.
+    bodies.push_back(SKPhysicsBody::rectangleOf({0.01, 0.01}));
+    bodies.push_back(SKPhysicsBody::circleOfRadius(0.001));
+    bodies.push_back(SKPhysicsBody::edgeFrom({0, 0}, {0.0001, 0}));
+    bodies.push_back(SKPhysicsBody::polygonFrom({{0, 0}, {0.1, 0}, {0.05, 0.0001}}));
+
+    auto scene = presentedScene();
+    for (size_t i = 0; i < bodies.size(); ++i)
+        addNode(*scene, {i * 30.0, 100}, bodies[i]);
+    addNode(*scene, {0, 0}, ground());
+    double clock = 0;
+    run(*scene, 0.5, clock);
+    SUCCEED();
+}
+
+TEST(Physics, TextureOutlineBodies) {
+    QImage clear(8, 8, QImage::Format_ARGB32);
+    clear.fill(Qt::transparent);
+    EXPECT_EQ(SKPhysicsBody::texture(SKTexture::withImage(clear), {50, 50}), nullptr);
+    EXPECT_EQ(SKPhysicsBody::texture(SKTexture::empty(), {50, 50}), nullptr);
+    EXPECT_EQ(SKPhysicsBody::texture(nullptr, {50, 50}), nullptr);
+    QImage solid(8, 8, QImage::Format_ARGB32);
+    solid.fill(Qt::black);
+    EXPECT_EQ(SKPhysicsBody::texture(SKTexture::withImage(solid), {0, 0}), nullptr);
+    auto body = SKPhysicsBody::texture(SKTexture::withImage(solid), {150, 300});
+    ASSERT_NE(body, nullptr);
+    EXPECT_NEAR(body->mass(), 2, 1e-9);
+}
+
+TEST(Physics, ConcavePolygonsAreSplitAndKeepTheirArea) {
+    // A "U" in either winding.
+    std::vector<CGPoint> u = {{0, 0},    {150, 0}, {150, 150}, {100, 150},
+                              {100, 50}, {50, 50}, {50, 150},  {0, 150}};
+    auto body = SKPhysicsBody::polygonFrom(u);
+    EXPECT_GE(body->shapes().size(), 2u);
+    EXPECT_NEAR(body->area() * 150 * 150, 150 * 150 - 50 * 100, 1e-6);
+    std::reverse(u.begin(), u.end());
+    EXPECT_NEAR(SKPhysicsBody::polygonFrom(u)->area() * 150 * 150, 150 * 150 - 50 * 100, 1e-6);
+    for (const auto& s : body->shapes())
+        EXPECT_LE(s.points.size(), 8u);
+}
+
+TEST(Physics, ABodyFallsAsGravitySays) {
+    auto scene = presentedScene();
+    auto body = SKPhysicsBody::rectangleOf({150, 150});
+    body->linearDamping = 0;
+    auto node = addNode(*scene, {0, 500}, body);
+    EXPECT_DOUBLE_EQ(body->mass(), 1);
+    double clock = 0;
+    run(*scene, 1.0 + 1.0 / 60, clock); // the first frame only starts the clock
+    // One second of free fall: v = g t, d = g t^2 / 2 (the simulation's Euler steps overshoot a little).
+    EXPECT_NEAR(body->velocity().dy, -9.8 * 150, 15);
+    EXPECT_NEAR(node->position.y, 500 - 0.5 * 9.8 * 150, 15);
+    EXPECT_DOUBLE_EQ(node->position.x, 0);
+    EXPECT_EQ(body->node(), node);
+}
+
+TEST(Physics, ABoxFallsOntoAStaticEdgeAndRests) {
+    auto scene = presentedScene();
+    addNode(*scene, {0, 0}, ground());
+    auto box = SKSpriteNode::withColor(SKColor::whiteColor(), {50, 50});
+    box->anchorPoint = {0, 0}; // the anchor point does not move the body
+    box->position = {0, 200};
+    box->physicsBody = SKPhysicsBody::rectangleOf({50, 50});
+    scene->addChild(box);
+    double clock = 0;
+    run(*scene, 3, clock);
+    EXPECT_NEAR(box->position.y, 25, 3);
+    EXPECT_NEAR(box->position.x, 0, 0.5);
+    EXPECT_NEAR(box->physicsBody->velocity().dy, 0, 1);
+    EXPECT_NEAR(box->zRotation, 0, 1e-3);
+    const auto touching = box->physicsBody->allContactedBodies();
+    ASSERT_EQ(touching.size(), 1u);
+    EXPECT_EQ(touching[0], scene->children()[0]->physicsBody);
+}
+
+TEST(Physics, PhysicsRunsOnlyInAPresentedScene) {
+    auto scene = std::make_shared<SKScene>(CGSize{500, 500});
+    auto node = addNode(*scene, {0, 100}, SKPhysicsBody::rectangleOf({20, 20}));
+    double clock = 0;
+    run(*scene, 1, clock);
+    EXPECT_DOUBLE_EQ(node->position.y, 100);
+    scene->present(nullptr, scene->size);
+    run(*scene, 0.5, clock);
+    EXPECT_LT(node->position.y, 50);
+}
+
+TEST(Physics, DynamicBodiesWriteBackInTheirParentsSpace) {
+    auto scene = presentedScene();
+    auto parent = SKNode::node();
+    parent->position = {300, 100};
+    parent->setScale(2);
+    scene->addChild(parent);
+    auto child = addNode(*parent, {10, 20}, SKPhysicsBody::rectangleOf({10, 10}));
+    addNode(*scene, {0, 0}, ground());
+    double clock = 0;
+    run(*scene, 3, clock);
+    // At rest on the ground: the body is 20 x 20 in the scene (the parent doubles it), so its centre is at
+    // scene y 10, which is (10 - 100) / 2 in the parent.
+    EXPECT_NEAR(child->position.y, (10 - 100) / 2.0, 2);
+    EXPECT_NEAR(child->position.x, 10, 0.5);
+}
+
+TEST(Physics, NonDynamicBodiesFollowTheirNodes) {
+    auto scene = presentedScene();
+    auto platformBody = SKPhysicsBody::rectangleOf({400, 20});
+    platformBody->isDynamic = false;
+    auto lift = addNode(*scene, {0, 0}, platformBody);
+    auto box = addNode(*scene, {0, 40}, SKPhysicsBody::rectangleOf({30, 30}));
+    double clock = 0;
+    run(*scene, 1, clock);
+    const double restingOffset = box->position.y - lift->position.y;
+    EXPECT_NEAR(restingOffset, 25, 3);
+    lift->run(SKAction::moveBy(0, 300, 2));
+    run(*scene, 2.5, clock);
+    EXPECT_NEAR(lift->position.y, 300, 1e-9);
+    EXPECT_NEAR(box->position.y - lift->position.y, restingOffset, 4) << "carried up by the platform";
+    EXPECT_EQ(scene->physicsWorld->body({0, 300}), platformBody);
+    EXPECT_EQ(scene->physicsWorld->body({0, 0}), nullptr);
+}
+
+TEST(Physics, MovingADynamicNodeMovesItsBody) {
+    auto scene = presentedScene();
+    auto body = SKPhysicsBody::rectangleOf({20, 20});
+    body->affectedByGravity = false;
+    auto node = addNode(*scene, {0, 0}, body);
+    double clock = 0;
+    run(*scene, 0.1, clock);
+    node->position = {500, 500};
+    run(*scene, 0.1, clock);
+    EXPECT_NEAR(node->position.x, 500, 1e-3);
+    EXPECT_EQ(scene->physicsWorld->body({500, 500}), body);
+}
+
+TEST(Physics, ImpulsesAndVelocitiesInPoints) {
+    auto scene = presentedScene();
+    auto body = SKPhysicsBody::rectangleOf({150, 150}); // mass 1
+    body->affectedByGravity = false;
+    body->linearDamping = 0;
+    body->applyImpulse({300, 0}); // before the body is in a world
+    auto node = addNode(*scene, {0, 0}, body);
+    double clock = 0;
+    run(*scene, 1.0 + 1.0 / 60, clock);
+    EXPECT_NEAR(body->velocity().dx, 300, 1e-3);
+    EXPECT_NEAR(node->position.x, 300, 1);
+    body->setVelocity({0, -60});
+    body->applyImpulse({0, 120});
+    EXPECT_NEAR(body->velocity().dy, 60, 1e-3);
+}
+
+// Two bodies meet without gravity: A moves right into B. Which of them is pushed, and whether the
+// contact is reported, follows from their masks.
+TEST(Physics, MaskRulesDecidePushesAndReports) {
+    struct Row {
+        uint32_t catA, colA, ctA, catB, colB, ctB;
+        bool aPushed, bPushed, reported;
+    };
+    const Row rows[] = {
+        {1, 2, 0, 2, 1, 0, true, true, false},
+        {1, 2, 0, 2, 0, 0, true, false, false},
+        {1, 0, 0, 2, 1, 0, false, true, false},
+        {1, 0, 2, 2, 0, 0, false, false, true},
+        {1, 0, 0, 2, 0, 1, false, false, true},
+        {1, 0, 0, 2, 0, 0, false, false, false},
+        {0xFFFFFFFF, 0xFFFFFFFF, 0, 0xFFFFFFFF, 0xFFFFFFFF, 0, true, true, false},
+        {4, 2, 2, 2, 4, 0, true, true, true},
+        {0x80000000, 0x40000000, 0, 0x40000000, 0, 0x80000000, true, false, true},
+    };
+    int index = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(index++);
+        auto scene = presentedScene();
+        scene->physicsWorld->gravity = {0, 0};
+        auto a = SKPhysicsBody::rectangleOf({50, 50});
+        auto b = SKPhysicsBody::rectangleOf({50, 50});
+        for (auto* body : {a.get(), b.get()}) {
+            body->linearDamping = 0;
+            body->allowsRotation = false;
+        }
+        a->categoryBitMask = r.catA, a->collisionBitMask = r.colA, a->contactTestBitMask = r.ctA;
+        b->categoryBitMask = r.catB, b->collisionBitMask = r.colB, b->contactTestBitMask = r.ctB;
+        a->setVelocity({300, 0});
+        addNode(*scene, {-100, 0}, a);
+        auto nodeB = addNode(*scene, {100, 0}, b);
+        double clock = 0;
+        run(*scene, 1.5, clock);
+        if (r.aPushed)
+            EXPECT_LT(a->velocity().dx, 200);
+        else
+            EXPECT_NEAR(a->velocity().dx, 300, 1e-3);
+        if (r.bPushed)
+            EXPECT_GT(nodeB->position.x, 110);
+        else
+            EXPECT_DOUBLE_EQ(nodeB->position.x, 100);
+        EXPECT_EQ(scene->count(true), r.reported ? 1 : 0);
+        if (r.reported && !scene->events.empty()) {
+            const auto& c = scene->events[0].contact;
+            EXPECT_TRUE((c.bodyA == a && c.bodyB == b) || (c.bodyA == b && c.bodyB == a));
+            EXPECT_NEAR(c.contactPoint.x, 75, 3); // A's right side meets B's left side
+            EXPECT_NEAR(std::hypot(c.contactNormal.dx, c.contactNormal.dy), 1, 1e-6);
+        }
+    }
+}
+
+TEST(Physics, ContactsBeginAndEndOnceAfterTheStep) {
+    auto scene = presentedScene();
+    // A sensor-like compound of three boxes that pushes nothing; the ball reports touching it.
+    auto zone = SKPhysicsBody::bodies({SKPhysicsBody::rectangleOf({200, 40}, {0, 0}),
+                                       SKPhysicsBody::rectangleOf({200, 40}, {0, 30}),
+                                       SKPhysicsBody::circleOfRadius(30)});
+    zone->isDynamic = false;
+    zone->categoryBitMask = 2;
+    zone->collisionBitMask = 0;
+    auto ball = SKPhysicsBody::circleOfRadius(10);
+    ball->categoryBitMask = 1;
+    ball->collisionBitMask = 0;
+    ball->contactTestBitMask = 2;
+    addNode(*scene, {0, 0}, zone);
+    auto ballNode = addNode(*scene, {0, 150}, ball);
+    std::vector<double> positionsAtBegin;
+    scene->onBegin = [&](const SKPhysicsContact& c) {
+        positionsAtBegin.push_back(ballNode->position.y);
+        EXPECT_GT(c.contactPoint.y, -40);
+    };
+    double clock = 0;
+    run(*scene, 1.5, clock);
+    EXPECT_LT(ballNode->position.y, -100) << "fell through";
+    ASSERT_EQ(scene->count(true), 1);
+    ASSERT_EQ(scene->count(false), 1);
+    EXPECT_TRUE(scene->events[0].begin);
+    // Delivered after the step: the node already stands where the step put it.
+    ASSERT_EQ(positionsAtBegin.size(), 1u);
+    EXPECT_LT(positionsAtBegin[0], 70);
+}
+
+TEST(Physics, ReplacingBodiesInsideContactCallbacksIsSafe) {
+    auto scene = presentedScene();
+    auto groundNode = addNode(*scene, {0, 0}, ground());
+    groundNode->physicsBody->contactTestBitMask = 0xFFFFFFFF;
+    std::vector<std::shared_ptr<SKNode>> boxes;
+    for (int i = 0; i < 5; ++i)
+        boxes.push_back(addNode(*scene, {i * 60.0, 50.0 + i * 10}, SKPhysicsBody::rectangleOf({20, 20})));
+    int replaced = 0;
+    scene->onBegin = [&](const SKPhysicsContact& c) {
+        for (const auto& body : {c.bodyA, c.bodyB}) {
+            auto node = body->node();
+            if (!node || node == groundNode) continue;
+            // A new body of another size, and the old one dropped while the contact still holds it.
+            node->physicsBody = SKPhysicsBody::rectangleOf({24, 24});
+            ++replaced;
+        }
+        // Removing a node and giving the ground a fresh body inside the callback is fine too.
+        if (replaced == 3) boxes[4]->removeFromParent();
+    };
+    // Another box gets a new body every frame while it rests on the ground.
+    auto restless = addNode(*scene, {-200, 12}, SKPhysicsBody::rectangleOf({20, 20}));
+    scene->onUpdate = [&](double) { restless->physicsBody = SKPhysicsBody::rectangleOf({20, 20}); };
+    double clock = 0;
+    run(*scene, 2, clock);
+    EXPECT_GE(replaced, 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(boxes[i]->position.y, 12, 3) << i;
+    EXPECT_NEAR(restless->position.y, 10, 3);
+}
+
+TEST(Physics, BodiesMayMoveBetweenNodesAndScenes) {
+    auto first = presentedScene();
+    auto second = presentedScene();
+    auto body = SKPhysicsBody::rectangleOf({20, 20});
+    auto a = addNode(*first, {0, 500}, body);
+    double clock = 0;
+    first->tick(clock);
+    second->tick(clock);
+    clock += 1.0 / 60;
+    a->physicsBody = nullptr;
+    auto b = addNode(*second, {0, 500}, body);
+    for (int i = 0; i < 30; ++i, clock += 1.0 / 60) {
+        first->tick(clock);
+        second->tick(clock);
+    }
+    EXPECT_DOUBLE_EQ(a->position.y, 500);
+    EXPECT_LT(b->position.y, 450);
+    EXPECT_EQ(body->node(), b);
+    first.reset(); // the world goes first; the body lives on
+    EXPECT_LT(body->velocity().dy, 0);
+}
+
+TEST(Physics, RingOutlineKeepsABallInItsHole) {
+    QImage ring(64, 64, QImage::Format_ARGB32);
+    ring.fill(Qt::transparent);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const double d = std::hypot(x + 0.5 - 32, y + 0.5 - 32);
+            if (d <= 31 && d >= 20) ring.setPixel(x, y, qRgba(0, 0, 0, 255));
+        }
+    auto body = SKPhysicsBody::texture(SKTexture::withImage(ring), 0.5f, {128, 128});
+    ASSERT_NE(body, nullptr);
+    EXPECT_NEAR(body->area() * 150 * 150, M_PI * (62 * 62 - 40 * 40), 0.06 * M_PI * (62 * 62 - 40 * 40));
+    body->isDynamic = false;
+    auto scene = presentedScene();
+    addNode(*scene, {0, 0}, body);
+    auto ball = addNode(*scene, {0, 0}, SKPhysicsBody::circleOfRadius(10));
+    double clock = 0;
+    run(*scene, 2, clock);
+    // The hole's radius is 40 points: the ball rests on its rim, inside.
+    EXPECT_NEAR(ball->position.y, -30, 4);
+    EXPECT_NEAR(ball->position.x, 0, 4);
+}
+
+TEST(Physics, PinnedBodiesStayAndPinJointsHold) {
+    auto scene = presentedScene();
+    auto wheel = SKPhysicsBody::rectangleOf({100, 10});
+    wheel->pinned = true;
+    auto wheelNode = addNode(*scene, {0, 200}, wheel);
+    auto weight = addNode(*scene, {40, 220}, SKPhysicsBody::rectangleOf({10, 10}));
+    // A pendulum: a bar pinned to a static anchor.
+    auto anchor = SKPhysicsBody::circleOfRadius(2);
+    anchor->isDynamic = false;
+    anchor->collisionBitMask = 0;
+    addNode(*scene, {-400, 400}, anchor);
+    auto bob = SKPhysicsBody::circleOfRadius(10);
+    bob->collisionBitMask = 0;
+    auto bobNode = addNode(*scene, {-300, 400}, bob);
+    auto pin = SKPhysicsJointPin::joint(anchor, bob, {-400, 400});
+    scene->physicsWorld->add(pin);
+    double clock = 0;
+    run(*scene, 1.5, clock);
+    EXPECT_NEAR(wheelNode->position.x, 0, 1e-6);
+    EXPECT_NEAR(wheelNode->position.y, 200, 1e-6);
+    EXPECT_LT(weight->position.y, 210);
+    EXPECT_NE(wheelNode->zRotation, 0) << "the weight tips the pinned bar";
+    EXPECT_NEAR(std::hypot(bobNode->position.x + 400, bobNode->position.y - 400), 100, 2);
+    EXPECT_LT(bobNode->position.y, 390);
+    scene->physicsWorld->remove(pin);
+    run(*scene, 0.5, clock);
+    EXPECT_LT(bobNode->position.y, 300) << "falls once unpinned";
+}
