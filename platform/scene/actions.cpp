@@ -287,8 +287,8 @@ double lerp(double a, double b, double f) {
 
 std::shared_ptr<SKAction> SKAction::reversed() const {
     // Actions without an inverse do the same thing again; build a fresh action that shares the body.
-    auto self = std::const_pointer_cast<SKAction>(shared_from_this());
-    return SKAction::sequence({self});
+    auto self = std::const_pointer_cast<SKAction>(weak_from_this().lock());
+    return self ? SKAction::sequence({self}) : SKAction::empty();
 }
 
 double SKAction::ease(double t) const {

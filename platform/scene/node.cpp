@@ -75,7 +75,7 @@ void SKNode::detachChild(size_t index) {
 
 void SKNode::removeFromParent() {
     if (!parent_) return;
-    auto keepAlive = shared_from_this();
+    auto keepAlive = weak_from_this().lock();
     auto& siblings = parent_->children_;
     for (size_t i = 0; i < siblings.size(); ++i) {
         if (siblings[i].get() == this) {
@@ -84,6 +84,17 @@ void SKNode::removeFromParent() {
         }
     }
     parent_ = nullptr;
+}
+
+void SKNode::moveToParent(const std::shared_ptr<SKNode>& newParent) {
+    auto self = weak_from_this().lock();
+    if (!self || !newParent || newParent.get() == parent_) return;
+    for (const SKNode* n = newParent.get(); n; n = n->parent_)
+        if (n == this) return; // not under itself
+    const CGPoint inNewParent = parent_ ? newParent->convertFrom(position, *parent_) : position;
+    removeFromParent();
+    position = inNewParent;
+    newParent->addChild(self);
 }
 
 void SKNode::removeAllChildren() {
@@ -210,7 +221,9 @@ void SKNode::collectMatches(std::string_view pattern, std::vector<std::shared_pt
         if (current.empty()) return;
     }
     for (const SKNode* n : current) {
-        out.push_back(const_cast<SKNode*>(n)->shared_from_this());
+        auto found = const_cast<SKNode*>(n)->weak_from_this().lock();
+        if (!found) continue; // a root not held by a shared pointer cannot be handed out
+        out.push_back(std::move(found));
         if (stopAtFirst) return;
     }
 }
@@ -339,7 +352,7 @@ std::vector<std::shared_ptr<SKNode>> SKNode::nodes(CGPoint at) const {
 std::shared_ptr<SKNode> SKNode::atPoint(CGPoint p) const {
     auto hits = nodes(p);
     if (!hits.empty()) return hits.front();
-    return std::const_pointer_cast<SKNode>(shared_from_this());
+    return std::const_pointer_cast<SKNode>(weak_from_this().lock());
 }
 
 // --- draw order
@@ -427,7 +440,7 @@ void SKNode::removeAllActions() {
 
 void SKNode::evaluateActions(double dt) {
     if (actions_.empty()) return;
-    auto keepAlive = shared_from_this();
+    auto keepAlive = weak_from_this().lock();
     // A snapshot: blocks may run, remove or replace actions (and change the tree) while we iterate.
     auto snapshot = actions_;
     for (auto& ra : snapshot) {

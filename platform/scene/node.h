@@ -76,6 +76,8 @@ public:
     void addChild(const std::shared_ptr<SKNode>& child);
     void insertChild(const std::shared_ptr<SKNode>& child, size_t index);
     void removeFromParent();
+    // Moves the node under another parent, keeping its position in the scene (move(toParent:)).
+    void moveToParent(const std::shared_ptr<SKNode>& newParent);
     void removeAllChildren();
     void removeChildren(const std::vector<std::shared_ptr<SKNode>>& nodes);
     bool inParentHierarchy(const SKNode* ancestor) const;

@@ -167,7 +167,19 @@ std::shared_ptr<SKTexture> SKTexture::named(const std::string& imageNamed) {
 
 // --- SKTextureAtlas
 
+namespace {
+size_t& atlasCalls() {
+    static size_t calls = 0;
+    return calls;
+}
+} // namespace
+
+size_t SKTextureAtlas::namedCallCount() {
+    return atlasCalls();
+}
+
 std::shared_ptr<SKTextureAtlas> SKTextureAtlas::named(const std::string& name) {
+    ++atlasCalls();
     auto& cache = atlasCache();
     if (auto it = cache.find(name); it != cache.end()) return it->second;
     auto atlas = std::make_shared<SKTextureAtlas>();

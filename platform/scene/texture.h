@@ -60,6 +60,8 @@ public:
     // SKTextureAtlas(named:): a folder "Name.atlas" (or "Name") of frames under the resource root.
     // Cached: the same name gives the same atlas until the root changes.
     static std::shared_ptr<SKTextureAtlas> named(const std::string& name);
+    // How often named() has been asked (for tests of callers that must not open an atlas twice).
+    static size_t namedCallCount();
 
     // Image names of the frames (extension kept, scale suffix dropped), sorted as text; empty when
     // the atlas is missing.

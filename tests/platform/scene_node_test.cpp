@@ -60,6 +60,35 @@ TEST(SceneTree, ParentChildOwnershipAndRemoval) {
     EXPECT_EQ(b->parent(), nullptr); // the dead parent cleared its children's back-pointers
 }
 
+TEST(SceneTree, MoveToParentKeepsTheScenePositionAndScenesNeedNoSharedOwner) {
+    SKScene scene(CGSize{100, 100}); // a scene held by nobody still works as a root
+    auto a = named("a");
+    a->position = {10, 10};
+    a->setScale(2);
+    auto b = named("b");
+    b->position = {-5, 0};
+    auto c = named("c");
+    c->position = {1, 1};
+    scene.addChild(a);
+    scene.addChild(b);
+    a->addChild(c); // at (12, 12) in the scene
+    c->moveToParent(b);
+    EXPECT_EQ(c->parent(), b.get());
+    EXPECT_EQ(c->position, (CGPoint{17, 12}));
+    c->moveToParent(c); // refused
+    EXPECT_EQ(c->parent(), b.get());
+    EXPECT_EQ(c->childNode(".."), b);
+    EXPECT_EQ(a->childNode(".."), nullptr); // the root is not shared: nothing to hand out
+    EXPECT_EQ(scene.atPoint({0, 0}), nullptr);
+    scene.present(nullptr, {100, 100});
+    int runs = 0;
+    scene.run(SKAction::run([&] { ++runs; }));
+    b->run(SKAction::removeFromParent());
+    scene.tick(0);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(b->parent(), nullptr);
+}
+
 TEST(SceneTree, SceneOfNodeAndScenePropertiesDefaults) {
     auto scene = std::make_shared<SKScene>(CGSize{200, 100});
     auto child = named("c");

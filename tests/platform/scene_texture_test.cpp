@@ -61,6 +61,7 @@ TEST(SceneTextures, MissingAndUnsafeNamesGiveThePlaceholder) {
 
 TEST(SceneTextures, AtlasesListFramesSortedAsText) {
     ResourceRoot root;
+    const size_t calls = SKTextureAtlas::namedCallCount();
     auto walk = SKTextureAtlas::named("Walk"); // folder "Walk.atlas"
     EXPECT_EQ(walk->textureNames(), (std::vector<std::string>{"walk_1.png", "walk_10.png", "walk_2.png"}));
     EXPECT_EQ(walk->textureNamed("walk_2")->size(), (CGSize{2, 2})); // @2x frame
@@ -68,6 +69,7 @@ TEST(SceneTextures, AtlasesListFramesSortedAsText) {
     EXPECT_FALSE(walk->textureNamed("walk_10.png")->isPlaceholder());
     EXPECT_TRUE(walk->textureNamed("walk_99")->isPlaceholder());
     EXPECT_EQ(SKTextureAtlas::named("Walk"), walk);
+    EXPECT_EQ(SKTextureAtlas::namedCallCount(), calls + 2);
 
     auto run = SKTextureAtlas::named("Run"); // a plain folder; its sub-folders are not frames
     EXPECT_EQ(run->textureNames(), (std::vector<std::string>{"a.png", "b.png"}));
