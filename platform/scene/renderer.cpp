@@ -283,16 +283,38 @@ void Painter::drawEffect(const SKEffectNode& e, const SKTransform& nodeToView, d
     ++stats.drawCount;
 }
 
+// The outlines of a body's shapes in its node's space.
+std::vector<CGPath> bodyOutlines(const SKPhysicsBody& body) {
+    std::vector<CGPath> out;
+    for (const auto& shape : body.shapes()) {
+        switch (shape.kind) {
+        case SKPhysicsShape::Kind::circle:
+            out.push_back(CGPath::ellipse({shape.center.x - shape.radius, shape.center.y - shape.radius,
+                                           2 * shape.radius, 2 * shape.radius}));
+            break;
+        case SKPhysicsShape::Kind::polygon:
+            out.push_back(CGPath::lines(shape.points, true));
+            break;
+        case SKPhysicsShape::Kind::edge:
+            out.push_back(CGPath::lines(shape.points));
+            break;
+        }
+    }
+    return out;
+}
+
 void drawOverlays(QPainter& p, const SKScene& scene, const SKTransform& sceneToView, CGSize viewSize,
                   const SKRenderOptions& options, const SKRenderStats& stats) {
-    if (options.showsPhysics && outlineProvider()) {
+    if (options.showsPhysics) {
         p.setOpacity(1);
         p.setRenderHint(QPainter::Antialiasing, true);
         std::function<void(const SKNode&)> visit = [&](const SKNode& n) {
             for (const auto& c : n.children()) {
                 if (c->physicsBody) {
                     const SKTransform t = sceneToView.concat(c->transformToRoot());
-                    for (const auto& path : outlineProvider()(*c->physicsBody)) {
+                    const auto paths = outlineProvider() ? outlineProvider()(*c->physicsBody)
+                                                         : bodyOutlines(*c->physicsBody);
+                    for (const auto& path : paths) {
                         p.setTransform(toQt(t));
                         QPen pen(QColor(0, 200, 255));
                         pen.setCosmetic(true);

@@ -67,7 +67,7 @@ SKRenderStats renderScene(const SKScene& scene, QPainter& painter, CGSize viewSi
 QImage renderSceneToImage(const SKScene& scene, CGSize size = {}, const SKRenderOptions& options = {},
                           SKRenderStats* stats = nullptr);
 
-// The outlines of a physics body in its node's space, for showsPhysics. The physics module installs it.
+// Replaces how showsPhysics outlines a body (in its node's space); by default the body's shapes are drawn.
 void setPhysicsOutlineProvider(std::function<std::vector<CGPath>(const SKPhysicsBody&)> provider);
 
 // A Gaussian-like blur (three box passes) of a premultiplied ARGB image, in place; sigma in pixels.

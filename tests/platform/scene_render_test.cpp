@@ -1,6 +1,7 @@
 // Rendering to images, the scale modes and mouse routing.
 #include "platform/scene/effect.h"
 #include "platform/scene/label.h"
+#include "platform/scene/physics.h"
 #include "platform/scene/renderer.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/shape.h"
@@ -230,6 +231,21 @@ TEST(SceneRender, CullingCountsOnlyVisibleNodes) {
     all.showsNodeCount = all.showsDrawCount = all.showsFPS = true;
     renderSceneToImage(*scene, {}, all, &stats);
     EXPECT_EQ(stats.nodeCount, 3);
+}
+
+TEST(SceneRender, ShowsPhysicsOutlinesBodies) {
+    auto scene = blackScene();
+    auto node = SKNode::node();
+    node->position = {32, 32};
+    node->physicsBody = SKPhysicsBody::rectangleOf({40, 20});
+    scene->addChild(node);
+    EXPECT_EQ(renderSceneToImage(*scene).pixel(12, 32), QColor(Qt::black).rgb());
+    SKRenderOptions options;
+    options.showsPhysics = true;
+    const QImage img = renderSceneToImage(*scene, {}, options);
+    EXPECT_NE(QColor(img.pixel(12, 32)), QColor(Qt::black)); // the left edge at x 12
+    EXPECT_EQ(QColor(img.pixel(32, 32)), QColor(Qt::black)); // only the outline
+    EXPECT_NE(QColor(img.pixel(32, 22)), QColor(Qt::black)); // the top edge (y 42 in the scene)
 }
 
 TEST(SceneViewMapping, ScaleModesMapSceneToView) {
