@@ -13,8 +13,10 @@
 #include "Trovalinth/Structs/deviceproperties.h"
 #include "Trovalinth/Structs/gamesound.h"
 #include "Trovalinth/Structs/obstacle.h"
+#include "Trovalinth/Structs/physics.h"
 #include "Trovalinth/Structs/projectiles.h"
 #include "platform/scene/actions.h"
+#include "platform/scene/physics.h"
 #include "platform/scene/sprite.h"
 
 #include <cstdint>
@@ -32,6 +34,71 @@ public:
     SKSpriteNodeSharedBase(std::shared_ptr<platform::SKTexture> texture, platform::SKColor color,
                            CGSize size);
     ~SKSpriteNodeSharedBase() override;
+
+    using BodyList = std::vector<std::shared_ptr<platform::SKPhysicsBody>>;
+
+    // --- physics bodies
+    // Each variant makes a new body, makes it the node's physics body (replacing any earlier one) and
+    // then runs buildPhysicsProperties with its trailing arguments unchanged. A subclass overriding
+    // one variant brings the others back into scope with `using SKSpriteNodeSharedBase::addPhysics;`.
+    //
+    // Trailing arguments: the category mask; the collision and contact test masks (absent means 0);
+    // whether the simulation moves the body, gravity acts on it, forces may turn it, collisions are
+    // detected precisely, and whether it is pinned to its parent.
+
+    // The opaque outline of a texture at a size (no body for a fully transparent texture).
+    virtual void addPhysics(std::shared_ptr<platform::SKTexture> texture, CGSize size,
+                            uint32_t categoryBitMask, std::optional<uint32_t> collisionBitMask,
+                            std::optional<uint32_t> contactBitMask, bool isDynamic, bool useGravity,
+                            bool allowsRotation, bool usePrecision, bool isPinned);
+    // The opaque outline of the named image at the node's current size.
+    virtual void addPhysics(const std::string& imageName, uint32_t categoryBitMask,
+                            std::optional<uint32_t> collisionBitMask, std::optional<uint32_t> contactBitMask,
+                            bool isDynamic, bool useGravity, bool allowsRotation, bool usePrecision,
+                            bool isPinned);
+    // A rectangle of that size centred on the node's origin.
+    virtual void addPhysics(CGSize size, uint32_t categoryBitMask, std::optional<uint32_t> collisionBitMask,
+                            std::optional<uint32_t> contactBitMask, bool isDynamic, bool useGravity,
+                            bool allowsRotation, bool usePrecision, bool isPinned);
+    // An edge from one point to the other.
+    virtual void addPhysics(CGPoint edgeFrom, CGPoint edgeTo, uint32_t categoryBitMask,
+                            std::optional<uint32_t> collisionBitMask, std::optional<uint32_t> contactBitMask,
+                            bool isDynamic, bool useGravity, bool allowsRotation, bool usePrecision,
+                            bool isPinned);
+    // One compound body of all the given bodies, in order (also of none). The same as the `bodies`
+    // form, under its own name because the two take the same arguments.
+    virtual void addPhysicsEdges(const BodyList& edges, uint32_t categoryBitMask,
+                                 std::optional<uint32_t> collisionBitMask,
+                                 std::optional<uint32_t> contactBitMask, bool isDynamic, bool useGravity,
+                                 bool allowsRotation, bool usePrecision, bool isPinned);
+    virtual void addPhysics(const BodyList& bodies, uint32_t categoryBitMask,
+                            std::optional<uint32_t> collisionBitMask, std::optional<uint32_t> contactBitMask,
+                            bool isDynamic, bool useGravity, bool allowsRotation, bool usePrecision,
+                            bool isPinned);
+    // One polygon body per entry, in order, combined into one compound body. Point texts are read to
+    // the nearest tenth; a coordinate of exactly -9999 stands for the texture's left (x) or bottom (y)
+    // edge, i.e. minus half the texture's width or height.
+    virtual void addPhysics(const std::vector<PolyPhysics>& polygons, uint32_t categoryBitMask,
+                            std::optional<uint32_t> collisionBitMask, std::optional<uint32_t> contactBitMask,
+                            bool isDynamic, bool useGravity, bool allowsRotation, bool usePrecision,
+                            bool isPinned);
+    // A circle centred on the node's origin, or on `center` when that is not (0, 0).
+    virtual void addPhysics(CGFloat radius, CGPoint center, uint32_t categoryBitMask,
+                            std::optional<uint32_t> collisionBitMask, std::optional<uint32_t> contactBitMask,
+                            bool isDynamic, bool useGravity, bool allowsRotation, bool usePrecision,
+                            bool isPinned);
+    // A rectangle centred on the node's origin, or on `center` when that is not (0, 0).
+    virtual void addPhysics(CGSize rectangle, CGPoint center, uint32_t categoryBitMask,
+                            std::optional<uint32_t> collisionBitMask, std::optional<uint32_t> contactBitMask,
+                            bool isDynamic, bool useGravity, bool allowsRotation, bool usePrecision,
+                            bool isPinned);
+    // Sets the current body's flags and masks, in this order: dynamic, pinned, gravity, category,
+    // contact test (0 when absent), collision (0 when absent), rotation, precision, and restitution 0.
+    // Does nothing without a body.
+    virtual void buildPhysicsProperties(uint32_t categoryBitMask, std::optional<uint32_t> collisionBitMask,
+                                        std::optional<uint32_t> contactBitMask, bool isDynamic,
+                                        bool useGravity, bool allowsRotation, bool usePrecision,
+                                        bool isPinned);
 
     // The element's object classes, copied from its record by the builders.
     std::vector<trovalinth::objectClassType> objectClassType;

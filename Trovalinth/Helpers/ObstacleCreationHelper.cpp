@@ -1,9 +1,11 @@
 #include "Trovalinth/Helpers/ObstacleCreationHelper.h"
 
 #include "Trovalinth/Extensions/caselists.h"
+#include "Trovalinth/Extensions/textparsers.h"
 #include "Trovalinth/Globals/engineglobals.h"
 #include "platform/foundation/output.h"
 #include "platform/scene/node.h"
+#include "platform/scene/physics.h"
 
 namespace trovalinth {
 
@@ -56,6 +58,54 @@ uint32_t obstacleCategoryBitMask(const std::vector<collisionTypes>& category, CG
     default:
         return rawValue(collisionTypes::staticObjectBody);
     }
+}
+
+SKSpriteNodeSharedBase::BodyList obstacleShapeBodies(const PhysicsProperty& physics, CGSize nodeSize) {
+    using platform::SKPhysicsBody;
+    SKSpriteNodeSharedBase::BodyList bodies;
+    if (physics.edges) {
+        for (const auto& edge : *physics.edges) {
+            CGPoint start = toCGPoint(edge.startPoint);
+            CGPoint end = toCGPoint(edge.endPoint);
+            if (start.x == -9999) start.x = -nodeSize.width / 2;
+            if (end.x == 9999) end.x = nodeSize.width / 2;
+            if (start.y == -9999) start.y = -nodeSize.height / 2;
+            if (end.y == 9999) end.y = nodeSize.height / 2;
+            bodies.push_back(SKPhysicsBody::edgeFrom(start, end));
+        }
+    }
+    if (physics.radiuses)
+        for (const auto& circle : *physics.radiuses)
+            bodies.push_back(SKPhysicsBody::circleOfRadius(circle.radius));
+    if (physics.rectangles)
+        for (const auto& rect : *physics.rectangles)
+            bodies.push_back(SKPhysicsBody::rectangleOf(toCGSize(rect.size),
+                                                        rect.center ? toCGPoint(*rect.center) : CGPoint{}));
+    return bodies;
+}
+
+void buildObstacleBody(SKSpriteNodeSharedBase& obstacleNode, const Obstacle& record,
+                       const std::string& imageName, const std::vector<collisionTypes>& category,
+                       const std::vector<collisionTypes>& contact,
+                       const std::vector<collisionTypes>& collision, CGPoint moveDistance, bool isDynamic,
+                       bool useGravity, bool usePrecision, bool isPinned) {
+    const uint32_t categoryMask =
+        obstacleCategoryBitMask(category, moveDistance, obstacleNode.objectClassType);
+    const auto bodies = record.physics ? obstacleShapeBodies(*record.physics, obstacleNode.size)
+                                       : SKSpriteNodeSharedBase::BodyList{};
+    const uint32_t collisionMask = collisionBitwiseOr(collision);
+    const uint32_t contactMask = collisionBitwiseOr(contact);
+    const auto collisionArg = collisionMask == 0 ? std::nullopt : std::optional<uint32_t>(collisionMask);
+    const auto contactArg = contactMask == 0 ? std::nullopt : std::optional<uint32_t>(contactMask);
+    if (!bodies.empty())
+        obstacleNode.addPhysics(bodies, categoryMask, collisionArg, contactArg, isDynamic, useGravity, false,
+                                usePrecision, isPinned);
+    else
+        obstacleNode.addPhysics(imageName, categoryMask, collisionArg, contactArg, isDynamic, useGravity,
+                                false, usePrecision, isPinned);
+    if (obstacleNode.objectClassType == std::vector<objectClassType>{objectClassType::springboardMushroom} &&
+        obstacleNode.physicsBody)
+        obstacleNode.physicsBody->setMass(10000);
 }
 
 } // namespace trovalinth

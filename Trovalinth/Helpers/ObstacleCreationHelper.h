@@ -39,4 +39,20 @@ CGPoint getConvertedPosition(const std::optional<CGPoint>& originalPosition, CGS
 uint32_t obstacleCategoryBitMask(const std::vector<collisionTypes>& category, CGPoint moveDistance,
                                  const std::vector<objectClassType>& objectClasses);
 
+// The bodies of an obstacle's configured shapes, edges first, then circles, then rectangles (its
+// polygons are not used). An edge start x (y) of exactly -9999 becomes minus half the node's width
+// (height), an end x (y) of exactly 9999 plus half of it; circles are centred on the node whatever
+// their centre; rectangles are centred on their centre ((0, 0) when absent).
+SKSpriteNodeSharedBase::BodyList obstacleShapeBodies(const PhysicsProperty& physics, CGSize nodeSize);
+
+// Gives an obstacle node its body: a compound body of its configured shapes, or the outline of its
+// image when it has none; the category as obstacleCategoryBitMask gives it, the collision and contact
+// masks from their lists (absent when empty), no rotation by forces. A node whose only object class is
+// springboardMushroom gets a mass of 10000.
+void buildObstacleBody(SKSpriteNodeSharedBase& obstacleNode, const Obstacle& record,
+                       const std::string& imageName, const std::vector<collisionTypes>& category,
+                       const std::vector<collisionTypes>& contact,
+                       const std::vector<collisionTypes>& collision, CGPoint moveDistance, bool isDynamic,
+                       bool useGravity, bool usePrecision, bool isPinned);
+
 } // namespace trovalinth
