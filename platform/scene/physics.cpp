@@ -3,6 +3,7 @@
 
 #include "platform/scene/physicsinternal.h"
 #include "platform/scene/physicsoutline.h"
+#include "platform/scene/renderer.h"
 #include "platform/scene/texture.h"
 
 #include <QImage>
@@ -186,6 +187,15 @@ SKPhysicsBody::bodies(const std::vector<std::shared_ptr<SKPhysicsBody>>& parts) 
     return withShapes(std::move(shapes));
 }
 
+std::shared_ptr<SKPhysicsBody> SKPhysicsBody::polygonFrom(const CGPath& path) {
+    std::vector<SKPhysicsShape> shapes;
+    for (const auto& line : path.polylines()) {
+        auto part = polygonFrom(line.points);
+        shapes.insert(shapes.end(), part->impl_->shapes.begin(), part->impl_->shapes.end());
+    }
+    return withShapes(std::move(shapes));
+}
+
 std::shared_ptr<SKPhysicsBody> SKPhysicsBody::texture(const std::shared_ptr<SKTexture>& texture,
                                                       CGSize size) {
     return SKPhysicsBody::texture(texture, 0.0f, size);
@@ -210,6 +220,33 @@ SKPhysicsBody::~SKPhysicsBody() = default;
 const std::vector<SKPhysicsShape>& SKPhysicsBody::shapes() const {
     return impl_->shapes;
 }
+
+std::vector<CGPath> SKPhysicsBody::outlinePaths() const {
+    std::vector<CGPath> paths;
+    for (const auto& s : impl_->shapes) {
+        switch (s.kind) {
+        case SKPhysicsShape::Kind::circle:
+            paths.push_back(
+                CGPath::ellipse({s.center.x - s.radius, s.center.y - s.radius, 2 * s.radius, 2 * s.radius}));
+            break;
+        case SKPhysicsShape::Kind::polygon:
+            paths.push_back(CGPath::lines(s.points, true));
+            break;
+        case SKPhysicsShape::Kind::edge:
+            paths.push_back(CGPath::lines(s.points, false));
+            break;
+        }
+    }
+    return paths;
+}
+
+namespace {
+// The view's physics overlay draws the outlines of the bodies' shapes.
+const bool outlineProviderInstalled = [] {
+    setPhysicsOutlineProvider([](const SKPhysicsBody& body) { return body.outlinePaths(); });
+    return true;
+}();
+} // namespace
 
 // --- mass
 

@@ -18,6 +18,7 @@
 // other's contactTestBitMask. At least one of the two bodies must be dynamic.
 
 #include "platform/geometry/geometry.h"
+#include "platform/geometry/path.h"
 
 #include <cstdint>
 #include <memory>
@@ -55,6 +56,8 @@ public:
     static std::shared_ptr<SKPhysicsBody> edgeLoopFrom(const CGRect& rect);
     // The polygon through the points (either winding); a concave outline is split into convex pieces.
     static std::shared_ptr<SKPhysicsBody> polygonFrom(const std::vector<CGPoint>& points);
+    // The polygon of each subpath of the path (curves flattened; open subpaths are closed).
+    static std::shared_ptr<SKPhysicsBody> polygonFrom(const CGPath& path);
     // One body made of the shapes of all the bodies, in order (possibly none); the parts' own settings
     // are not taken over.
     static std::shared_ptr<SKPhysicsBody> bodies(const std::vector<std::shared_ptr<SKPhysicsBody>>& parts);
@@ -114,6 +117,8 @@ public:
     std::vector<std::shared_ptr<SKPhysicsBody>> allContactedBodies() const;
     // The shapes, in the node's coordinates.
     const std::vector<SKPhysicsShape>& shapes() const;
+    // The shapes' outlines as paths in the node's coordinates (the view's physics overlay draws them).
+    std::vector<CGPath> outlinePaths() const;
 
 private:
     friend struct SKPhysicsWorldImpl;

@@ -77,6 +77,9 @@ struct SKPhysicsWorldImpl {
         std::optional<size_t> pendingBegin; // index into `pending` of this step's begin
     };
     std::map<std::pair<SKPhysicsBodyImpl*, SKPhysicsBodyImpl*>, Pair> pairs;
+    std::vector<std::pair<SKPhysicsBodyImpl*, SKPhysicsBodyImpl*>> pairsWithPendingBegin;
+    // Contacts of the current step that push only one of their bodies.
+    std::vector<b2Contact*> oneSided;
 
     class Listener;
     class Filter;
@@ -87,6 +90,7 @@ struct SKPhysicsWorldImpl {
     ~SKPhysicsWorldImpl();
     void ensureWorld();
     void forgetPairsOf(SKPhysicsBodyImpl* body);
+    void clearPendingBegins();
     void destroyBody(SKPhysicsBodyImpl* body, bool reportEnds);
     void destroyJoint(SKPhysicsJointPin& joint);
 };

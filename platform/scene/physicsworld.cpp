@@ -103,6 +103,7 @@ public:
         pending.begin = true;
         pending.contact = {bodyA, bodyB, point, pair.normal, 0};
         pair.pendingBegin = world.pending.size();
+        world.pairsWithPendingBegin.push_back(pairKey(a, b));
         world.pending.push_back(std::move(pending));
     }
 
@@ -133,7 +134,10 @@ public:
         }
         // Only contacts that push both ways are solved by the simulation; a one-sided push is
         // applied after the step, and a contact that pushes neither way is only reported.
-        if (!pushedBy(*a->owner, *b->owner) || !pushedBy(*b->owner, *a->owner)) contact->SetEnabled(false);
+        const bool pushA = pushedBy(*a->owner, *b->owner), pushB = pushedBy(*b->owner, *a->owner);
+        if (pushA && pushB) return;
+        contact->SetEnabled(false);
+        if (pushA != pushB) world.oneSided.push_back(contact);
     }
 
     void PostSolve(b2Contact* contact, const b2ContactImpulse* impulse) override {
@@ -190,6 +194,14 @@ void SKPhysicsWorldImpl::ensureWorld() {
     b2BodyDef def;
     def.type = b2_staticBody;
     ground = world->CreateBody(&def);
+}
+
+void SKPhysicsWorldImpl::clearPendingBegins() {
+    for (const auto& key : pairsWithPendingBegin) {
+        auto it = pairs.find(key);
+        if (it != pairs.end()) it->second.pendingBegin.reset();
+    }
+    pairsWithPendingBegin.clear();
 }
 
 void SKPhysicsWorldImpl::forgetPairsOf(SKPhysicsBodyImpl* body) {
@@ -431,7 +443,11 @@ void applyPending(SKPhysicsBodyImpl& impl) {
 // A contact that pushes only one of its bodies: the simulation did not solve it, so the pushed body
 // is moved out of the other and loses its speed towards it, as against an immovable body.
 void solveOneSided(SKPhysicsWorldImpl& w) {
-    for (b2Contact* c = w.world->GetContactList(); c; c = c->GetNext()) {
+    // Contacts are destroyed only at the start of a step, so those noted during it are still there.
+    auto& list = w.oneSided;
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+    for (b2Contact* c : list) {
         if (!c->IsTouching()) continue;
         b2Fixture* fa = c->GetFixtureA();
         b2Fixture* fb = c->GetFixtureB();
@@ -465,7 +481,10 @@ void solveOneSided(SKPhysicsWorldImpl& w) {
         const float vn = b2Dot(rel, dir);
         if (vn >= 0) continue;
         const float e =
-            -vn > 1.0f /* metres per second, as the simulation's own threshold */ ? std::max(fa->GetRestitution(), fb->GetRestitution()) : 0.0f;
+            -vn > 1.0f /* metres per second, as the simulation's own threshold */ ? std::max(
+                                                                                        fa->GetRestitution(),
+                                                                                        fb->GetRestitution())
+                                                                                  : 0.0f;
         const float mu = std::sqrt(fa->GetFriction() * fb->GetFriction());
         const float dvn = -vn * (1 + e);
         b2Vec2 tangent = rel - vn * dir;
@@ -590,6 +609,16 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
         joint->world_ = &w;
     }
 
+    // Bodies are checked where they stand after each step (fast small bodies may pass through thin
+    // ones) unless a body asks for precise collision detection.
+    bool precise = false;
+    for (auto* impl : w.bodies)
+        if (impl->owner && impl->owner->usesPreciseCollisionDetection) {
+            precise = true;
+            break;
+        }
+    w.world->SetContinuousPhysics(precise);
+
     // 4. Step.
     const double simulated = std::min(std::max(0.0, dt), kStep * kMaxSteps);
     const int steps = simulated > 0 ? std::max(1, static_cast<int>(std::ceil(simulated / kStep - 1e-9))) : 0;
@@ -618,8 +647,10 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
             if (!(f.impl->owner->pinned && f.impl->owner->isDynamic)) continue;
             f.impl->body->SetLinearVelocity(b2Vec2_zero);
         }
+        w.oneSided.clear();
         w.world->Step(static_cast<float>(h), kVelocityIterations, kPositionIterations);
         solveOneSided(w);
+        w.oneSided.clear();
         for (auto& f : followers) {
             if (!(f.impl->owner->pinned && f.impl->owner->isDynamic)) continue;
             f.impl->body->SetTransform(f.target, f.impl->body->GetAngle());
@@ -650,7 +681,8 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
         if (!impl.body || impl.world != &w || !f.node || !f.body->isDynamic || f.body->pinned) continue;
         SKNode* parent = f.node->parent();
         if (!parent) continue;
-        if (impl.body->GetPosition() == impl.placedPosition && impl.body->GetAngle() == impl.placedAngle) continue;
+        if (impl.body->GetPosition() == impl.placedPosition && impl.body->GetAngle() == impl.placedAngle)
+            continue;
         impl.placedPosition = impl.body->GetPosition();
         impl.placedAngle = impl.body->GetAngle();
         const CGPoint scenePoint = toPoints(impl.body->GetPosition());
@@ -660,16 +692,14 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
         impl.writtenPosition = f.node->position;
         impl.writtenRotation = f.node->zRotation;
     }
-    for (auto& [key, pair] : w.pairs)
-        pair.pendingBegin.reset();
+    w.clearPendingBegins();
 }
 
 void SKPhysicsWorld::deliverContacts(SKScene&) {
     // Taken out first: callbacks may replace bodies, change the tree or start more contacts.
     auto pending = std::move(impl_->pending);
     impl_->pending.clear();
-    for (auto& [key, pair] : impl_->pairs)
-        pair.pendingBegin.reset();
+    impl_->clearPendingBegins();
     for (const auto& p : pending) {
         if (!contactDelegate) break;
         if (p.begin)

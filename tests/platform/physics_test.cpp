@@ -1,5 +1,7 @@
 #include "platform/scene/physics.h"
 
+#include "platform/scene/renderer.h"
+
 #include "platform/scene/actions.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/sprite.h"
@@ -127,7 +129,8 @@ TEST(Physics, DegenerateShapesAreSkippedNeverFatal) {
         SKPhysicsBody::circleOfRadius(-3),
         SKPhysicsBody::circleOfRadius(nan),
         SKPhysicsBody::edgeFrom({5, 5}, {5, 5}),
-        SKPhysicsBody::polygonFrom({}),
+        SKPhysicsBody::polygonFrom(std::vector<CGPoint>{}),
+        SKPhysicsBody::polygonFrom(CGPath()),
         SKPhysicsBody::polygonFrom({{0, 0}, {10, 0}, {0, 0}, {10, 0}}),
         SKPhysicsBody::polygonFrom({{0, 0}, {10, 10}, {20, 20}}), // collinear
         SKPhysicsBody::bodies({}),
@@ -208,6 +211,7 @@ TEST(Physics, ABoxFallsOntoAStaticEdgeAndRests) {
     EXPECT_NEAR(box->position.x, 0, 0.5);
     EXPECT_NEAR(box->physicsBody->velocity().dy, 0, 1);
     EXPECT_NEAR(box->zRotation, 0, 1e-3);
+    EXPECT_TRUE(box->physicsBody->isResting());
     const auto touching = box->physicsBody->allContactedBodies();
     ASSERT_EQ(touching.size(), 1u);
     EXPECT_EQ(touching[0], scene->children()[0]->physicsBody);
@@ -473,4 +477,66 @@ TEST(Physics, PinnedBodiesStayAndPinJointsHold) {
     scene->physicsWorld->remove(pin);
     run(*scene, 0.5, clock);
     EXPECT_LT(bobNode->position.y, 300) << "falls once unpinned";
+}
+
+TEST(Physics, PolygonsFromPaths) {
+    auto square = SKPhysicsBody::polygonFrom(CGPath::rect({-75, -75, 150, 150}));
+    EXPECT_DOUBLE_EQ(square->mass(), 1);
+    // A path that starts away from its first corner (as a marker coordinate left unreplaced does): the
+    // outline keeps that point.
+    CGPath spike;
+    spike.move({-9999, 0});
+    for (CGPoint p : {CGPoint{-30, 0}, CGPoint{30, 0}, CGPoint{30, 30}})
+        spike.addLine(p);
+    spike.closeSubpath();
+    auto body = SKPhysicsBody::polygonFrom(spike);
+    double minX = 0;
+    for (const auto& s : body->shapes())
+        for (const auto& p : s.points)
+            minX = std::min(minX, p.x);
+    EXPECT_DOUBLE_EQ(minX, -9999);
+    // Two subpaths give two pieces.
+    CGPath two = CGPath::rect({0, 0, 10, 10});
+    two.addRect({20, 0, 10, 10});
+    EXPECT_EQ(SKPhysicsBody::polygonFrom(two)->shapes().size(), 2u);
+}
+
+TEST(Physics, OutlinesAreDrawnInThePhysicsOverlay) {
+    auto scene = std::make_shared<SKScene>(CGSize{200, 200});
+    scene->backgroundColor = SKColor{0, 0, 0, 1};
+    auto node = SKNode::node();
+    node->position = {0, 0};
+    node->physicsBody =
+        SKPhysicsBody::bodies({SKPhysicsBody::rectangleOf({100, 100}), SKPhysicsBody::circleOfRadius(20),
+                               SKPhysicsBody::edgeFrom({-90, -90}, {90, -90})});
+    scene->addChild(node);
+    EXPECT_EQ(node->physicsBody->outlinePaths().size(), 3u);
+    SKRenderOptions options;
+    options.showsPhysics = true;
+    const QImage with = renderSceneToImage(*scene, {200, 200}, options);
+    const QImage without = renderSceneToImage(*scene, {200, 200});
+    auto lit = [](const QImage& img, int x, int y) { return qBlue(img.pixel(x, y)) > 100; };
+    // The rectangle's left side runs through view x 50; the edge along view y 190.
+    EXPECT_TRUE(lit(with, 50, 100) || lit(with, 49, 100) || lit(with, 51, 100));
+    EXPECT_TRUE(lit(with, 100, 190) || lit(with, 100, 189) || lit(with, 100, 191));
+    EXPECT_FALSE(lit(without, 50, 100));
+}
+
+TEST(Physics, PreciseCollisionDetectionStopsFastBodiesAtThinEdges) {
+    for (bool precise : {false, true}) {
+        SCOPED_TRACE(precise);
+        auto scene = presentedScene();
+        addNode(*scene, {0, 0}, ground())->physicsBody->restitution = 0;
+        auto bullet = SKPhysicsBody::rectangleOf({10, 10});
+        bullet->usesPreciseCollisionDetection = precise;
+        bullet->restitution = 0;
+        bullet->setVelocity({0, -6000}); // 100 points a frame
+        auto node = addNode(*scene, {0, 150}, bullet);
+        double clock = 0;
+        run(*scene, 0.5, clock);
+        if (precise)
+            EXPECT_NEAR(node->position.y, 5, 3);
+        else
+            EXPECT_LT(node->position.y, -100) << "checked only where it stands after each step";
+    }
 }
