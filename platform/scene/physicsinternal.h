@@ -78,6 +78,8 @@ struct SKPhysicsWorldImpl {
     };
     std::map<std::pair<SKPhysicsBodyImpl*, SKPhysicsBodyImpl*>, Pair> pairs;
     std::vector<std::pair<SKPhysicsBodyImpl*, SKPhysicsBodyImpl*>> pairsWithPendingBegin;
+    // Bodies let go of while the simulation was stepping, destroyed before the next step.
+    std::vector<b2Body*> graveyard;
     // Contacts of the current step that push only one of their bodies.
     std::vector<b2Contact*> oneSided;
 

@@ -141,6 +141,7 @@ public:
     }
 
     void PostSolve(b2Contact* contact, const b2ContactImpulse* impulse) override {
+        if (world.pairsWithPendingBegin.empty()) return; // only this step's begins take impulses
         auto* a = implOf(contact->GetFixtureA());
         auto* b = implOf(contact->GetFixtureB());
         if (!a || !b) return;
@@ -220,7 +221,13 @@ void SKPhysicsWorldImpl::destroyBody(SKPhysicsBodyImpl* body, bool reportEnds) {
             forgetPairsOf(body);
             body->body->GetUserData().pointer = 0;
         }
-        world->DestroyBody(body->body); // ends its contacts (reported through EndContact)
+        if (world->IsLocked()) {
+            // Never inside the simulation's step: the body goes before the next one.
+            body->body->GetUserData().pointer = 0;
+            graveyard.push_back(body->body);
+        } else {
+            world->DestroyBody(body->body); // ends its contacts (reported through EndContact)
+        }
     }
     forgetPairsOf(body);
     body->body = nullptr;
@@ -491,12 +498,10 @@ void solveOneSided(SKPhysicsWorldImpl& w) {
         const float vt = tangent.Normalize();
         const float newVt = std::max(0.0f, vt - mu * dvn);
         pushed->SetLinearVelocity(vo + (-e * vn) * dir + newVt * tangent);
-        auto* impl = pushA ? a : b;
         auto it = w.pairs.find(pairKey(a, b));
         if (it != w.pairs.end() && it->second.pendingBegin && *it->second.pendingBegin < w.pending.size())
             w.pending[*it->second.pendingBegin].contact.collisionImpulse +=
                 pushed->GetMass() * dvn * kPointsPerMetre;
-        (void)impl;
     }
 }
 
@@ -507,6 +512,10 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
     w.ensureWorld();
     w.step = nextStepNumber();
     w.world->SetGravity(b2Vec2(static_cast<float>(gravity.dx), static_cast<float>(gravity.dy)));
+
+    for (b2Body* dead : w.graveyard)
+        w.world->DestroyBody(dead);
+    w.graveyard.clear();
 
     // Audio nodes start and stop with the presented scene they are in.
     syncAudioNodes();
