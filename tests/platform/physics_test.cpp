@@ -199,7 +199,7 @@ TEST(Physics, ABodyFallsAsGravitySays) {
 
 TEST(Physics, ABoxFallsOntoAStaticEdgeAndRests) {
     auto scene = presentedScene();
-    addNode(*scene, {0, 0}, ground());
+    addNode(*scene, {0, 0}, ground())->physicsBody->contactTestBitMask = 1;
     auto box = SKSpriteNode::withColor(SKColor::whiteColor(), {50, 50});
     box->anchorPoint = {0, 0}; // the anchor point does not move the body
     box->position = {0, 200};
@@ -215,6 +215,14 @@ TEST(Physics, ABoxFallsOntoAStaticEdgeAndRests) {
     const auto touching = box->physicsBody->allContactedBodies();
     ASSERT_EQ(touching.size(), 1u);
     EXPECT_EQ(touching[0], scene->children()[0]->physicsBody);
+    // The landing is reported (a small bounce may end and begin the contact again), with the impulse
+    // that stopped the box (about its momentum: mass 1/9 at sqrt(2 g h) points per second).
+    ASSERT_GE(scene->count(true), 1);
+    EXPECT_EQ(scene->count(true), scene->count(false) + 1) << "touching at the end";
+    const auto& landing = scene->events[0].contact;
+    EXPECT_GT(landing.collisionImpulse, 0.5 * (1.0 / 9) * std::sqrt(2 * 1470.0 * 175));
+    EXPECT_NEAR(std::abs(landing.contactNormal.dy), 1, 1e-3);
+    EXPECT_NEAR(landing.contactPoint.y, 0, 2);
 }
 
 TEST(Physics, PhysicsRunsOnlyInAPresentedScene) {
