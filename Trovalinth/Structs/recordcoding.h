@@ -19,8 +19,9 @@ template <class T> platform::plist::Result<T> decodeRecord(std::string_view byte
 // From a node of a parsed document.
 template <class T> platform::plist::Result<T> decodeRecord(platform::plist::Node node);
 
-// T as an XML property list, and as a value to place inside a larger one.
-template <class T> std::string encodeRecord(const T& value);
+// T as an XML property list (usable as a std::string_view or std::string), and as a value to place
+// inside a larger one.
+template <class T> platform::plist::Bytes encodeRecord(const T& value);
 template <class T> platform::plist::Value encodeValue(const T& value);
 
 } // namespace trovalinth

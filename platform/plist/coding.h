@@ -14,6 +14,7 @@
 //     levels[2].settings: missing required key "scaleMode"
 // Nothing here throws.
 
+#include <array>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -28,6 +29,17 @@ namespace platform::plist {
 class Decoder;
 
 template <class T> struct Coding;
+
+// A value to read into: zero for plain numbers and flags, default-constructed (not zero-filled
+// first, which costs a lot for large records) for anything else.
+template <class T> T freshValue() {
+    if constexpr (std::is_scalar_v<T>) {
+        return T{};
+    } else {
+        T value;
+        return value;
+    }
+}
 
 class Decoder {
 public:
@@ -142,30 +154,22 @@ template <class T> struct Coding<std::vector<T>> {
         std::vector<Node>& nodes = lease.items();
         n.elements(nodes);
         out.clear();
-        out.resize(nodes.size());
+        out.reserve(nodes.size());
         for (size_t i = 0; i < nodes.size(); ++i) {
+            // Built on the stack and moved in: growing the list by default construction would
+            // zero large records before constructing them.
+            T item = freshValue<T>();
             d.pushIndex(i);
-            const bool ok = Coding<T>::decode(nodes[i], out[i], d);
+            const bool ok = Coding<T>::decode(nodes[i], item, d);
             d.pop();
             if (!ok) return false;
+            out.push_back(std::move(item));
         }
         return true;
     }
 };
 
 namespace detail {
-
-// Finds the entry for a key. Files written here list keys in field order, so the entry after the
-// previous match is tried first.
-inline const Entry* findEntry(const std::vector<Entry>& entries, size_t& cursor, const char* key) {
-    if (cursor < entries.size() && entries[cursor].keyIs(key)) return &entries[cursor++];
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (i != cursor && entries[i].keyIs(key)) {
-            cursor = i + 1;
-            return &entries[i];
-        }
-    return nullptr;
-}
 
 template <class T> bool decodeField(const Entry* entry, const char* key, T& field, Decoder& d) {
     if constexpr (isOptional<T>) {
@@ -174,9 +178,10 @@ template <class T> bool decodeField(const Entry* entry, const char* key, T& fiel
             return true;
         }
         d.pushKey(key);
-        if (!field) field.emplace();
-        const bool ok = Coding<typename T::value_type>::decode(entry->value(), *field, d);
+        auto value = freshValue<typename T::value_type>();
+        const bool ok = Coding<typename T::value_type>::decode(entry->value(), value, d);
         d.pop();
+        if (ok) field = std::move(value);
         return ok;
     } else {
         if (!entry) return d.fail(std::string("missing required key \"") + key + "\"");
@@ -184,6 +189,31 @@ template <class T> bool decodeField(const Entry* entry, const char* key, T& fiel
         const bool ok = Coding<T>::decode(entry->value(), field, d);
         d.pop();
         return ok;
+    }
+}
+
+template <Record R> constexpr auto fieldNames() {
+    return std::apply([](const auto&... f) { return std::array<const char*, sizeof...(f)>{f.name...}; },
+                      R::fieldList());
+}
+
+// Assigns each entry of a dictionary to the field whose key it has (the first entry wins when a key
+// appears twice); entries of no field are left out. Files written here list keys in field order, so
+// the search for an entry's field starts after the previous entry's field.
+template <size_t N>
+void matchEntries(const std::vector<Entry>& entries, const std::array<const char*, N>& names,
+                  std::array<const Entry*, N>& slots) {
+    slots.fill(nullptr);
+    size_t next = 0;
+    for (const Entry& entry : entries) {
+        size_t found = N;
+        for (size_t i = next; i < N && found == N; ++i)
+            if (entry.keyIs(names[i])) found = i;
+        for (size_t i = 0; i < next && found == N; ++i)
+            if (entry.keyIs(names[i])) found = i;
+        if (found == N) continue;
+        if (!slots[found]) slots[found] = &entry;
+        next = found + 1;
     }
 }
 
@@ -208,10 +238,14 @@ template <Record R> struct Coding<R> {
         auto lease = d.entries();
         std::vector<Entry>& entries = lease.items();
         n.entries(entries);
-        size_t cursor = 0;
+        static constexpr auto names = detail::fieldNames<R>();
+        std::array<const Entry*, names.size()> slots;
+        detail::matchEntries(entries, names, slots);
+        size_t index = 0;
         bool ok = true;
         forEachField(out, [&](const char* key, auto& field) {
-            if (ok) ok = detail::decodeField(detail::findEntry(entries, cursor, key), key, field, d);
+            if (ok) ok = detail::decodeField(slots[index], key, field, d);
+            ++index;
         });
         return ok;
     }
@@ -239,7 +273,7 @@ template <class T> Value encode(const T& value) {
 }
 
 // The value as an XML property list.
-template <class T> std::string encodeXML(const T& value) {
+template <class T> Bytes encodeXML(const T& value) {
     LocaleScope scope;
     return toXML(encode(value));
 }

@@ -6,12 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <ostream>
 
 namespace platform::plist {
 
 namespace {
-
-thread_local int localeDepth = 0;
 
 plist_t handle(const void* p) {
     return const_cast<plist_t>(p);
@@ -199,13 +198,6 @@ std::string_view describe(Type type) {
         break;
     }
     return "nothing";
-}
-
-LocaleScope::LocaleScope() {
-    if (localeDepth++ == 0) guard_.emplace();
-}
-LocaleScope::~LocaleScope() {
-    --localeDepth;
 }
 
 // ---- reading ----------------------------------------------------------------------------------------
@@ -447,26 +439,40 @@ void Value::set(const char* key, Value&& item) {
     plist_dict_set_item(p_, key, std::exchange(item.p_, nullptr));
 }
 
-std::string toXML(const Value& value) {
+Bytes& Bytes::operator=(Bytes&& other) noexcept {
+    if (this != &other) {
+        std::free(data_);
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+}
+
+// Both writers hand out buffers from malloc (their free functions only call free).
+Bytes::~Bytes() {
+    std::free(data_);
+}
+
+std::ostream& operator<<(std::ostream& out, const Bytes& bytes) {
+    return out << bytes.view();
+}
+
+Bytes toXML(const Value& value) {
     if (!value) return {};
     LocaleScope scope;
     char* text = nullptr;
     uint32_t length = 0;
     plist_to_xml(value.p_, &text, &length);
-    std::string out(text ? text : "", text ? length : 0);
-    plist_to_xml_free(text);
-    return out;
+    return Bytes(text, text ? length : 0);
 }
 
-std::string toBinary(const Value& value) {
+Bytes toBinary(const Value& value) {
     if (!value) return {};
     LocaleScope scope;
     char* bytes = nullptr;
     uint32_t length = 0;
     plist_to_bin(value.p_, &bytes, &length);
-    std::string out(bytes ? bytes : "", bytes ? length : 0);
-    plist_to_bin_free(bytes);
-    return out;
+    return Bytes(bytes, bytes ? length : 0);
 }
 
 } // namespace platform::plist

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,16 +54,26 @@ std::string_view describe(Type type);
 // next to nothing, so a whole encode or decode opens one and each library call opens its own.
 class LocaleScope {
 public:
-    LocaleScope();
-    ~LocaleScope();
+    LocaleScope() {
+        if (depth()++ == 0) guard_.emplace();
+    }
+    ~LocaleScope() { --depth(); }
     LocaleScope(const LocaleScope&) = delete;
     LocaleScope& operator=(const LocaleScope&) = delete;
 
 private:
+    static int& depth() {
+        static thread_local int open = 0;
+        return open;
+    }
     std::optional<CLocaleGuard> guard_;
 };
 
 class Node;
+class Value;
+class Bytes;
+Bytes toXML(const Value& value);
+Bytes toBinary(const Value& value);
 
 // One entry of a dictionary: its key and its value.
 class Entry {
@@ -150,15 +161,45 @@ public:
     Node node() const { return Node(p_); }
 
 private:
-    friend std::string toXML(const Value&);
-    friend std::string toBinary(const Value&);
+    friend class Bytes;
+    friend Bytes toXML(const Value&);
+    friend Bytes toBinary(const Value&);
     explicit Value(void* p) : p_(p) {}
     void* p_ = nullptr;
 };
 
+// Written property-list bytes, kept in the buffer the writer made (no copy of a large file).
+class Bytes {
+public:
+    Bytes() = default;
+    Bytes(Bytes&& other) noexcept
+        : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+    Bytes& operator=(Bytes&& other) noexcept;
+    ~Bytes();
+    Bytes(const Bytes&) = delete;
+    Bytes& operator=(const Bytes&) = delete;
+
+    const char* data() const { return data_ ? data_ : ""; }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    std::string_view view() const { return {data(), size_}; }
+    operator std::string_view() const { return view(); }
+    operator std::string() const { return std::string(view()); }
+    friend bool operator==(const Bytes& a, std::string_view b) { return a.view() == b; }
+
+private:
+    friend Bytes toXML(const Value&);
+    friend Bytes toBinary(const Value&);
+    Bytes(char* data, size_t size) : data_(data), size_(size) {}
+    char* data_ = nullptr;
+    size_t size_ = 0;
+};
+
+std::ostream& operator<<(std::ostream& out, const Bytes& bytes);
+
 // An XML property list: the XML declaration, the property-list DOCTYPE, tab indentation.
-std::string toXML(const Value& value);
-std::string toBinary(const Value& value);
+Bytes toXML(const Value& value);
+Bytes toBinary(const Value& value);
 
 // The deepest nesting of arrays and dictionaries a document may have.
 inline constexpr int maximumDepth = 512;
