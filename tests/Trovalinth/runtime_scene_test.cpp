@@ -204,12 +204,15 @@ TEST(RuntimeTextureCache, AtlasFramesInTextOrderAndCached) {
     // walk_1, walk_10, walk_2: ordered as text, not as numbers.
     EXPECT_EQ(widths(first), (std::vector<double>{11, 20, 12}));
     ASSERT_EQ(scene.cachedNodes->count("Walk"), 1u);
-    // The second request is served by the scene's cache: the same objects even after the platform
-    // forgot its own.
+    // The second request is served by the scene's cache: the atlas is not opened again, and the same
+    // objects come back even after the platform forgot its own.
     SKResources::clearCaches();
+    const size_t opened = platform::SKTextureAtlas::namedCallCount();
     const auto second = scene.retrieveTextureList("Walk");
     EXPECT_EQ(first, second);
     EXPECT_EQ(scene.retrieveTexture("Walk"), first.front());
+    scene.preloadCache("Walk");
+    EXPECT_EQ(platform::SKTextureAtlas::namedCallCount(), opened);
 }
 
 TEST(RuntimeTextureCache, SingleImageFallbackIsCachedButNotPreloaded) {
