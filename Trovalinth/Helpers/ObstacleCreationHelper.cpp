@@ -1,11 +1,16 @@
 #include "Trovalinth/Helpers/ObstacleCreationHelper.h"
 
 #include "Trovalinth/Extensions/caselists.h"
+#include "Trovalinth/Extensions/devicevalue.h"
 #include "Trovalinth/Extensions/textparsers.h"
 #include "Trovalinth/Globals/engineglobals.h"
+#include "platform/foundation/numbertext.h"
 #include "platform/foundation/output.h"
+#include "platform/scene/actions.h"
 #include "platform/scene/node.h"
 #include "platform/scene/physics.h"
+
+#include <numbers>
 
 namespace trovalinth {
 
@@ -106,6 +111,79 @@ void buildObstacleBody(SKSpriteNodeSharedBase& obstacleNode, const Obstacle& rec
     if (obstacleNode.objectClassType == std::vector<objectClassType>{objectClassType::springboardMushroom} &&
         obstacleNode.physicsBody)
         obstacleNode.physicsBody->setMass(10000);
+}
+
+namespace {
+
+template <class T>
+T deviceValueOr(const std::optional<std::vector<DeviceProperties>>& devices, fieldList key) {
+    if (!devices) return T{};
+    const DeviceValue value = deviceValue(*devices, key);
+    if (const T* v = std::get_if<T>(&value)) return *v;
+    return T{};
+}
+
+} // namespace
+
+std::shared_ptr<SKSpriteNode2dBase>
+buildObstacleRotation(const std::shared_ptr<SKSpriteNode2dBase>& obstacleNode, const Obstacle& record,
+                      bool rotateForever, CGFloat rotation, CGFloat rotateDuration, rotationType rotateType,
+                      bool rotationPin, CGFloat rotateDelay, CGPoint anchorPoint, CGFloat zPosition,
+                      bool useGravity, const platform::SKNode& node,
+                      const std::shared_ptr<AppSharedSceneBase>& scene) {
+    using platform::SKAction;
+    const CGFloat angle = rotation * std::numbers::pi / 180;
+    const CGFloat duration = rotateDuration;
+
+    if (!rotateForever) {
+        obstacleNode->rotation = rotation;
+        obstacleNode->zRotation = angle;
+        return obstacleNode;
+    }
+    if (!rotationPin) {
+        if (rotateType == rotationType::pendulum)
+            obstacleNode->run(SKAction::repeatForever(
+                SKAction::sequence({SKAction::rotate(angle, duration), SKAction::rotate(-angle, duration)})));
+        else
+            obstacleNode->run(SKAction::repeatForever(SKAction::rotate(angle, duration)));
+        return obstacleNode;
+    }
+
+    // A rotation about a pin held by a parent node.
+    obstacleNode->zPosition = -1;
+    const SiblingProperties* parentSibling = nullptr;
+    if (record.siblings)
+        for (const auto& sibling : *record.siblings)
+            if (sibling.siblingType.value_or("") == "parent") {
+                parentSibling = &sibling;
+                break;
+            }
+    const std::string image = parentSibling ? parentSibling->image.value_or("") : "";
+    const auto devices = parentSibling ? parentSibling->devices : std::nullopt;
+    const CGSize siblingSize = deviceValueOr<CGSize>(devices, fieldList::size);
+    const CGPoint siblingPosition = deviceValueOr<CGPoint>(devices, fieldList::position);
+    const CGPoint placed = getConvertedPosition(siblingPosition, siblingSize, anchorPoint, useGravity,
+                                                CGPoint{0, 0}, node, *scene);
+    const std::string name =
+        "OBJECT_rotate_" + record.name.value_or("") + "_" + platform::numberText(siblingPosition.x);
+    auto parent = SKSpriteNode2dBase::withImageName(image, name, placed, CGSize{0, 0}, anchorPoint, zPosition,
+                                                    scene, 1, CGPoint{0, 0});
+    parent->size = siblingSize;
+
+    auto pivot = platform::SKNode::node();
+    pivot->position = {0, 0};
+    pivot->zPosition = -1;
+    obstacleNode->removeFromParent();
+    pivot->addChild(obstacleNode);
+    if (rotateType == rotationType::pendulum)
+        pivot->run(SKAction::repeatForever(
+            SKAction::sequence({SKAction::rotate(angle, duration), SKAction::wait(rotateDelay),
+                                SKAction::rotate(-angle, duration), SKAction::wait(rotateDelay)})));
+    else
+        pivot->run(SKAction::repeatForever(
+            SKAction::sequence({SKAction::rotate(angle, duration), SKAction::wait(rotateDelay)})));
+    parent->addChild(pivot);
+    return parent;
 }
 
 } // namespace trovalinth

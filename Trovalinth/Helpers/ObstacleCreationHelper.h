@@ -3,6 +3,7 @@
 // position on the ground of the level scene, and giving an obstacle its physics body and rotation.
 
 #include "Trovalinth/Classes/AppSharedSceneBase.h"
+#include "Trovalinth/Classes/SKSpriteNode2dBase.h"
 #include "Trovalinth/Classes/SKSpriteNodeSharedBase.h"
 #include "Trovalinth/Globals/enumerations.h"
 #include "platform/geometry/geometry.h"
@@ -54,5 +55,24 @@ void buildObstacleBody(SKSpriteNodeSharedBase& obstacleNode, const Obstacle& rec
                        const std::vector<collisionTypes>& contact,
                        const std::vector<collisionTypes>& collision, CGPoint moveDistance, bool isDynamic,
                        bool useGravity, bool usePrecision, bool isPinned);
+
+// --- obstacle rotation
+
+// Makes an obstacle turn and gives the node the builder returns. With `rotation` in degrees, the
+// angle a = rotation x pi / 180 and the duration d = rotateDuration:
+// - not forever: the node keeps `rotation` and is turned to a; the node itself is returned;
+// - forever without a pin: the node turns by a over d seconds forever, or for a pendulum by a and back
+//   by -a; the node itself is returned;
+// - forever about a pin: the node (z position -1) becomes the grandchild of a parent node made from
+//   the record's first "parent" sibling (its image, size and ground-placed position), named
+//   "OBJECT_rotate_" + the record's name + "_" + the x of the sibling's configured position; the
+//   plain node between them (z position -1) turns by a over d and waits rotateDelay, forever, or for
+//   a pendulum turns by a, waits, turns by -a and waits. The parent node is returned.
+std::shared_ptr<SKSpriteNode2dBase>
+buildObstacleRotation(const std::shared_ptr<SKSpriteNode2dBase>& obstacleNode, const Obstacle& record,
+                      bool rotateForever, CGFloat rotation, CGFloat rotateDuration, rotationType rotateType,
+                      bool rotationPin, CGFloat rotateDelay, CGPoint anchorPoint, CGFloat zPosition,
+                      bool useGravity, const platform::SKNode& node,
+                      const std::shared_ptr<AppSharedSceneBase>& scene);
 
 } // namespace trovalinth
