@@ -82,31 +82,24 @@ namespace {
 
 inline constexpr CGFloat kEdgeMarker = -9999;
 
-// The outline of a polygon entry: its points read to the nearest tenth, each -9999 coordinate
-// replaced by the texture's left or bottom edge, consecutive repeats dropped.
-std::vector<CGPoint> polygonOutline(const PolyPhysics& polygon, CGSize textureSize) {
+// The path of a polygon entry in the node's coordinates: its points read to the nearest tenth, each
+// -9999 coordinate replaced by the texture's left or bottom edge, closed.
+platform::CGPath polygonPath(const PolyPhysics& polygon, CGSize textureSize) {
     platform::CGPath path;
-    if (!polygon.points.empty()) {
-        // The path starts where its first line goes: the first point with its markers replaced. (A
-        // start at the raw marker would add a vertex 9999 points away from the texture.)
-        bool first = true;
-        for (const auto& point : polygon.points) {
-            CGPoint p = toCGPosition(point.point, 1);
-            if (p.x == kEdgeMarker) p.x = -0.5 * textureSize.width;
-            if (p.y == kEdgeMarker) p.y = -0.5 * textureSize.height;
-            if (first) path.move(p);
-            path.addLine(p);
-            first = false;
-        }
-        path.closeSubpath();
+    if (polygon.points.empty()) return path;
+    // The path starts where its first line goes: the first point with its markers replaced. (A start
+    // at the raw marker would add a vertex 9999 points away from the texture.)
+    bool first = true;
+    for (const auto& point : polygon.points) {
+        CGPoint p = toCGPosition(point.point, 1);
+        if (p.x == kEdgeMarker) p.x = -0.5 * textureSize.width;
+        if (p.y == kEdgeMarker) p.y = -0.5 * textureSize.height;
+        if (first) path.move(p);
+        path.addLine(p);
+        first = false;
     }
-    std::vector<CGPoint> outline;
-    for (const auto& poly : path.polylines())
-        for (const CGPoint& p : poly.points)
-            if (outline.empty() || !(outline.back() == p)) outline.push_back(p);
-    while (outline.size() > 1 && outline.back() == outline.front())
-        outline.pop_back();
-    return outline;
+    path.closeSubpath();
+    return path;
 }
 
 } // namespace
@@ -120,11 +113,11 @@ void SKSpriteNodeSharedBase::addPhysics(const std::vector<PolyPhysics>& polygons
     const CGSize textureSize = texture ? texture->size() : size;
     BodyList parts;
     for (const auto& polygon : polygons) {
-        const auto outline = polygonOutline(polygon, textureSize);
         // An entry without points has no outline and adds no body; too few distinct points make a
         // body without shapes, which the simulation skips.
-        if (outline.empty()) continue;
-        if (auto body = SKPhysicsBody::polygonFrom(outline)) parts.push_back(std::move(body));
+        const auto path = polygonPath(polygon, textureSize);
+        if (path.isEmpty()) continue;
+        if (auto body = SKPhysicsBody::polygonFrom(path)) parts.push_back(std::move(body));
     }
     physicsBody = SKPhysicsBody::bodies(parts);
     buildPhysicsProperties(categoryBitMask, collisionBitMask, contactBitMask, isDynamic, useGravity,
