@@ -192,11 +192,6 @@ template <class T> bool decodeField(const Entry* entry, const char* key, T& fiel
     }
 }
 
-template <Record R> constexpr auto fieldNames() {
-    return std::apply([](const auto&... f) { return std::array<const char*, sizeof...(f)>{f.name...}; },
-                      R::fieldList());
-}
-
 // Assigns each entry of a dictionary to the field whose key it has (the first entry wins when a key
 // appears twice); entries of no field are left out. Files written here list keys in field order, so
 // the search for an entry's field starts after the previous entry's field.
@@ -238,7 +233,7 @@ template <Record R> struct Coding<R> {
         auto lease = d.entries();
         std::vector<Entry>& entries = lease.items();
         n.entries(entries);
-        static constexpr auto names = detail::fieldNames<R>();
+        static constexpr auto names = fieldNames<R>();
         std::array<const Entry*, names.size()> slots;
         detail::matchEntries(entries, names, slots);
         size_t index = 0;

@@ -17,6 +17,7 @@
 //     forEachField(record, [](const char* key, auto& value) { ... });      // one record
 //     forEachField(a, b, [](const char* key, auto& va, auto& vb) { ... }); // two side by side
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -72,6 +73,20 @@ template <class R, class V> void forEachField(const R& a, const R& b, V&& visito
 
 template <Record R> constexpr size_t fieldCount() {
     return std::tuple_size_v<decltype(R::fieldList())>;
+}
+
+// The record's keys in declaration order (each key is its field's name).
+template <Record R> constexpr auto fieldNames() {
+    return std::apply([](const auto&... f) { return std::array<const char*, sizeof...(f)>{f.name...}; },
+                      R::fieldList());
+}
+
+// The position of the field whose key is exactly this text, or nothing.
+template <Record R> constexpr std::optional<size_t> fieldIndex(std::string_view key) {
+    constexpr auto names = fieldNames<R>();
+    for (size_t i = 0; i < names.size(); ++i)
+        if (key == names[i]) return i;
+    return std::nullopt;
 }
 
 // ---- equality and hashing -----------------------------------------------------------------------------

@@ -200,6 +200,19 @@ TEST(RecordDefaults, EncodeExactlyTheirKeys) {
     EXPECT_EQ(coins.totalCollected, 0);
 }
 
+TEST(RecordKeys, AreTheFieldNamesExactly) {
+    using platform::plist::fieldIndex;
+    using platform::plist::fieldNames;
+    EXPECT_EQ(fieldNames<Obstacle>().size(), 36u);
+    EXPECT_EQ(fieldNames<Character>().size(), 24u);
+    EXPECT_EQ(fieldNames<GenericObject>().size(), 13u);
+    EXPECT_STREQ(fieldNames<Obstacle>()[35], "soundEffects");
+    EXPECT_EQ(fieldIndex<LevelSettings>("scaleMode"), 4u);
+    EXPECT_FALSE(fieldIndex<LevelSettings>("ScaleMode"));
+    EXPECT_FALSE(fieldIndex<Level>("ID"));
+    EXPECT_EQ(fieldIndex<Level>("id"), 0u);
+}
+
 TEST(RecordDecoding, NeverAppliesDefaults) {
     auto obstacle = Obstacle();
     auto back = decodeRecord<Obstacle>(encodeRecord(obstacle));
