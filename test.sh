@@ -17,5 +17,9 @@ cmake -S . -B "$build" "${generator[@]}" $launcher \
     -DTROVALINTH_SANITIZE=ON \
     -DTROVALINTH_WARNINGS_AS_ERRORS=ON
 cmake --build "$build" --parallel "$jobs"
+# Sanitizer settings for every test process; leak detection stays on, so a test must release
+# what it builds (scenes and their nodes hold each other until the nodes leave the tree).
+export ASAN_OPTIONS="${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
 cd "$build"
 ctest --output-on-failure --parallel "$jobs" "$@"
