@@ -52,7 +52,7 @@ std::vector<std::string> projectileNames(const platform::SKNode& parent) {
 TEST(EnemyAttack, ProjectileNamesOneOfANameAtATime) {
     Resources resources;
     resources.atlas("Rock", 2, 10, 10);
-    Level level(resources, thrower({rock(), rock()}));
+    Stage level(resources, thrower({rock(), rock()}));
     auto& enemy = *level.enemy;
     level.targetAt(300);
 
@@ -84,7 +84,7 @@ TEST(EnemyAttack, ProjectileNodeBodyAndMasks) {
     masks.category = "enemyTouch";
     masks.contact = "humanPlayer,projectileThrown,floor";
     masks.collision = "floor";
-    Level level(resources, thrower({rock()}));
+    Stage level(resources, thrower({rock()}));
     auto& enemy = *level.enemy;
     enemy.collisionMasks = masks;
     level.targetAt(500);
@@ -136,7 +136,7 @@ TEST(EnemyAttack, ProjectileShapesWithEdgeMarkers) {
         std::vector<RectanglePhysics>{RectanglePhysics::make("{4,2}", "{1,1}", std::nullopt, std::nullopt)};
     physics.polygons = std::vector<PolyPhysics>{};
     p.physics = physics;
-    Level level(resources, thrower({p}));
+    Stage level(resources, thrower({p}));
     level.targetAt(300);
     level.enemy->sendProjectile();
     auto projectile = level.scene->childNode("PROJECTILE_Bat_0");
@@ -158,7 +158,7 @@ TEST(EnemyAttack, ProjectileWithoutShapesTakesItsImageOutline) {
     resources.image_("Rock", 12, 12);
     ProjectileProperties p = rock();
     p.physics.reset();
-    Level level(resources, thrower({p}));
+    Stage level(resources, thrower({p}));
     level.targetAt(300);
     level.enemy->sendProjectile();
     auto projectile = level.scene->childNode("PROJECTILE_Bat_0");
@@ -209,7 +209,7 @@ TEST(EnemyAttack, ImpulseDirectionByFacingAndTargetSide) {
         VelocityRangeProperties range;
         range.velocity = "{0.3, 0.2}"; // about (86, 57) points per second for this mass
         p.velocityRanges = std::vector<VelocityRangeProperties>{range};
-        Level level(resources, thrower({p}));
+        Stage level(resources, thrower({p}));
         level.scene->physicsWorld->gravity = {0, 0};
         level.enemy->direction = c.direction;
         level.targetAt(c.dx);
@@ -232,7 +232,7 @@ TEST(EnemyAttack, ProjectileSizeFromItsDevices) {
     p.devices = std::vector<DeviceProperties>{DeviceProperties::make(
         "defaultDevice", std::nullopt, "{16,8}", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
         std::nullopt, std::nullopt, std::nullopt, std::nullopt)};
-    Level level(resources, thrower({p}));
+    Stage level(resources, thrower({p}));
     level.targetAt(300);
     level.enemy->sendProjectile();
     auto projectile =
@@ -243,14 +243,14 @@ TEST(EnemyAttack, ProjectileSizeFromItsDevices) {
 TEST(EnemyAttack, NoProjectilesNoParentNoAttack) {
     Resources resources;
     {
-        Level level(resources, chaser());
+        Stage level(resources, chaser());
         level.targetAt(30);
         level.enemy->executeState = enemyStateType::Attack;
         level.run(0.1);
         EXPECT_TRUE(projectileNames(*level.scene).empty());
     }
     {
-        Level level(resources, thrower({rock()}));
+        Stage level(resources, thrower({rock()}));
         level.enemy->removeFromParent();
         level.enemy->sendProjectile();
         EXPECT_TRUE(projectileNames(*level.scene).empty());
@@ -260,7 +260,7 @@ TEST(EnemyAttack, NoProjectilesNoParentNoAttack) {
 TEST(EnemyAttack, AttackStateFiresAgainOnceTheProjectileIsGone) {
     Resources resources;
     resources.atlas("Rock", 1, 10, 10);
-    Level level(resources, thrower({rock()}));
+    Stage level(resources, thrower({rock()}));
     level.targetAt(30);
     level.frame(); // Idle -> Move
     level.frame(); // Move -> Attack
@@ -288,7 +288,7 @@ TEST(EnemyDeath, Timeline) {
     waits.move = 0.1;
     animation.waitPerAnimationFrame = waits;
     record.animation = animation;
-    Level level(resources, record);
+    Stage level(resources, record);
     auto& enemy = *level.enemy;
     auto enemyPtr = level.enemy;
     level.scene->collisionDirection = pathDirection::left;
@@ -348,7 +348,7 @@ TEST(EnemyDeath, VariantsOfTheSequence) {
     {
         // Damage from another side pushes the other way; without the death animation the blinking
         // goes straight into the hop; completeVariable false keeps the scene's flags.
-        Level level(resources, chaser());
+        Stage level(resources, chaser());
         auto& enemy = *level.enemy;
         enemy.damageDirection = pathDirection::left;
         enemy.animateDeath = false;
@@ -371,7 +371,7 @@ TEST(EnemyDeath, VariantsOfTheSequence) {
     }
     {
         // A second start during the sequence changes nothing.
-        Level level(resources, chaser());
+        Stage level(resources, chaser());
         auto& enemy = *level.enemy;
         level.targetAt(500);
         enemy.executeState = enemyStateType::Die;
@@ -385,7 +385,7 @@ TEST(EnemyDeath, VariantsOfTheSequence) {
     }
     {
         // Without a target the enemy does not start dying.
-        Level level(resources, chaser());
+        Stage level(resources, chaser());
         level.enemy->target.reset();
         level.enemy->executeState = enemyStateType::Die;
         level.run(0.2);
@@ -432,7 +432,7 @@ TEST(EnemyContacts, BodyReplacedDuringContactDelivery) {
     masks.category = "enemyTouch";
     masks.contact = "floor";
     masks.collision = "floor";
-    Level level(resources, record, {500, 100}, {900, 100});
+    Stage level(resources, record, {500, 100}, {900, 100});
     level.scene->physicsWorld->gravity = {0, -9.8};
     auto& enemy = *level.enemy;
     enemy.collisionMasks = masks;

@@ -125,7 +125,7 @@ TEST(EnemyNode, HealthBarLayouts) {
 
 TEST(EnemyNode, StateTableNear200Attack50) {
     Resources resources;
-    Level level(resources, chaser());
+    Stage level(resources, chaser());
     auto& enemy = *level.enemy;
 
     level.targetAt(120);
@@ -155,7 +155,7 @@ TEST(EnemyNode, DistanceEqualToTheAttackDistanceKeepsTheState) {
     Resources resources;
     Character record = chaser();
     record.targetDistances->moveSpeed = 0; // standing still keeps the distances exact
-    Level level(resources, record);
+    Stage level(resources, record);
     auto& enemy = *level.enemy;
 
     level.targetAt(50);
@@ -171,7 +171,7 @@ TEST(EnemyNode, DistanceEqualToTheAttackDistanceKeepsTheState) {
 TEST(EnemyNode, WithoutDistancesTheEnemyOnlyWatches) {
     Resources resources;
     Character record;
-    Level level(resources, record);
+    Stage level(resources, record);
     level.targetAt(-1);
     level.run(0.2);
     EXPECT_EQ(level.enemy->executeState, enemyStateType::Idle);
@@ -181,7 +181,7 @@ TEST(EnemyNode, WithoutDistancesTheEnemyOnlyWatches) {
 
 TEST(EnemyNode, WithoutTargetNothingHappens) {
     Resources resources;
-    Level level(resources, chaser());
+    Stage level(resources, chaser());
     level.enemy->target.reset();
     level.enemy->callbackFunction = "onBat";
     level.enemy->executeState = enemyStateType::Die;
@@ -194,7 +194,7 @@ TEST(EnemyNode, WithoutTargetNothingHappens) {
 
 TEST(EnemyNode, FacingTowardsTheTarget) {
     Resources resources;
-    Level level(resources, Character{});
+    Stage level(resources, Character{});
     auto& enemy = *level.enemy;
     struct Case {
         pathDirection direction;
@@ -218,7 +218,7 @@ TEST(EnemyNode, ChaseStepsWithinTheBandOnly) {
     Resources resources;
     {
         // A target at 45 degrees: a step of cos(45) x speed.
-        Level level(resources, chaser());
+        Stage level(resources, chaser());
         level.enemy->executeState = enemyStateType::Move;
         level.target->position = {level.enemy->position.x + 100, level.enemy->position.y + 100};
         level.frame();
@@ -229,7 +229,7 @@ TEST(EnemyNode, ChaseStepsWithinTheBandOnly) {
         // No range: a band of width 0 at the start; the node does not walk.
         Character record = chaser();
         record.targetDistances->maximumRange.reset();
-        Level level(resources, record);
+        Stage level(resources, record);
         level.targetAt(120);
         level.run(0.3);
         EXPECT_EQ(level.enemy->executeState, enemyStateType::Move);
@@ -237,7 +237,7 @@ TEST(EnemyNode, ChaseStepsWithinTheBandOnly) {
     }
     {
         // Outside its band (-600...400) the node cannot step, not even back towards it.
-        Level level(resources, chaser());
+        Stage level(resources, chaser());
         level.enemy->startingPosition = {-100, 300};
         level.targetAt(-100);
         level.run(0.2);
@@ -250,7 +250,7 @@ TEST(EnemyNode, ChaseStepsWithinTheBandOnly) {
         record.targetDistances->maximumRange = "{40, 0}";
         record.targetDistances->attack = "{0, 0}";
         record.targetDistances->moveSpeed = 15;
-        Level level(resources, record, {490, 300});
+        Stage level(resources, record, {490, 300});
         level.enemy->startingPosition = {480, 300};
         level.target->position = {499.5, 300};
         level.run(0.2);
@@ -269,7 +269,7 @@ TEST(EnemyNode, NearnessWithinTheRangeBand) {
         // The target outside the band is not near, however close.
         Character record = chaser();
         record.targetDistances->maximumRange = "{100, 0}";
-        Level level(resources, record);
+        Stage level(resources, record);
         level.target->position = {560, 300};
         level.frame();
         EXPECT_EQ(level.enemy->executeState, enemyStateType::Idle);
@@ -281,7 +281,7 @@ TEST(EnemyNode, NearnessWithinTheRangeBand) {
         // A range with x 0 and y not 0: the band is the start x alone.
         Character record = chaser();
         record.targetDistances->maximumRange = "{0, 5}";
-        Level level(resources, record);
+        Stage level(resources, record);
         level.target->position = {501, 300};
         level.frame();
         EXPECT_EQ(level.enemy->executeState, enemyStateType::Idle);
@@ -293,7 +293,7 @@ TEST(EnemyNode, NearnessWithinTheRangeBand) {
         // A negative range holds nothing.
         Character record = chaser();
         record.targetDistances->maximumRange = "{-100, 0}";
-        Level level(resources, record);
+        Stage level(resources, record);
         level.target->position = {500, 300};
         level.frame();
         EXPECT_EQ(level.enemy->executeState, enemyStateType::Idle);
@@ -304,7 +304,7 @@ TEST(EnemyNode, NearnessWithinTheRangeBand) {
 
 TEST(EnemyNode, WatchdogStartsTheIdleAnimation) {
     Resources resources;
-    Level level(resources, chaser());
+    Stage level(resources, chaser());
     auto& enemy = *level.enemy;
     level.targetAt(500);
     EXPECT_EQ(enemy.action(enemy.animationKey()), nullptr);
@@ -327,7 +327,7 @@ TEST(EnemyNode, InitialRunsTheEntryAnimationBesideTheStateAnimation) {
     Character record = chaser();
     record.actions =
         Actions::make("Enter", std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
-    Level level(resources, record);
+    Stage level(resources, record);
     auto& enemy = *level.enemy;
     enemy.executeState = enemyStateType::Initial;
     enemy.direction = pathDirection::left;
@@ -345,7 +345,7 @@ TEST(EnemyNode, InitialRunsTheEntryAnimationBesideTheStateAnimation) {
 
 TEST(EnemyNode, InitialWithoutAnInitialAtlasGoesStraightToIdle) {
     Resources resources;
-    Level level(resources, chaser());
+    Stage level(resources, chaser());
     level.enemy->executeState = enemyStateType::Initial;
     level.targetAt(500);
     level.frame();
@@ -355,7 +355,7 @@ TEST(EnemyNode, InitialWithoutAnInitialAtlasGoesStraightToIdle) {
 
 TEST(EnemyNode, UpdateCallback) {
     Resources resources;
-    Level level(resources, chaser());
+    Stage level(resources, chaser());
     level.targetAt(500);
     level.frame();
     EXPECT_TRUE(level.game->calls.empty()) << "no callback while callbackFunction is empty";
@@ -381,7 +381,7 @@ TEST(EnemyNode, AnimationAtlasChoice) {
     Character record = chaser();
     record.actions =
         Actions::make(std::nullopt, "Walk,Fly", std::nullopt, std::nullopt, std::nullopt, std::nullopt);
-    Level level(resources, record);
+    Stage level(resources, record);
     auto& enemy = *level.enemy;
     const auto walk = level.scene->retrieveTextureList("Bat_Walk");
     const auto fly = level.scene->retrieveTextureList("Bat_Fly");
@@ -407,7 +407,7 @@ TEST(EnemyNode, AnimationAtlasWithTrailingCommaIsOneName) {
     Character record = chaser();
     record.actions =
         Actions::make(std::nullopt, "Walk,", std::nullopt, std::nullopt, std::nullopt, std::nullopt);
-    Level level(resources, record);
+    Stage level(resources, record);
     level.targetAt(500);
     level.frame();
     EXPECT_EQ(level.scene->cachedNodes->count("Bat_Walk,"), 1u);
@@ -426,7 +426,7 @@ TEST(EnemyNode, AnimationFramesAndCyclePause) {
     delays.cycleEnd = 0.5;
     animation.delays = delays;
     record.animation = animation;
-    Level level(resources, record);
+    Stage level(resources, record);
     const auto frames = level.scene->retrieveTextureList("Bat_IdleBlinking");
     level.targetAt(500);
     level.frame();
@@ -447,7 +447,7 @@ TEST(EnemyNode, BodiesFromThePolygonsOfStateAndFacing) {
         std::vector<PolyPhysics>{square("idle,move", "right", 10), square("attack", "both", 12),
                                  square("idle", "left", 14), square("idle", "sideways", 16)};
     record.physics = physics;
-    Level level(resources, record);
+    Stage level(resources, record);
     auto& enemy = *level.enemy;
     auto widthOfBody = [&]() -> CGFloat {
         if (!enemy.physicsBody) return -1;
@@ -496,7 +496,7 @@ TEST(EnemyNode, ConfiguredMasksAndTheNoneBit) {
     masks.contact = "humanPlayer,none";
     masks.collision = "floor,none";
     for (bool gravity : {false, true}) {
-        Level level(resources, record);
+        Stage level(resources, record);
         level.enemy->collisionMasks = masks;
         level.enemy->useGravity = gravity;
         level.targetAt(500);
@@ -518,7 +518,7 @@ TEST(EnemyNode, HiddenBehindItsObstacle) {
     masks.contact = "humanPlayer";
     masks.collision = "floor";
     for (CGFloat enemyX : {520.0, 560.0}) {
-        Level level(resources, record, {enemyX, 300});
+        Stage level(resources, record, {enemyX, 300});
         auto wall = SKSpriteNode2dBase::withImageName("wall", "OBJECT_Wall_500", {500, 300}, {100, 50},
                                                       {0.5, 0.5}, 0, level.scene, 1, {0, 0});
         auto layer = platform::SKNode::node();
@@ -541,7 +541,7 @@ TEST(EnemyNode, HiddenBehindItsObstacle) {
     }
     {
         // Another class of node under that name does not hide the enemy.
-        Level level(resources, record, {520, 300});
+        Stage level(resources, record, {520, 300});
         auto plain = platform::SKSpriteNode::withColor(platform::SKColor::grayColor(), {100, 50});
         plain->name = "OBJECT_Wall_500";
         plain->position = {500, 300};
@@ -558,7 +558,7 @@ TEST(EnemyNode, SoundEffectAction) {
     Resources resources;
     auto backend = std::make_shared<platform::audio::RecordingAudioBackend>();
     platform::audio::ScopedAudioBackend scoped(backend);
-    Level level(resources, chaser());
+    Stage level(resources, chaser());
     const GameSound hit = GameSound::make(std::nullopt, "attack", "hit", "wav", 0.3, std::nullopt);
 
     level.scene->soundFxEnabled = false;

@@ -139,7 +139,7 @@ struct Game : SceneBaseCustomDelegate {
 };
 
 // A presented scene with its game, and one enemy in it.
-struct Level {
+struct Stage {
     Resources& resources;
     std::shared_ptr<AppSharedSceneBase> scene = makeScene();
     std::shared_ptr<Game> game = std::make_shared<Game>();
@@ -147,7 +147,7 @@ struct Level {
     SKSpriteNodeEnemy2dBase::Ptr enemy;
     std::shared_ptr<platform::SKSpriteNode> target;
 
-    Level(Resources& r, const Character& record, CGPoint enemyAt = {500, 300}, CGPoint targetAt = {900, 300},
+    Stage(Resources& r, const Character& record, CGPoint enemyAt = {500, 300}, CGPoint targetAt = {900, 300},
           int64_t hits = 1)
         : resources(r) {
         resources.activate();
@@ -164,7 +164,7 @@ struct Level {
         clock = std::make_unique<Clock>(scene);
         game->enemies.push_back(enemy);
     }
-    ~Level() {
+    ~Stage() {
         scene->customDelegate.reset();
         scene->removeAllChildren();
     }
