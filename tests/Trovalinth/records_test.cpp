@@ -138,6 +138,25 @@ TEST(LevelFile, FailsAsAWholeNamingTheKeyPath) {
     }
 }
 
+TEST(LevelFile, DamagedFilesFailCleanly) {
+    auto bytes = platform::files::readFile(TROVALINTH_FIXTURES "/records/level_full.plist");
+    ASSERT_TRUE(bytes);
+    const std::string binary = platform::plist::toBinary(encodeValue(*decodeRecord<SceneConfig>(*bytes)));
+    for (const std::string* original : {static_cast<const std::string*>(&*bytes), &binary}) {
+        const size_t step = original->size() / 40 + 1;
+        for (size_t at = 0; at < original->size(); at += step) {
+            auto cut = decodeRecord<SceneConfig>(std::string_view(*original).substr(0, at));
+            EXPECT_FALSE(cut) << "cut at " << at;
+            std::string flipped = *original;
+            flipped[at] = static_cast<char>(flipped[at] ^ 0x5A);
+            auto damaged = decodeRecord<SceneConfig>(flipped);
+            if (!damaged) {
+                EXPECT_FALSE(damaged.error().empty());
+            }
+        }
+    }
+}
+
 // ---- keys written by the defaults -------------------------------------------------------------------
 
 TEST(RecordDefaults, EncodeExactlyTheirKeys) {
