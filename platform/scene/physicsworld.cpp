@@ -136,6 +136,11 @@ public:
         // applied after the step, and a contact that pushes neither way is only reported.
         const bool pushA = pushedBy(*a->owner, *b->owner), pushB = pushedBy(*b->owner, *a->owner);
         if (pushA && pushB) return;
+        // A body that is not dynamic never gives way, so pushing only the other one is what the
+        // simulation does anyway.
+        const bool dynamicA = contact->GetFixtureA()->GetBody()->GetType() == b2_dynamicBody;
+        const bool dynamicB = contact->GetFixtureB()->GetBody()->GetType() == b2_dynamicBody;
+        if ((pushA && !pushB && !dynamicB) || (pushB && !pushA && !dynamicA)) return;
         contact->SetEnabled(false);
         if (pushA != pushB) world.oneSided.push_back(contact);
     }

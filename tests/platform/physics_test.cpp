@@ -548,3 +548,40 @@ TEST(Physics, PreciseCollisionDetectionStopsFastBodiesAtThinEdges) {
             EXPECT_LT(node->position.y, -100) << "checked only where it stands after each step";
     }
 }
+
+TEST(Physics, AOneSidedPushLetsABodyRestOnAnotherThatDoesNotGiveWay) {
+    auto scene = presentedScene();
+    auto shelf = SKPhysicsBody::rectangleOf({200, 20});
+    shelf->affectedByGravity = false;
+    shelf->categoryBitMask = 2;
+    shelf->collisionBitMask = 0; // pushed by nothing
+    auto shelfNode = addNode(*scene, {0, 0}, shelf);
+    auto box = SKPhysicsBody::rectangleOf({30, 30});
+    box->categoryBitMask = 1;
+    box->collisionBitMask = 2;
+    auto boxNode = addNode(*scene, {0, 100}, box);
+    double clock = 0;
+    run(*scene, 3, clock);
+    EXPECT_NEAR(boxNode->position.y, 25, 3);
+    EXPECT_NEAR(box->velocity().dy, 0, 5);
+    EXPECT_DOUBLE_EQ(shelfNode->position.y, 0);
+    EXPECT_EQ(shelf->velocity(), (CGVector{0, 0}));
+}
+
+TEST(Physics, GroundThatPushesNothingStillHoldsWhatItPushes) {
+    // A ground whose own collision mask is 0 (as bodies built without one get) still stops a box whose
+    // collision mask names the ground's category.
+    auto scene = presentedScene();
+    auto floor = ground();
+    floor->categoryBitMask = 0x20;
+    floor->collisionBitMask = 0;
+    addNode(*scene, {0, 0}, floor);
+    auto box = SKPhysicsBody::rectangleOf({30, 30});
+    box->categoryBitMask = 1;
+    box->collisionBitMask = 0x20;
+    auto node = addNode(*scene, {0, 60}, box);
+    double clock = 0;
+    run(*scene, 3, clock);
+    EXPECT_NEAR(node->position.y, 15, 3);
+    EXPECT_TRUE(box->isResting());
+}
