@@ -272,7 +272,7 @@ void SKPhysicsBody::setMass(CGFloat mass) {
 CGVector SKPhysicsBody::velocity() const {
     if (impl_->body) {
         const b2Vec2 v = impl_->body->GetLinearVelocity();
-        return {v.x * kPointsPerMetre, v.y * kPointsPerMetre};
+        return {v.x * kPointsPerUnit, v.y * kPointsPerUnit};
     }
     return impl_->pendingVelocity.value_or(CGVector{});
 }
@@ -280,7 +280,7 @@ CGVector SKPhysicsBody::velocity() const {
 void SKPhysicsBody::setVelocity(CGVector v) {
     if (!std::isfinite(v.dx) || !std::isfinite(v.dy)) return;
     if (impl_->body)
-        impl_->body->SetLinearVelocity(toMetres({v.dx, v.dy}));
+        impl_->body->SetLinearVelocity(toUnits({v.dx, v.dy}));
     else
         impl_->pendingVelocity = v;
 }
@@ -302,7 +302,7 @@ void SKPhysicsBody::applyImpulse(CGVector impulse) {
     if (!std::isfinite(impulse.dx) || !std::isfinite(impulse.dy)) return;
     if (impl_->body) {
         if (impl_->body->GetType() == b2_dynamicBody)
-            impl_->body->ApplyLinearImpulseToCenter(toMetres({impulse.dx, impulse.dy}), true);
+            impl_->body->ApplyLinearImpulseToCenter(toUnits({impulse.dx, impulse.dy}), true);
         return;
     }
     impl_->pendingImpulse.dx += impulse.dx;
@@ -311,10 +311,10 @@ void SKPhysicsBody::applyImpulse(CGVector impulse) {
 
 void SKPhysicsBody::applyAngularImpulse(CGFloat impulse) {
     if (!std::isfinite(impulse)) return;
-    constexpr double perSquareMetre = kPointsPerMetre * kPointsPerMetre;
+    constexpr double perSquareUnit = kPointsPerUnit * kPointsPerUnit;
     if (impl_->body) {
         if (impl_->body->GetType() == b2_dynamicBody)
-            impl_->body->ApplyAngularImpulse(static_cast<float>(impulse / perSquareMetre), true);
+            impl_->body->ApplyAngularImpulse(static_cast<float>(impulse / perSquareUnit), true);
         return;
     }
     impl_->pendingAngularImpulse += impulse;
@@ -324,7 +324,7 @@ void SKPhysicsBody::applyForce(CGVector force) {
     if (!std::isfinite(force.dx) || !std::isfinite(force.dy)) return;
     if (impl_->body) {
         if (impl_->body->GetType() == b2_dynamicBody)
-            impl_->body->ApplyForceToCenter(toMetres({force.dx, force.dy}), true);
+            impl_->body->ApplyForceToCenter(toUnits({force.dx, force.dy}), true);
         return;
     }
     impl_->pendingForce.dx += force.dx;
@@ -333,10 +333,10 @@ void SKPhysicsBody::applyForce(CGVector force) {
 
 void SKPhysicsBody::applyTorque(CGFloat torque) {
     if (!std::isfinite(torque)) return;
-    constexpr double perSquareMetre = kPointsPerMetre * kPointsPerMetre;
+    constexpr double perSquareUnit = kPointsPerUnit * kPointsPerUnit;
     if (impl_->body) {
         if (impl_->body->GetType() == b2_dynamicBody)
-            impl_->body->ApplyTorque(static_cast<float>(torque / perSquareMetre), true);
+            impl_->body->ApplyTorque(static_cast<float>(torque / perSquareUnit), true);
         return;
     }
     impl_->pendingTorque += torque;
@@ -373,7 +373,7 @@ std::optional<std::vector<b2Vec2>> simulationPolygon(const std::vector<CGPoint>&
     std::vector<b2Vec2> welded;
     const float weld = b2_linearSlop;
     for (const auto& p : points) {
-        const b2Vec2 v = toMetres({p.x * sx, p.y * sy});
+        const b2Vec2 v = toUnits({p.x * sx, p.y * sy});
         if (!std::isfinite(v.x) || !std::isfinite(v.y)) return std::nullopt;
         bool unique = true;
         for (const auto& w : welded)

@@ -4,7 +4,8 @@
 // Units: positions and sizes in points, 150 points to the metre; velocities in points per second;
 // gravity in metres per second squared (default (0, -9.8)); mass in kilograms with density 1 per
 // square metre, so a 150 x 150 body weighs 1; impulses in kilogram-points per second (an impulse of
-// m x v changes the velocity of a body of mass m by v points per second).
+// m x v changes the velocity of a body of mass m by v points per second). Speeds above 9,000 points
+// per second are held at that.
 //
 // A body belongs to the node whose physicsBody it is. The world finds the bodies of its scene at the
 // start of every step, so a body can be assigned, replaced or removed at any time (also inside a

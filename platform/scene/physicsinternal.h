@@ -97,12 +97,22 @@ struct SKPhysicsWorldImpl {
     void destroyJoint(SKPhysicsJointPin& joint);
 };
 
-// b2 helpers
-inline b2Vec2 toMetres(CGPoint p) {
-    return b2Vec2(static_cast<float>(p.x / kPointsPerMetre), static_cast<float>(p.y / kPointsPerMetre));
+// The simulation's length unit. Its tolerances (contact skin, the margin its broad phase keeps around
+// each shape, sleeping speeds) are made for bodies of about a unit across, while scene bodies are often
+// a few tens of points: a unit of half a metre (75 points) keeps those tolerances small against the
+// bodies (a skin of 0.75 points) and its speed limit (two units a step, 9,000 points per second at 60
+// steps a second) above the speeds scenes use. Everything a caller sees stays in points, metres and
+// kilograms.
+inline constexpr double kUnitsPerMetre = 2.0;
+inline constexpr double kPointsPerUnit = kPointsPerMetre / kUnitsPerMetre;
+// Densities given to the simulation keep mass = density x area in square metres.
+inline constexpr double kDensityScale = 1.0 / (kUnitsPerMetre * kUnitsPerMetre);
+
+inline b2Vec2 toUnits(CGPoint p) {
+    return b2Vec2(static_cast<float>(p.x / kPointsPerUnit), static_cast<float>(p.y / kPointsPerUnit));
 }
 inline CGPoint toPoints(const b2Vec2& v) {
-    return {v.x * kPointsPerMetre, v.y * kPointsPerMetre};
+    return {v.x * kPointsPerUnit, v.y * kPointsPerUnit};
 }
 
 // Whether body a is pushed by body b, and whether a contact between them is reported.

@@ -92,8 +92,8 @@ public:
         const int n = std::max(0, contact->GetManifold()->pointCount);
         CGPoint point;
         for (int i = 0; i < n; ++i) {
-            point.x += wm.points[i].x * kPointsPerMetre / n;
-            point.y += wm.points[i].y * kPointsPerMetre / n;
+            point.x += wm.points[i].x * kPointsPerUnit / n;
+            point.y += wm.points[i].y * kPointsPerUnit / n;
         }
         pair.point = point;
         pair.normal = {wm.normal.x, wm.normal.y};
@@ -157,7 +157,7 @@ public:
             sum += impulse->normalImpulses[i];
         const size_t index = *it->second.pendingBegin;
         if (index < world.pending.size())
-            world.pending[index].contact.collisionImpulse += sum * kPointsPerMetre;
+            world.pending[index].contact.collisionImpulse += sum * kPointsPerUnit;
     }
 
     void SayGoodbye(b2Joint* joint) override {
@@ -285,7 +285,7 @@ void SKPhysicsWorld::removeAllJoints() {
 }
 
 std::shared_ptr<SKPhysicsBody> SKPhysicsWorld::body(CGPoint at) const {
-    const b2Vec2 p = toMetres(at);
+    const b2Vec2 p = toUnits(at);
     for (auto* impl : impl_->bodies) {
         if (!impl->body) continue;
         for (b2Fixture* f = impl->body->GetFixtureList(); f; f = f->GetNext())
@@ -320,16 +320,17 @@ void buildFixtures(SKPhysicsBodyImpl& impl, const SKPhysicsBody& settings, doubl
         body->DestroyFixture(f);
     const bool mirrored = (sx < 0) != (sy < 0);
     b2FixtureDef def;
-    def.density = static_cast<float>(settings.density);
+    def.density = static_cast<float>(std::max(0.0, settings.density) * kDensityScale);
+    def.restitutionThreshold = static_cast<float>(kUnitsPerMetre); // bounces below 1 m/s are damped
     def.friction = static_cast<float>(settings.friction);
     def.restitution = static_cast<float>(settings.restitution);
     for (const auto& shape : impl.shapes) {
         switch (shape.kind) {
         case SKPhysicsShape::Kind::circle: {
-            const double r = shape.radius * std::max(std::abs(sx), std::abs(sy)) / kPointsPerMetre;
+            const double r = shape.radius * std::max(std::abs(sx), std::abs(sy)) / kPointsPerUnit;
             if (!(r > b2_linearSlop) || !std::isfinite(r)) break;
             b2CircleShape circle;
-            circle.m_p = toMetres({shape.center.x * sx, shape.center.y * sy});
+            circle.m_p = toUnits({shape.center.x * sx, shape.center.y * sy});
             circle.m_radius = static_cast<float>(r);
             def.shape = &circle;
             body->CreateFixture(&def);
@@ -348,8 +349,8 @@ void buildFixtures(SKPhysicsBodyImpl& impl, const SKPhysicsBody& settings, doubl
         }
         case SKPhysicsShape::Kind::edge: {
             if (shape.points.size() != 2) break;
-            const b2Vec2 a = toMetres({shape.points[0].x * sx, shape.points[0].y * sy});
-            const b2Vec2 b = toMetres({shape.points[1].x * sx, shape.points[1].y * sy});
+            const b2Vec2 a = toUnits({shape.points[0].x * sx, shape.points[0].y * sy});
+            const b2Vec2 b = toUnits({shape.points[1].x * sx, shape.points[1].y * sy});
             if (!(b2DistanceSquared(a, b) > b2_linearSlop * b2_linearSlop)) break;
             b2EdgeShape edge;
             edge.SetTwoSided(a, b);
@@ -406,7 +407,7 @@ void applySettings(SKPhysicsBodyImpl& impl, const SKPhysicsBody& s) {
             f->SetFriction(static_cast<float>(s.friction));
             f->SetRestitution(static_cast<float>(s.restitution));
         }
-        if (density) f->SetDensity(static_cast<float>(std::max(0.0, s.density)));
+        if (density) f->SetDensity(static_cast<float>(std::max(0.0, s.density) * kDensityScale));
         if (masks) f->Refilter();
     }
     if (density) massChanged = true;
@@ -428,21 +429,20 @@ void applySettings(SKPhysicsBodyImpl& impl, const SKPhysicsBody& s) {
 
 void applyPending(SKPhysicsBodyImpl& impl) {
     b2Body* body = impl.body;
-    constexpr double perSquareMetre = kPointsPerMetre * kPointsPerMetre;
+    constexpr double perSquareUnit = kPointsPerUnit * kPointsPerUnit;
     if (impl.pendingVelocity)
-        body->SetLinearVelocity(toMetres({impl.pendingVelocity->dx, impl.pendingVelocity->dy}));
+        body->SetLinearVelocity(toUnits({impl.pendingVelocity->dx, impl.pendingVelocity->dy}));
     if (impl.pendingAngularVelocity)
         body->SetAngularVelocity(static_cast<float>(*impl.pendingAngularVelocity));
     if (body->GetType() == b2_dynamicBody) {
         if (impl.pendingImpulse.dx != 0 || impl.pendingImpulse.dy != 0)
-            body->ApplyLinearImpulseToCenter(toMetres({impl.pendingImpulse.dx, impl.pendingImpulse.dy}),
-                                             true);
+            body->ApplyLinearImpulseToCenter(toUnits({impl.pendingImpulse.dx, impl.pendingImpulse.dy}), true);
         if (impl.pendingAngularImpulse != 0)
-            body->ApplyAngularImpulse(static_cast<float>(impl.pendingAngularImpulse / perSquareMetre), true);
+            body->ApplyAngularImpulse(static_cast<float>(impl.pendingAngularImpulse / perSquareUnit), true);
         if (impl.pendingForce.dx != 0 || impl.pendingForce.dy != 0)
-            body->ApplyForceToCenter(toMetres({impl.pendingForce.dx, impl.pendingForce.dy}), true);
+            body->ApplyForceToCenter(toUnits({impl.pendingForce.dx, impl.pendingForce.dy}), true);
         if (impl.pendingTorque != 0)
-            body->ApplyTorque(static_cast<float>(impl.pendingTorque / perSquareMetre), true);
+            body->ApplyTorque(static_cast<float>(impl.pendingTorque / perSquareUnit), true);
     }
     impl.pendingVelocity.reset();
     impl.pendingAngularVelocity.reset();
@@ -492,11 +492,9 @@ void solveOneSided(SKPhysicsWorldImpl& w) {
         const b2Vec2 rel = vp - vo;
         const float vn = b2Dot(rel, dir);
         if (vn >= 0) continue;
-        const float e =
-            -vn > 1.0f /* metres per second, as the simulation's own threshold */ ? std::max(
-                                                                                        fa->GetRestitution(),
-                                                                                        fb->GetRestitution())
-                                                                                  : 0.0f;
+        // Slow impacts (under 1 m/s) do not bounce, as in the simulation's own contacts.
+        const float threshold = std::min(fa->GetRestitutionThreshold(), fb->GetRestitutionThreshold());
+        const float e = -vn > threshold ? std::max(fa->GetRestitution(), fb->GetRestitution()) : 0.0f;
         const float mu = std::sqrt(fa->GetFriction() * fb->GetFriction());
         const float dvn = -vn * (1 + e);
         b2Vec2 tangent = rel - vn * dir;
@@ -506,7 +504,7 @@ void solveOneSided(SKPhysicsWorldImpl& w) {
         auto it = w.pairs.find(pairKey(a, b));
         if (it != w.pairs.end() && it->second.pendingBegin && *it->second.pendingBegin < w.pending.size())
             w.pending[*it->second.pendingBegin].contact.collisionImpulse +=
-                pushed->GetMass() * dvn * kPointsPerMetre;
+                pushed->GetMass() * dvn * kPointsPerUnit;
     }
 }
 
@@ -516,7 +514,8 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
     auto& w = *impl_;
     w.ensureWorld();
     w.step = nextStepNumber();
-    w.world->SetGravity(b2Vec2(static_cast<float>(gravity.dx), static_cast<float>(gravity.dy)));
+    w.world->SetGravity(b2Vec2(static_cast<float>(gravity.dx * kUnitsPerMetre),
+                               static_cast<float>(gravity.dy * kUnitsPerMetre)));
 
     for (b2Body* dead : w.graveyard)
         w.world->DestroyBody(dead);
@@ -558,7 +557,7 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
         if (impl.world && impl.world != &w) impl.detach(true);
         const Placement place = f.node ? placementOf(*f.node) : Placement{};
         if (!finitePlacement(place)) continue;
-        const b2Vec2 target = toMetres(place.position);
+        const b2Vec2 target = toUnits(place.position);
         const float angle = static_cast<float>(place.angle);
         if (!impl.body) {
             b2BodyDef def;
@@ -610,14 +609,14 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
         auto* b = joint->bodyB->impl_.get();
         if (a->world != &w || b->world != &w || !a->body || !b->body || a == b) continue;
         b2RevoluteJointDef def;
-        def.Initialize(a->body, b->body, toMetres(joint->anchor));
+        def.Initialize(a->body, b->body, toUnits(joint->anchor));
         def.enableLimit = joint->shouldEnableLimits;
         def.lowerAngle = static_cast<float>(std::min(joint->lowerAngleLimit, joint->upperAngleLimit));
         def.upperAngle = static_cast<float>(std::max(joint->lowerAngleLimit, joint->upperAngleLimit));
         def.enableMotor = joint->rotationSpeed != 0 || joint->frictionTorque > 0;
         def.motorSpeed = static_cast<float>(joint->rotationSpeed);
         def.maxMotorTorque = static_cast<float>(
-            joint->rotationSpeed != 0 ? 1e6 : joint->frictionTorque / (kPointsPerMetre * kPointsPerMetre));
+            joint->rotationSpeed != 0 ? 1e6 : joint->frictionTorque / (kPointsPerUnit * kPointsPerUnit));
         def.userData.pointer = reinterpret_cast<uintptr_t>(joint.get());
         joint->joint_ = w.world->CreateJoint(&def);
         joint->world_ = &w;

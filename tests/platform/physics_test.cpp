@@ -585,3 +585,16 @@ TEST(Physics, GroundThatPushesNothingStillHoldsWhatItPushes) {
     EXPECT_NEAR(node->position.y, 15, 3);
     EXPECT_TRUE(box->isResting());
 }
+
+TEST(Physics, FastBodiesKeepTheirSpeed) {
+    auto scene = presentedScene();
+    auto body = SKPhysicsBody::circleOfRadius(5);
+    body->affectedByGravity = false;
+    body->linearDamping = 0;
+    body->setVelocity({6000, 0});
+    auto node = addNode(*scene, {-1000, 0}, body);
+    double clock = 0;
+    run(*scene, 0.5 + 1.0 / 60, clock);
+    EXPECT_NEAR(body->velocity().dx, 6000, 1e-3);
+    EXPECT_NEAR(node->position.x, 2000, 1);
+}
