@@ -114,6 +114,14 @@ protected:
     virtual std::shared_ptr<platform::SKAction> animateSelf();
 
 private:
+    struct FrameAnimation;
+    // This node as the shared pointer that owns it.
+    std::shared_ptr<SKSpriteNode2dBase> selfPointer();
+    // A value drawn uniformly from a range text ("<0...2>"; 0 for an absent or malformed text).
+    static CGFloat drawFromRange(const std::optional<std::string>& rangeText);
+    // One step of the frame-physics animation: texture i and its body.
+    void performFrameStep(const FrameAnimation& animation, size_t index);
+
     static std::shared_ptr<SKSpriteNode2dBase>
     finish(std::shared_ptr<SKSpriteNode2dBase> node, std::shared_ptr<AppSharedSceneBase> gameScene,
            const std::optional<CGPoint>& position, const std::string& name, CGPoint anchorPoint,
