@@ -1,7 +1,9 @@
 // The obstacle node: its initialisers, the per-frame update and the choice of animation.
 
 #include "Trovalinth/Classes/SKSpriteNode2dBase.h"
+#include "platform/audio/audio.h"
 #include "platform/foundation/output.h"
+#include "platform/scene/sprite.h"
 #include "platform/scene/texture.h"
 
 #include <QImage>
@@ -120,4 +122,139 @@ TEST(ObstacleNode, AnimateByFrequency) {
         node->animate();
         EXPECT_EQ(out.lines(), (std::vector<std::string>{"NEVER: rocky", "NEVER: rocky"}));
     }
+}
+
+// --- hits, health bar, volume, sounds
+
+namespace {
+
+std::string segmentImage(const platform::SKNode& node, int k) {
+    auto bar = node.childNode("healthBox");
+    if (!bar) return "no bar";
+    auto segment =
+        std::dynamic_pointer_cast<platform::SKSpriteNode>(bar->childNode("health" + std::to_string(k)));
+    if (!segment) return "none";
+    return segment->texture ? segment->texture->name() : "no texture";
+}
+
+std::vector<std::string> segmentImages(const platform::SKNode& node, int count) {
+    std::vector<std::string> out;
+    for (int k = 1; k <= count; ++k)
+        out.push_back(segmentImage(node, k));
+    return out;
+}
+
+} // namespace
+
+TEST(ObstacleNode, HealthBarLayoutByAllowedHits) {
+    auto scene = std::make_shared<AppSharedSceneBase>(CGSize{800, 400});
+    struct Case {
+        int64_t hits;
+        double width;
+        std::vector<double> xs;
+    };
+    for (const auto& c :
+         std::vector<Case>{{2, 25, {-5, 5}}, {3, 38, {-10, 0, 10}}, {4, 50, {-15, -5, 5, 15}}}) {
+        SCOPED_TRACE(c.hits);
+        auto node = SKSpriteNode2dBase::withImageName("rock", "n", {0, 0}, {10, 40}, {0.5, 0.5}, 2, scene,
+                                                      c.hits, {3, 4});
+        auto bar = std::dynamic_pointer_cast<platform::SKSpriteNode>(node->childNode("healthBox"));
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->size, (CGSize{c.width, 25}));
+        EXPECT_EQ(bar->position, (CGPoint{3, 24}));
+        EXPECT_EQ(bar->zPosition, 3);
+        EXPECT_EQ(bar->texture->name(), "object_HealthBar");
+        ASSERT_EQ(bar->children().size(), c.xs.size());
+        for (size_t k = 0; k < c.xs.size(); ++k) {
+            auto segment = std::dynamic_pointer_cast<platform::SKSpriteNode>(bar->children()[k]);
+            EXPECT_EQ(segment->name, "health" + std::to_string(k + 1));
+            EXPECT_EQ(segment->position, (CGPoint{c.xs[k], 0}));
+            EXPECT_EQ(segment->size, (CGSize{8, 18}));
+            EXPECT_EQ(segment->zPosition, 4);
+            EXPECT_EQ(segment->texture->name(), "object_HealthGreen");
+        }
+    }
+}
+
+TEST(ObstacleNode, HitsCountDownTheHealthBar) {
+    auto scene = std::make_shared<AppSharedSceneBase>(CGSize{800, 400});
+    auto node = SKSpriteNode2dBase::withImageName("rock", "n", {0, 0}, {10, 40}, {0.5, 0.5}, 0, scene, 4, {});
+    const std::string G = "object_HealthGreen", E = "object_HealthEmpty", R = "object_HealthRed";
+    struct Step {
+        bool exceeded;
+        int64_t remaining;
+        std::vector<std::string> segments;
+    };
+    const std::vector<Step> steps = {
+        {false, 3, {G, G, G, E}},
+        {false, 2, {G, G, E, E}},
+        {false, 1, {R, E, E, E}},
+        {true, 4, {E, E, E, E}}, // the fourth hit resets the count; health4 keeps its texture
+    };
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_EQ(node->allowedTimesHitExceeded(), steps[i].exceeded);
+        EXPECT_EQ(node->hitsRemaining, steps[i].remaining);
+        EXPECT_EQ(segmentImages(*node, 4), steps[i].segments);
+    }
+
+    auto two = SKSpriteNode2dBase::withImageName("rock", "n", {0, 0}, {10, 40}, {0.5, 0.5}, 0, scene, 2, {});
+    EXPECT_FALSE(two->allowedTimesHitExceeded());
+    EXPECT_EQ(segmentImages(*two, 2), (std::vector<std::string>{R, E}));
+
+    auto one = SKSpriteNode2dBase::withImageName("rock", "n", {0, 0}, {10, 40}, {0.5, 0.5}, 0, scene, 1, {});
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(one->allowedTimesHitExceeded());
+        EXPECT_EQ(one->hitsRemaining, 1);
+    }
+}
+
+TEST(ObstacleNode, VolumeStepsByDistance) {
+    auto scene = std::make_shared<AppSharedSceneBase>(CGSize{800, 400});
+    auto node = SKSpriteNode2dBase::withImageName("rock", "n", {0, 0}, {10, 10}, {0.5, 0.5}, 0, scene, 1, {});
+    const double w = 800;
+    for (const auto& [d, v] : std::vector<std::pair<double, float>>{{0, 1.0f},
+                                                                    {w, 1.0f},
+                                                                    {1.5 * w, 0.67f},
+                                                                    {2 * w, 0.67f},
+                                                                    {3 * w, 0.33f},
+                                                                    {3.01 * w, 0.0f},
+                                                                    {-1, 0.0f}}) {
+        node->distance = d;
+        EXPECT_FLOAT_EQ(node->getAudioVolume(), v) << d;
+    }
+}
+
+TEST(ObstacleNode, SoundEffectsWaitUnlessToldNot) {
+    auto recorder = std::make_shared<platform::audio::RecordingAudioBackend>();
+    platform::audio::ScopedAudioBackend scoped(recorder);
+    auto scene = std::make_shared<AppSharedSceneBase>(CGSize{800, 400});
+    scene->present(nullptr, scene->size);
+    auto node = SKSpriteNode2dBase::withImageName("rock", "n", {0, 0}, {10, 10}, {0.5, 0.5}, 0, scene, 1, {});
+    scene->addChild(node);
+    node->soundEffectRun(std::nullopt);
+    node->soundEffectRun(std::vector<GameSound>{});
+    EXPECT_FALSE(node->hasActions());
+
+    auto hit = GameSound::make(std::nullopt, "touch", "hit", "wav", 0.1, std::nullopt);
+    node->soundEffectRun(std::vector<GameSound>{hit});
+    scene->tick(0);
+    scene->tick(0.1);
+    EXPECT_EQ(recorder->fileNames(), (std::vector<std::string>{"hit.wav"}));
+    EXPECT_TRUE(node->hasActions()) << "an absent waitForCompletion waits";
+    recorder->playbacks()[0]->finish();
+    scene->tick(0.2);
+    EXPECT_FALSE(node->hasActions());
+
+    hit.waitForCompletion = false;
+    node->soundEffectRun(std::vector<GameSound>{hit, hit});
+    scene->tick(0.3);
+    EXPECT_EQ(recorder->fileNames().size(), 3u);
+    EXPECT_FALSE(node->hasActions());
+
+    scene->soundFxEnabled = false;
+    node->soundEffectRun(std::vector<GameSound>{hit});
+    scene->tick(0.4);
+    EXPECT_EQ(recorder->fileNames().size(), 3u);
+    scene->removeAllChildren();
 }
