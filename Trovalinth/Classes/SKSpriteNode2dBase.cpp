@@ -112,9 +112,11 @@ void SKSpriteNode2dBase::update(CGPoint targetPosition) {
     if (!gameScene || !gameScene->soundFxEnabled) return;
     distance = std::fabs(targetPosition.x - position.x);
     volume = getAudioVolume();
-    // Snapshot: running an action never changes the children, but keep the walk independent of it.
-    for (const auto& child : nodesMatching("audio_constant_*"))
-        child->run(platform::SKAction::changeVolume(volume, 0));
+    // Running an action changes no child list, so the direct children can be walked in place.
+    const float newVolume = volume;
+    enumerateChildNodes("audio_constant_*", [newVolume](platform::SKNode& child, bool&) {
+        child.run(platform::SKAction::changeVolume(newVolume, 0));
+    });
     if (!callbackFunction.empty() && gameScene->customDelegate) {
         std::shared_ptr<platform::SKNode> self = shared_from_this();
         gameScene->customDelegate->manageSceneCallbacks(callbackType::update, callbackFunction,
