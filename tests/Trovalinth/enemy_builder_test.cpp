@@ -30,6 +30,7 @@ Character bat() {
     c.anchorPoint = "{0.5, 0}";
     c.devices = std::vector<DeviceProperties>{entry("defaultDevice", "{400, 120}", "{60, 40}", "{5, 7}"),
                                               entry("iPad", "{1, 1}", "{2, 2}")};
+    (*c.devices)[0].offsetHealthBar = "{9, 9}"; // not looked up: the node's stays (0, 0)
     CollisionDetection masks;
     masks.category = "enemyTouch";
     masks.contact = "humanPlayer";
