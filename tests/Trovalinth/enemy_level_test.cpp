@@ -6,12 +6,9 @@
 #include "enemy_support.h"
 
 #include "Trovalinth/Classes/SKSpriteNode2dBase.h"
-#include "Trovalinth/Extensions/caselists.h"
-#include "Trovalinth/Extensions/devicevalue.h"
 #include "Trovalinth/Helpers/CreateCharacterHelper.h"
-#include "Trovalinth/Helpers/ObstacleCreationHelper.h"
+#include "Trovalinth/Helpers/CreateObstacleHelper.h"
 #include "Trovalinth/Loaders/configloader.h"
-#include "platform/foundation/numbertext.h"
 #include "platform/scene/physics.h"
 
 #include <gtest/gtest.h>
@@ -24,23 +21,6 @@ using namespace enemytest;
 namespace {
 
 const std::string kFolder = std::string(TROVALINTH_FIXTURES) + "/enemy/";
-
-// An obstacle of the list as a game places it: named "OBJECT_<name>_<x>", standing on the ground.
-std::shared_ptr<SKSpriteNode2dBase> placeObstacle(const Obstacle& record, const platform::SKNode& layer,
-                                                  const std::shared_ptr<AppSharedSceneBase>& scene) {
-    const auto& devices = *record.devices;
-    const CGSize size = std::get<CGSize>(deviceValue(devices, fieldList::size));
-    const CGPoint position = std::get<CGPoint>(deviceValue(devices, fieldList::position));
-    const CGPoint placed = getConvertedPosition(position, size, {0.5, 0.5}, true, {0, 0}, layer, *scene);
-    auto node = SKSpriteNode2dBase::withImageName(
-        *record.image, "OBJECT_" + *record.name + "_" + platform::numberText(position.x), placed, size,
-        {0.5, 0.5}, 2, scene, 1, {0, 0});
-    const uint32_t category = record.collisionMasks && record.collisionMasks->category
-                                  ? collisionBitwiseOr(*record.collisionMasks->category)
-                                  : rawValue(collisionTypes::staticObjectBody);
-    node->addPhysics(size, category, std::nullopt, std::nullopt, false, false, false, false, false);
-    return node;
-}
 
 bool startsWith(const std::string& text, const std::string& prefix) {
     return text.rfind(prefix, 0) == 0;
@@ -172,7 +152,7 @@ TEST(EnemyLevel, TwentySecondsOfALevel) {
     for (const ObstacleLevelItem& item : *level.obstacles)
         for (const Obstacle& record : obstacles)
             if (record.elementName == item.elementName)
-                obstacleLayer->addChild(placeObstacle(record, *obstacleLayer, scene));
+                obstacleLayer->addChild(CreateObstacleHelper(record, *obstacleLayer, scene));
 
     SKSpriteNodeEnemy2dBase::Ptr bat;
     for (const CharacterLevelItem& item : *level.characters)
