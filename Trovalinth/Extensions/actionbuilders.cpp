@@ -82,7 +82,8 @@ std::shared_ptr<SKAction> animateAtlasFrames(const std::string& atlasName, AppSh
 
 std::shared_ptr<SKAction> animateBlink(int64_t count, bool colorize, platform::SKColor color,
                                        platform::SKColor alternateColor, CGFloat duration, CGFloat alpha) {
-    if (count < 1) count = 1;
+    // No cycles to play: an empty action that takes no time (and no division by a zero count).
+    if (count < 1) return SKAction::sequence({});
     const CGFloat half = duration / static_cast<CGFloat>(count) * 0.5;
     auto fadeDown = SKAction::fadeAlpha(0.1, half);
     auto fadeUp = SKAction::fadeAlpha(alpha, half);

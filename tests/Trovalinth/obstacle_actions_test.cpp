@@ -139,6 +139,18 @@ TEST(ObstacleActions, BlinkFadesAndRecoloursInTurn) {
     plain->run(animateBlink(2, false, red, blue, 1.0, 1.0));
     s.runUntil(2.25);
     EXPECT_NEAR(plain->alpha, 0.1, 1e-9);
+
+    // A count of zero or less blinks nothing and takes no time.
+    for (int64_t count : {0, -3}) {
+        auto none = platform::SKNode::node();
+        s.scene->addChild(none);
+        const auto blink = animateBlink(count, true, red, blue, 1.0, 0.5);
+        EXPECT_EQ(blink->duration, 0.0);
+        none->run(blink);
+        s.runUntil(s.now() + ManualScene::step);
+        EXPECT_EQ(none->alpha, 1.0);
+        EXPECT_FALSE(none->hasActions());
+    }
 }
 
 TEST(ObstacleActions, PendulumAndEasedSwing) {
