@@ -157,7 +157,17 @@ std::shared_ptr<SKTexture> SKTexture::named(const std::string& imageNamed) {
     auto& cache = textureCache();
     if (auto it = cache.find(imageNamed); it != cache.end()) return it->second;
     std::shared_ptr<SKTexture> t;
-    const std::string path = SKResources::findImage(SKResources::root(), imageNamed);
+    std::string path = SKResources::findImage(SKResources::root(), imageNamed);
+    if (path.empty() && safeName(imageNamed)) {
+        // As in an application bundle, the frames of atlases are images of their own: look in the
+        // root's folders, in name order.
+        for (const auto& entry : files::listFolder(SKResources::root())) {
+            const std::string folder = files::join(SKResources::root(), entry);
+            if (!files::isDirectory(folder)) continue;
+            path = SKResources::findImage(folder, imageNamed);
+            if (!path.empty()) break;
+        }
+    }
     if (!path.empty()) t = loadFile(path, imageNamed);
     if (!t) t = placeholder(imageNamed);
     t->name_ = imageNamed;

@@ -1,8 +1,9 @@
 #pragma once
 // Textures and texture atlases, read from a resource root that stands in for the application bundle.
 //
-// SKTexture::named(name) looks for an image file of that name under the root (with or without an
-// extension; "@2x" / "@3x" variants divide their pixel size into points). A name that cannot be
+// SKTexture::named(name) looks for an image file of that name under the root, then among the frames of
+// the root's atlas folders (with or without an extension; "@2x" / "@3x" variants divide their pixel
+// size into points). A name that cannot be
 // found, or that holds a path separator or "..", gives a defined placeholder texture (128 x 128 points,
 // a red cross on white) and never an error. The same name gives the same texture object until the
 // root changes.

@@ -82,6 +82,14 @@ TEST(SceneTextures, AtlasesListFramesSortedAsText) {
     EXPECT_TRUE(run->textureNamed("../b.png")->isPlaceholder());
 }
 
+TEST(SceneTextures, AtlasFramesAreImagesOfTheirOwn) {
+    ResourceRoot root;
+    EXPECT_EQ(SKTexture::named("walk_2")->size(), (CGSize{2, 2})); // Walk.atlas, @2x
+    EXPECT_FALSE(SKTexture::named("walk_10.png")->isPlaceholder());
+    EXPECT_FALSE(SKTexture::named("b")->isPlaceholder());     // a plain folder of frames
+    EXPECT_TRUE(SKTexture::named("nested")->isPlaceholder()); // only one level deep
+}
+
 TEST(ScenePath, ElementsPolylinesAndBounds) {
     CGPath p;
     p.move({0, 0});
