@@ -253,15 +253,9 @@ void SKNode::enumerateChildNodes(std::string_view withName,
 
 // --- geometry
 
-SKTransform SKNode::localTransform() const {
-    const double c = std::cos(zRotation), s = std::sin(zRotation);
-    return {c * xScale, s * xScale, -s * yScale, c * yScale, position.x, position.y};
-}
-
-namespace {
-CGRect boundsOf(const SKTransform& t, const CGRect& r) {
-    const CGPoint corners[4] = {t.apply({r.minX(), r.minY()}), t.apply({r.maxX(), r.minY()}),
-                                t.apply({r.minX(), r.maxY()}), t.apply({r.maxX(), r.maxY()})};
+CGRect SKTransform::applyToBounds(const CGRect& r) const {
+    const CGPoint corners[4] = {apply({r.minX(), r.minY()}), apply({r.maxX(), r.minY()}),
+                                apply({r.minX(), r.maxY()}), apply({r.maxX(), r.maxY()})};
     double x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
     for (const auto& p : corners) {
         x0 = std::min(x0, p.x);
@@ -271,6 +265,13 @@ CGRect boundsOf(const SKTransform& t, const CGRect& r) {
     }
     return {x0, y0, x1 - x0, y1 - y0};
 }
+
+SKTransform SKNode::localTransform() const {
+    const double c = std::cos(zRotation), s = std::sin(zRotation);
+    return {c * xScale, s * xScale, -s * yScale, c * yScale, position.x, position.y};
+}
+
+namespace {
 
 // Accumulated content of a node's subtree in the node's own space; false when there is none.
 bool subtreeContent(const SKNode& node, CGRect& out) {
@@ -282,7 +283,7 @@ bool subtreeContent(const SKNode& node, CGRect& out) {
     for (const auto& c : node.children()) {
         CGRect r;
         if (!subtreeContent(*c, r)) continue;
-        CGRect inParent = boundsOf(c->localTransform(), r);
+        CGRect inParent = c->localTransform().applyToBounds(r);
         if (!any) {
             out = inParent;
             any = true;
@@ -300,13 +301,13 @@ bool subtreeContent(const SKNode& node, CGRect& out) {
 
 CGRect SKNode::frame() const {
     if (!hasContent()) return {position, {0, 0}};
-    return boundsOf(localTransform(), contentRect());
+    return localTransform().applyToBounds(contentRect());
 }
 
 CGRect SKNode::calculateAccumulatedFrame() const {
     CGRect r;
     if (!subtreeContent(*this, r)) return frame();
-    return boundsOf(localTransform(), r);
+    return localTransform().applyToBounds(r);
 }
 
 SKTransform SKNode::transformToRoot() const {

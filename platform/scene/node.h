@@ -35,6 +35,8 @@ struct SKMouseEvent {
 struct SKTransform {
     double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
     CGPoint apply(CGPoint p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+    // The axis-aligned box around the transformed corners of a rectangle.
+    CGRect applyToBounds(const CGRect& r) const;
     // this after other: first other, then this.
     SKTransform concat(const SKTransform& other) const;
     SKTransform inverted() const;

@@ -90,23 +90,9 @@ struct Painter {
     const SKRenderOptions& options;
     SKRenderStats stats;
 
-    // The node's content box in view pixels.
-    CGRect viewBounds(const SKTransform& nodeToView, const CGRect& r) const {
-        const CGPoint c[4] = {nodeToView.apply({r.minX(), r.minY()}), nodeToView.apply({r.maxX(), r.minY()}),
-                              nodeToView.apply({r.minX(), r.maxY()}), nodeToView.apply({r.maxX(), r.maxY()})};
-        double x0 = c[0].x, x1 = x0, y0 = c[0].y, y1 = y0;
-        for (const auto& q : c) {
-            x0 = std::min(x0, q.x);
-            x1 = std::max(x1, q.x);
-            y0 = std::min(y0, q.y);
-            y1 = std::max(y1, q.y);
-        }
-        return {x0, y0, x1 - x0, y1 - y0};
-    }
-
     bool culled(const SKNode& node, const SKTransform& nodeToView) const {
         if (!options.cullsNonVisibleNodes) return false;
-        const CGRect b = viewBounds(nodeToView, node.contentRect());
+        const CGRect b = nodeToView.applyToBounds(node.contentRect());
         // A zero-width box (a line) still counts when it touches the view.
         return b.maxX() < viewRect.minX() || b.minX() > viewRect.maxX() || b.maxY() < viewRect.minY() ||
                b.minY() > viewRect.maxY();
@@ -232,7 +218,7 @@ void Painter::drawEffect(const SKEffectNode& e, const SKTransform& nodeToView, d
     bool any = false;
     for (const auto& entry : drawOrder(e)) {
         if (!entry.node->hasContent()) continue;
-        const CGRect b = viewBounds(nodeToView.concat(entry.toRoot), entry.node->contentRect());
+        const CGRect b = nodeToView.concat(entry.toRoot).applyToBounds(entry.node->contentRect());
         if (!any)
             content = b;
         else
