@@ -181,7 +181,8 @@ TEST(ConfigurationLoader, FailuresPrintOneLineAndGiveTheEmptyResult) {
         configType type;
         const char* errorPart;
     } cases[] = {
-        {"LevelMissingScaleMode", configType::level, "levels[1].settings: missing required key \"scaleMode\""},
+        {"LevelMissingScaleMode", configType::level,
+         "levels[1].settings: missing required key \"scaleMode\""},
         {"Malformed", configType::level, ""},
         {"Malformed", configType::objects, ""},
         {"ObjectListDictionaryRoot", configType::objects, "array"},
