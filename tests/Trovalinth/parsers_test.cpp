@@ -95,6 +95,7 @@ TEST(TextParsers, IntegerRanges) {
         {"1...9223372036854775808", {0, 0}},
         {"1...", {0, 0}},
         {" 1...2", {0, 0}},
+        {"+-1...3", {0, 0}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(toIntRange(c.text), c.expected) << '"' << c.text << '"';
@@ -160,6 +161,8 @@ TEST(TextParsers, RoundedNumbersAndIntegers) {
         {"4 2", std::nullopt},
         {"", std::nullopt},
         {"+", std::nullopt},
+        {"+-3", std::nullopt},
+        {"-+3", std::nullopt},
         {"9223372036854775807", INT64_MAX},
         {"-9223372036854775808", INT64_MIN},
         {"9223372036854775808", std::nullopt},
