@@ -56,13 +56,6 @@ template <class T, class Read> ClosedRange<T> readRange(std::string_view text, R
     return {*lower, *upper};
 }
 
-// An optional sign, then decimal digits only, within the 64-bit range ("+-3" has two signs and is
-// no integer).
-std::optional<int64_t> readInteger(std::string_view text) {
-    if (text.starts_with("+-")) return std::nullopt;
-    return platform::parseInt64(text);
-}
-
 constexpr uint64_t twoTo53 = uint64_t{1} << 53;
 
 CGFloat draw(const ClosedRange<CGFloat>& range, const RandomIntegerSource& random) {
@@ -100,7 +93,7 @@ ClosedRange<CGFloat> toCGFloatRange(std::string_view text) {
 }
 
 ClosedRange<int64_t> toIntRange(std::string_view text) {
-    return readRange<int64_t>(text, [](const std::string& piece) { return readInteger(piece); });
+    return readRange<int64_t>(text, [](const std::string& piece) { return platform::parseInt64(piece); });
 }
 
 uint64_t systemRandomInteger(uint64_t bound) {
@@ -128,7 +121,7 @@ CGFloat toFloat(std::string_view text, int64_t places) {
 }
 
 std::optional<int64_t> intValue(std::string_view text) {
-    return readInteger(text);
+    return platform::parseInt64(text);
 }
 
 std::vector<std::string> toList(std::string_view text) {

@@ -103,7 +103,10 @@ std::optional<double> parseDouble(std::string_view text) {
 }
 
 std::optional<int64_t> parseInt64(std::string_view text) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && text.front() == '-') return std::nullopt; // one sign only
+    }
     if (text.empty() || text.front() == '+') return std::nullopt;
     int64_t v = 0;
     auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);

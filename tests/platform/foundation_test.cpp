@@ -61,6 +61,9 @@ TEST(NumberText, ParsingConsumesTheWholeTextWhateverTheLocale) {
     EXPECT_EQ(parseInt64("42"), 42);
     EXPECT_EQ(parseInt64("-7"), -7);
     EXPECT_FALSE(parseInt64("4.2"));
+    EXPECT_FALSE(parseInt64("+-3"));
+    EXPECT_FALSE(parseInt64("-+3"));
+    EXPECT_EQ(parseInt64("+3"), 3);
     EXPECT_FALSE(parseInt64("99999999999999999999"));
     std::setlocale(LC_ALL, saved.c_str());
 }
