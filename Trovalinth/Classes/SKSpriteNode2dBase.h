@@ -96,7 +96,8 @@ public:
     virtual void removeAnimation();
 
     // --- sounds, hits, health bar
-    // Adds looping sounds as children named "audio_constant_<index>" (the volume update finds them).
+    // Adds looping sounds as children named "audio_constant_" + the file name (the volume update
+    // finds them).
     virtual void addConstantAudio(const std::optional<std::vector<GameSound>>& effect);
     // Plays one-shot sounds on the node.
     virtual void soundEffectRun(const std::optional<std::vector<GameSound>>& effect);
