@@ -156,9 +156,53 @@ template <class T> PropertyListing children(const T& value, int64_t depth, int64
 
 } // namespace reflect
 
+struct Level;
+struct LevelSettings;
+struct Background;
+struct BackgroundImage;
+struct PinnedRange;
+struct GroundSection;
+struct GameSound;
+struct ObstacleLevelItem;
+struct DeviceProperties;
+struct Obstacle;
+struct Character;
+struct CollisionDetection;
+struct AnimationProperty;
+struct EdgePhysics;
+struct PolyPhysics;
+struct RadiusPhysics;
+struct RectanglePhysics;
+struct RotationProperties;
+struct GenericObject;
+
+// The records that offer a listing; no other record lists its properties (CharacterLevelItem, for
+// one, does not). A record of a test may opt in by specialising this.
+template <class R> inline constexpr bool isReflectable = false;
+template <> inline constexpr bool isReflectable<Level> = true;
+template <> inline constexpr bool isReflectable<LevelSettings> = true;
+template <> inline constexpr bool isReflectable<Background> = true;
+template <> inline constexpr bool isReflectable<BackgroundImage> = true;
+template <> inline constexpr bool isReflectable<PinnedRange> = true;
+template <> inline constexpr bool isReflectable<GroundSection> = true;
+template <> inline constexpr bool isReflectable<GameSound> = true;
+template <> inline constexpr bool isReflectable<ObstacleLevelItem> = true;
+template <> inline constexpr bool isReflectable<DeviceProperties> = true;
+template <> inline constexpr bool isReflectable<Obstacle> = true;
+template <> inline constexpr bool isReflectable<Character> = true;
+template <> inline constexpr bool isReflectable<CollisionDetection> = true;
+template <> inline constexpr bool isReflectable<AnimationProperty> = true;
+template <> inline constexpr bool isReflectable<EdgePhysics> = true;
+template <> inline constexpr bool isReflectable<PolyPhysics> = true;
+template <> inline constexpr bool isReflectable<RadiusPhysics> = true;
+template <> inline constexpr bool isReflectable<RectanglePhysics> = true;
+template <> inline constexpr bool isReflectable<RotationProperties> = true;
+template <> inline constexpr bool isReflectable<GenericObject> = true;
+
 // The record's listing; `limit` is the nesting depth at which expansion stops (the record itself is
 // at depth 0; a negative limit, or one beyond the deepest nesting, expands everything).
-template <platform::plist::Record R> PropertyListing properties(const R& record, int64_t limit) {
+template <platform::plist::Record R>
+requires isReflectable<R> PropertyListing properties(const R& record, int64_t limit) {
     return reflect::children(record, 0, limit);
 }
 

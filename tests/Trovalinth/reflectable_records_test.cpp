@@ -23,6 +23,23 @@ std::vector<std::string> names(const PropertyListing& listing) {
 
 } // namespace
 
+template <class R>
+concept Listable = requires(const R& record) {
+    properties(record, deepestLimit);
+};
+
+// The nineteen records that offer the listing, and no other.
+static_assert(Listable<Level> && Listable<LevelSettings> && Listable<Background> &&
+              Listable<BackgroundImage> && Listable<PinnedRange> && Listable<GroundSection> &&
+              Listable<GameSound> && Listable<ObstacleLevelItem> && Listable<DeviceProperties> &&
+              Listable<Obstacle> && Listable<Character> && Listable<CollisionDetection> &&
+              Listable<AnimationProperty> && Listable<EdgePhysics> && Listable<PolyPhysics> &&
+              Listable<RadiusPhysics> && Listable<RectanglePhysics> && Listable<RotationProperties> &&
+              Listable<GenericObject>);
+static_assert(!Listable<CharacterLevelItem> && !Listable<PhysicsProperty> && !Listable<Point> &&
+              !Listable<SceneConfig> && !Listable<Coin> && !Listable<ExtraProperties> &&
+              !Listable<ProjectileProperties> && !Listable<TargetDistances>);
+
 TEST(ReflectableRecords, DefaultSoundAtAnyLimit) {
     for (const int64_t limit : {int64_t{0}, int64_t{1}, int64_t{-1}, deepestLimit}) {
         const PropertyListing sound = properties(GameSound(), limit);

@@ -58,6 +58,15 @@ struct Sample {
     }
 };
 
+} // namespace
+
+// The sample records take part in the listing like the configuration records that offer it.
+namespace trovalinth {
+template <> inline constexpr bool isReflectable<Sample> = true;
+} // namespace trovalinth
+
+namespace {
+
 const PropertyListing& nested(const PropertyValue& value) {
     static const PropertyListing none;
     const PropertyListing* listing = value.listing();
