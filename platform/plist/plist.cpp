@@ -2,6 +2,7 @@
 
 #include <plist/plist.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -44,6 +45,26 @@ bool isIntegerText(std::string_view s) {
         if (!digit && !(hex && hexDigit)) return false;
     }
     return true;
+}
+
+// Whether an integer text (as isIntegerText accepts it) lies in the 64-bit signed range. The library
+// reads it the way strtoull does with base 0 (hexadecimal after "0x", octal after a leading "0") and
+// keeps only 64 bits, so 2^63 would come back as -2^63 and 2^64 - 1 as -1.
+bool isInt64Text(std::string_view s) {
+    const bool negative = !s.empty() && s.front() == '-';
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) s.remove_prefix(1);
+    int base = 10;
+    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        base = 16;
+        s.remove_prefix(2);
+    } else if (s.size() > 1 && s[0] == '0') {
+        base = 8;
+    }
+    uint64_t magnitude = 0;
+    const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), magnitude, base);
+    if (ec != std::errc() || ptr != s.data() + s.size()) return false;
+    const uint64_t limit = uint64_t{std::numeric_limits<int64_t>::max()} + (negative ? 1 : 0);
+    return magnitude <= limit;
 }
 
 bool startsWith(const char* p, const char* end, std::string_view prefix) {
@@ -93,6 +114,8 @@ std::optional<std::string> checkXML(std::string_view bytes) {
                                        std::string(text.empty() ? "empty " : "misformatted ") +
                                            (real ? "real" : "integer") +
                                            (text.empty() ? "" : " \"" + std::string(text) + "\""));
+                if (!real && !isInt64Text(text))
+                    return lineMessage(bytes, p, "integer out of range \"" + std::string(text) + "\"");
             }
             p = close;
         } else if (startsWith(tag, end, "array") || startsWith(tag, end, "dict")) {
@@ -149,6 +172,9 @@ std::optional<std::string> checkBinary(std::string_view bytes) {
         if (offset >= size) return std::nullopt;
         const unsigned marker = data[offset];
         const unsigned type = marker >> 4;
+        // A 16-byte integer holds a value beyond the 64-bit signed range, which the library would
+        // cut to its low 64 bits.
+        if (marker == 0x14) return std::string("integer out of range");
         if (type != 0xA && type != 0xC && type != 0xD) continue;
         if (item.depth + 1 > maximumDepth) return std::string("nesting too deep");
         if (++containers > objects) return std::string("containers refer to each other in a loop");

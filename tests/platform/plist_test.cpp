@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <limits>
 #include <locale.h>
 #include <unordered_set>
 
@@ -151,6 +152,12 @@ TEST(PropertyList, RefusesTextsTheLibraryWouldReadAsZero) {
         {"<array><real>1,5</real></array>", "misformatted real \"1,5\""},
         {"<array><integer>12a</integer></array>", "misformatted integer \"12a\""},
         {"<array><integer> </integer></array>", "empty integer"},
+        // Beyond the 64-bit signed range the library keeps the low 64 bits: 2^63 would read as -2^63.
+        {"<array><integer>9223372036854775808</integer></array>",
+         "integer out of range \"9223372036854775808\""},
+        {"<array><integer>18446744073709551615</integer></array>", "integer out of range"},
+        {"<array><integer>-9223372036854775809</integer></array>", "integer out of range"},
+        {"<array><integer>0x8000000000000000</integer></array>", "integer out of range"},
     };
     for (const Case& c : cases) {
         auto doc = Document::parse(xmlDocument(c.body));
@@ -169,6 +176,36 @@ TEST(PropertyList, RefusesTextsTheLibraryWouldReadAsZero) {
     EXPECT_EQ(items[0].number(), 1000.0);
     EXPECT_EQ(items[3].integer(), 16);
     EXPECT_EQ(items[5].string(), "<real>abc</real>");
+
+    auto bounds =
+        Document::parse(xmlDocument("<array><integer>9223372036854775807</integer>"
+                                    "<integer>-9223372036854775808</integer><integer>010</integer></array>"));
+    ASSERT_TRUE(bounds) << bounds.error();
+    bounds->root().elements(items);
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].integer(), std::numeric_limits<int64_t>::max());
+    EXPECT_EQ(items[1].integer(), std::numeric_limits<int64_t>::min());
+    EXPECT_EQ(items[1].number(), -9223372036854775808.0);
+    EXPECT_EQ(items[2].integer(), 8); // octal, as the library reads it
+
+    // A binary list holding a 16-byte integer (a value beyond the signed range), and our own binary
+    // output of the signed extremes.
+    const unsigned char wide[] = {
+        'b',  'p',  'l',  'i',  's',  't',  '0',  '0',  0xA1, 0x01, 0x14, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF,
+        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x08, 0x0A, 0,    0,    0,    0, 0, 0, 1, 1, 0, 0, 0, 0,    0,
+        0,    0,    2,    0,    0,    0,    0,    0,    0,    0,    0,    0, 0, 0, 0, 0, 0, 0, 27};
+    auto wideDoc = Document::parse(std::string_view(reinterpret_cast<const char*>(wide), sizeof wide));
+    ASSERT_FALSE(wideDoc);
+    EXPECT_NE(wideDoc.error().find("integer out of range"), std::string::npos) << wideDoc.error();
+    Value extremes = Value::array();
+    extremes.append(Value::integer(std::numeric_limits<int64_t>::min()));
+    extremes.append(Value::integer(-1));
+    auto extremesDoc = Document::parse(toBinary(extremes));
+    ASSERT_TRUE(extremesDoc) << extremesDoc.error();
+    extremesDoc->root().elements(items);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].integer(), std::numeric_limits<int64_t>::min());
+    EXPECT_EQ(items[1].integer(), -1);
 }
 
 TEST(PropertyList, MalformedAndHostileDataFailsWithoutCrashing) {
