@@ -515,7 +515,14 @@ TEST(BaseConfigCoding, EnumerationsByRawValueAndEveryKeyRequired) {
     custom.defaultSceneOrientation = sceneOrientationType::portrait;
     custom.defaultAnchorPoint = {0, 1};
     custom.defaultSceneSize = {2732, 2048};
-    auto customBack = decodeRecord<BaseConfig>(encodeRecord(custom));
+    const std::string customXML = encodeRecord(custom);
+    EXPECT_NE(customXML.find("<key>defaultImageType</key>\n\t<integer>5</integer>\n"
+                             "\t<key>defaultSoundType</key>\n\t<integer>8</integer>\n"
+                             "\t<key>defaultImageScale</key>\n\t<integer>4</integer>\n"
+                             "\t<key>defaultSceneOrientation</key>\n\t<integer>1</integer>"),
+              std::string::npos)
+        << customXML;
+    auto customBack = decodeRecord<BaseConfig>(customXML);
     ASSERT_TRUE(customBack);
     EXPECT_TRUE(fieldsEqual(*customBack, custom));
 
