@@ -42,15 +42,6 @@ struct SKRenderOptions {
     bool showsPhysics = false;
     bool showsFields = false;
     double framesPerSecond = 0; // shown by showsFPS
-
-    void apply(SKViewDebugOptions debug) {
-        showsFPS = debug.contains(SKViewDebugOption::showsFPS);
-        showsDrawCount = debug.contains(SKViewDebugOption::showsDrawCount);
-        showsFields = debug.contains(SKViewDebugOption::showsFields);
-        showsNodeCount = debug.contains(SKViewDebugOption::showsNodeCount);
-        showsQuadCount = debug.contains(SKViewDebugOption::showsQuadCount);
-        showsPhysics = debug.contains(SKViewDebugOption::showsPhysics);
-    }
 };
 
 struct SKRenderStats {
