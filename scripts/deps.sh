@@ -7,6 +7,9 @@ STAGEWRIGHT_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libplist-dev libsqlite3-dev libbox2d-dev
     qt6-base-dev qt6-svg-dev qt6-multimedia-dev
+    libexpat1-dev
+    fonts-dejavu-core fonts-material-design-icons-iconfont
+    xvfb xauth
     locales-all
 )
 
