@@ -1,0 +1,117 @@
+#include "Trovalinth_Stagewright/Model/NSImage.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace stagewright {
+
+NSImage::NSImage(QImage representation) : representation_(std::move(representation)) {
+    if (!representation_.isNull()) {
+        const QSizeF points = representation_.deviceIndependentSize();
+        size_ = {points.width(), points.height()};
+    }
+}
+
+NSImage::NSImage(QImage representation, CGSize size)
+    : representation_(std::move(representation)), size_(size) {}
+
+std::optional<NSImage> NSImage::fromData(std::string_view bytes) {
+    QImage image;
+    if (bytes.empty() ||
+        !image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size())))
+        return std::nullopt;
+    return NSImage(std::move(image));
+}
+
+std::optional<NSImage> NSImage::fromFile(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    return fromData(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+}
+
+CGSize pixelSize(const NSImage& image) {
+    if (!image.hasRepresentation()) return {0, 0};
+    return {static_cast<CGFloat>(image.representation().width()),
+            static_cast<CGFloat>(image.representation().height())};
+}
+
+namespace {
+
+bool usable(CGFloat v) {
+    return std::isfinite(v) && v > 0;
+}
+
+// Pixels per point of an image, or 0 when it has no pixels or no size.
+double density(const NSImage& image) {
+    const CGSize pixels = pixelSize(image);
+    const CGSize points = image.size();
+    if (!usable(pixels.width) || !usable(points.width) || !usable(points.height)) return 0;
+    return std::min(pixels.width / points.width, pixels.height / points.height);
+}
+
+// A transparent canvas of w x h points at `scale` pixels per point, painted by `draw` in y-up point
+// coordinates (the origin at the bottom left).
+template <class Draw> NSImage canvas(CGFloat width, CGFloat height, double scale, Draw&& draw) {
+    if (!usable(width) || !usable(height))
+        return NSImage(QImage(), {std::max<CGFloat>(width, 0), std::max<CGFloat>(height, 0)});
+    const int pw = std::max(1, static_cast<int>(std::ceil(width * scale - 1e-9)));
+    const int ph = std::max(1, static_cast<int>(std::ceil(height * scale - 1e-9)));
+    QImage pixels(pw, ph, QImage::Format_ARGB32_Premultiplied);
+    pixels.fill(Qt::transparent);
+    {
+        QPainter painter(&pixels);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.scale(pw / width, ph / height);
+        // Flip so that drawing works in y-up points.
+        painter.translate(0, height);
+        painter.scale(1, -1);
+        draw(painter);
+    }
+    return NSImage(std::move(pixels), {width, height});
+}
+
+// Draws the image's pixels into the y-up rectangle (upright).
+void drawInto(QPainter& painter, const NSImage& image, CGFloat x, CGFloat y, CGFloat w, CGFloat h) {
+    if (!image.hasRepresentation() || !usable(w) || !usable(h)) return;
+    painter.save();
+    painter.translate(x, y + h);
+    painter.scale(1, -1);
+    painter.drawImage(QRectF(0, 0, w, h), image.representation(),
+                      QRectF(0, 0, image.representation().width(), image.representation().height()));
+    painter.restore();
+}
+
+} // namespace
+
+std::optional<NSImage> resized(const NSImage& image, CGFloat width, CGFloat height) {
+    if (!image.hasRepresentation() || !usable(width) || !usable(height)) return std::nullopt;
+    const CGSize pixels = pixelSize(image);
+    const double scale = std::max(1.0, std::min(pixels.width / width, pixels.height / height));
+    return canvas(width, height, scale,
+                  [&](QPainter& painter) { drawInto(painter, image, 0, 0, width, height); });
+}
+
+NSImage joinedHorizontally(const NSImage& receiver, const NSImage& other) {
+    const CGSize r = receiver.size(), o = other.size();
+    const double scale = std::max({1.0, density(receiver), density(other)});
+    return canvas(o.width + r.width, o.height, scale, [&](QPainter& painter) {
+        drawInto(painter, other, 0, 0, o.width, r.height);
+        drawInto(painter, receiver, o.width, 0, r.width, r.height);
+    });
+}
+
+NSImage joinedVertically(const NSImage& receiver, const NSImage& other) {
+    const CGSize r = receiver.size(), o = other.size();
+    const double scale = std::max({1.0, density(receiver), density(other)});
+    return canvas(o.width, o.height + r.height, scale, [&](QPainter& painter) {
+        drawInto(painter, other, 0, r.height, r.width, o.height);
+        drawInto(painter, receiver, 0, 0, r.width, r.height);
+    });
+}
+
+} // namespace stagewright
