@@ -1,0 +1,89 @@
+#include "Trovalinth_Stagewright/App/FolderAccessPrompt.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace stagewright {
+
+namespace {
+
+// A folder chooser that asks the request's delegate before it accepts a folder.
+class FolderChooser : public QFileDialog {
+public:
+    FolderChooser(std::weak_ptr<OpenPanelDelegate> delegate, QWidget* parent)
+        : QFileDialog(parent), delegate_(std::move(delegate)) {}
+
+    void accept() override {
+        if (const auto delegate = delegate_.lock()) {
+            const QStringList chosen = selectedFiles();
+            if (chosen.isEmpty() || !delegate->validate(folderURL(chosen.front()))) return;
+        }
+        QFileDialog::accept();
+    }
+
+    // A folder's location ends with "/".
+    static std::string folderURL(const QString& path) {
+        std::string url = QDir::cleanPath(path).toStdString();
+        if (QFileInfo(path).isDir() && (url.empty() || url.back() != '/')) url += '/';
+        return url;
+    }
+
+private:
+    std::weak_ptr<OpenPanelDelegate> delegate_;
+};
+
+} // namespace
+
+FolderAccessDialog::FolderAccessDialog(const OpenPanelSettings& settings, QWidget* parent) : QDialog(parent) {
+    if (settings.title) setWindowTitle(QString::fromStdString(*settings.title));
+    setModal(true);
+
+    message_ = new QLabel(this);
+    message_->setWordWrap(true);
+    message_->setTextFormat(Qt::PlainText);
+    message_->setText(QString::fromStdString(settings.message.value_or(std::string())));
+    message_->setVisible(settings.message.has_value());
+
+    chooser_ = new FolderChooser(settings.delegate, this);
+    chooser_->setWindowFlags(Qt::Widget); // shown inside this dialog, under the message
+    chooser_->setOption(QFileDialog::DontUseNativeDialog);
+    chooser_->setFileMode(settings.canChooseFiles ? QFileDialog::ExistingFile : QFileDialog::Directory);
+    chooser_->setOption(QFileDialog::ShowDirsOnly, !settings.canChooseFiles);
+    chooser_->setOption(QFileDialog::ReadOnly, !settings.canCreateDirectories);
+    chooser_->setAcceptMode(QFileDialog::AcceptOpen);
+    QDir::Filters filters = QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives;
+    if (settings.canChooseFiles) filters |= QDir::Files;
+    if (settings.showsHiddenFiles) filters |= QDir::Hidden;
+    chooser_->setFilter(filters);
+    if (settings.prompt)
+        chooser_->setLabelText(QFileDialog::Accept, QString::fromStdString(*settings.prompt));
+    if (settings.directoryURL) chooser_->setDirectory(QString::fromStdString(*settings.directoryURL));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(message_);
+    layout->addWidget(chooser_, 1);
+    connect(chooser_, &QFileDialog::accepted, this, &QDialog::accept);
+    connect(chooser_, &QFileDialog::rejected, this, &QDialog::reject);
+    resize(720, 480);
+}
+
+std::optional<std::string> FolderAccessDialog::chosenURL() const {
+    if (result() != QDialog::Accepted) return std::nullopt;
+    const QStringList chosen = chooser_->selectedFiles();
+    if (chosen.isEmpty()) return std::nullopt;
+    return FolderChooser::folderURL(chosen.front());
+}
+
+OpenPanelAnswer FolderAccessPrompt::runModal(const OpenPanelSettings& settings) {
+    FolderAccessDialog dialog(settings, QApplication::activeWindow());
+    if (dialog.exec() != QDialog::Accepted) return {ModalResponse::cancel, {}};
+    const auto chosen = dialog.chosenURL();
+    if (!chosen) return {ModalResponse::cancel, {}};
+    return {ModalResponse::OK, {*chosen}};
+}
+
+} // namespace stagewright

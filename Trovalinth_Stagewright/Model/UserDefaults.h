@@ -1,0 +1,87 @@
+#pragma once
+// The editor's user defaults: small per-user values that outlive a run (appearance, the first-use
+// flag, the last workspace, the floating panel's place, the remembered locations), kept with
+// QSettings under fixed organisation and application names.
+//
+// Reads are forgiving, as the original's were: an absent key reads as false, 0 or nothing, and a
+// value of another type is converted where that makes sense. Values are written at once; QSettings
+// flushes them to disk.
+
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QSettings;
+class QTemporaryDir;
+
+namespace stagewright {
+
+class UserDefaults {
+public:
+    static constexpr const char* organizationName = "Trovalinth";
+    static constexpr const char* applicationName = "Stagewright";
+
+    // The store every part of the editor uses (main thread). While a TemporaryUserDefaults lives,
+    // this is its store.
+    static UserDefaults& standard();
+
+    // A store kept in one INI file (a TemporaryUserDefaults makes one in a temporary folder).
+    explicit UserDefaults(const QString& filePath);
+    ~UserDefaults();
+    UserDefaults(const UserDefaults&) = delete;
+    UserDefaults& operator=(const UserDefaults&) = delete;
+
+    bool contains(const std::string& key) const;
+    // The stored value as it reads back, or an invalid QVariant when the key is absent.
+    QVariant object(const std::string& key) const;
+
+    // False when absent; true for true, a non-zero number or a text starting (after blanks, signs
+    // and zeros) with Y, y, T, t or a digit 1-9.
+    bool boolForKey(const std::string& key) const;
+    // 0 when absent or not a number (texts are read without the locale).
+    double doubleForKey(const std::string& key) const;
+    int64_t integerForKey(const std::string& key) const;
+    // A text, or a number's text; nothing for other values and absent keys.
+    std::optional<std::string> stringForKey(const std::string& key) const;
+
+    void setBool(const std::string& key, bool value);
+    void setDouble(const std::string& key, double value);
+    void setInteger(const std::string& key, int64_t value);
+    void setString(const std::string& key, const std::string& value);
+    void setObject(const std::string& key, const QVariant& value);
+    void removeObject(const std::string& key);
+
+    // Writes pending changes to disk now (they are also written later on their own).
+    void synchronize();
+
+private:
+    UserDefaults(); // the user's own store
+    friend class TemporaryUserDefaults;
+    std::unique_ptr<QSettings> settings_;
+};
+
+// Points UserDefaults::standard() at a fresh, empty store in a temporary folder while it lives, and
+// back at the previous store afterwards (tests). Scopes nest.
+class TemporaryUserDefaults {
+public:
+    TemporaryUserDefaults();
+    ~TemporaryUserDefaults();
+    TemporaryUserDefaults(const TemporaryUserDefaults&) = delete;
+    TemporaryUserDefaults& operator=(const TemporaryUserDefaults&) = delete;
+
+    UserDefaults& defaults() { return *defaults_; }
+    // The file the store is kept in.
+    QString filePath() const { return filePath_; }
+
+private:
+    std::unique_ptr<QTemporaryDir> folder_;
+    QString filePath_;
+    std::unique_ptr<UserDefaults> defaults_;
+    UserDefaults* previous_ = nullptr;
+};
+
+} // namespace stagewright

@@ -1,0 +1,100 @@
+#include "Trovalinth_Stagewright/App/FolderAccessPrompt.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace stagewright;
+
+namespace {
+
+struct Refusing : OpenPanelDelegate {
+    bool validate(const std::string& url) override {
+        asked.push_back(url);
+        return false;
+    }
+    std::vector<std::string> asked;
+};
+
+// Presses the chooser's accept button, as the user does.
+void pressAccept(QFileDialog* chooser) {
+    auto* buttons = chooser->findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    QPushButton* accept = buttons->button(QDialogButtonBox::Open);
+    ASSERT_NE(accept, nullptr);
+    EXPECT_EQ(accept->text(), "Allow");
+    ASSERT_TRUE(accept->isEnabled());
+    QTest::mouseClick(accept, Qt::LeftButton);
+}
+
+struct Folders {
+    Folders() {
+        QDir(temp.path()).mkpath("Work/Levels");
+        QDir(temp.path()).mkpath("Other");
+    }
+    std::string path(const char* relative) const {
+        return QDir(temp.path()).filePath(relative).toStdString();
+    }
+    QTemporaryDir temp;
+};
+
+} // namespace
+
+TEST(FolderAccessPrompt, TheDialogShowsTheRequestAndChoosesOnlyFolders) {
+    Folders folders;
+    OpenPanelManager manager;
+    OpenPanelSettings settings = manager.panelSettings(folders.path("Work/Levels"));
+    FolderAccessDialog dialog(settings);
+    EXPECT_EQ(dialog.windowTitle(), "Access permissions required");
+    EXPECT_EQ(dialog.messageLabel()->text().toStdString(), *settings.message);
+    QFileDialog* chooser = dialog.chooser();
+    EXPECT_EQ(chooser->fileMode(), QFileDialog::Directory);
+    EXPECT_TRUE(chooser->testOption(QFileDialog::ShowDirsOnly));
+    EXPECT_TRUE(chooser->testOption(QFileDialog::ReadOnly)); // no new folders
+    EXPECT_FALSE(chooser->filter().testFlag(QDir::Hidden));
+    EXPECT_EQ(chooser->labelText(QFileDialog::Accept), "Allow");
+    EXPECT_EQ(QDir(chooser->directory()).canonicalPath(),
+              QDir(QString::fromStdString(folders.path("Work/Levels"))).canonicalPath());
+
+    dialog.show();
+    QDir().mkpath(STAGEWRIGHT_SCREENSHOTS);
+    dialog.grab().save(QString(STAGEWRIGHT_SCREENSHOTS) + "/folder_access_prompt.png");
+
+    chooser->setDirectory(QString::fromStdString(folders.path("Work")));
+    chooser->selectFile(QString::fromStdString(folders.path("Work")));
+    pressAccept(chooser);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.chosenURL(), folders.path("Work") + "/");
+}
+
+TEST(FolderAccessPrompt, ACancelledDialogChoosesNothing) {
+    Folders folders;
+    OpenPanelSettings settings = OpenPanelManager().panelSettings(folders.path("Work"));
+    FolderAccessDialog dialog(settings);
+    dialog.show();
+    dialog.chooser()->reject();
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(dialog.chosenURL(), std::nullopt);
+}
+
+TEST(FolderAccessPrompt, AFolderTheDelegateRefusesKeepsTheDialogOpen) {
+    Folders folders;
+    auto refusing = std::make_shared<Refusing>();
+    OpenPanelManager manager(std::nullopt, std::nullopt, "Allow");
+    manager.delegate = refusing;
+    FolderAccessDialog dialog(manager.panelSettings(folders.path("Other")));
+    EXPECT_FALSE(dialog.messageLabel()->isVisibleTo(&dialog)); // no message
+    dialog.show();
+    dialog.chooser()->selectFile(QString::fromStdString(folders.path("Other")));
+    pressAccept(dialog.chooser());
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    ASSERT_EQ(refusing->asked.size(), 1u);
+    EXPECT_EQ(refusing->asked[0], folders.path("Other") + "/");
+}
