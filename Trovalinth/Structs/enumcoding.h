@@ -21,6 +21,13 @@ template <trovalinth::Enumeration E> struct Coding<E> {
             return Value::string(std::string(trovalinth::rawValue(value)));
     }
 
+    static void write(XMLWriter& w, E value) {
+        if constexpr (std::is_integral_v<Raw>)
+            w.integer(static_cast<int64_t>(trovalinth::rawValue(value)));
+        else
+            w.string(std::string_view(trovalinth::rawValue(value)));
+    }
+
     static bool decode(Node n, E& out, Decoder& d) {
         if constexpr (std::is_integral_v<Raw>) {
             auto v = n.integer();

@@ -14,6 +14,10 @@ template <class T> platform::plist::Result<T> decodeRecord(platform::plist::Node
     return platform::plist::decode<T>(node);
 }
 
+template <class T> platform::plist::Result<platform::plist::Bytes> encodeRecordXML(const T& value) {
+    return platform::plist::writeXML(value);
+}
+
 template <class T> platform::plist::Bytes encodeRecord(const T& value) {
     return platform::plist::encodeXML(value);
 }
@@ -25,6 +29,7 @@ template <class T> platform::plist::Value encodeValue(const T& value) {
 #define TROVALINTH_CODED(T)                                                                                  \
     template platform::plist::Result<T> decodeRecord<T>(std::string_view);                                   \
     template platform::plist::Result<T> decodeRecord<T>(platform::plist::Node);                              \
+    template platform::plist::Result<platform::plist::Bytes> encodeRecordXML<T>(const T&);                   \
     template platform::plist::Bytes encodeRecord<T>(const T&);                                               \
     template platform::plist::Value encodeValue<T>(const T&);
 

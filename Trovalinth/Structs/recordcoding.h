@@ -19,8 +19,13 @@ template <class T> platform::plist::Result<T> decodeRecord(std::string_view byte
 // From a node of a parsed document.
 template <class T> platform::plist::Result<T> decodeRecord(platform::plist::Node node);
 
-// T as an XML property list (usable as a std::string_view or std::string), and as a value to place
-// inside a larger one.
+// T as an XML property list, written straight from its fields; or why it cannot be one: a text that
+// XML cannot carry (U+0000 and the other control characters but tab, line feed and carriage return,
+// or bytes that are not UTF-8), with its key path, e.g. `levels[0].obstacles[3].name: the text holds
+// U+0000, which an XML property list cannot hold`. Anything that saves a file uses this.
+template <class T> platform::plist::Result<platform::plist::Bytes> encodeRecordXML(const T& value);
+// The same bytes (usable as a std::string_view or std::string), empty when the record cannot be
+// written; and the record as a value to place inside a larger one.
 template <class T> platform::plist::Bytes encodeRecord(const T& value);
 template <class T> platform::plist::Value encodeValue(const T& value);
 

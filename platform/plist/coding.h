@@ -7,6 +7,8 @@
 // array of two numbers. Further kinds specialise `Coding<T>` with
 //     static Value encode(const T&);
 //     static bool decode(Node, T&, Decoder&);
+// and, to be written straight into XML without building a value first,
+//     static void write(XMLWriter&, const T&);
 //
 // Reading assigns every field: an optional field whose key is missing becomes absent (defaults of
 // the record are never applied), a required one fails. Keys match exactly; other keys are ignored.
@@ -23,12 +25,22 @@
 #include "platform/geometry/geometry.h"
 #include "platform/plist/fields.h"
 #include "platform/plist/plist.h"
+#include "platform/plist/xmlwriter.h"
 
 namespace platform::plist {
 
 class Decoder;
 
 template <class T> struct Coding;
+
+// Writes the value into the XML being written: through its coding's own writer where it has one,
+// otherwise through the value it encodes to.
+template <class T> void writeValue(XMLWriter& writer, const T& value) {
+    if constexpr (requires { Coding<T>::write(writer, value); })
+        Coding<T>::write(writer, value);
+    else
+        writer.value(Coding<T>::encode(value).node());
+}
 
 // A value to read into: zero for plain numbers and flags, default-constructed (not zero-filled
 // first, which costs a lot for large records) for anything else.
@@ -88,6 +100,7 @@ private:
 
 template <> struct Coding<std::string> {
     static Value encode(const std::string& v) { return Value::string(v); }
+    static void write(XMLWriter& w, const std::string& v) { w.string(v); }
     static bool decode(Node n, std::string& out, Decoder& d) {
         auto s = n.string();
         if (!s) return d.wrongForm("a string", n);
@@ -98,6 +111,7 @@ template <> struct Coding<std::string> {
 
 template <> struct Coding<double> {
     static Value encode(double v) { return Value::real(v); }
+    static void write(XMLWriter& w, double v) { w.real(v); }
     static bool decode(Node n, double& out, Decoder& d) {
         auto v = n.number();
         if (!v) return d.wrongForm("a number", n);
@@ -108,6 +122,7 @@ template <> struct Coding<double> {
 
 template <> struct Coding<int64_t> {
     static Value encode(int64_t v) { return Value::integer(v); }
+    static void write(XMLWriter& w, int64_t v) { w.integer(v); }
     static bool decode(Node n, int64_t& out, Decoder& d) {
         auto v = n.integer();
         if (!v) return d.wrongForm("an integer", n);
@@ -118,6 +133,7 @@ template <> struct Coding<int64_t> {
 
 template <> struct Coding<bool> {
     static Value encode(bool v) { return Value::boolean(v); }
+    static void write(XMLWriter& w, bool v) { w.boolean(v); }
     static bool decode(Node n, bool& out, Decoder& d) {
         auto v = n.boolean();
         if (!v) return d.wrongForm("a boolean", n);
@@ -128,16 +144,26 @@ template <> struct Coding<bool> {
 
 template <> struct Coding<UUID> {
     static Value encode(const UUID& v) { return Value::string(v.uuidString()); }
+    static void write(XMLWriter& w, const UUID& v) { w.string(v.uuidString()); }
     static bool decode(Node n, UUID& out, Decoder& d);
 };
 
+inline void writePair(XMLWriter& w, double first, double second) {
+    w.beginArray();
+    w.real(first);
+    w.real(second);
+    w.endArray();
+}
+
 template <> struct Coding<CGPoint> {
     static Value encode(const CGPoint& v);
+    static void write(XMLWriter& w, const CGPoint& v) { writePair(w, v.x, v.y); }
     static bool decode(Node n, CGPoint& out, Decoder& d);
 };
 
 template <> struct Coding<CGSize> {
     static Value encode(const CGSize& v);
+    static void write(XMLWriter& w, const CGSize& v) { writePair(w, v.width, v.height); }
     static bool decode(Node n, CGSize& out, Decoder& d);
 };
 
@@ -147,6 +173,12 @@ template <class T> struct Coding<std::vector<T>> {
         for (const T& item : list)
             array.append(Coding<T>::encode(item));
         return array;
+    }
+    static void write(XMLWriter& w, const std::vector<T>& list) {
+        w.beginArray();
+        for (const T& item : list)
+            writeValue(w, item);
+        w.endArray();
     }
     static bool decode(Node n, std::vector<T>& out, Decoder& d) {
         if (n.type() != Type::Array) return d.wrongForm("an array", n);
@@ -228,6 +260,23 @@ template <Record R> struct Coding<R> {
         return dict;
     }
 
+    static void write(XMLWriter& w, const R& record) {
+        w.beginDictionary();
+        forEachField(record, [&](const char* key, const auto& field) {
+            using T = std::remove_cvref_t<decltype(field)>;
+            if constexpr (isOptional<T>) {
+                if (field) {
+                    w.key(key);
+                    writeValue(w, *field);
+                }
+            } else {
+                w.key(key);
+                writeValue(w, field);
+            }
+        });
+        w.endDictionary();
+    }
+
     static bool decode(Node n, R& out, Decoder& d) {
         if (n.type() != Type::Dictionary) return d.wrongForm("a dictionary", n);
         auto lease = d.entries();
@@ -267,10 +316,18 @@ template <class T> Value encode(const T& value) {
     return Coding<T>::encode(value);
 }
 
-// The value as an XML property list.
+// The value as an XML property list, written straight from its fields; or why it cannot be one
+// (a text XML cannot carry, named by its key path).
+template <class T> Result<Bytes> writeXML(const T& value) {
+    XMLWriter writer;
+    writeValue(writer, value);
+    return writer.finish();
+}
+
+// The same, empty when the value cannot be written.
 template <class T> Bytes encodeXML(const T& value) {
-    LocaleScope scope;
-    return toXML(encode(value));
+    auto written = writeXML(value);
+    return written ? std::move(*written) : Bytes();
 }
 
 } // namespace platform::plist

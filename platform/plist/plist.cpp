@@ -1,5 +1,7 @@
 #include "platform/plist/plist.h"
 
+#include "platform/plist/xmlwriter.h"
+
 #include <plist/plist.h>
 
 #include <charconv>
@@ -483,13 +485,15 @@ std::ostream& operator<<(std::ostream& out, const Bytes& bytes) {
     return out << bytes.view();
 }
 
+Result<Bytes> writeXML(const Value& value) {
+    XMLWriter writer;
+    writer.value(value.node());
+    return writer.finish();
+}
+
 Bytes toXML(const Value& value) {
-    if (!value) return {};
-    LocaleScope scope;
-    char* text = nullptr;
-    uint32_t length = 0;
-    plist_to_xml(value.p_, &text, &length);
-    return Bytes(text, text ? length : 0);
+    auto written = writeXML(value);
+    return written ? std::move(*written) : Bytes();
 }
 
 Bytes toBinary(const Value& value) {

@@ -72,6 +72,7 @@ private:
 class Node;
 class Value;
 class Bytes;
+class XMLWriter;
 Bytes toXML(const Value& value);
 Bytes toBinary(const Value& value);
 
@@ -188,6 +189,7 @@ public:
     friend bool operator==(const Bytes& a, std::string_view b) { return a.view() == b; }
 
 private:
+    friend class XMLWriter;
     friend Bytes toXML(const Value&);
     friend Bytes toBinary(const Value&);
     Bytes(char* data, size_t size) : data_(data), size_(size) {}
@@ -197,7 +199,10 @@ private:
 
 std::ostream& operator<<(std::ostream& out, const Bytes& bytes);
 
-// An XML property list: the XML declaration, the property-list DOCTYPE, tab indentation.
+// An XML property list: the XML declaration, the property-list DOCTYPE, tab indentation; or why
+// the value cannot be one (a text XML cannot carry, named by its key path).
+Result<Bytes> writeXML(const Value& value);
+// The same, empty when the value cannot be written.
 Bytes toXML(const Value& value);
 Bytes toBinary(const Value& value);
 

@@ -1,0 +1,256 @@
+#pragma once
+// The reference property-list library (libplist) next to our reader and writer: building its tree
+// from one of ours, its own XML text of a tree, and comparing its trees with ours. Tests only; the
+// product does not use the library.
+
+#include "platform/foundation/numbertext.h"
+#include "platform/plist/plist.h"
+
+#include <plist/plist.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace plistreference {
+
+using platform::plist::Entry;
+using platform::plist::Node;
+using platform::plist::Type;
+
+struct Free {
+    void operator()(void* p) const {
+        platform::CLocaleGuard c;
+        plist_free(static_cast<plist_t>(p));
+    }
+};
+using Tree = std::unique_ptr<void, Free>;
+
+// The library's tree of the same values (texts up to their first NUL, which it cannot hold).
+inline plist_t build(Node node) {
+    platform::CLocaleGuard c;
+    switch (node.type()) {
+    case Type::String:
+        return plist_new_string(std::string(*node.string()).c_str());
+    case Type::Real:
+        return plist_new_real(*node.number());
+    case Type::Integer:
+        return plist_new_uint(static_cast<uint64_t>(*node.integer()));
+    case Type::Boolean:
+        return plist_new_bool(*node.boolean() ? 1 : 0);
+    case Type::Array: {
+        plist_t array = plist_new_array();
+        std::vector<Node> items;
+        node.elements(items);
+        for (Node item : items)
+            plist_array_append_item(array, build(item));
+        return array;
+    }
+    case Type::Dictionary: {
+        // Entries one by one after the last (plist_dict_set_item would fold repeated keys).
+        plist_t dict = plist_new_dict();
+        std::vector<Entry> entries;
+        node.entries(entries);
+        for (const Entry& entry : entries)
+            plist_dict_set_item(dict, entry.key().c_str(), build(entry.value()));
+        return dict;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+inline Tree tree(Node node) {
+    return Tree(build(node));
+}
+
+inline Tree parse(std::string_view bytes) {
+    platform::CLocaleGuard c;
+    plist_t root = nullptr;
+    plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
+    return Tree(root);
+}
+
+inline std::string xml(const Tree& tree) {
+    platform::CLocaleGuard c;
+    char* text = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(static_cast<plist_t>(tree.get()), &text, &length);
+    std::string out(text ? text : "", text ? length : 0);
+    plist_to_xml_free(text);
+    return out;
+}
+
+inline std::string binary(const Tree& tree) {
+    platform::CLocaleGuard c;
+    char* bytes = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(static_cast<plist_t>(tree.get()), &bytes, &length);
+    std::string out(bytes ? bytes : "", bytes ? length : 0);
+    plist_to_bin_free(bytes);
+    return out;
+}
+
+// Builds one of our values through the generator's calls.
+class ValueBuilder {
+public:
+    void string(const std::string& s) { add(platform::plist::Value::string(s)); }
+    void real(double d) { add(platform::plist::Value::real(d)); }
+    void integer(int64_t i) { add(platform::plist::Value::integer(i)); }
+    void boolean(bool b) { add(platform::plist::Value::boolean(b)); }
+    void beginArray() { open_.push_back({platform::plist::Value::array(), std::move(key_)}); }
+    void beginDictionary() { open_.push_back({platform::plist::Value::dictionary(), std::move(key_)}); }
+    void endArray() { close(); }
+    void endDictionary() { close(); }
+    void key(const std::string& k) { key_ = k; }
+    platform::plist::Value take() { return std::move(root_); }
+
+private:
+    struct Open {
+        platform::plist::Value value;
+        std::string key; // its key in the enclosing dictionary
+    };
+    void add(platform::plist::Value&& v) {
+        if (open_.empty())
+            root_ = std::move(v);
+        else if (open_.back().value.node().type() == Type::Dictionary)
+            open_.back().value.set(key_.c_str(), std::move(v));
+        else
+            open_.back().value.append(std::move(v));
+    }
+    void close() {
+        Open done = std::move(open_.back());
+        open_.pop_back();
+        key_ = std::move(done.key);
+        add(std::move(done.value));
+    }
+    std::vector<Open> open_;
+    std::string key_;
+    platform::plist::Value root_;
+};
+
+// Random documents: every kind the writer takes, texts with markup characters, tabs, line feeds
+// and characters beyond ASCII, numbers at their limits, empty containers and nesting of the given
+// depth along one branch.
+class Generator {
+public:
+    explicit Generator(uint64_t seed) : random_(seed) {}
+
+    std::string text() {
+        static const char* const pieces[] = {"a",
+                                             "Z",
+                                             " ",
+                                             "<",
+                                             ">",
+                                             "&",
+                                             "&amp;",
+                                             "\t",
+                                             "\n",
+                                             "\"",
+                                             "'",
+                                             "]]>",
+                                             "\xC3\xA9",
+                                             "\xE4\xB8\xAD",
+                                             "\xF0\x9F\x98\x80",
+                                             "\xEF\xBF\xBD",
+                                             "0",
+                                             "-",
+                                             ".",
+                                             "\x7F"};
+        std::string out;
+        const size_t length = random_() % 8;
+        for (size_t i = 0; i < length; ++i)
+            out += pieces[random_() % std::size(pieces)];
+        return out;
+    }
+
+    double real() {
+        static const double special[] = {0.0,
+                                         -0.0,
+                                         1.0,
+                                         -42.0,
+                                         0.1,
+                                         622.1,
+                                         1e16,
+                                         1e17,
+                                         -1e-5,
+                                         5e-324,
+                                         1.7976931348623157e308,
+                                         9007199254740993.0,
+                                         std::nan(""),
+                                         INFINITY,
+                                         -INFINITY};
+        switch (random_() % 4) {
+        case 0:
+            return special[random_() % std::size(special)];
+        case 1:
+            return static_cast<double>(static_cast<int64_t>(random_() % 2000001) - 1000000);
+        case 2:
+            return std::ldexp(static_cast<double>(random_() % 1000000) / 1000.0,
+                              static_cast<int>(random_() % 200) - 100);
+        default: {
+            uint64_t bits = random_();
+            double d;
+            std::memcpy(&d, &bits, sizeof d);
+            return d;
+        }
+        }
+    }
+
+    int64_t integer() {
+        static const int64_t special[] = {0, -1, 1, INT64_MIN, INT64_MAX, INT64_MIN + 1, 255, 256, -129};
+        if (random_() % 2) return special[random_() % std::size(special)];
+        return static_cast<int64_t>(random_()) >> (random_() % 64);
+    }
+
+    // A tree built through the calls of `Builder` (an object with string/real/integer/boolean,
+    // beginArray/endArray, beginDictionary/endDictionary and key).
+    template <class Builder> void document(Builder& out, int deepest) { value(out, 0, deepest); }
+
+private:
+    template <class Builder> void value(Builder& out, int depth, int deepest) {
+        const unsigned kind =
+            depth < deepest ? static_cast<unsigned>(random_() % 7) : static_cast<unsigned>(random_() % 4);
+        switch (kind) {
+        case 0:
+            out.string(text());
+            break;
+        case 1:
+            out.real(real());
+            break;
+        case 2:
+            out.integer(integer());
+            break;
+        case 3:
+            out.boolean(random_() % 2 == 0);
+            break;
+        case 4:
+        case 5: {
+            out.beginArray();
+            const size_t n = random_() % 4;
+            for (size_t i = 0; i < n; ++i)
+                value(out, depth + 1, i == 0 ? deepest : std::min(deepest, depth + 3));
+            out.endArray();
+            break;
+        }
+        default: {
+            out.beginDictionary();
+            const size_t n = random_() % 4;
+            for (size_t i = 0; i < n; ++i) {
+                out.key(text() + std::to_string(i)); // distinct keys
+                value(out, depth + 1, i == 0 ? deepest : std::min(deepest, depth + 3));
+            }
+            out.endDictionary();
+            break;
+        }
+        }
+    }
+
+    std::mt19937_64 random_;
+};
+
+} // namespace plistreference
