@@ -53,7 +53,9 @@ void writeFrames(const std::string& atlasFolder, const std::string& frameName,
 }
 
 template <class T> void writeRecord(const std::string& path, const T& record) {
-    writeBytes(path, trovalinth::encodeRecord(record).view());
+    const auto bytes = trovalinth::encodeRecordXML(record);
+    if (!bytes) return fail("cannot encode " + path + ": " + bytes.error());
+    writeBytes(path, bytes->view());
 }
 
 void writeLists(const std::string& assets, const WorkspaceLists& lists) {
