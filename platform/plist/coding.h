@@ -229,8 +229,8 @@ template <class T> bool decodeField(const Entry* entry, const char* key, T& fiel
 // the search for an entry's field starts after the previous entry's field.
 template <size_t N>
 void matchEntries(const std::vector<Entry>& entries, const std::array<const char*, N>& names,
-                  std::array<const Entry*, N>& slots) {
-    slots.fill(nullptr);
+                  std::array<const Entry*, N>& matched) {
+    matched.fill(nullptr);
     size_t next = 0;
     for (const Entry& entry : entries) {
         size_t found = N;
@@ -239,7 +239,7 @@ void matchEntries(const std::vector<Entry>& entries, const std::array<const char
         for (size_t i = 0; i < next && found == N; ++i)
             if (entry.keyIs(names[i])) found = i;
         if (found == N) continue;
-        if (!slots[found]) slots[found] = &entry;
+        if (!matched[found]) matched[found] = &entry;
         next = found + 1;
     }
 }
@@ -283,12 +283,12 @@ template <Record R> struct Coding<R> {
         std::vector<Entry>& entries = lease.items();
         n.entries(entries);
         static constexpr auto names = fieldNames<R>();
-        std::array<const Entry*, names.size()> slots;
-        detail::matchEntries(entries, names, slots);
+        std::array<const Entry*, names.size()> matched;
+        detail::matchEntries(entries, names, matched);
         size_t index = 0;
         bool ok = true;
         forEachField(out, [&](const char* key, auto& field) {
-            if (ok) ok = detail::decodeField(slots[index], key, field, d);
+            if (ok) ok = detail::decodeField(matched[index], key, field, d);
             ++index;
         });
         return ok;
