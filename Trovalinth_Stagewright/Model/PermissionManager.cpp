@@ -1,5 +1,7 @@
 #include "Trovalinth_Stagewright/Model/PermissionManager.h"
 
+#include "Trovalinth_Stagewright/Model/ConfigListWriter.h"
+#include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
 #include "platform/foundation/output.h"
 
 #include <QCoreApplication>
@@ -302,6 +304,18 @@ bool PermissionManager::accessAndIfNeededAskUserForSecurityScope(const std::stri
         return false;
     }
     return started;
+}
+
+bool PermissionManager::writeObstacleList(const std::string& url, bool askIfNeeded) {
+    return accessAndIfNeededAskUserForSecurityScope(url, askIfNeeded, [] {
+        writeConfigPlist(workingSpacePath + "Assets/", "ObstacleList", "plist", configType::obstacles);
+    });
+}
+
+bool PermissionManager::writeObjectList(const std::string& url, bool askIfNeeded) {
+    return accessAndIfNeededAskUserForSecurityScope(url, askIfNeeded, [] {
+        writeConfigPlist(workingSpacePath + "Assets/", "ObjectList", "plist", configType::objects);
+    });
 }
 
 BookmarksManager& bookmarksManager() {

@@ -229,6 +229,12 @@ public:
     // AccessInProgressError, or the body's own error when no grant was needed.
     bool accessAndIfNeededAskUserForSecurityScope(const std::string& url, bool askIfNeeded, const Body& body);
 
+    // The access operation on the workspace folder with a body that writes the workspace's obstacle
+    // (object) list to "Assets/ObstacleList.plist" ("Assets/ObjectList.plist"); the writer's own
+    // result is not examined.
+    bool writeObstacleList(const std::string& url, bool askIfNeeded);
+    bool writeObjectList(const std::string& url, bool askIfNeeded);
+
 private:
     // Asks until the user chooses a folder that holds the item, or gives up (OpenPanelFailure).
     std::string askForCoveringFolder(const std::string& url);

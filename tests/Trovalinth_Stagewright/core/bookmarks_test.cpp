@@ -270,7 +270,10 @@ TEST_F(Bookmarks, AStaleEntryIsStoredAnewWhenFound) {
     EXPECT_FALSE(manager.resolveBookmark("w", root + "/Work/")->isStale);
 
     storeRaw("w", old.data());
-    manager.loadBookmarks();
+    {
+        platform::CapturedOutput quiet;
+        manager.loadBookmarks();
+    }
     EXPECT_EQ(manager.resolvedBookmarks().at("w"), root + "/Work/");
     EXPECT_FALSE(manager.resolveBookmark("w", root + "/Work/")->isStale);
 

@@ -1,0 +1,59 @@
+#include "Trovalinth_Stagewright/Model/ConfigListWriter.h"
+
+#include "Trovalinth/Structs/recordcoding.h"
+#include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
+#include "platform/foundation/output.h"
+
+#include <QSaveFile>
+
+#include <optional>
+
+namespace stagewright {
+
+namespace {
+
+// Replaces the file's contents atomically; the reason when that failed.
+std::optional<std::string> writeAtomically(const std::string& path, std::string_view bytes) {
+    if (path.empty() || path.front() != '/')
+        return "The file \"" + path + "\" couldn't be saved: its folder is not an absolute path.";
+    QSaveFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
+        !file.commit())
+        return "The file \"" + path + "\" couldn't be saved: " + file.errorString().toStdString();
+    return std::nullopt;
+}
+
+} // namespace
+
+bool writeConfigPlist(const std::string& folder, const std::string& name, const std::string& ext,
+                      configType type) {
+    const std::string path = folder + name + "." + ext;
+    std::string bytes;
+    switch (type) {
+    case configType::characters: {
+        CharacterConfig list;
+        list.characters = workspaceCharacters;
+        bytes = trovalinth::encodeRecord(list);
+        break;
+    }
+    case configType::obstacles: {
+        ObstacleConfig list;
+        list.obstacles = workspaceObstacles;
+        bytes = trovalinth::encodeRecord(list);
+        break;
+    }
+    case configType::objects:
+        bytes = trovalinth::encodeRecord(workspaceObjects);
+        break;
+    default:
+        return true;
+    }
+    if (const auto failure = writeAtomically(path, bytes)) {
+        platform::printLine("Configuration error (" + name + "): " + *failure);
+        return false;
+    }
+    return true;
+}
+
+} // namespace stagewright

@@ -1,0 +1,103 @@
+#pragma once
+// The workspace settings database "editor.xspace": the schema version, the ten most recently used
+// level files and one row of workspace settings. A DBHelper serves one task: the user creates it,
+// opens the connection, runs its operations and closes the connection again:
+//
+//     DBHelper db;
+//     db.dbConnection = db.openDatabase(true, workingSpacePath, "editor.xspace");
+//     db.createTables();
+//     currentAppConfig = db.readSettings();
+//     closeDatabase(db);
+//
+// Statements never carry values in their text: values are bound, column names come only from
+// settingsNames and table names only from the three tables below. Failures print one line (as
+// listed per operation) and give the operation's fallback; nothing is thrown.
+
+#include "Trovalinth_Stagewright/Model/EditorEnumerations.h"
+#include "Trovalinth_Stagewright/Model/EditorRecords.h"
+#include "Trovalinth_Stagewright/Model/SQLite.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The Settings columns updateSetting can change; raw values 0...7. The order differs from the
+// table's column order (defaultSceneSize is fourth here), which nothing relies on.
+#define STAGEWRIGHT_CASES_DBHelperSettingsName(X)                                                            \
+    X(defaultImageType)                                                                                      \
+    X(defaultSoundType)                                                                                      \
+    X(defaultImageScale) X(defaultSceneSize) X(defaultSceneOrientation) X(defaultScaleMode)                  \
+        X(defaultAnchorPoint) X(debugOptions)
+STAGEWRIGHT_ENUMERATION(DBHelperSettingsName, PositionMinusOneRaw, STAGEWRIGHT_CASES_DBHelperSettingsName);
+
+namespace stagewright {
+
+class DBHelper {
+public:
+    using settingsNames = DBHelperSettingsName;
+
+    // The three tables and the statements that create them.
+    static constexpr std::string_view createDbVersion =
+        "CREATE TABLE IF NOT EXISTS DbVersion (Id INTEGER PRIMARY KEY, version STRING);";
+    static constexpr std::string_view createDocuments =
+        "CREATE TABLE IF NOT EXISTS Documents (Id INTEGER PRIMARY KEY, folderPath TEXT, name TEXT, "
+        "createdDate "
+        "TEXT DEFAULT CURRENT_TIMESTAMP);";
+    static constexpr std::string_view createSettings =
+        "CREATE TABLE IF NOT EXISTS Settings (Id INTEGER PRIMARY KEY, defaultImageType STRING, "
+        "defaultSoundType "
+        "STRING, defaultImageScale STRING, defaultSceneOrientation STRING, defaultScaleMode STRING, "
+        "defaultAnchorPoint STRING, defaultSceneSize STRING, debugOptions STRING);";
+    static constexpr std::string_view schemaVersion = "1.0.0";
+    // Recent documents kept.
+    static constexpr int recentDocumentLimit = 10;
+
+    DBHelper() = default;
+
+    // The database file's name (used in the opening message).
+    const std::string dbPath = "editor.xspace";
+    // The connection every operation runs on: empty until the user stores what openDatabase gave.
+    sqlite::Connection dbConnection;
+
+    // Opens (creating when missing) the file `name` in the folder. Prints "error opening database"
+    // and gives an empty connection on failure (also for a folder that is not an absolute path: no
+    // database is made relative to the working directory); on success, when asked, prints
+    // "Successfully opened connection to database at <path> editor.xspace".
+    sqlite::Connection openDatabase(bool showSuccess, const std::string& folder, const std::string& name);
+
+    // Creates the tables, the version row and the default settings row, unless version 1.0.0 is
+    // already recorded.
+    void createTables();
+    // Runs one CREATE statement; `tableName` names one of the three tables (for its message).
+    void createTable(std::string_view tableName, std::string_view statement);
+    // Prints "ExecuteStatement: <sql>" (with the bound values written in), runs the statement once
+    // and prints "Data is not updated in table" when it did not complete.
+    void executeStatement(std::string_view sql, const std::vector<std::string>& values = {});
+    bool versionExists(const std::string& version);
+    // The number of rows of one of the three tables (0 for any other name or on failure); prints
+    // "Query: <sql> - Count: <n>".
+    int64_t rowCount(std::string_view table);
+    // Records a used level file as the newest entry (an earlier entry of the same file goes) and
+    // keeps the ten newest.
+    void addRecentDocument(const std::string& folderPath, const std::string& name);
+    bool documentExists(const std::string& folderPath, const std::string& name);
+    // Sets one setting of the settings row.
+    void updateSetting(settingsNames setting, const std::string& value);
+    // The recent level files, newest first (the later entry first among equal times); rows
+    // without a name or folder are skipped.
+    std::vector<recentDocumentItem> readRecentDocuments();
+    // The workspace settings of the settings row, each column falling back to its default.
+    appConfig readSettings();
+    // Inserts the default settings row when the table holds none.
+    void insertDefaultSettings();
+
+    // The debug options of a comma list: empty pieces skipped, blanks and tabs trimmed, unknown
+    // names skipped, repeats kept.
+    static std::vector<DebugOption> parseDebugOptions(std::string_view text);
+};
+
+// Closes the helper's connection; prints "error closing database" when SQLite refuses.
+void closeDatabase(DBHelper& db);
+
+} // namespace stagewright

@@ -1,0 +1,116 @@
+#include "Trovalinth_Stagewright/Model/SQLite.h"
+
+#include <sqlite3.h>
+
+#include <utility>
+
+namespace stagewright::sqlite {
+
+Statement::~Statement() {
+    finalize();
+}
+
+Statement::Statement(Statement&& other) noexcept : statement_(std::exchange(other.statement_, nullptr)) {}
+
+Statement& Statement::operator=(Statement&& other) noexcept {
+    if (this != &other) {
+        finalize();
+        statement_ = std::exchange(other.statement_, nullptr);
+    }
+    return *this;
+}
+
+void Statement::finalize() {
+    if (statement_) sqlite3_finalize(statement_);
+    statement_ = nullptr;
+}
+
+bool Statement::bind(int index, std::string_view text) {
+    if (!statement_) return false;
+    return sqlite3_bind_text64(statement_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8) ==
+           SQLITE_OK;
+}
+
+bool Statement::bind(int index, int64_t value) {
+    if (!statement_) return false;
+    return sqlite3_bind_int64(statement_, index, value) == SQLITE_OK;
+}
+
+int Statement::step() {
+    if (!statement_) return SQLITE_MISUSE;
+    return sqlite3_step(statement_);
+}
+
+std::string Statement::columnText(int column) const {
+    if (!statement_ || column < 0 || column >= sqlite3_column_count(statement_)) return {};
+    const auto* text = sqlite3_column_text(statement_, column);
+    if (!text) return {};
+    return std::string(reinterpret_cast<const char*>(text),
+                       static_cast<size_t>(sqlite3_column_bytes(statement_, column)));
+}
+
+bool Statement::columnIsNull(int column) const {
+    if (!statement_ || column < 0 || column >= sqlite3_column_count(statement_)) return true;
+    return sqlite3_column_type(statement_, column) == SQLITE_NULL;
+}
+
+int64_t Statement::columnInt64(int column) const {
+    if (!statement_ || column < 0 || column >= sqlite3_column_count(statement_)) return 0;
+    return sqlite3_column_int64(statement_, column);
+}
+
+std::string Statement::expandedSQL() const {
+    if (!statement_) return {};
+    char* expanded = sqlite3_expanded_sql(statement_);
+    if (!expanded) {
+        const char* plain = sqlite3_sql(statement_);
+        return plain ? plain : "";
+    }
+    std::string out(expanded);
+    sqlite3_free(expanded);
+    return out;
+}
+
+Connection::~Connection() {
+    if (db_) sqlite3_close_v2(db_);
+}
+
+Connection::Connection(Connection&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+
+Connection& Connection::operator=(Connection&& other) noexcept {
+    if (this != &other) {
+        if (db_) sqlite3_close_v2(db_);
+        db_ = std::exchange(other.db_, nullptr);
+    }
+    return *this;
+}
+
+Connection Connection::open(const std::string& path, int& result) {
+    sqlite3* db = nullptr;
+    result = sqlite3_open(path.c_str(), &db);
+    if (result != SQLITE_OK) {
+        // SQLite hands out a handle even when opening fails; it must still be closed.
+        if (db) sqlite3_close(db);
+        return Connection();
+    }
+    return Connection(db);
+}
+
+Statement Connection::prepare(std::string_view sql) const {
+    if (!db_) return Statement();
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK) {
+        if (statement) sqlite3_finalize(statement);
+        return Statement();
+    }
+    return Statement(statement);
+}
+
+int Connection::close() {
+    if (!db_) return SQLITE_OK;
+    const int result = sqlite3_close(db_);
+    if (result == SQLITE_OK) db_ = nullptr;
+    return result;
+}
+
+} // namespace stagewright::sqlite

@@ -1,0 +1,73 @@
+#pragma once
+// A small owning wrapper over SQLite's C API: a connection closes itself and a statement finalizes
+// itself when it goes, so no path leaks either. Values always travel as bound parameters.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace stagewright::sqlite {
+
+class Statement {
+public:
+    Statement() = default;
+    explicit Statement(sqlite3_stmt* statement) : statement_(statement) {}
+    ~Statement();
+    Statement(Statement&& other) noexcept;
+    Statement& operator=(Statement&& other) noexcept;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // False when preparing failed.
+    explicit operator bool() const { return statement_ != nullptr; }
+    sqlite3_stmt* get() const { return statement_; }
+
+    // Parameters count from 1. False when the statement is missing or SQLite refuses the value.
+    bool bind(int index, std::string_view text);
+    bool bind(int index, int64_t value);
+    // SQLITE_ROW, SQLITE_DONE or an error code (SQLITE_MISUSE without a statement).
+    int step();
+    // A column of the current row as text; the empty text for NULL or a column that is not there.
+    std::string columnText(int column) const;
+    bool columnIsNull(int column) const;
+    int64_t columnInt64(int column) const;
+    // The statement's text with its bound values written in, as SQLite shows it.
+    std::string expandedSQL() const;
+    // Finalizes now (also done when the statement goes).
+    void finalize();
+
+private:
+    sqlite3_stmt* statement_ = nullptr;
+};
+
+class Connection {
+public:
+    Connection() = default;
+    ~Connection();
+    Connection(Connection&& other) noexcept;
+    Connection& operator=(Connection&& other) noexcept;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Opens (creating when missing) the database file; `result` receives SQLite's answer. The
+    // connection is empty when opening failed.
+    static Connection open(const std::string& path, int& result);
+
+    explicit operator bool() const { return db_ != nullptr; }
+    sqlite3* get() const { return db_; }
+
+    // An empty statement when the text cannot be prepared (also without a connection).
+    Statement prepare(std::string_view sql) const;
+    // Closes now; SQLITE_OK when closed or when there was nothing to close. A connection that
+    // refuses to close stays open (and is closed when it goes).
+    int close();
+
+private:
+    explicit Connection(sqlite3* db) : db_(db) {}
+    sqlite3* db_ = nullptr;
+};
+
+} // namespace stagewright::sqlite
