@@ -29,26 +29,33 @@ std::optional<std::string> writeAtomically(const std::string& path, std::string_
 bool writeConfigPlist(const std::string& folder, const std::string& name, const std::string& ext,
                       configType type) {
     const std::string path = folder + name + "." + ext;
-    std::string bytes;
+    platform::plist::Result<platform::plist::Bytes> encoded =
+        platform::plist::Result<platform::plist::Bytes>::failure("");
     switch (type) {
     case configType::characters: {
         CharacterConfig list;
         list.characters = workspaceCharacters;
-        bytes = trovalinth::encodeRecord(list);
+        encoded = trovalinth::encodeRecordXML(list);
         break;
     }
     case configType::obstacles: {
         ObstacleConfig list;
         list.obstacles = workspaceObstacles;
-        bytes = trovalinth::encodeRecord(list);
+        encoded = trovalinth::encodeRecordXML(list);
         break;
     }
     case configType::objects:
-        bytes = trovalinth::encodeRecord(workspaceObjects);
+        encoded = trovalinth::encodeRecordXML(workspaceObjects);
         break;
     default:
         return true;
     }
+    // A list that cannot be encoded leaves the file on disk untouched.
+    if (!encoded) {
+        platform::printLine("Configuration error (" + name + "): " + encoded.error());
+        return false;
+    }
+    const std::string_view bytes = encoded->view();
     if (const auto failure = writeAtomically(path, bytes)) {
         platform::printLine("Configuration error (" + name + "): " + *failure);
         return false;

@@ -121,6 +121,17 @@ TEST_F(ListWriting, AFailedWriteIsReportedAndLeavesTheFileAlone) {
     EXPECT_FALSE(fs::exists("Assets/ObjectList.plist"));
 }
 
+TEST_F(ListWriting, AListXMLCannotHoldIsNotWritten) {
+    ASSERT_TRUE(platform::files::atomicWrite(assets + "CharacterList.plist", "old"));
+    workspaceCharacters[0].elementName = std::string("bad\0name", 8);
+    platform::CapturedOutput out;
+    EXPECT_FALSE(writeConfigPlist(assets, "CharacterList", "plist", configType::characters));
+    ASSERT_EQ(out.lines().size(), 1u);
+    EXPECT_EQ(out.lines()[0].rfind("Configuration error (CharacterList): characters[0].elementName: ", 0), 0u)
+        << out.lines()[0];
+    EXPECT_EQ(platform::files::readFile(assets + "CharacterList.plist"), "old");
+}
+
 TEST_F(ListWriting, ThePermissionManagerWritesTheObstacleAndObjectLists) {
     workingSpacePath = temp.path().toStdString() + "/";
     EXPECT_TRUE(permissionManager().writeObstacleList(workingSpacePath, true));
