@@ -1,0 +1,137 @@
+#include "Trovalinth_Stagewright/Views/Controls/LabelledRangeStepper.h"
+
+#include <QHBoxLayout>
+
+#include <algorithm>
+
+namespace stagewright {
+
+std::optional<LabelledRangeStepper::stepperPrecision>
+LabelledRangeStepper::precisionFromRawValue(int32_t raw) {
+    for (stepperPrecision p : allCases)
+        if (rawValue(p) == raw) return p;
+    return std::nullopt;
+}
+
+LabelledRangeStepper::LabelledRangeStepper(Binding<CGFloat> lowerBound, Binding<CGFloat> upperBound,
+                                           const QString& title, const QString& description,
+                                           ClosedRange<CGFloat> range, stepperPrecision precision,
+                                           QWidget* parent)
+    : LabelledRangeStepper(std::move(lowerBound), std::move(upperBound), title, description, range,
+                           Style::defaultStyle(), precision, parent) {}
+
+LabelledRangeStepper::LabelledRangeStepper(Binding<CGFloat> lowerBound, Binding<CGFloat> upperBound,
+                                           const QString& title, const QString& description,
+                                           ClosedRange<CGFloat> range, const Style& style,
+                                           stepperPrecision precision, QWidget* parent)
+    : QWidget(parent), lower_(std::move(lowerBound)), upper_(std::move(upperBound)), range_(range),
+      style_(style), precision_(precision) {
+    auto makeBox = [this](StepButton*& minus, NumberField*& field, StepButton*& plus) {
+        minus = new StepButton(QStringLiteral("minus"), style_, this);
+        plus = new StepButton(QStringLiteral("plus"), style_, this);
+        field = new NumberField(NumberField::Look::plain, style_.valueColor, this);
+        return new StepperBox(style_, minus, field, plus, 8, this);
+    };
+    QWidget* lowerBox = makeBox(lowerMinus_, lowerField_, lowerPlus_);
+    QWidget* upperBox = makeBox(upperMinus_, upperField_, upperPlus_);
+    to_ = makeBoldText(tr("to"), ThemeColor::of(ThemeRole::label), this);
+    to_->setAlignment(Qt::AlignCenter);
+    to_->setFixedWidth(20);
+
+    auto* row = makeRow(this, kRowSpacing);
+    row->addWidget(makeBoldText(title, style_.titleColor, this));
+    row->addWidget(makeBoldText(description, style_.descriptionColor, this));
+    row->addStretch(1);
+    row->addWidget(lowerBox);
+    row->addWidget(to_);
+    row->addWidget(upperBox);
+
+    connect(lowerMinus_, &QAbstractButton::clicked, this, &LabelledRangeStepper::decrementLower);
+    connect(lowerPlus_, &QAbstractButton::clicked, this, &LabelledRangeStepper::incrementLower);
+    connect(upperMinus_, &QAbstractButton::clicked, this, &LabelledRangeStepper::decrementUpper);
+    connect(upperPlus_, &QAbstractButton::clicked, this, &LabelledRangeStepper::incrementUpper);
+    connect(lowerField_, &NumberField::committed, this, &LabelledRangeStepper::typedLower);
+    connect(upperField_, &NumberField::committed, this, &LabelledRangeStepper::typedUpper);
+    if (precision_ == stepperPrecision::CGFloat)
+        upperField_->setEscapeHandler([this] { resetUpperToLower(); });
+
+    UpdatePass::shared().present(this, [this] { refresh(); });
+    refresh();
+}
+
+NumberFormat LabelledRangeStepper::numberFormat() const {
+    return NumberFormat::fractionDigits(0, precision_ == stepperPrecision::CGFloat ? 1 : 0, false);
+}
+
+bool LabelledRangeStepper::lowerDecrementDisabled() const {
+    return lower_.get() <= range_.lowerBound;
+}
+
+bool LabelledRangeStepper::lowerIncrementDisabled() const {
+    const CGFloat u = upper_.get();
+    return range_.upperBound <= u || lower_.get() >= u;
+}
+
+bool LabelledRangeStepper::upperDecrementDisabled() const {
+    return upper_.get() <= lower_.get();
+}
+
+bool LabelledRangeStepper::upperIncrementDisabled() const {
+    return range_.upperBound <= upper_.get();
+}
+
+void LabelledRangeStepper::decrementLower() {
+    const CGFloat l = lower_.get();
+    if (range_.lowerBound < l) lower_.set(l - 1);
+}
+
+void LabelledRangeStepper::incrementLower() {
+    const CGFloat l = lower_.get(), u = upper_.get();
+    if (l < u) lower_.set(std::min(l + 1, u));
+}
+
+void LabelledRangeStepper::decrementUpper() {
+    const CGFloat l = lower_.get(), u = upper_.get();
+    if (l < u) upper_.set(std::max(u - 1, l));
+}
+
+void LabelledRangeStepper::incrementUpper() {
+    const CGFloat u = upper_.get();
+    if (u < range_.upperBound) upper_.set(u + 1);
+}
+
+void LabelledRangeStepper::resetUpperToLower() {
+    const CGFloat l = lower_.get(), u = upper_.get();
+    if (!sameValue(u, l)) upper_.set(l);
+    upperField_->restore();
+}
+
+void LabelledRangeStepper::typedLower(CGFloat value) {
+    if (value > upper_.get()) {
+        lowerField_->restore();
+        return;
+    }
+    lower_.set(value);
+}
+
+void LabelledRangeStepper::typedUpper(CGFloat value) {
+    if (value < lower_.get()) {
+        upperField_->restore();
+        return;
+    }
+    upper_.set(value);
+}
+
+void LabelledRangeStepper::refresh() {
+    const NumberFormat format = numberFormat();
+    lowerField_->setFormat(format);
+    upperField_->setFormat(format);
+    lowerField_->display(lower_.get());
+    upperField_->display(upper_.get());
+    lowerMinus_->setEnabled(!lowerDecrementDisabled());
+    lowerPlus_->setEnabled(!lowerIncrementDisabled());
+    upperMinus_->setEnabled(!upperDecrementDisabled());
+    upperPlus_->setEnabled(!upperIncrementDisabled());
+}
+
+} // namespace stagewright

@@ -1,0 +1,353 @@
+#include "Trovalinth_Stagewright/Views/Controls/StepperParts.h"
+
+#include "Trovalinth_Stagewright/Views/Foundation/Symbols.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSignalBlocker>
+
+#include <cmath>
+
+namespace stagewright {
+
+// ---- TextLabel
+
+TextLabel::TextLabel(const QString& text, const QFont& font, ThemeColor color, QWidget* parent)
+    : QWidget(parent), text_(text), color_(color) {
+    setFont(font);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void TextLabel::setText(const QString& text) {
+    if (text_ == text) return;
+    text_ = text;
+    updateGeometry();
+    update();
+}
+
+void TextLabel::setColor(ThemeColor color) {
+    color_ = color;
+    update();
+}
+
+void TextLabel::setAlignment(Qt::Alignment alignment) {
+    alignment_ = alignment;
+    update();
+}
+
+QString TextLabel::shownText() const {
+    return fontMetrics().elidedText(text_, Qt::ElideRight, width());
+}
+
+QSize TextLabel::sizeHint() const {
+    // Rounded up: a text given its rounded-down width would lose its last letters to the ellipsis.
+    const QFontMetricsF fm(font());
+    return {static_cast<int>(std::ceil(fm.horizontalAdvance(text_))) + 1,
+            static_cast<int>(std::ceil(fm.height()))};
+}
+
+QSize TextLabel::minimumSizeHint() const {
+    const QFontMetrics fm = fontMetrics();
+    return {std::min(fm.horizontalAdvance(text_), fm.horizontalAdvance(QStringLiteral("…"))), fm.height()};
+}
+
+void TextLabel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setPen(color_.resolve());
+    p.drawText(rect(), static_cast<int>(alignment_), shownText());
+}
+
+// ---- StepButton
+
+StepButton::StepButton(const QString& symbol, const Style& style, QWidget* parent)
+    : QAbstractButton(parent), symbol_(symbol), style_(style), enabledForeground_(style.buttonColor),
+      disabledForeground_(style.inactiveButtonColor) {
+    setAutoRepeat(true);
+    setFocusPolicy(Qt::NoFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFixedSize(sizeHint());
+    setAccessibleName(symbol);
+}
+
+void StepButton::setLook(Look look) {
+    look_ = look;
+    setFixedSize(sizeHint());
+    update();
+}
+
+void StepButton::setSymbolColor(std::optional<ThemeColor> color) {
+    symbolColor_ = color;
+    update();
+}
+
+void StepButton::setForegrounds(ThemeColor enabled, ThemeColor disabled) {
+    enabledForeground_ = enabled;
+    disabledForeground_ = disabled;
+    update();
+}
+
+ThemeColor StepButton::drawnColor() const {
+    // A disabled button draws in its disabled foreground; otherwise the symbol's own colour wins.
+    if (!isEnabled()) return disabledForeground_;
+    return symbolColor_ ? *symbolColor_ : Theme::strongContent();
+}
+
+QSize StepButton::frameSize() const {
+    return {static_cast<int>(std::lround(style_.buttonWidth)),
+            static_cast<int>(std::lround(style_.buttonHeight))};
+}
+
+QSize StepButton::bezelSize() const {
+    const QSize frame = frameSize();
+    // The default button style draws its bezel around the label with insets of its own.
+    return look_ == Look::bordered ? QSize(frame.width() + 12, frame.height() + 2) : frame;
+}
+
+QSize StepButton::sizeHint() const {
+    const int pad = static_cast<int>(std::lround(style_.buttonPadding));
+    const QSize bezel = bezelSize();
+    return {bezel.width() + 2 * pad, bezel.height() + 2 * pad};
+}
+
+void StepButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool dark = Theme::isDark();
+    const QSize bezel = bezelSize();
+    const QRectF bezelRect(QPointF((width() - bezel.width()) / 2.0, (height() - bezel.height()) / 2.0),
+                           bezel);
+    if (look_ == Look::bordered) {
+        QColor fill = dark ? QColor(255, 255, 255, 64) : QColor(255, 255, 255);
+        if (isDown()) fill = dark ? QColor(255, 255, 255, 100) : QColor(222, 222, 222);
+        if (!isEnabled()) fill.setAlphaF(fill.alphaF() * 0.6f);
+        // A soft shadow under the bezel, then the bezel and its outline.
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, dark ? 60 : 30));
+        p.drawRoundedRect(bezelRect.translated(0, 0.5), 5, 5);
+        p.setBrush(fill);
+        p.setPen(QPen(dark ? QColor(255, 255, 255, 30) : QColor(0, 0, 0, 38), 0.5));
+        p.drawRoundedRect(bezelRect.adjusted(0.25, 0.25, -0.25, -0.25), 5, 5);
+    }
+    QColor color = drawnColor().resolve();
+    if (isDown() && look_ == Look::borderless) color.setAlphaF(color.alphaF() * 0.55f);
+    const QSize frame = frameSize();
+    const double em = std::max(frame.width(), frame.height()) * 0.9;
+    const QPointF c = bezelRect.center();
+    paintSymbol(p, QRectF(c.x() - em / 2, c.y() - em / 2, em, em), symbol_, color);
+}
+
+// ---- NumberField
+
+NumberField::NumberField(Look look, ThemeColor textColor, QWidget* parent)
+    : QLineEdit(parent), look_(look), textColor_(textColor) {
+    setFrame(false);
+    setAlignment(Qt::AlignCenter);
+    setTextMargins(look == Look::plain ? 0 : 3, 0, look == Look::plain ? 0 : 3, 0);
+    setAttribute(Qt::WA_MacShowFocusRect, false);
+    applyColors();
+    connect(&Theme::instance(), &Theme::darkChanged, this, [this] { applyColors(); });
+}
+
+void NumberField::applyColors() {
+    QPalette pal = palette();
+    const QColor text = textColor_.resolve();
+    QColor disabled = text;
+    disabled.setAlphaF(disabled.alphaF() * 0.45f);
+    for (auto group : {QPalette::Active, QPalette::Inactive})
+        pal.setColor(group, QPalette::Text, text);
+    pal.setColor(QPalette::Disabled, QPalette::Text, disabled);
+    // The field draws no panel of its own: the box (or our rounded border) is behind it.
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        pal.setColor(group, QPalette::Base, Qt::transparent);
+    setPalette(pal);
+}
+
+void NumberField::setFormat(const NumberFormat& format) {
+    format_ = format;
+}
+
+void NumberField::showText(const QString& text) {
+    const QSignalBlocker block(this);
+    if (text != this->text()) setText(text);
+    setModified(false);
+    shown_ = text;
+    hasShown_ = true;
+    dirty_ = false;
+}
+
+void NumberField::display(double value) {
+    const QString text = format_.format(value);
+    if (!dirty_ && hasShown_ && text == shown_) return;
+    showText(text);
+}
+
+void NumberField::display(int64_t value) {
+    const QString text = format_.format(value);
+    if (!dirty_ && hasShown_ && text == shown_) return;
+    showText(text);
+}
+
+void NumberField::restore() {
+    showText(shown_);
+}
+
+void NumberField::commit() {
+    if (!isModified()) return;
+    if (integer_) {
+        const std::optional<int64_t> v = format_.parseInteger(text());
+        if (!v) {
+            restore();
+            return;
+        }
+        setModified(false);
+        dirty_ = true; // the next display shows the value in its formatted form
+        emit committedInteger(*v);
+    } else {
+        const std::optional<double> v = format_.parse(text());
+        if (!v) {
+            restore();
+            return;
+        }
+        setModified(false);
+        dirty_ = true;
+        emit committed(*v);
+    }
+}
+
+void NumberField::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        commit();
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && escape_) {
+        escape_();
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void NumberField::focusOutEvent(QFocusEvent* event) {
+    commit();
+    QLineEdit::focusOutEvent(event);
+}
+
+void NumberField::paintEvent(QPaintEvent* event) {
+    if (look_ == Look::roundedBorder) {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const bool dark = Theme::isDark();
+        QColor fill = dark ? QColor(255, 255, 255, 20) : QColor(255, 255, 255);
+        if (!isEnabled()) fill.setAlphaF(fill.alphaF() * 0.5f);
+        QColor border = hasFocus() ? Theme::color(ThemeRole::accent)
+                                   : (dark ? QColor(255, 255, 255, 46) : QColor(0, 0, 0, 46));
+        p.setPen(QPen(border, hasFocus() ? 1.5 : 1.0));
+        p.setBrush(fill);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 5, 5);
+    } else if (hasFocus()) {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor ring = Theme::color(ThemeRole::accent);
+        ring.setAlphaF(0.6f);
+        p.setPen(QPen(ring, 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 3, -1, -3), 4, 4);
+    }
+    QLineEdit::paintEvent(event);
+}
+
+// ---- Divider
+
+Divider::Divider(int padding, QWidget* parent) : QWidget(parent), padding_(padding) {
+    setFixedWidth(1);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+}
+
+void Divider::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(QRect(0, padding_, 1, std::max(0, height() - 2 * padding_)),
+               Theme::color(ThemeRole::separator));
+}
+
+// ---- StepperBox
+
+StepperBox::StepperBox(const Style& style, StepButton* minus, NumberField* field, StepButton* plus,
+                       std::optional<int> dividerPadding, QWidget* parent)
+    : QWidget(parent), background_(style.backgroundColor) {
+    const int height = static_cast<int>(std::lround(style.height));
+    setFixedHeight(height);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto* row = makeRow(this, 0);
+    field->setFixedSize(static_cast<int>(std::lround(style.labelWidth)), height);
+    row->addWidget(minus);
+    if (dividerPadding) row->addWidget(new Divider(*dividerPadding, this));
+    row->addWidget(field);
+    if (dividerPadding) row->addWidget(new Divider(*dividerPadding, this));
+    row->addWidget(plus);
+}
+
+void StepperBox::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(background_.resolve());
+    p.drawRoundedRect(QRectF(rect()), 8, 8);
+}
+
+// ---- ToggleSwitch
+
+ToggleSwitch::ToggleSwitch(QWidget* parent) : QAbstractButton(parent) {
+    setCheckable(true);
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void ToggleSwitch::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled()) p.setOpacity(0.5);
+    const QSizeF track(32, 18);
+    const QRectF r(QPointF((width() - track.width()) / 2.0, (height() - track.height()) / 2.0), track);
+    const bool dark = Theme::isDark();
+    p.setPen(Qt::NoPen);
+    p.setBrush(isChecked() ? Theme::color(ThemeRole::accent)
+                           : (dark ? QColor(255, 255, 255, 46) : QColor(0, 0, 0, 30)));
+    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+    const double d = r.height() - 3;
+    const QPointF knob(isChecked() ? r.right() - 1.5 - d : r.left() + 1.5, r.top() + 1.5);
+    p.setBrush(QColor(0, 0, 0, 40));
+    p.drawEllipse(QRectF(knob + QPointF(0, 0.5), QSizeF(d, d)));
+    p.setBrush(dark ? QColor(220, 220, 222) : Qt::white);
+    p.drawEllipse(QRectF(knob, QSizeF(d, d)));
+}
+
+// ---- helpers
+
+QHBoxLayout* makeRow(QWidget* owner, int spacing) {
+    auto* row = new QHBoxLayout(owner);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(spacing);
+    return row;
+}
+
+TextLabel* makeBoldText(const QString& text, ThemeColor color, QWidget* parent) {
+    return new TextLabel(text, Theme::font(TextStyle::body, QFont::Bold), color, parent);
+}
+
+TextLabel* makeAxisLabel(const QString& text, int width, QWidget* parent) {
+    auto* label = new TextLabel(text, Theme::font(TextStyle::headline, QFont::Bold),
+                                ThemeColor::of(ThemeRole::label), parent);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setFixedWidth(width);
+    return label;
+}
+
+std::string watcherName(const char* control, const QString& title) {
+    return std::string(control) + " \"" + title.toStdString() + "\"";
+}
+
+} // namespace stagewright

@@ -1,0 +1,37 @@
+#pragma once
+// Numbers in text fields, the way the decimal number formatter of the original showed and read them.
+// Display: the value's shortest round-trip digits, rounded half-even to the maximum fraction digits,
+// trailing zeros dropped down to the minimum; groups of three in the integer part when grouping is on;
+// separators from the locale. Parsing follows the locale and must take the whole text (blanks around
+// it aside); anything else is refused.
+
+#include <QLocale>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace stagewright {
+
+struct NumberFormat {
+    int minimumFractionDigits = 0;
+    int maximumFractionDigits = 0;
+    bool usesGroupingSeparator = true;
+
+    // The decimal style's own settings: grouping on, up to three fraction digits.
+    static NumberFormat decimal() { return {0, 3, true}; }
+    static NumberFormat fractionDigits(int minimum, int maximum, bool grouping) {
+        return {minimum, maximum, grouping};
+    }
+
+    QString format(double value, const QLocale& locale = QLocale()) const;
+    QString format(int64_t value, const QLocale& locale = QLocale()) const;
+    // A finite number, or nothing when the text is no number in this locale.
+    std::optional<double> parse(const QString& text, const QLocale& locale = QLocale()) const;
+    // A whole number within the 64-bit range ("3.0" is 3; "2.5" and "1e30" are refused).
+    std::optional<int64_t> parseInteger(const QString& text, const QLocale& locale = QLocale()) const;
+
+    friend bool operator==(const NumberFormat&, const NumberFormat&) = default;
+};
+
+} // namespace stagewright

@@ -1,0 +1,226 @@
+#include "Trovalinth_Stagewright/Views/Foundation/Theme.h"
+
+#include "platform/foundation/output.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFontDatabase>
+#include <QStyleFactory>
+#include <QWidget>
+
+namespace stagewright {
+
+namespace {
+
+// Text comes from DejaVu Sans (Debian's fonts-dejavu-core) so that metrics and screenshots are the
+// same on every machine.
+const char* const kFontFamily = "DejaVu Sans";
+const char* const kFontFiles[] = {
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+};
+
+QColor rgba(int r, int g, int b, qreal a = 1.0) {
+    QColor c(r, g, b);
+    c.setAlphaF(static_cast<float>(a));
+    return c;
+}
+
+QColor faded(QColor c, qreal opacity) {
+    c.setAlphaF(static_cast<float>(c.alphaF() * opacity));
+    return c;
+}
+
+} // namespace
+
+QColor ThemeColor::resolve() const {
+    return resolve(Theme::isDark());
+}
+
+QColor ThemeColor::resolve(bool dark) const {
+    switch (kind_) {
+    case Kind::role:
+        return faded(Theme::color(role_, dark), opacity_);
+    case Kind::fixed:
+    case Kind::pair:
+        break;
+    }
+    return faded(dark ? dark_ : light_, opacity_);
+}
+
+ThemeColor ThemeColor::withOpacity(qreal opacity) const {
+    ThemeColor c = *this;
+    c.opacity_ *= opacity;
+    return c;
+}
+
+Theme& Theme::instance() {
+    static Theme* const theme = new Theme;
+    return *theme;
+}
+
+bool Theme::isDark() {
+    return instance().dark_;
+}
+
+bool Theme::fontsLoaded() {
+    return instance().fontsLoaded_;
+}
+
+QColor Theme::color(ThemeRole role) {
+    return color(role, isDark());
+}
+
+QColor Theme::grayColor(qreal opacity) {
+    return rgba(142, 142, 147, opacity);
+}
+
+QColor Theme::color(ThemeRole role, bool dark) {
+    switch (role) {
+    case ThemeRole::label:
+        return dark ? rgba(255, 255, 255, 0.85) : rgba(0, 0, 0, 0.85);
+    case ThemeRole::secondaryLabel:
+        return dark ? rgba(255, 255, 255, 0.55) : rgba(0, 0, 0, 0.5);
+    case ThemeRole::tertiaryLabel:
+        return dark ? rgba(255, 255, 255, 0.25) : rgba(0, 0, 0, 0.26);
+    case ThemeRole::quaternaryLabel:
+        return dark ? rgba(255, 255, 255, 0.1) : rgba(0, 0, 0, 0.1);
+    case ThemeRole::accent:
+        return dark ? rgba(10, 132, 255) : rgba(0, 122, 255);
+    case ThemeRole::windowBackground:
+        return dark ? rgba(50, 50, 52) : rgba(236, 236, 236);
+    case ThemeRole::underPageBackground:
+        return dark ? rgba(30, 30, 32) : rgba(214, 214, 214);
+    case ThemeRole::separator:
+        return dark ? rgba(255, 255, 255, 0.1) : rgba(0, 0, 0, 0.1);
+    case ThemeRole::panelFill:
+        return dark ? rgba(40, 40, 42, 0.88) : rgba(246, 246, 246, 0.88);
+    case ThemeRole::settingsV1:
+        return dark ? rgba(38, 39, 43) : rgba(242, 242, 247);
+    }
+    return dark ? Qt::white : Qt::black;
+}
+
+QPalette Theme::palette(bool dark) {
+    const QColor window = color(ThemeRole::windowBackground, dark);
+    const QColor text = dark ? rgba(229, 229, 231) : rgba(29, 29, 31);
+    const QColor base = dark ? rgba(30, 30, 30) : rgba(255, 255, 255);
+    const QColor button = dark ? rgba(72, 72, 74) : rgba(251, 251, 251);
+    const QColor accent = color(ThemeRole::accent, dark);
+    const QColor disabledText = dark ? rgba(255, 255, 255, 0.3) : rgba(0, 0, 0, 0.3);
+
+    QPalette p;
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::AlternateBase, dark ? rgba(40, 40, 42) : rgba(244, 245, 245));
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, button);
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::BrightText, Qt::white);
+    p.setColor(QPalette::Highlight, accent);
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::Link, accent);
+    p.setColor(QPalette::LinkVisited, accent.darker(120));
+    p.setColor(QPalette::PlaceholderText, dark ? rgba(255, 255, 255, 0.25) : rgba(0, 0, 0, 0.25));
+    p.setColor(QPalette::ToolTipBase, dark ? rgba(60, 60, 62) : rgba(255, 255, 255));
+    p.setColor(QPalette::ToolTipText, text);
+    p.setColor(QPalette::Light, dark ? rgba(90, 90, 92) : rgba(255, 255, 255));
+    p.setColor(QPalette::Midlight, dark ? rgba(70, 70, 72) : rgba(226, 226, 226));
+    p.setColor(QPalette::Mid, dark ? rgba(40, 40, 42) : rgba(190, 190, 190));
+    p.setColor(QPalette::Dark, dark ? rgba(25, 25, 27) : rgba(160, 160, 160));
+    p.setColor(QPalette::Shadow, dark ? rgba(0, 0, 0) : rgba(110, 110, 110));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, disabledText);
+    p.setColor(QPalette::Disabled, QPalette::Highlight, dark ? rgba(80, 80, 82) : rgba(200, 200, 200));
+    return p;
+}
+
+int Theme::pixelSize(TextStyle style) {
+    switch (style) {
+    case TextStyle::largeTitle:
+        return 26;
+    case TextStyle::title:
+        return 22;
+    case TextStyle::title2:
+        return 17;
+    case TextStyle::title3:
+        return 15;
+    case TextStyle::headline:
+    case TextStyle::body:
+        return 13;
+    case TextStyle::callout:
+        return 12;
+    case TextStyle::subheadline:
+        return 11;
+    case TextStyle::footnote:
+    case TextStyle::caption:
+    case TextStyle::caption2:
+        return 10;
+    }
+    return 13;
+}
+
+QString Theme::fontFamily() {
+    return QString::fromLatin1(kFontFamily);
+}
+
+QFont Theme::font(TextStyle style, QFont::Weight weight) {
+    QFont f(fontFamily());
+    f.setPixelSize(pixelSize(style));
+    f.setWeight(style == TextStyle::headline && weight == QFont::Normal ? QFont::Bold : weight);
+    return f;
+}
+
+void Theme::install() {
+    Theme& theme = instance();
+    if (theme.installed_) return;
+    theme.installed_ = true;
+
+    bool all = true;
+    for (const char* path : kFontFiles) {
+        if (!QFile::exists(QString::fromLatin1(path)) ||
+            QFontDatabase::addApplicationFont(QString::fromLatin1(path)) < 0) {
+            platform::printLine(std::string("Theme: cannot load the font ") + path +
+                                " (install the package fonts-dejavu-core); using the default font");
+            all = false;
+        }
+    }
+    theme.fontsLoaded_ = all;
+
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
+        QApplication::setFont(font(TextStyle::body));
+        QApplication::setPalette(palette(theme.dark_));
+        (void)app;
+    }
+}
+
+void Theme::setDark(bool dark) {
+    Theme& theme = instance();
+    if (theme.dark_ == dark) return;
+    theme.dark_ = dark;
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        QApplication::setPalette(palette(dark));
+        // Qt hands the new palette to top-level windows through posted events; hand it over now, so that
+        // every window has it before anything else runs. Widgets that paint with roles resolve them when
+        // painting: repaint them all.
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            QEvent change(QEvent::ApplicationPaletteChange);
+            QCoreApplication::sendEvent(window, &change);
+        }
+        for (QWidget* widget : QApplication::allWidgets())
+            widget->update();
+    }
+    emit theme.darkChanged(dark);
+}
+
+bool Theme::animationsEnabled() {
+    return instance().animations_;
+}
+
+void Theme::setAnimationsEnabled(bool enabled) {
+    instance().animations_ = enabled;
+}
+
+} // namespace stagewright

@@ -1,0 +1,127 @@
+#pragma once
+// The editor's look: Fusion with our own light and dark palettes, named colour roles resolved when a
+// widget paints, the text styles in pixels and the colour pairs the windows share. Every window follows
+// one dark flag: Theme::setDark recolours all of them at once.
+
+#include <QColor>
+#include <QFont>
+#include <QObject>
+#include <QPalette>
+
+namespace stagewright {
+
+enum class ThemeRole {
+    label,
+    secondaryLabel,
+    tertiaryLabel,
+    quaternaryLabel,
+    accent,
+    windowBackground,
+    underPageBackground,
+    separator,
+    // The translucent fill of floating panels and popovers.
+    panelFill,
+    // The named colour of the settings window's main column.
+    settingsV1,
+};
+
+enum class TextStyle {
+    largeTitle,
+    title,
+    title2,
+    title3,
+    headline,
+    body,
+    callout,
+    subheadline,
+    footnote,
+    caption,
+    caption2,
+};
+
+// A colour given by role (or fixed), resolved in the current appearance when it is painted.
+class ThemeColor {
+public:
+    ThemeColor() = default;
+    static ThemeColor of(ThemeRole role, qreal opacity = 1.0) { return ThemeColor(role, opacity); }
+    static ThemeColor fixed(const QColor& color) { return ThemeColor(color); }
+    // One colour in the dark appearance, another in the light one.
+    static ThemeColor pair(const QColor& dark, const QColor& light) { return ThemeColor(dark, light); }
+
+    QColor resolve() const;
+    QColor resolve(bool dark) const;
+    ThemeColor withOpacity(qreal opacity) const;
+
+    friend bool operator==(const ThemeColor&, const ThemeColor&) = default;
+
+private:
+    enum class Kind { role, fixed, pair };
+    ThemeColor(ThemeRole role, qreal opacity) : kind_(Kind::role), role_(role), opacity_(opacity) {}
+    explicit ThemeColor(const QColor& c) : kind_(Kind::fixed), dark_(c), light_(c) {}
+    ThemeColor(const QColor& d, const QColor& l) : kind_(Kind::pair), dark_(d), light_(l) {}
+
+    Kind kind_ = Kind::role;
+    ThemeRole role_ = ThemeRole::label;
+    qreal opacity_ = 1.0;
+    QColor dark_, light_;
+};
+
+class Theme : public QObject {
+    Q_OBJECT
+public:
+    static Theme& instance();
+
+    // Sets the style, the fonts and the palette of the running application; repeated calls do nothing.
+    // A font file that is missing is named in one printed line and the default font is used instead.
+    static void install();
+    static bool fontsLoaded();
+
+    static bool isDark();
+    // Recolours every open window at once.
+    static void setDark(bool dark);
+
+    static QColor color(ThemeRole role);
+    static QColor color(ThemeRole role, bool dark);
+    static QPalette palette(bool dark);
+
+    static int pixelSize(TextStyle style);
+    static QFont font(TextStyle style, QFont::Weight weight = QFont::Normal);
+    // The family every text style uses.
+    static QString fontFamily();
+
+    // The colour pairs the Parts repeat (dark / light).
+    // Text and symbols: white / black.
+    static ThemeColor strongContent() { return ThemeColor::pair(Qt::white, Qt::black); }
+    // Tiles, captions and menu symbols: white / black at 0.5.
+    static ThemeColor tileContent() { return ThemeColor::pair(Qt::white, QColor(0, 0, 0, 128)); }
+    // Secondary captions: white at 0.7 / black at 0.4.
+    static ThemeColor softContent() {
+        return ThemeColor::pair(QColor(255, 255, 255, 179), QColor(0, 0, 0, 102));
+    }
+    // Plates behind rows: black at 0.4 / white at 0.7.
+    static ThemeColor plateFill() {
+        return ThemeColor::pair(QColor(0, 0, 0, 102), QColor(255, 255, 255, 179));
+    }
+    // Header and menu backgrounds: gray at 0.2 / white.
+    static ThemeColor headerFill() { return ThemeColor::pair(grayColor(0.2), Qt::white); }
+    // Hovered tiles and buttons: gray at 0.2 in both appearances.
+    static ThemeColor hoverFill() { return ThemeColor::fixed(grayColor(0.2)); }
+    // The platform's gray at an opacity.
+    static QColor grayColor(qreal opacity = 1.0);
+
+    // Cosmetic animations (easing of pressed states, spinners); off in tests, where states change at once.
+    static bool animationsEnabled();
+    static void setAnimationsEnabled(bool enabled);
+
+signals:
+    void darkChanged(bool dark);
+
+private:
+    Theme() = default;
+    bool dark_ = false;
+    bool installed_ = false;
+    bool fontsLoaded_ = false;
+    bool animations_ = true;
+};
+
+} // namespace stagewright

@@ -1,0 +1,297 @@
+// The numeric steppers and the range stepper, driven with clicks and typing.
+#include "Trovalinth_Stagewright/Views/Controls/LabelledNumericSteppers.h"
+#include "Trovalinth_Stagewright/Views/Controls/LabelledRangeStepper.h"
+
+#include "ui_support.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+
+using namespace stagewright;
+using namespace stagewright::test;
+
+namespace {
+
+class SteppersTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        installTheme();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        flush();
+    }
+    void TearDown() override {
+        window.reset();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        flush();
+    }
+    // Shows the control in a window of its own, as a panel would.
+    template <class W> W* show(W* control) {
+        window = std::make_unique<QWidget>();
+        control->setParent(window.get());
+        window->resize(control->sizeHint().expandedTo(QSize(420, 40)));
+        control->resize(window->size());
+        window->show();
+        return control;
+    }
+    // Counts the commits a row would make for a value.
+    template <class T> void countCommits(const Binding<T>& value) {
+        UpdatePass::shared().watch(
+            window.get(), "test commit", [value] { return value.get(); },
+            [this](const T&, const T&) { ++commits; });
+    }
+    std::unique_ptr<QWidget> window;
+    int commits = 0;
+};
+
+// ---- LabelledCGFloatStepper
+
+TEST_F(SteppersTest, FloatStepperShowsExactlyItsPlacesAndTestsTheRoundedValue) {
+    struct Case {
+        double value;
+        std::optional<int64_t> places;
+        const char* shown;
+        bool minusDisabled, plusDisabled;
+    };
+    const Case cases[] = {
+        {2, std::nullopt, "2.0", false, true},    // one place when absent
+        {0.96, std::nullopt, "1.0", false, true}, // rounds to 1.0: at the top
+        {0.996, 2, "1.00", false, true},          // r = 1.00 although the raw value is below
+        {0.98, 2, "0.98", false, false},
+        {0, 2, "0.00", true, false}, // at the lower bound
+        {0.004, 2, "0.00", true, false},
+        {1234.5, 2, "1,234.50", false, true}, // the decimal style groups
+    };
+    for (const Case& c : cases) {
+        auto value = Binding<double>::state(c.value);
+        auto* s = show(new LabelledCGFloatStepper(value, "Alpha", "", {0, 1}, 0.05, c.places));
+        EXPECT_EQ(s->field()->text().toStdString(), c.shown) << c.value;
+        EXPECT_EQ(!s->minusButton()->isEnabled(), c.minusDisabled) << c.value;
+        EXPECT_EQ(!s->plusButton()->isEnabled(), c.plusDisabled) << c.value;
+        EXPECT_EQ(s->plusButton()->drawnColor(),
+                  c.plusDisabled ? s->style().inactiveButtonColor : Theme::strongContent())
+            << c.value;
+    }
+}
+
+TEST_F(SteppersTest, FloatStepperUndoesItsOwnEditsOutsideTheRangeBeforeTheyCommit) {
+    auto value = Binding<double>::state(0.98);
+    auto* s = show(new LabelledCGFloatStepper(value, "Alpha", "", {0, 1}, 0.05, 2));
+    countCommits(value);
+
+    click(s->plusButton()); // writes 1.03, which the validator puts back
+    EXPECT_EQ(value.get(), 0.98);
+    EXPECT_EQ(commits, 0) << "the refused value never commits";
+    EXPECT_TRUE(s->plusButton()->isEnabled());
+
+    typeInto(s->field(), "5");
+    EXPECT_EQ(value.get(), 0.98);
+    EXPECT_EQ(s->field()->text(), "0.98");
+    EXPECT_EQ(commits, 0);
+
+    click(s->minusButton());
+    EXPECT_DOUBLE_EQ(value.get(), 0.93);
+    EXPECT_EQ(commits, 1);
+
+    typeInto(s->field(), "0.5");
+    EXPECT_EQ(value.get(), 0.5);
+    EXPECT_EQ(s->field()->text(), "0.50");
+    EXPECT_EQ(commits, 2);
+
+    // At the lower bound the minus action does nothing at all.
+    value.set(0);
+    flush();
+    s->decrement();
+    flush();
+    EXPECT_EQ(value.get(), 0);
+}
+
+TEST_F(SteppersTest, FloatStepperShowsTheCallersValueAsItIs) {
+    // Another element selected: its value is shown, never replaced by the one shown before.
+    auto value = Binding<double>::state(0.5);
+    auto* s = show(new LabelledCGFloatStepper(value, "Alpha", "", {0, 1}, 0.05, 2));
+    {
+        UpdateGuard selection;
+        value.set(5);
+    }
+    flush();
+    EXPECT_EQ(value.get(), 5);
+    EXPECT_EQ(s->field()->text(), "5.00");
+    value.set(7); // written by the caller outside the guard: still the caller's value
+    flush();
+    EXPECT_EQ(value.get(), 7);
+
+    // An own edit from there that stays outside goes back to 7, once: the revert is no edit.
+    countCommits(value);
+    click(s->minusButton());
+    EXPECT_EQ(value.get(), 7);
+    EXPECT_EQ(commits, 0);
+    EXPECT_FALSE(UpdatePass::shared().isPending());
+}
+
+TEST_F(SteppersTest, FieldsFollowTheLocaleAndRefuseWhatIsNoNumber) {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    auto value = Binding<double>::state(1234.5);
+    auto* s = show(new LabelledCGFloatStepper(value, "Breite", "", {0, 5000}, 1, 2));
+    EXPECT_EQ(s->field()->text(), "1.234,50");
+    typeInto(s->field(), "0,25");
+    EXPECT_EQ(value.get(), 0.25);
+    EXPECT_EQ(s->field()->text(), "0,25");
+    for (const char* refused : {"abc", "1,2,3", "12x", ""}) {
+        typeInto(s->field(), refused);
+        EXPECT_EQ(value.get(), 0.25) << refused;
+        EXPECT_EQ(s->field()->text(), "0,25") << refused;
+    }
+    // Leaving the field commits too.
+    s->field()->selectAll();
+    QTest::keyClicks(s->field(), "2.000");
+    QFocusEvent focusOut(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(s->field(), &focusOut);
+    flush();
+    EXPECT_EQ(value.get(), 2000);
+}
+
+// ---- LabelledIntStepper
+
+TEST_F(SteppersTest, IntStepperKeepsAnOvershootAndStopsAtTheLimits) {
+    auto value = Binding<int64_t>::state(9);
+    auto* s = show(new LabelledIntStepper(value, "Count", "", {0, 10}, 5));
+    EXPECT_TRUE(s->plusButton()->isEnabled());
+    click(s->plusButton());
+    EXPECT_EQ(value.get(), 14);
+    EXPECT_FALSE(s->plusButton()->isEnabled());
+    click(s->minusButton());
+    EXPECT_EQ(value.get(), 9);
+
+    typeInto(s->field(), "50");
+    EXPECT_EQ(value.get(), 50);
+    EXPECT_EQ(s->field()->text(), "50");
+    typeInto(s->field(), "2.5");
+    EXPECT_EQ(value.get(), 50) << "an integer field takes whole numbers only";
+    typeInto(s->field(), "12,345");
+    EXPECT_EQ(value.get(), 12345);
+    EXPECT_EQ(s->field()->text(), "12,345");
+
+    constexpr int64_t max = std::numeric_limits<int64_t>::max(), min = std::numeric_limits<int64_t>::min();
+    auto big = Binding<int64_t>::state(max - 2);
+    auto* b = show(new LabelledIntStepper(big, "Big", "", {min, max}, 5));
+    click(b->plusButton());
+    EXPECT_EQ(big.get(), max);
+    EXPECT_FALSE(b->plusButton()->isEnabled());
+    big.set(min + 1);
+    flush();
+    click(b->minusButton());
+    EXPECT_EQ(big.get(), min);
+    b->decrement();
+    EXPECT_EQ(big.get(), min);
+    EXPECT_EQ(saturatingAdd(max, max), max);
+    EXPECT_EQ(saturatingSubtract(min, 1), min);
+    EXPECT_EQ(saturatingSubtract(0, min), max);
+}
+
+// ---- LabelledRangeStepper
+
+using Precision = LabelledRangeStepper::stepperPrecision;
+
+TEST_F(SteppersTest, RangeStepperButtonTestsOnRawValues) {
+    struct Case {
+        double lower, upper;
+        bool lowerMinus, lowerPlus, upperMinus, upperPlus; // enabled?
+    };
+    const Case cases[] = {
+        {2, 10, true, false, true, false}, // upper at the top: lower plus is off too
+        {3, 3, true, false, false, true},  {0, 5, false, true, true, true},
+        {-5, 5, false, true, true, true},  {2.5, 3, true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        auto lower = Binding<double>::state(c.lower), upper = Binding<double>::state(c.upper);
+        auto* s = show(new LabelledRangeStepper(lower, upper, "Range", "", {0, 10}, Precision::CGFloat));
+        EXPECT_EQ(s->lowerMinus()->isEnabled(), c.lowerMinus) << c.lower << " " << c.upper;
+        EXPECT_EQ(s->lowerPlus()->isEnabled(), c.lowerPlus) << c.lower << " " << c.upper;
+        EXPECT_EQ(s->upperMinus()->isEnabled(), c.upperMinus) << c.lower << " " << c.upper;
+        EXPECT_EQ(s->upperPlus()->isEnabled(), c.upperPlus) << c.lower << " " << c.upper;
+        EXPECT_EQ(s->lowerIncrementDisabled(), !c.lowerPlus);
+    }
+}
+
+TEST_F(SteppersTest, RangeStepperStepsByOneWithoutClampingAndNeverCrossesTheBounds) {
+    struct Case {
+        double lower, upper;
+        void (LabelledRangeStepper::*action)();
+        double lowerAfter, upperAfter;
+    };
+    const Case cases[] = {
+        {0.4, 5, &LabelledRangeStepper::decrementLower, -0.6, 5},  // past the range's lower limit
+        {2, 9.5, &LabelledRangeStepper::incrementUpper, 2, 10.5},  // past its upper limit
+        {2.5, 3, &LabelledRangeStepper::decrementUpper, 2.5, 2.5}, // stops at the lower bound
+        {2, 2.5, &LabelledRangeStepper::incrementLower, 2.5, 2.5}, // stops at the upper bound
+        {3, 3, &LabelledRangeStepper::incrementLower, 3, 3},
+        {3, 3, &LabelledRangeStepper::decrementUpper, 3, 3},
+        {4, 8, &LabelledRangeStepper::incrementLower, 5, 8},
+        {4, 8, &LabelledRangeStepper::decrementUpper, 4, 7},
+    };
+    for (const Case& c : cases) {
+        auto lower = Binding<double>::state(c.lower), upper = Binding<double>::state(c.upper);
+        auto* s = show(new LabelledRangeStepper(lower, upper, "Range", "", {0, 10}, Precision::CGFloat));
+        (s->*c.action)();
+        flush();
+        EXPECT_DOUBLE_EQ(lower.get(), c.lowerAfter) << c.lower << " " << c.upper;
+        EXPECT_DOUBLE_EQ(upper.get(), c.upperAfter) << c.lower << " " << c.upper;
+    }
+
+    // Through the buttons: 2.5...3, upper minus, then both inner buttons are off.
+    auto lower = Binding<double>::state(2.5), upper = Binding<double>::state(3);
+    auto* s = show(new LabelledRangeStepper(lower, upper, "Range", "", {0, 10}, Precision::CGFloat));
+    click(s->upperMinus());
+    EXPECT_EQ(upper.get(), 2.5);
+    EXPECT_FALSE(s->upperMinus()->isEnabled());
+    EXPECT_FALSE(s->lowerPlus()->isEnabled());
+    EXPECT_EQ(s->upperField()->text(), "2.5");
+}
+
+TEST_F(SteppersTest, RangeStepperTypingEscapeAndFormats) {
+    auto lower = Binding<double>::state(2), upper = Binding<double>::state(7.5);
+    auto* s = show(new LabelledRangeStepper(lower, upper, "Range", "", {0, 10}, Precision::CGFloat));
+    typeInto(s->lowerField(), "-5");
+    EXPECT_EQ(lower.get(), -5) << "a typed value outside the range stays";
+    EXPECT_FALSE(s->lowerMinus()->isEnabled());
+    typeInto(s->lowerField(), "8");
+    EXPECT_EQ(lower.get(), -5) << "a typed lower bound above the upper one is refused";
+    EXPECT_EQ(s->lowerField()->text(), "-5");
+    typeInto(s->upperField(), "-6");
+    EXPECT_EQ(upper.get(), 7.5) << "and an upper bound below the lower one";
+    typeInto(s->lowerField(), "2");
+
+    // Escape in the upper field: the upper bound takes the lower one; equal bounds stay.
+    typeInto(s->upperField(), "9", Qt::Key_Escape);
+    EXPECT_EQ(upper.get(), 2);
+    EXPECT_EQ(s->upperField()->text(), "2");
+    typeInto(s->upperField(), "", Qt::Key_Escape);
+    EXPECT_EQ(upper.get(), 2);
+
+    auto l2 = Binding<double>::state(2.6), u2 = Binding<double>::state(12000);
+    auto* whole = show(new LabelledRangeStepper(l2, u2, "Range", "", {0, 20000}, Precision::Int));
+    EXPECT_EQ(whole->lowerField()->text(), "3") << "shown whole, kept as it is";
+    EXPECT_EQ(l2.get(), 2.6);
+    EXPECT_EQ(whole->upperField()->text(), "12000") << "no grouping";
+    QTest::keyClick(whole->upperField(), Qt::Key_Escape);
+    flush();
+    EXPECT_EQ(u2.get(), 12000) << "no Escape handler in whole-number precision";
+
+    auto l3 = Binding<double>::state(2), u3 = Binding<double>::state(2.25);
+    auto* tenths = show(new LabelledRangeStepper(l3, u3, "Range", "", {0, 10}, Precision::CGFloat));
+    EXPECT_EQ(tenths->lowerField()->text(), "2");
+    EXPECT_EQ(tenths->upperField()->text(), "2.2");
+    EXPECT_EQ(tenths->toLabel()->text(), "to");
+    EXPECT_EQ(tenths->toLabel()->width(), 20);
+    EXPECT_EQ(tenths->toLabel()->shownText(), "to");
+
+    EXPECT_EQ(LabelledRangeStepper::precisionFromRawValue(1), Precision::Int);
+    EXPECT_EQ(LabelledRangeStepper::precisionFromRawValue(2), Precision::CGFloat);
+    EXPECT_EQ(LabelledRangeStepper::precisionFromRawValue(0), std::nullopt);
+    EXPECT_EQ(LabelledRangeStepper::precisionFromRawValue(3), std::nullopt);
+    EXPECT_EQ(LabelledRangeStepper::allCases[0], Precision::Int);
+}
+
+} // namespace

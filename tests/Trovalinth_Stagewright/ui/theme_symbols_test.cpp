@@ -1,0 +1,308 @@
+// The look: theme roles and appearances, symbols from the Material Icons font, the unified button.
+#include "Trovalinth_Stagewright/Views/Foundation/Style.h"
+#include "Trovalinth_Stagewright/Views/Foundation/Symbols.h"
+#include "Trovalinth_Stagewright/Views/Foundation/Theme.h"
+#include "Trovalinth_Stagewright/Views/Foundation/UnifiedButton.h"
+
+#include "platform/foundation/output.h"
+#include "ui_support.h"
+
+#include <QFile>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace stagewright;
+
+namespace {
+
+// Every symbol name the editor's views use.
+const char* const kSymbols[] = {
+    "info.circle",
+    "chevron.down.circle",
+    "gear",
+    "gearshape",
+    "folder.badge.gearshape",
+    "lock.rectangle.stack",
+    "clear",
+    "scissors",
+    "document.on.document",
+    "document.on.clipboard",
+    "trash",
+    "trash.fill",
+    "trash.square",
+    "plus",
+    "minus",
+    "plus.square",
+    "minus.square",
+    "checkmark",
+    "checkmark.circle.fill",
+    "xmark",
+    "xmark.square",
+    "chevron.down",
+    "chevron.left",
+    "chevron.right",
+    "chevron.up.chevron.down.square.fill",
+    "sidebar.left",
+    "sidebar.squares.right",
+    "filemenu.and.pointer.arrow",
+    "questionmark.folder",
+    "document.badge.gearshape.fill",
+    "document.badge.ellipsis",
+    "plus.rectangle.fill.on.rectangle.fill",
+    "chart.line.text.clipboard",
+    "square.and.arrow.down",
+    "square.and.arrow.down.fill",
+    "square.and.arrow.up.fill",
+    "square.and.arrow.up.on.square.fill",
+    "square.grid.3x1.folder.badge.plus",
+    "shield.pattern.checkered",
+    "level",
+    "arrow.trianglehead.2.clockwise.rotate.90.page.on.clipboard",
+    "text.line.first.and.arrowtriangle.forward",
+    "app.background.dotted",
+    "macbook.and.ipad",
+    "video.badge.ellipsis",
+    "beats.studiobuds",
+    "compass.drawing",
+    "dock.arrow.down.rectangle",
+    "arrow.down.to.line.compact",
+    "rectangle.and.pencil.and.ellipsis",
+    "badge.plus.radiowaves.forward",
+    "checklist.checked",
+    "autostartstop",
+    "flag.pattern.checkered",
+    "bitcoinsign.circle",
+    "shield",
+    "scroll",
+    "moonphase.waning.crescent",
+    "moonphase.full.moon",
+    "person.and.background.dotted",
+    "globe.americas",
+    "person.circle",
+    "checkmark.shield",
+    "key.viewfinder",
+    "bitcoinsign.arrow.trianglehead.counterclockwise.rotate.90",
+    "flag.circle",
+    "arrow.triangle.2.circlepath",
+    "square.2.layers.3d.bottom.filled",
+    "hand.tap",
+    "rectangle",
+    "circle",
+    "line.3.horizontal.decrease",
+    "octagon",
+    "1.circle",
+    "2.circle",
+    "12.circle",
+};
+
+class LookTest : public ::testing::Test {
+protected:
+    void SetUp() override { test::installTheme(); }
+    void TearDown() override { Theme::setDark(false); }
+};
+
+QImage render(const QString& name, SymbolMode mode = SymbolMode::monochrome, QColor primary = Qt::black,
+              QColor secondary = QColor(), int size = 48) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    paintSymbol(p, QRectF(0, 0, size, size), name, primary, mode, secondary);
+    return image;
+}
+
+int countPixels(const QImage& image, const std::function<bool(QColor)>& match) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (match(image.pixelColor(x, y))) ++n;
+    return n;
+}
+
+int inked(const QImage& image) {
+    return countPixels(image, [](QColor c) { return c.alpha() > 128; });
+}
+
+TEST_F(LookTest, EveryListedSymbolDrawsFromTheFont) {
+    ASSERT_TRUE(loadSymbolFont()) << "the package fonts-material-design-icons-iconfont is missing";
+    EXPECT_TRUE(Theme::fontsLoaded()) << "the package fonts-dejavu-core is missing";
+    platform::CapturedOutput output;
+    for (const char* name : kSymbols) {
+        const QString symbol = QString::fromLatin1(name);
+        EXPECT_TRUE(hasSymbol(symbol)) << name;
+        EXPECT_GT(inked(render(symbol)), 40) << name << " draws (almost) nothing";
+    }
+    EXPECT_TRUE(output.lines().empty()) << "no symbol fell back: " << output.lines().front();
+}
+
+TEST_F(LookTest, TheTableUsesTheFontsOwnGlyphs) {
+    // The stylesheet the package ships lists the font's names and code points.
+    QFile sheet(QStringLiteral("/usr/share/fonts-material-design-icons-iconfont/scss/_variables.scss"));
+    if (!sheet.open(QIODevice::ReadOnly)) GTEST_SKIP() << "the font's stylesheet is not installed";
+    QHash<QString, char32_t> codepoints;
+    static const QRegularExpression entry(QStringLiteral("\"([a-z0-9_]+)\":\\s*([0-9a-f]+)"));
+    for (auto it = entry.globalMatch(QString::fromUtf8(sheet.readAll())); it.hasNext();) {
+        const auto m = it.next();
+        codepoints.insert(m.captured(1), m.captured(2).toUInt(nullptr, 16));
+    }
+    ASSERT_GT(codepoints.size(), 1000);
+
+    QFont font(QStringLiteral("Material Icons"));
+    font.setPixelSize(48);
+    for (const QString& name : symbolNames()) {
+        const QStringList glyphs = symbolGlyphs(name);
+        for (const QString& glyph : glyphs)
+            EXPECT_TRUE(codepoints.contains(glyph)) << name.toStdString() << ": " << glyph.toStdString();
+        if (glyphs.size() != 1 || name == QLatin1String("sidebar.left")) continue;
+        // A one-glyph symbol is exactly the glyph at the code point the stylesheet gives.
+        QImage expected(48, 48, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::transparent);
+        {
+            QPainter p(&expected);
+            p.setFont(font);
+            p.setPen(Qt::black);
+            p.drawText(QRectF(0, 0, 48, 48), Qt::AlignCenter, QString::fromUcs4(&codepoints[glyphs[0]], 1));
+        }
+        const QImage drawn = render(name);
+        const int differing = countPixels(drawn, [](QColor) { return false; }) + [&] {
+            int n = 0;
+            for (int y = 0; y < 48; ++y)
+                for (int x = 0; x < 48; ++x)
+                    n += std::abs(drawn.pixelColor(x, y).alpha() - expected.pixelColor(x, y).alpha()) > 128;
+            return n;
+        }();
+        EXPECT_LT(differing, inked(expected) / 10 + 4) << name.toStdString();
+    }
+}
+
+TEST_F(LookTest, NumberCirclesUnknownNamesAndColourModes) {
+    EXPECT_TRUE(hasSymbol(QStringLiteral("7.circle")));
+    EXPECT_NE(render(QStringLiteral("7.circle")), render(QStringLiteral("8.circle")));
+
+    platform::CapturedOutput output;
+    EXPECT_FALSE(hasSymbol(QStringLiteral("no.such.symbol")));
+    const QImage fallback = render(QStringLiteral("no.such.symbol"));
+    render(QStringLiteral("no.such.symbol"));
+    EXPECT_GT(inked(fallback), 20) << "an unknown name still shows something";
+    ASSERT_EQ(output.lines().size(), 1u) << "one line per unknown name";
+    EXPECT_NE(output.lines()[0].find("no.such.symbol"), std::string::npos);
+
+    auto red = [](QColor c) { return c.alpha() > 200 && c.red() > 200 && c.green() < 80; };
+    // Palette: the inner glyph of "trash.square" in the second colour; monochrome: none of it.
+    EXPECT_GT(
+        countPixels(render(QStringLiteral("trash.square"), SymbolMode::palette, Qt::black, Qt::red), red),
+        20);
+    EXPECT_EQ(
+        countPixels(render(QStringLiteral("trash.square"), SymbolMode::monochrome, Qt::black, Qt::red), red),
+        0);
+    // Multicolour: the trash can in its own red, whatever the foreground.
+    EXPECT_GT(countPixels(render(QStringLiteral("trash"), SymbolMode::multicolor, Qt::black), red), 20);
+    // A knocked-out inner glyph is a hole in monochrome and filled in the palette mode.
+    const QString filled = QStringLiteral("chevron.up.chevron.down.square.fill");
+    EXPECT_LT(inked(render(filled)), inked(render(filled, SymbolMode::palette, Qt::black, Qt::white)));
+}
+
+TEST_F(LookTest, TheDarkFlagRecoloursOpenWindowsAndSymbols) {
+    QWidget window;
+    window.resize(50, 50);
+    window.show();
+    const QIcon icon = symbolIcon(QStringLiteral("square"));
+    (void)icon;
+    const QIcon minus = symbolIcon(QStringLiteral("chevron.up.chevron.down.square.fill"));
+    auto centre = [&] { return minus.pixmap(24, 24).toImage().pixelColor(12, 4); };
+
+    QSignalSpy spy(&Theme::instance(), &Theme::darkChanged);
+    const QColor lightWindow = window.palette().color(QPalette::Window);
+    const QColor lightSymbol = centre();
+    Theme::setDark(true);
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_NE(window.palette().color(QPalette::Window), lightWindow);
+    EXPECT_EQ(window.palette().color(QPalette::Window), Theme::color(ThemeRole::windowBackground, true));
+    EXPECT_GT(centre().lightness(), lightSymbol.lightness()) << "symbols follow the label colour";
+    Theme::setDark(true);
+    EXPECT_EQ(spy.count(), 1) << "no signal without a change";
+
+    for (ThemeRole role : {ThemeRole::label, ThemeRole::secondaryLabel, ThemeRole::windowBackground,
+                           ThemeRole::underPageBackground, ThemeRole::panelFill, ThemeRole::settingsV1})
+        EXPECT_NE(Theme::color(role, true), Theme::color(role, false));
+    EXPECT_NEAR(ThemeColor::of(ThemeRole::label, 0.5).resolve(false).alphaF(),
+                Theme::color(ThemeRole::label, false).alphaF() * 0.5, 0.01);
+    EXPECT_EQ(Theme::tileContent().resolve(true), QColor(Qt::white));
+    EXPECT_EQ(Theme::tileContent().resolve(false), QColor(0, 0, 0, 128));
+}
+
+TEST_F(LookTest, TextStylesAndTheStepperStyle) {
+    const std::pair<TextStyle, int> sizes[] = {
+        {TextStyle::largeTitle, 26}, {TextStyle::title, 22},       {TextStyle::title2, 17},
+        {TextStyle::title3, 15},     {TextStyle::headline, 13},    {TextStyle::body, 13},
+        {TextStyle::callout, 12},    {TextStyle::subheadline, 11}, {TextStyle::footnote, 10},
+        {TextStyle::caption, 10},    {TextStyle::caption2, 10},
+    };
+    for (auto [style, px] : sizes)
+        EXPECT_EQ(Theme::font(style).pixelSize(), px);
+    EXPECT_TRUE(Theme::font(TextStyle::headline).bold());
+    EXPECT_EQ(QFontInfo(Theme::font(TextStyle::body)).family(), QStringLiteral("DejaVu Sans"));
+
+    const Style s = Style::defaultStyle();
+    EXPECT_EQ(s.height, 32);
+    EXPECT_EQ(s.labelWidth, 64);
+    EXPECT_EQ(s.buttonWidth, 16);
+    EXPECT_EQ(s.buttonHeight, 20);
+    EXPECT_EQ(s.buttonPadding, 4);
+    EXPECT_EQ(s.backgroundColor, ThemeColor::of(ThemeRole::quaternaryLabel));
+    EXPECT_EQ(s.inactiveButtonColor, ThemeColor::of(ThemeRole::tertiaryLabel));
+    EXPECT_EQ(s.buttonColor, ThemeColor::of(ThemeRole::label, 0.5));
+    EXPECT_EQ(s.descriptionColor, ThemeColor::of(ThemeRole::secondaryLabel));
+}
+
+TEST_F(LookTest, UnifiedButtonPressLoadingAndDisabledContainer) {
+    QWidget container;
+    auto* button = new UnifiedButton(QStringLiteral("Save"), {}, &container);
+    button->resize(button->sizeHint().expandedTo(QSize(120, 0)));
+    EXPECT_EQ(button->fillOpacity(), 1.0);
+    QTest::mousePress(button, Qt::LeftButton, {}, button->rect().center());
+    EXPECT_DOUBLE_EQ(button->fillOpacity(), 0.7);
+    QTest::mouseRelease(button, Qt::LeftButton, {}, button->rect().center());
+    EXPECT_EQ(button->fillOpacity(), 1.0);
+
+    const QImage withLabel = button->grab().toImage();
+    button->setLoading(true);
+    const QImage loading = button->grab().toImage();
+    button->setText(QStringLiteral("Something else"));
+    EXPECT_EQ(button->grab().toImage(), loading) << "while loading the label is not drawn";
+    EXPECT_NE(loading, withLabel);
+
+    EXPECT_EQ(button->contentOpacity(), 1.0);
+    container.setEnabled(false);
+    EXPECT_EQ(button->contentOpacity(), 0.5) << "enabled state comes from where the button stands";
+}
+
+TEST_F(LookTest, SymbolSheetScreenshots) {
+    for (bool dark : {false, true}) {
+        Theme::setDark(dark);
+        QWidget sheet;
+        sheet.setAutoFillBackground(true);
+        auto* grid = new QGridLayout(&sheet);
+        grid->setHorizontalSpacing(12);
+        grid->setVerticalSpacing(6);
+        int i = 0;
+        for (const char* name : kSymbols) {
+            auto* icon = new QLabel(&sheet);
+            icon->setPixmap(symbolIcon(QString::fromLatin1(name), SymbolMode::monochrome).pixmap(28, 28));
+            auto* caption = new QLabel(QString::fromLatin1(name), &sheet);
+            caption->setFont(Theme::font(TextStyle::caption));
+            const int row = i / 4, column = (i % 4) * 2;
+            grid->addWidget(icon, row, column);
+            grid->addWidget(caption, row, column + 1);
+            ++i;
+        }
+        sheet.resize(sheet.sizeHint());
+        EXPECT_TRUE(
+            test::saveScreenshot(&sheet, dark ? QStringLiteral("symbols-dark") : QStringLiteral("symbols")));
+    }
+}
+
+} // namespace
