@@ -40,8 +40,8 @@ struct Layer {
     Ink ink = Ink::primary;
     // Radius of the disc cleared around the layer in the layers below it (a badge's gap).
     double clearance = 0.0;
-    // Cut out of the layers below instead of painted over them (painted in the second colour in the
-    // palette and multicolour modes).
+    // Cut out of the layers below instead of painted over them (filled with the second colour in the
+    // palette mode).
     bool knockout = false;
     bool mirrored = false;
     // The layer's own colour in multicolour mode (0: the foreground colour).
@@ -452,7 +452,7 @@ void paintSymbol(QPainter& painter, const QRectF& rect, const QString& name, con
                 color = QColor::fromRgba(piece.multicolor);
                 color.setAlphaF(primary.alphaF());
             } else if (piece.cutoutFill) {
-                color = second;
+                continue; // a hole, as in monochrome
             }
             break;
         }

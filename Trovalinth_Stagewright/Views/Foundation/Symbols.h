@@ -21,7 +21,8 @@ enum class SymbolMode {
     monochrome,
     // The main layers in the first colour, the inner or badge layers in the second.
     palette,
-    // Layers in their own colours where the symbol has them (a red trash can), the foreground elsewhere.
+    // Layers in their own colours where the symbol has them (a red trash can), the foreground elsewhere;
+    // cut-out glyphs stay holes.
     multicolor,
 };
 

@@ -152,6 +152,21 @@ TEST_F(SteppersTest, FieldsFollowTheLocaleAndRefuseWhatIsNoNumber) {
     EXPECT_EQ(value.get(), 2000);
 }
 
+TEST_F(SteppersTest, TheDefaultStyleSizesTheBox) {
+    auto value = Binding<double>::state(0.5);
+    auto* s = show(new LabelledCGFloatStepper(value, "Alpha", "opacity", {0, 1}, 0.1, std::nullopt));
+    QWidget* box = s->field()->parentWidget();
+    EXPECT_EQ(box->height(), 32);
+    EXPECT_EQ(s->field()->size(), QSize(64, 32));
+    for (StepButton* b : {s->minusButton(), s->plusButton()}) {
+        EXPECT_EQ(b->size(), QSize(16 + 2 * 4, 20 + 2 * 4)) << "the symbol frame and its padding";
+        EXPECT_TRUE(b->autoRepeat()) << "repeats while held";
+    }
+    EXPECT_EQ(box->geometry().right(), s->width() - 1) << "the box sits at the right edge";
+    // Minus, divider, field, divider, plus.
+    EXPECT_EQ(box->width(), 2 * 24 + 2 * 1 + 64);
+}
+
 // ---- LabelledIntStepper
 
 TEST_F(SteppersTest, IntStepperKeepsAnOvershootAndStopsAtTheLimits) {

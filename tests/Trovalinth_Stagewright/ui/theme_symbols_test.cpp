@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QRegularExpression>
@@ -298,6 +299,34 @@ TEST_F(LookTest, SymbolSheetScreenshots) {
             grid->addWidget(icon, row, column);
             grid->addWidget(caption, row, column + 1);
             ++i;
+        }
+        // The two colour modes, on the symbols that have layers or colours of their own.
+        const char* const layered[] = {"folder.badge.gearshape",
+                                       "trash.square",
+                                       "checkmark.circle.fill",
+                                       "chevron.up.chevron.down.square.fill",
+                                       "bitcoinsign.circle",
+                                       "questionmark.folder",
+                                       "trash",
+                                       "globe.americas"};
+        int row = (i + 3) / 4 + 1;
+        for (SymbolMode mode : {SymbolMode::palette, SymbolMode::multicolor}) {
+            auto* strip = new QWidget(&sheet);
+            auto* line = new QHBoxLayout(strip);
+            line->setContentsMargins(0, 4, 0, 0);
+            auto* caption = new QLabel(mode == SymbolMode::palette ? "palette" : "multicolor", strip);
+            caption->setFont(Theme::font(TextStyle::caption, QFont::Bold));
+            caption->setFixedWidth(70);
+            line->addWidget(caption);
+            for (const char* name : layered) {
+                auto* icon = new QLabel(strip);
+                icon->setPixmap(symbolIcon(QString::fromLatin1(name), mode, ThemeColor::of(ThemeRole::label),
+                                           ThemeColor::of(ThemeRole::accent))
+                                    .pixmap(28, 28));
+                line->addWidget(icon);
+            }
+            line->addStretch(1);
+            grid->addWidget(strip, row++, 0, 1, 8);
         }
         sheet.resize(sheet.sizeHint());
         EXPECT_TRUE(
