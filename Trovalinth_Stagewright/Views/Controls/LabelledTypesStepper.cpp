@@ -1,5 +1,6 @@
 #include "Trovalinth_Stagewright/Views/Controls/LabelledTypesStepper.h"
 
+#include "Trovalinth_Stagewright/Model/Extensions.h"
 #include "platform/foundation/numbertext.h"
 
 #include <QHBoxLayout>

@@ -1,5 +1,6 @@
 #include "Trovalinth_Stagewright/Views/Controls/SectionHeader.h"
 
+#include "Trovalinth_Stagewright/Model/Extensions.h"
 #include <QHBoxLayout>
 #include <QMouseEvent>
 

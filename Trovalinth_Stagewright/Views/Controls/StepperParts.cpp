@@ -1,5 +1,6 @@
 #include "Trovalinth_Stagewright/Views/Controls/StepperParts.h"
 
+#include "Trovalinth_Stagewright/Model/Extensions.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Symbols.h"
 
 #include <QEvent>

@@ -1,5 +1,6 @@
 #include "Trovalinth_Stagewright/Views/Foundation/Symbols.h"
 
+#include "Trovalinth_Stagewright/Model/Extensions.h"
 #include "platform/foundation/output.h"
 
 #include <QFile>

@@ -1,5 +1,6 @@
 #include "Trovalinth_Stagewright/Views/Foundation/Theme.h"
 
+#include "Trovalinth_Stagewright/Model/Extensions.h"
 #include "platform/foundation/output.h"
 
 #include <QApplication>
@@ -137,38 +138,20 @@ QPalette Theme::palette(bool dark) {
 }
 
 int Theme::pixelSize(TextStyle style) {
-    switch (style) {
-    case TextStyle::largeTitle:
-        return 26;
-    case TextStyle::title:
-        return 22;
-    case TextStyle::title2:
-        return 17;
-    case TextStyle::title3:
-        return 15;
-    case TextStyle::headline:
-    case TextStyle::body:
-        return 13;
-    case TextStyle::callout:
-        return 12;
-    case TextStyle::subheadline:
-        return 11;
-    case TextStyle::footnote:
-    case TextStyle::caption:
-    case TextStyle::caption2:
-        return 10;
-    }
-    return 13;
+    return fontFor(style).pixelSize();
 }
 
 QString Theme::fontFamily() {
     return QString::fromLatin1(kFontFamily);
 }
 
+QFont Theme::font(TextStyle style) {
+    return fontFor(style);
+}
+
 QFont Theme::font(TextStyle style, QFont::Weight weight) {
-    QFont f(fontFamily());
-    f.setPixelSize(pixelSize(style));
-    f.setWeight(style == TextStyle::headline && weight == QFont::Normal ? QFont::Bold : weight);
+    QFont f = fontFor(style);
+    f.setWeight(weight);
     return f;
 }
 

@@ -25,19 +25,8 @@ enum class ThemeRole {
     settingsV1,
 };
 
-enum class TextStyle {
-    largeTitle,
-    title,
-    title2,
-    title3,
-    headline,
-    body,
-    callout,
-    subheadline,
-    footnote,
-    caption,
-    caption2,
-};
+// The text styles (largeTitle ... caption2) are the editor's own, with Model/Extensions.h's fontFor.
+enum class TextStyle;
 
 // A colour given by role (or fixed), resolved in the current appearance when it is painted.
 class ThemeColor {
@@ -85,7 +74,9 @@ public:
     static QPalette palette(bool dark);
 
     static int pixelSize(TextStyle style);
-    static QFont font(TextStyle style, QFont::Weight weight = QFont::Normal);
+    // The style's font (fontFor), at the style's own weight or at the one given.
+    static QFont font(TextStyle style);
+    static QFont font(TextStyle style, QFont::Weight weight);
     // The family every text style uses.
     static QString fontFamily();
 

@@ -1,4 +1,5 @@
 // Every control in one panel, in the light and the dark appearance (build/screenshots/controls-*.png).
+#include "Trovalinth_Stagewright/Model/Extensions.h"
 #include "Trovalinth_Stagewright/Views/Controls/LabelledNumericSteppers.h"
 #include "Trovalinth_Stagewright/Views/Controls/LabelledRangeStepper.h"
 #include "Trovalinth_Stagewright/Views/Controls/LabelledTypesStepper.h"

@@ -1,4 +1,5 @@
 // The look: theme roles and appearances, symbols from the Material Icons font, the unified button.
+#include "Trovalinth_Stagewright/Model/Extensions.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Style.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Symbols.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Theme.h"
