@@ -1,5 +1,6 @@
 #include "Trovalinth_Stagewright/Model/ImageLoaders.h"
 
+#include "Trovalinth_Stagewright/Model/BundledContent.h"
 #include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
 #include "Trovalinth_Stagewright/Model/PermissionManager.h"
 #include "platform/foundation/files.h"
@@ -92,7 +93,9 @@ std::optional<NSImage> readImage(const std::string& path) {
 } // namespace
 
 NSImage placeholderImage() {
-    const auto texture = platform::SKTexture::named("placeholder");
+    if (const auto url = resourceURL("placeholder", "png"))
+        if (auto image = NSImage::fromFile(*url)) return *image;
+    const auto texture = platform::SKTexture::placeholder("placeholder");
     return NSImage(texture->image(), texture->size());
 }
 

@@ -17,7 +17,8 @@
 
 namespace stagewright {
 
-// The application's image "placeholder" (from the resources, or the platform's own placeholder).
+// The application's image "placeholder": the bundled template the workspaces are made with (the
+// platform's own placeholder should that be missing).
 NSImage placeholderImage();
 
 // The image in the file at `path`, read inside access to the workspace folder; nothing when access

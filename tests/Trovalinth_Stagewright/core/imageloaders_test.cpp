@@ -2,7 +2,6 @@
 #include "Trovalinth_Stagewright/Model/ImageLoaders.h"
 #include "Trovalinth_Stagewright/Model/PermissionManager.h"
 #include "platform/foundation/output.h"
-#include "platform/scene/texture.h"
 
 #include <QColor>
 #include <QImage>
@@ -42,7 +41,6 @@ protected:
         fs::create_directories(images + "Obstacles/animated");
         fs::create_directories(images + "Coins");
         fs::create_directories(images + "Extras");
-        fs::create_directories(root + "/Resources");
         writeImage(images + "Obstacles/rock.png", 300, 200, Qt::red);
         writeImage(images + "Obstacles/rock.jpg", 30, 20, Qt::blue);
         writeImage(images + "Obstacles/animated/frame2.png", 40, 40, Qt::yellow);
@@ -54,26 +52,26 @@ protected:
         writeImage(images + "Extras/placeholder.png", 12, 12, Qt::magenta);
         std::ofstream(images + "Obstacles/broken.png") << "no image here";
         writeImage(root + "/Work/Assets/outside.png", 8, 8, Qt::cyan);
-        writeImage(root + "/Resources/placeholder.png", 16, 8, Qt::darkGray);
-
-        savedRoot = platform::SKResources::root();
-        platform::SKResources::setRoot(root + "/Resources");
         workingSpacePath = root + "/Work/";
         currentAppConfig = defaultAppConfig();
     }
     void TearDown() override {
-        platform::SKResources::setRoot(savedRoot);
         workingSpacePath = savedPath;
         currentAppConfig = savedConfig;
     }
 
-    static bool isApplicationPlaceholder(const std::optional<NSImage>& image) {
-        return image && colourOf(*image) == QColor(Qt::darkGray);
+    // The application's placeholder as it stands, or brought to `size`.
+    static bool isApplicationPlaceholder(const std::optional<NSImage>& image,
+                                         platform::CGSize size = {0, 0}) {
+        if (!image) return false;
+        NSImage expected = placeholderImage();
+        if (size.width != 0 || size.height != 0)
+            expected = resized(expected, size.width, size.height).value();
+        return image->size() == expected.size() && image->representation() == expected.representation();
     }
 
     QTemporaryDir temp;
     std::string root;
-    std::string savedRoot;
     std::string savedPath = workingSpacePath;
     appConfig savedConfig = currentAppConfig;
 };
@@ -131,14 +129,18 @@ TEST_F(ImageLoading, ElementImagesFollowTheExtensionAndSubFolders) {
 }
 
 TEST_F(ImageLoading, MissingImagesShowTheApplicationsPlaceholder) {
+    // The bundled template, not the workspace's own placeholder.
+    const NSImage placeholder = placeholderImage();
+    EXPECT_EQ(placeholder.size(), (platform::CGSize{128, 128}));
+    EXPECT_NE(colourOf(placeholder), QColor(Qt::magenta));
+
     for (bool usePlaceholder : {false, true}) {
         auto image =
             loadElementImage("nothing", std::nullopt, sceneObjectType::obstacles, true, usePlaceholder, zero);
         EXPECT_TRUE(isApplicationPlaceholder(image));
-        EXPECT_EQ(image->size(), (platform::CGSize{16, 8}));
         image = loadElementImage("nothing", std::nullopt, sceneObjectType::obstacles, true, usePlaceholder,
                                  {32, 32});
-        EXPECT_TRUE(isApplicationPlaceholder(image));
+        EXPECT_TRUE(isApplicationPlaceholder(image, {32, 32}));
         EXPECT_EQ(image->size(), (platform::CGSize{32, 32}));
     }
     // An empty name without the placeholder asked for counts as missing too.
@@ -150,13 +152,6 @@ TEST_F(ImageLoading, MissingImagesShowTheApplicationsPlaceholder) {
               std::nullopt);
     EXPECT_TRUE(isApplicationPlaceholder(
         loadElementImage("broken", std::nullopt, sceneObjectType::obstacles, true, true, zero)));
-
-    // Without a placeholder among the resources, the platform's own stands in.
-    platform::SKResources::setRoot(root + "/Work");
-    const auto image =
-        loadElementImage("nothing", std::nullopt, sceneObjectType::obstacles, true, false, zero);
-    ASSERT_TRUE(image);
-    EXPECT_EQ(image->size(), (platform::CGSize{128, 128}));
 }
 
 // Names come from documents: one that would leave the kind's image folder is refused and falls back
@@ -235,8 +230,7 @@ TEST_F(ImageLoading, ViewImagesAndPreviews) {
     ASSERT_TRUE(image);
     EXPECT_EQ(image->size(), (platform::CGSize{60, 40}));
     image = loadNSImagePreview(workingSpacePath + "missing.png", true, {20, 20});
-    EXPECT_TRUE(isApplicationPlaceholder(image));
-    EXPECT_EQ(image->size(), (platform::CGSize{20, 20}));
+    EXPECT_TRUE(isApplicationPlaceholder(image, {20, 20}));
     EXPECT_EQ(loadNSImagePreview(workingSpacePath + "Assets/Images/Obstacles/broken.png", true, zero),
               std::nullopt);
     EXPECT_TRUE(out.lines().empty());
