@@ -104,8 +104,6 @@ void LabelledCGFloatStepper::refresh() {
     field_->display(value_.get());
     minus_->setEnabled(!minusDisabled());
     plus_->setEnabled(!plusDisabled());
-    minus_->update();
-    plus_->update();
 }
 
 // ---- LabelledIntStepper
