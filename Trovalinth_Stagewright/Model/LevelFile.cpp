@@ -1,0 +1,266 @@
+#include "Trovalinth_Stagewright/Model/LevelFile.h"
+
+#include "Trovalinth/Globals/libraryversion.h"
+#include "Trovalinth/Loaders/configloader.h"
+#include "Trovalinth/Structs/recordcoding.h"
+#include "Trovalinth_Stagewright/Model/DBHelper.h"
+#include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
+#include "Trovalinth_Stagewright/Model/PermissionManager.h"
+#include "Trovalinth_Stagewright/Model/SecureAccessBookmark.h"
+#include "Trovalinth_Stagewright/Scene/sceneEditor.h"
+#include "platform/foundation/files.h"
+#include "platform/foundation/output.h"
+
+#include <QSaveFile>
+#include <QString>
+
+namespace stagewright {
+
+namespace {
+
+void renewSoundIds(std::optional<std::vector<GameSound>>& sounds) {
+    if (!sounds) return;
+    for (GameSound& sound : *sounds)
+        sound.id = UUID();
+}
+
+template <class Definition> void completeDefinition(std::optional<Definition>& definition) {
+    if (!definition) return;
+    if (!definition->id) definition->id = UUID();
+    if (!definition->animation) return;
+    AnimationProperty& animation = *definition->animation;
+    if (!animation.id) animation.id = UUID();
+    if (!animation.cycleEndProperties) return;
+    for (CycleEndProperties& entry : *animation.cycleEndProperties)
+        if (!entry.id) entry.id = UUID();
+}
+
+} // namespace
+
+void normalizeLevels(std::vector<Level>& levels) {
+    for (Level& level : levels) {
+        level.id = UUID();
+        if (level.background) renewSoundIds(level.background->soundEffects);
+        if (level.checkpoints) renewSoundIds(level.checkpoints->soundEffects);
+        if (level.coins) renewSoundIds(level.coins->soundEffects);
+        if (level.artifacts) renewSoundIds(level.artifacts->soundEffects);
+        if (level.shields) renewSoundIds(level.shields->soundEffects);
+        if (level.levelEnd) renewSoundIds(level.levelEnd->soundEffects);
+        if (level.ground)
+            for (GroundSection& section : *level.ground)
+                if (!section.zPosition) section.zPosition = 50.0;
+        if (level.obstacles)
+            for (ObstacleLevelItem& item : *level.obstacles)
+                completeDefinition(item.properties);
+        if (level.characters)
+            for (CharacterLevelItem& item : *level.characters)
+                completeDefinition(item.properties);
+    }
+}
+
+SceneConfig levelFileRecord(const std::vector<Level>& levels) {
+    SceneConfig config;
+    Schema schema;
+    schema.apiVersion = LibraryVersion::currentVersion();
+    schema.schemaVersion = LibraryVersion::currentVersion();
+    config.schema = schema;
+    config.levels = levels;
+    for (Level& level : *config.levels) {
+        if (!level.ground) continue;
+        for (GroundSection& section : *level.ground) {
+            if (!section.devices) continue;
+            for (DeviceProperties& device : *section.devices)
+                device.position.reset();
+        }
+    }
+    return config;
+}
+
+SaveResult writeLevelFile(const std::vector<Level>& levels, const std::string& path) {
+    const auto bytes = encodeRecordXML(levelFileRecord(levels));
+    if (!bytes) {
+        platform::printLine(bytes.error());
+        return {false, {"The level file \"" + path + "\" could not be written: " + bytes.error()}};
+    }
+    QSaveFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly)) {
+        const std::string reason = file.errorString().toStdString();
+        platform::printLine(reason);
+        return {false, {"The level file \"" + path + "\" could not be written: " + reason}};
+    }
+    const std::string_view data = bytes->view();
+    if (file.write(data.data(), static_cast<qint64>(data.size())) != static_cast<qint64>(data.size()) ||
+        !file.commit()) {
+        const std::string reason = file.errorString().toStdString();
+        file.cancelWriting();
+        platform::printLine(reason);
+        return {false, {"The level file \"" + path + "\" could not be written: " + reason}};
+    }
+    return {true, {}};
+}
+
+SaveResult saveLevelPlist(const projectTab* tab, const std::optional<std::string>& url) {
+    if (!url) return {false, {"File name not specified."}};
+    static const std::vector<Level> none;
+    return writeLevelFile(tab ? tab->levelConfig() : none, locationPath(*url));
+}
+
+namespace {
+
+// The level file at the path, or nothing with the reason.
+std::optional<SceneConfig> decodeLevelFile(const std::string& path, std::string& reason) {
+    if (!platform::files::exists(path)) {
+        reason = "no such file \"" + path + "\"";
+        return std::nullopt;
+    }
+    if (platform::files::isDirectory(path)) {
+        reason = "\"" + path + "\" is a folder, not a file";
+        return std::nullopt;
+    }
+    const auto bytes = platform::files::readFile(path);
+    if (!bytes) {
+        reason = "\"" + path + "\" could not be read";
+        return std::nullopt;
+    }
+    auto decoded = decodeRecord<SceneConfig>(*bytes);
+    if (!decoded) {
+        reason = decoded.error();
+        return std::nullopt;
+    }
+    return std::move(*decoded);
+}
+
+} // namespace
+
+bool readLevelPlist(const std::string& url, projectTab* tab, std::string* reason) {
+    const std::string path = locationPath(url);
+    std::string why;
+    const std::optional<SceneConfig> config = decodeLevelFile(path, why);
+    if (!config) platform::printLine("Configuration error (" + fileURLText(path) + "): " + why);
+    if (reason) *reason = why;
+    if (tab) {
+        tab->setLevelConfig(config && config->levels ? *config->levels : std::vector<Level>{});
+        const Schema schema = config && config->schema ? *config->schema : Schema();
+        tab->setApiVersion(schema.apiVersion.value_or(LibraryVersion::currentVersion()));
+        tab->setSchemaVersion(schema.schemaVersion.value_or(LibraryVersion::currentVersion()));
+    }
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    permissionManager().secureBookmarksManager().saveBookmark(folder, folder);
+    return config.has_value();
+}
+
+// --- opening a level file into a tab
+
+void SceneSettings::addToRecentDocuments(const std::string& workspace, const std::string& folder,
+                                         const std::string& file) {
+    std::string folderText = locationPath(folder);
+    if (folderText.empty() || folderText.back() != '/') folderText += '/';
+    const std::string path = locationPath(file);
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    DBHelper db;
+    db.dbConnection = db.openDatabase(true, locationPath(workspace), "editor.xspace");
+    db.addRecentDocument(folderText, name);
+    setRecentDocumentItemsList({});
+    setRecentDocumentItemsList(db.readRecentDocuments());
+    closeDatabase(db);
+}
+
+bool SceneSettings::loadLevelFile(const std::string& url, std::string& reason) {
+    const std::string path = locationPath(url);
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+
+    const projectTabPtr tab = selectedProjectTab_;
+    if (tab) {
+        std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+        if (const size_t dot = name.find_last_of('.'); dot != std::string::npos && dot > 0) name.erase(dot);
+        tab->setName(std::move(name));
+        tab->setLevelConfig({});
+    }
+
+    bool decoded = false;
+    try {
+        permissionManager().accessAndIfNeededAskUserForSecurityScope(
+            folder, true, [&] { decoded = readLevelPlist(path, tab.get(), &reason); });
+    } catch (const std::exception& error) {
+        platform::printLine(std::string("Error loading level plist: ") + error.what());
+        if (!decoded && reason.empty()) reason = error.what();
+    }
+    if (!tab) {
+        reason = "No level file is open.";
+        return false;
+    }
+
+    std::vector<Level> levels = tab->levelConfig();
+    normalizeLevels(levels);
+    tab->setLevelConfig(std::move(levels));
+    if (tab->levelConfig().empty()) {
+        if (reason.empty()) reason = decoded ? "The file holds no level." : "The file could not be read.";
+        return false;
+    }
+    tab->setLevelSelected(tab->levelConfig().front().id.value_or(UUID()));
+    return true;
+}
+
+bool SceneSettings::loadLevelPlist(const std::string& url) {
+    std::string reason;
+    return loadLevelFile(url, reason);
+}
+
+OpenLevelResult SceneSettings::openLevel(const std::string& url) {
+    const std::string path = locationPath(url);
+    // A lone untitled tab is replaced by the file, unless it holds changes.
+    const projectTabPtr lone =
+        projectTabs_.size() == 1 && projectTabs_.front()->name().starts_with("Untitled ")
+            ? projectTabs_.front()
+            : nullptr;
+    newLevel();
+    const projectTabPtr tab = selectedProjectTab_;
+    std::string reason;
+    const bool loaded = loadLevelFile(path, reason);
+    platform::printLine((loaded ? "Success: " : "Failed to open: ") + fileURLText(path));
+
+    if (!loaded) {
+        // A tab that did not load is not left pointing at the file (a save would overwrite it).
+        if (tab) closeProjectTab(tab->id());
+        return {false, "The level file \"" + path + "\" could not be opened: " + reason};
+    }
+
+    if (workingSpacePath.empty() == false) {
+        const std::string folder = path.substr(0, path.find_last_of('/') + 1);
+        try {
+            permissionManager().accessAndIfNeededAskUserForSecurityScope(
+                workingSpacePath, true, [&] { addToRecentDocuments(workingSpacePath, folder, path); });
+        } catch (const std::exception&) {
+            // Not being able to record the file does not stop the open.
+        }
+    }
+
+    if (tab && tab->currentScene()) {
+        // The new tab's scene shows its blank level: empty it (nothing to write back) and build the
+        // file's first level in it.
+        sceneEditor& scene = *tab->currentScene();
+        scene.clearScene(false);
+        scene.loadLevel(tab->levelConfig().front().id);
+        tab->setSelectedSceneSize(scene.sceneSize);
+        tab->setSelectedScaleMode(scene.sceneScaleMode);
+        tab->setSelectedSceneOrientation(scene.sceneOrientation);
+        tab->setSelectedAnchorPoint(scene.sceneAnchorPoint);
+        scene.size = scene.sceneSize;
+        scene.anchorPoint = scene.sceneAnchorPoint;
+        scene.scaleMode = scene.sceneScaleMode;
+        scene.positionNavigationNodes();
+    }
+    setTabSelected(tab ? tab->id() : UUID());
+    if (tab) {
+        tab->setIsProjectDirty(false);
+        tab->refreshLevelList();
+        tab->setFilePath(path);
+    }
+    if (lone && !lone->isProjectDirty()) closeProjectTab(lone->id());
+    if (tab) selectTab(tab);
+    return {true, {}};
+}
+
+} // namespace stagewright

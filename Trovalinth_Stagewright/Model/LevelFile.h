@@ -1,0 +1,38 @@
+#pragma once
+// Level files: what an open does to the levels read from a file, and how a tab's levels are written.
+
+#include "Trovalinth/Structs/records.h"
+#include "Trovalinth_Stagewright/Model/SceneSettings.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace stagewright {
+
+// The pass an open runs over the levels read from a file, in place: every level and every sound
+// effect of its background, checkpoints, coins, artifacts, shields and level end gets a new id;
+// ground sections without a depth get 50; obstacle and character definitions, their animations and
+// their animations' cycle-end entries get an id where they have none. Absent parts stay absent.
+void normalizeLevels(std::vector<Level>& levels);
+
+// The level file of these levels: the running library's version in both schema fields, and the
+// ground sections' device positions left out (the levels given are not changed).
+SceneConfig levelFileRecord(const std::vector<Level>& levels);
+
+// Writes the levels to the file as an XML property list, atomically: a write that fails leaves the old
+// file as it was. The result names why it failed.
+SaveResult writeLevelFile(const std::vector<Level>& levels, const std::string& path);
+
+// saveLevelPlist(tab:url:): writes the tab's levels (none when there is no tab) to the file; without a
+// file, (false, ["File name not specified."]).
+SaveResult saveLevelPlist(const projectTab* tab, const std::optional<std::string>& url);
+
+// readLevelPlist(url:tab:): decodes the file into the tab (its levels, or none when the file is no
+// level file; the file's versions, or the library's for those it lacks) and remembers the file's
+// folder. Throws when the folder cannot be remembered; the tab keeps what was read. Returns whether
+// the file decoded as a level file; when it did not, `reason` (when given) says why, and the line
+// "Configuration error (<file URL>): <reason>" is printed.
+bool readLevelPlist(const std::string& url, projectTab* tab, std::string* reason = nullptr);
+
+} // namespace stagewright

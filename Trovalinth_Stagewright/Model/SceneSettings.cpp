@@ -1,0 +1,403 @@
+#include "Trovalinth_Stagewright/Model/SceneSettings.h"
+
+#include "Trovalinth/Extensions/textparsers.h"
+#include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
+#include "Trovalinth_Stagewright/Model/LevelFile.h"
+#include "Trovalinth_Stagewright/Model/PermissionManager.h"
+#include "Trovalinth_Stagewright/Model/SecureAccessBookmark.h"
+#include "Trovalinth_Stagewright/Model/UserDefaults.h"
+#include "Trovalinth_Stagewright/Scene/elementNode.h"
+#include "Trovalinth_Stagewright/Scene/sceneEditor.h"
+#include "platform/foundation/numbertext.h"
+#include "platform/foundation/output.h"
+
+#include <QDesktopServices>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace stagewright {
+
+bool firstTimeViewDisplayed = false;
+bool workspacePathMissing = false;
+
+std::string description(const SaveResult& result) {
+    std::string out = std::string("(saved: ") + (result.saved ? "true" : "false") + ", errors: [";
+    for (size_t i = 0; i < result.errors.size(); ++i) {
+        if (i) out += ", ";
+        out += "\"" + result.errors[i] + "\"";
+    }
+    return out + "])";
+}
+
+namespace {
+
+template <class T> bool sameValue(const T& a, const T& b) {
+    return a == b;
+}
+
+// The folder that holds a file ("/a/b/c.plist" -> "/a/b/").
+std::string parentFolder(const std::string& file) {
+    const std::string path = locationPath(file);
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return "./";
+    return path.substr(0, slash + 1);
+}
+
+} // namespace
+
+template <class T, class Signal> void SceneSettings::publish(T& field, T value, Signal signal) {
+    if (sameValue(field, value)) return;
+    field = std::move(value);
+    emit(this->*signal)();
+    emit changed();
+}
+
+SceneSettings::SceneSettings(QObject* parent) : QObject(parent) {
+    bookmarksManager().loadBookmarks();
+    suppressPermissionPanel = true;
+    UserDefaults& defaults = UserDefaults::standard();
+    firstTimeViewDisplayed = defaults.boolForKey("firstTimeViewDisplayed");
+    setIsDark(defaults.boolForKey("isDark"));
+
+    // The workspace path is stored as a plain path (never percent-encoded), so any folder name reopens.
+    workspacePathMissing = false;
+    const std::optional<std::string> stored = defaults.stringForKey("workingSpacePath");
+    if (!stored || stored->empty())
+        workspacePathMissing = true;
+    else
+        reopenWorkspace(*stored);
+
+    std::vector<projectTabPtr> tabs = projectTabs_;
+    tabs.push_back(projectTab::make(UUID(), "Initialization"));
+    setProjectTabs(std::move(tabs));
+    selectTab(projectTabs_.empty() ? nullptr : projectTabs_.front());
+
+    const auto& scene = selectedProjectTab_ ? selectedProjectTab_->currentScene() : nullptr;
+    setScrollerViewSize({scene ? scene->size.width : 874, scene ? scene->size.height : 402});
+}
+
+SceneSettings::~SceneSettings() = default;
+
+SceneSettings& sceneSettings() {
+    static SceneSettings* const settings = new SceneSettings();
+    return *settings;
+}
+
+// --- published fields
+
+void SceneSettings::setProjectTabs(std::vector<projectTabPtr> tabs) {
+    publish(projectTabs_, std::move(tabs), &SceneSettings::projectTabsChanged);
+}
+void SceneSettings::setSelectedProjectTab(projectTabPtr tab) {
+    publish(selectedProjectTab_, std::move(tab), &SceneSettings::selectedProjectTabChanged);
+}
+void SceneSettings::setScrollerViewSize(CGSize size) {
+    publish(scrollerViewSize_, size, &SceneSettings::scrollerViewSizeChanged);
+}
+void SceneSettings::setIsDark(bool dark) {
+    publish(isDark_, dark, &SceneSettings::isDarkChanged);
+}
+void SceneSettings::setRecentDocumentItemsList(std::vector<recentDocumentItem> items) {
+    publish(recentDocumentItemsList_, std::move(items), &SceneSettings::recentDocumentItemsListChanged);
+}
+void SceneSettings::setImageList(std::vector<fileItem> items) {
+    publish(imageList_, std::move(items), &SceneSettings::imageListChanged);
+}
+void SceneSettings::setAudioList(std::vector<fileItem> items) {
+    publish(audioList_, std::move(items), &SceneSettings::audioListChanged);
+}
+void SceneSettings::setSceneSizesList(std::vector<sceneSizes> sizes) {
+    publish(sceneSizesList_, std::move(sizes), &SceneSettings::sceneSizesListChanged);
+}
+void SceneSettings::setScaledValue(std::string value) {
+    publish(scaledValue_, std::move(value), &SceneSettings::scaledValueChanged);
+}
+void SceneSettings::setIsInspectorPresented(bool presented) {
+    publish(isInspectorPresented_, presented, &SceneSettings::isInspectorPresentedChanged);
+}
+void SceneSettings::setIsGroundInspectorPresented(bool presented) {
+    publish(isGroundInspectorPresented_, presented, &SceneSettings::isGroundInspectorPresentedChanged);
+}
+void SceneSettings::setNodeListItemSelected(std::string item) {
+    publish(nodeListItemSelected_, std::move(item), &SceneSettings::nodeListItemSelectedChanged);
+}
+void SceneSettings::setRefreshWidth(bool refresh) {
+    publish(refreshWidth_, refresh, &SceneSettings::refreshWidthChanged);
+}
+void SceneSettings::setTabSelected(const UUID& id) {
+    publish(tabSelected_, id, &SceneSettings::tabSelectedChanged);
+}
+void SceneSettings::setObjectToCopy(std::shared_ptr<elementNode> node) {
+    publish(objectToCopy_, std::move(node), &SceneSettings::objectToCopyChanged);
+}
+void SceneSettings::setObjectToPasteLocation(std::optional<CGPoint> location) {
+    publish(objectToPasteLocation_, location, &SceneSettings::objectToPasteLocationChanged);
+}
+void SceneSettings::setGroundOrderItems(std::vector<groundOrderItem> items) {
+    publish(groundOrderItems_, std::move(items), &SceneSettings::groundOrderItemsChanged);
+}
+void SceneSettings::setSelectedInspectorTabButton(int64_t index) {
+    publish(selectedInspectorTabButton_, index, &SceneSettings::selectedInspectorTabButtonChanged);
+}
+void SceneSettings::setFloatingWindowController(QObject* controller) {
+    if (floatingWindowController_ == controller) return;
+    floatingWindowController_ = controller;
+    emit floatingWindowControllerChanged();
+    emit changed();
+}
+void SceneSettings::setPopoutMenuDisplayed(bool displayed) {
+    publish(popoutMenuDisplayed_, displayed, &SceneSettings::popoutMenuDisplayedChanged);
+}
+void SceneSettings::setMenuHiddenByButton(bool hidden) {
+    publish(menuHiddenByButton_, hidden, &SceneSettings::menuHiddenByButtonChanged);
+}
+
+void SceneSettings::selectTab(projectTabPtr tab) {
+    const UUID id = tab ? tab->id() : UUID();
+    setSelectedProjectTab(std::move(tab));
+    setTabSelected(id);
+}
+
+// --- asset lists, scene sizes, ground order
+
+void SceneSettings::loadAssetLists() {
+    setAudioList({});
+    setImageList({});
+    if (workingSpacePath.empty()) return; // no workspace open
+    const std::string soundFolder = workingSpacePath + "Assets/Sounds/";
+    try {
+        permissionManager().accessAndIfNeededAskUserForSecurityScope(workingSpacePath, true, [&] {
+            std::vector<fileItem> audio = audioList_;
+            auto sounds = listFileItems(soundFolder, fileListKind::sounds, trovalinth::sceneObjectType::none);
+            audio.insert(audio.end(), sounds.begin(), sounds.end());
+            setAudioList(std::move(audio));
+            for (const auto kind : allCases<trovalinth::sceneObjectType>())
+                loadImageList(kind);
+        });
+    } catch (const std::exception& error) {
+        platform::printLine(std::string("loadAssetLists: ") + error.what());
+    }
+}
+
+void SceneSettings::loadImageList(trovalinth::sceneObjectType kind) {
+    if (kind == trovalinth::sceneObjectType::none || workingSpacePath.empty()) return;
+    const std::string folder = workingSpacePath + "Assets/Images/" + std::string(pluralName(kind));
+    auto rows = listFileItems(folder, fileListKind::images, kind);
+    if (rows.empty()) return;
+    std::vector<fileItem> images = imageList_;
+    images.insert(images.end(), rows.begin(), rows.end());
+    setImageList(std::move(images));
+}
+
+namespace {
+
+// The image that stands for a ground section's type in the sort-order sheet.
+std::string groundFilename(groundBaseType type, const std::string& image) {
+    switch (type) {
+    case groundBaseType::BrightWater:
+        return "brightWater_ground";
+    case groundBaseType::Lava:
+        return "lava_top";
+    case groundBaseType::MuddyWater:
+        return "muddyWater_ground";
+    case groundBaseType::Spike:
+        return "spikes_1";
+    case groundBaseType::ToxicGreen:
+        return "toxicGreen_ground";
+    case groundBaseType::Water:
+        return "trough_top_one";
+    case groundBaseType::Ground:
+    case groundBaseType::None:
+        break;
+    }
+    size_t start = 0;
+    while (start <= image.size()) {
+        const size_t comma = image.find(',', start);
+        const std::string part =
+            image.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (!part.empty()) return part;
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return {};
+}
+
+groundOrderItem groundRow(const elementNode& node) {
+    groundOrderItem row;
+    const auto& section = node.groundSection;
+    row.id = section && section->id ? *section->id : UUID();
+    row.image = section ? section->image.value_or("") : "";
+    row.name = node.name;
+    row.stacked = section ? section->stack.value_or(false) : false;
+    row.repeatCount = section ? section->repeatCount.value_or(0) : 0;
+    row.groundType = groundBaseType::Ground;
+    if (section && section->groundType)
+        row.groundType = from<groundBaseType>(*section->groundType).value_or(groundBaseType::Ground);
+    row.filename = groundFilename(row.groundType, row.image);
+    row.distance = section && section->distance ? toCGSize(*section->distance) : CGSize{0, 0};
+    return row;
+}
+
+} // namespace
+
+void SceneSettings::reloadGroundOrderItems() {
+    QTimer::singleShot(0, this, [this] {
+        std::vector<groundOrderItem> rows;
+        const auto& tab = selectedProjectTab_;
+        if (tab && tab->currentScene() && tab->currentScene()->groundNodes) {
+            for (const auto& child : tab->currentScene()->groundNodes->children())
+                if (auto node = std::dynamic_pointer_cast<elementNode>(child))
+                    rows.push_back(groundRow(*node));
+        }
+        setGroundOrderItems(std::move(rows));
+        setIsGroundInspectorPresented(true);
+    });
+}
+
+void SceneSettings::setSceneSize(CGSize size) {
+    std::vector<sceneSizes> rows = sceneSizesList_;
+    for (auto& row : rows) {
+        if (row.name == deviceName::defaultDevice) {
+            row.size = size;
+            break;
+        }
+    }
+    setSceneSizesList(std::move(rows));
+}
+
+void SceneSettings::updateScrollerViewSize(const std::string& scale) {
+    double factor = platform::parseDouble(scale).value_or(1.0);
+    if (!std::isfinite(factor) || factor <= 0) factor = 1.0;
+    CGSize size{800, 400};
+    if (selectedProjectTab_ && selectedProjectTab_->currentScene())
+        size = selectedProjectTab_->currentScene()->size;
+    setScrollerViewSize({factor * size.width, factor * size.height});
+    platform::printLine("new value: " + scale +
+                        "  scrollerViewSize: " + platform::description(scrollerViewSize_));
+}
+
+// --- level tabs
+
+namespace {
+
+// The number of an untitled tab's name, when it has one that a next number can follow.
+std::optional<int64_t> untitledNumber(std::string name) {
+    static const std::string prefix = "Untitled ";
+    for (size_t at = name.find(prefix); at != std::string::npos; at = name.find(prefix, at))
+        name.erase(at, prefix.size());
+    const auto number = platform::parseInt64(name);
+    if (!number || *number == std::numeric_limits<int64_t>::max()) return std::nullopt;
+    return number;
+}
+
+} // namespace
+
+void SceneSettings::moveLevelUp(const UUID& id) {
+    if (!selectedProjectTab_) return;
+    std::vector<Level> levels = selectedProjectTab_->levelConfig();
+    auto it = std::find_if(levels.begin(), levels.end(), [&](const Level& l) { return l.id && *l.id == id; });
+    if (it == levels.end()) return;
+    if (it != levels.begin()) std::iter_swap(it, it - 1);
+    selectedProjectTab_->setLevelConfig(std::move(levels));
+    selectedProjectTab_->refreshLevelList();
+}
+
+void SceneSettings::moveLevelDown(const UUID& id) {
+    if (!selectedProjectTab_) return;
+    std::vector<Level> levels = selectedProjectTab_->levelConfig();
+    auto it = std::find_if(levels.begin(), levels.end(), [&](const Level& l) { return l.id && *l.id == id; });
+    if (it == levels.end()) return;
+    if (it + 1 != levels.end()) std::iter_swap(it, it + 1);
+    selectedProjectTab_->setLevelConfig(std::move(levels));
+    selectedProjectTab_->refreshLevelList();
+}
+
+void SceneSettings::newLevel() {
+    int64_t n = 1;
+    for (const auto& tab : projectTabs_) {
+        if (!tab->name().starts_with("Untitled")) continue;
+        if (const auto k = untitledNumber(tab->name()); k && *k >= n) n = *k + 1;
+    }
+    auto tab = projectTab::make(UUID(), "Untitled " + std::to_string(n));
+    std::vector<projectTabPtr> tabs = projectTabs_;
+    tabs.push_back(tab);
+    setProjectTabs(std::move(tabs));
+    selectTab(tab);
+    addNewLevel();
+    tab->refreshLevelList();
+    if (!tab->levelConfig().empty()) tab->reloadScene(tab->levelConfig().front().id.value_or(UUID()));
+}
+
+void SceneSettings::addNewLevel() {
+    Level level = newLevelRecord();
+    if (!selectedProjectTab_) return;
+    std::vector<Level> levels = selectedProjectTab_->levelConfig();
+    levels.push_back(std::move(level));
+    selectedProjectTab_->setLevelConfig(std::move(levels));
+    selectedProjectTab_->refreshLevelList();
+}
+
+SaveResult SceneSettings::saveLevel(const std::optional<std::string>& to) {
+    const projectTabPtr tab = selectedProjectTab_;
+    if (!tab) return {false, {"No level file is open."}};
+    if (to) tab->setFilePath(locationPath(*to));
+    if (!tab->filePath()) return {false, {"File name not specified."}};
+    const std::string file = *tab->filePath();
+    const std::string folder = parentFolder(file);
+
+    SaveResult result{false, {}};
+    try {
+        // The body never throws: a failed write comes back in the result.
+        permissionManager().accessAndIfNeededAskUserForSecurityScope(folder, true,
+                                                                     [&] { result = saveProject(file); });
+    } catch (const ReachabilityError&) {
+        return {false, {"The folder \"" + folder + "\" cannot be reached."}};
+    } catch (const OpenPanelFailure&) {
+        return {false, {"Access to the folder \"" + folder + "\" was not granted."}};
+    } catch (const std::exception& error) {
+        return {false, {error.what()}};
+    }
+    if (result.saved) tab->setIsProjectDirty(false);
+    if (!result.saved && result.errors.empty()) result.errors.push_back("The level file could not be saved.");
+    return result;
+}
+
+SaveResult SceneSettings::saveProject(const std::string& url) {
+    if (selectedProjectTab_ && selectedProjectTab_->currentScene())
+        selectedProjectTab_->currentScene()->saveToLevel(selectedProjectTab_->levelSelected());
+    SaveResult result = saveLevelPlist(selectedProjectTab_.get(), url);
+    platform::printLine("Save project result: " + description(result));
+    return result;
+}
+
+void SceneSettings::closeProjectTab(const std::optional<UUID>& id) {
+    if (!id) return;
+    auto it = std::find_if(projectTabs_.begin(), projectTabs_.end(),
+                           [&](const projectTabPtr& tab) { return tab->id() == *id; });
+    if (it == projectTabs_.end()) return;
+    const projectTabPtr closing = *it;
+    closing->clearSelection();
+    std::vector<projectTabPtr> tabs = projectTabs_;
+    tabs.erase(tabs.begin() + (it - projectTabs_.begin()));
+    setProjectTabs(std::move(tabs));
+    if (projectTabs_.empty()) newLevel();
+    selectTab(projectTabs_.empty() ? nullptr : projectTabs_.front());
+}
+
+std::function<void(const std::string&)>& SceneSettings::fileRevealer() {
+    static std::function<void(const std::string&)> reveal = [](const std::string& path) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(parentFolder(path))));
+    };
+    return reveal;
+}
+
+void SceneSettings::showInFinder() {
+    if (!selectedProjectTab_ || !selectedProjectTab_->filePath()) return;
+    if (fileRevealer()) fileRevealer()(*selectedProjectTab_->filePath());
+}
+
+} // namespace stagewright

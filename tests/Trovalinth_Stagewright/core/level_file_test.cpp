@@ -1,0 +1,322 @@
+#include "model_fixture.h"
+
+#include "Trovalinth/Globals/libraryversion.h"
+#include "Trovalinth/Loaders/configloader.h"
+#include "Trovalinth/Structs/recordcoding.h"
+#include "Trovalinth_Stagewright/Model/LevelFile.h"
+#include "platform/foundation/files.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace stagewright;
+using stagewright::testing::ModelTest;
+
+namespace {
+
+class LevelFileTest : public ModelTest {
+protected:
+    // The fixture level file, copied into the test's folder.
+    std::string fixture(const std::string& name = "Level Full.plist") {
+        const std::string target = path(name);
+        const auto bytes =
+            platform::files::readFile(std::string(TROVALINTH_FIXTURES) + "/records/level_full.plist");
+        EXPECT_TRUE(bytes);
+        EXPECT_TRUE(platform::files::atomicWrite(target, bytes.value_or("")));
+        return target;
+    }
+
+    static SceneConfig decodeFile(const std::string& file) {
+        auto bytes = platform::files::readFile(file);
+        EXPECT_TRUE(bytes) << file;
+        auto decoded = decodeRecord<SceneConfig>(bytes.value_or(""));
+        EXPECT_TRUE(decoded.ok()) << decoded.error();
+        return decoded.ok() ? *decoded : SceneConfig();
+    }
+
+    static GameSound sound(bool withId) {
+        GameSound s;
+        s.type = "touch";
+        s.filename = "ding";
+        s.fileExtension = "wav";
+        if (withId) s.id = UUID();
+        return s;
+    }
+};
+
+// What a save leaves out: the ground sections' device positions.
+std::vector<Level> withoutGroundPositions(std::vector<Level> levels) {
+    for (Level& level : levels)
+        if (level.ground)
+            for (GroundSection& section : *level.ground)
+                if (section.devices)
+                    for (DeviceProperties& device : *section.devices)
+                        device.position.reset();
+    return levels;
+}
+
+} // namespace
+
+TEST_F(LevelFileTest, OpenSaveAndOpenAgain) {
+    const std::string file = fixture();
+    const SceneConfig original = decodeFile(file);
+    ASSERT_TRUE(original.levels && !original.levels->empty());
+
+    SceneSettings settings;
+    const OpenLevelResult opened = settings.openLevel(file);
+    ASSERT_TRUE(opened.opened) << opened.message;
+    EXPECT_TRUE(printed("Success: " + fileURLText(file)));
+    const auto tab = settings.selectedProjectTab();
+    EXPECT_EQ(tab->name(), "Level Full");
+    EXPECT_EQ(tab->filePath(), file);
+    EXPECT_FALSE(tab->isProjectDirty());
+    EXPECT_EQ(settings.tabSelected(), tab->id());
+    EXPECT_EQ(settings.projectTabs().size(), 2u); // "Initialization" is no untitled tab: it stays
+    EXPECT_EQ(tab->schemaVersion(), *original.schema->schemaVersion);
+    EXPECT_EQ(tab->apiVersion(), original.schema->apiVersion.value_or(LibraryVersion::currentVersion()));
+    ASSERT_EQ(tab->levelConfig().size(), original.levels->size());
+    EXPECT_NE(tab->levelConfig()[0].id, (*original.levels)[0].id); // new level ids at every open
+    EXPECT_EQ(tab->levelSelected(), *tab->levelConfig()[0].id);
+    EXPECT_EQ(tab->levelListDropdownValues().size(), tab->levelConfig().size());
+
+    // Saved, the file holds the tab's levels apart from the ground positions, stamped with the library.
+    const std::string saved = path("Saved.plist");
+    const SaveResult result = settings.saveLevel(saved);
+    ASSERT_TRUE(result.saved) << (result.errors.empty() ? "" : result.errors[0]);
+    const SceneConfig written = decodeFile(saved);
+    ASSERT_TRUE(written.schema);
+    EXPECT_EQ(written.schema->schemaVersion, LibraryVersion::currentVersion());
+    EXPECT_EQ(written.schema->apiVersion, LibraryVersion::currentVersion());
+    ASSERT_TRUE(written.levels);
+    EXPECT_TRUE(platform::plist::valueEqual(*written.levels, withoutGroundPositions(tab->levelConfig())));
+    // ... which the tab still has.
+    bool tabHasPositions = false;
+    for (const Level& level : tab->levelConfig())
+        if (level.ground)
+            for (const GroundSection& s : *level.ground)
+                if (s.devices)
+                    for (const DeviceProperties& d : *s.devices)
+                        tabHasPositions = tabHasPositions || d.position.has_value();
+    EXPECT_TRUE(tabHasPositions);
+
+    // The engine's loader reads the written file unchanged.
+    const Configuration loaded = loadConfiguration(saved, configType::level);
+    const auto* engineConfig = std::get_if<SceneConfig>(&loaded);
+    ASSERT_TRUE(engineConfig);
+    EXPECT_TRUE(platform::plist::valueEqual(*engineConfig, written));
+
+    // Opened again, it equals the first open apart from the level and level-wide sound ids.
+    ASSERT_TRUE(settings.openLevel(saved).opened);
+    auto again = settings.selectedProjectTab()->levelConfig();
+    auto first = withoutGroundPositions(tab->levelConfig());
+    ASSERT_EQ(again.size(), first.size());
+    auto forget = [](std::vector<Level>& levels) {
+        for (Level& level : levels) {
+            level.id.reset();
+            for (auto* sounds : {level.background ? &level.background->soundEffects : nullptr,
+                                 level.checkpoints ? &level.checkpoints->soundEffects : nullptr,
+                                 level.coins ? &level.coins->soundEffects : nullptr,
+                                 level.artifacts ? &level.artifacts->soundEffects : nullptr,
+                                 level.shields ? &level.shields->soundEffects : nullptr,
+                                 level.levelEnd ? &level.levelEnd->soundEffects : nullptr})
+                if (sounds && *sounds)
+                    for (GameSound& s : **sounds)
+                        s.id.reset();
+        }
+    };
+    forget(again);
+    forget(first);
+    EXPECT_TRUE(platform::plist::valueEqual(again, first));
+}
+
+TEST_F(LevelFileTest, TheNormalisationPass) {
+    Level level;
+    Background background;
+    background.soundEffects = std::vector<GameSound>{sound(false), sound(true), sound(false)};
+    level.background = background;
+    LevelEndData phaseEnd;
+    phaseEnd.soundEffects = std::vector<GameSound>{sound(true), sound(false)};
+    level.phaseEnd = phaseEnd;
+    GroundSection noDepth, zeroDepth;
+    noDepth.zPosition.reset();
+    zeroDepth.zPosition = 0;
+    level.ground = std::vector<GroundSection>{noDepth, zeroDepth};
+    ObstacleLevelItem placed;
+    Obstacle definition;
+    const UUID kept = *definition.id;
+    AnimationProperty animation;
+    animation.id.reset();
+    CycleEndProperties withId, withoutId;
+    withoutId.id.reset();
+    const UUID entryId = *withId.id;
+    animation.cycleEndProperties = std::vector<CycleEndProperties>{withId, withoutId};
+    definition.animation = animation;
+    placed.properties = definition;
+    ObstacleLevelItem bare; // no definition: nothing is created
+    level.obstacles = std::vector<ObstacleLevelItem>{placed, bare};
+    CharacterLevelItem character;
+    character.elementName = "c";
+    character.name = "c";
+    character.zPosition = 0;
+    Character who;
+    who.id.reset();
+    character.properties = who;
+    level.characters = std::vector<CharacterLevelItem>{character};
+
+    std::vector<Level> levels{level};
+    const auto before = levels[0];
+    normalizeLevels(levels);
+    const Level& after = levels[0];
+    EXPECT_NE(after.id, before.id);
+    const auto& sounds = *after.background->soundEffects;
+    ASSERT_EQ(sounds.size(), 3u);
+    EXPECT_TRUE(sounds[0].id && sounds[1].id && sounds[2].id);
+    EXPECT_NE(sounds[1].id, (*before.background->soundEffects)[1].id);
+    EXPECT_NE(sounds[0].id, sounds[2].id);
+    EXPECT_EQ((*after.phaseEnd->soundEffects)[0].id, (*before.phaseEnd->soundEffects)[0].id);
+    EXPECT_FALSE((*after.phaseEnd->soundEffects)[1].id);
+    EXPECT_EQ((*after.ground)[0].zPosition, 50.0);
+    EXPECT_EQ((*after.ground)[1].zPosition, 0.0);
+    const Obstacle& obstacle = *(*after.obstacles)[0].properties;
+    EXPECT_EQ(obstacle.id, kept);
+    EXPECT_TRUE(obstacle.animation->id);
+    EXPECT_EQ((*obstacle.animation->cycleEndProperties)[0].id, entryId);
+    EXPECT_TRUE((*obstacle.animation->cycleEndProperties)[1].id);
+    EXPECT_FALSE((*after.obstacles)[1].properties);
+    EXPECT_TRUE((*after.characters)[0].properties->id);
+    EXPECT_FALSE(after.checkpoints);
+}
+
+TEST_F(LevelFileTest, SavingWithoutAFile) {
+    projectTab tab(UUID(), "t");
+    const SaveResult result = saveLevelPlist(&tab, std::nullopt);
+    EXPECT_FALSE(result.saved);
+    EXPECT_EQ(result.errors, std::vector<std::string>{"File name not specified."});
+
+    // No tab: a file with an empty level list.
+    ASSERT_TRUE(saveLevelPlist(nullptr, path("empty.plist")).saved);
+    const SceneConfig empty = decodeFile(path("empty.plist"));
+    ASSERT_TRUE(empty.levels);
+    EXPECT_TRUE(empty.levels->empty());
+}
+
+TEST_F(LevelFileTest, AWriteThatFailsSaysWhy) {
+    const std::string target = path("Taken.plist");
+    ASSERT_TRUE(QDir().mkdir(QString::fromStdString(target))); // a folder stands where the file would go
+    projectTab tab(UUID(), "t");
+    const SaveResult result = saveLevelPlist(&tab, target);
+    EXPECT_FALSE(result.saved);
+    ASSERT_EQ(result.errors.size(), 1u);
+    EXPECT_NE(result.errors[0].find(target), std::string::npos);
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(target)).isDir());
+
+    // A text XML cannot hold fails the save, names where it is, and the old file stays as it was.
+    const std::string kept = path("Kept.plist");
+    ASSERT_TRUE(platform::files::atomicWrite(kept, "old"));
+    Level level;
+    level.settings.fontColor = std::string("red\0blue", 8);
+    tab.setLevelConfig({level});
+    const SaveResult refused = saveLevelPlist(&tab, kept);
+    EXPECT_FALSE(refused.saved);
+    ASSERT_EQ(refused.errors.size(), 1u);
+    EXPECT_NE(refused.errors[0].find("levels[0].settings.fontColor"), std::string::npos) << refused.errors[0];
+    EXPECT_EQ(platform::files::readFile(kept), "old");
+    tab.setLevelConfig({});
+
+    // Over an existing file, a successful write replaces it whole.
+    const std::string file = path("Level.plist");
+    ASSERT_TRUE(platform::files::atomicWrite(file, "old"));
+    ASSERT_TRUE(saveLevelPlist(&tab, file).saved);
+    EXPECT_NE(platform::files::readFile(file), "old");
+}
+
+TEST_F(LevelFileTest, TheNewLevelRecord) {
+    currentAppConfig.base.defaultSceneOrientation = sceneOrientationType::landscape;
+    currentAppConfig.base.defaultScaleMode = "aspectFit";
+    currentAppConfig.base.defaultSceneSize = {1024, 768};
+    currentAppConfig.base.defaultAnchorPoint = {0.5, 0.5};
+    const Level a = newLevelRecord(), b = newLevelRecord();
+    EXPECT_NE(a.id, b.id);
+    EXPECT_NE(a.settings.id, b.settings.id);
+    EXPECT_EQ(a.settings.scrollOrientation, "horizontal");
+    EXPECT_EQ(a.settings.sceneOrientation, "landscape");
+    EXPECT_EQ(a.settings.scaleMode, "aspectFit");
+    EXPECT_EQ(a.settings.size, "{1024.0,768.0}");
+    EXPECT_EQ(a.settings.anchorPoint, "{0.5,0.5}");
+    EXPECT_FALSE(a.settings.fontColor);
+
+    std::string xml(encodeRecord(a).view());
+    std::erase_if(xml, [](char c) { return c == '\n' || c == '\t'; });
+    for (const char* absent : {"<key>ground</key>", "<key>levelEnd</key>", "<key>phaseEnd</key>",
+                               "<key>fontColor</key>", "<key>image</key>", "<key>startArtifactNumber</key>"})
+        EXPECT_EQ(xml.find(absent), std::string::npos) << absent;
+    for (const char* present :
+         {"<key>obstacles</key><array/>", "<key>characters</key><array/>",
+          "<key>startCoinNumber</key><integer>0</integer>",
+          "<key>repeatDistance</key><string>{10, 10}</string>", "<key>locations</key><array/>",
+          "<key>backgrounds</key>", "<key>shields</key>", "<key>artifacts</key>"})
+        EXPECT_NE(xml.find(present), std::string::npos) << present << "\n" << xml;
+}
+
+TEST_F(LevelFileTest, AddingALevelKeepsTheEditedOne) {
+    SceneSettings settings;
+    settings.newLevel();
+    settings.addNewLevel();
+    settings.addNewLevel();
+    const auto tab = settings.selectedProjectTab();
+    const UUID selected = tab->levelSelected();
+    settings.addNewLevel();
+    EXPECT_EQ(tab->levelConfig().size(), 4u);
+    EXPECT_EQ(tab->levelSelected(), selected);
+    EXPECT_EQ(tab->levelListDropdownValues().size(), 4u);
+}
+
+TEST_F(LevelFileTest, AFileThatDoesNotLoadLeavesNoTab) {
+    SceneSettings settings;
+    settings.closeProjectTab(settings.projectTabs()[0]->id()); // leaves "Untitled 1"
+    const auto untitled = settings.projectTabs()[0];
+    ASSERT_TRUE(platform::files::atomicWrite(path("broken.plist"), "not a property list"));
+    for (const std::string& file : {path("missing.plist"), path("broken.plist")}) {
+        const OpenLevelResult result = settings.openLevel(file);
+        EXPECT_FALSE(result.opened);
+        EXPECT_NE(result.message.find(file), std::string::npos) << result.message;
+        ASSERT_EQ(settings.projectTabs().size(), 1u);
+        EXPECT_EQ(settings.projectTabs()[0], untitled); // the untitled tab stays
+        EXPECT_EQ(settings.selectedProjectTab(), untitled);
+        EXPECT_TRUE(printed("Failed to open: " + fileURLText(file)));
+    }
+    // A level file without levels does not open either.
+    ASSERT_TRUE(platform::files::atomicWrite(
+        path("none.plist"), "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>levels</key><array/>"
+                            "</dict></plist>"));
+    EXPECT_FALSE(settings.openLevel(path("none.plist")).opened);
+    EXPECT_EQ(settings.projectTabs().size(), 1u);
+}
+
+TEST_F(LevelFileTest, TheLoneUntitledTabIsReplacedOnlyWhenClean) {
+    const std::string file = fixture();
+    {
+        SceneSettings settings;
+        settings.closeProjectTab(settings.projectTabs()[0]->id());
+        ASSERT_EQ(settings.projectTabs()[0]->name(), "Untitled 1");
+        ASSERT_TRUE(settings.openLevel(file).opened);
+        ASSERT_EQ(settings.projectTabs().size(), 1u);
+        EXPECT_EQ(settings.projectTabs()[0]->name(), "Level Full");
+    }
+    {
+        SceneSettings settings;
+        settings.closeProjectTab(settings.projectTabs()[0]->id());
+        settings.projectTabs()[0]->setIsProjectDirty(true); // changes are never dropped
+        ASSERT_TRUE(settings.openLevel(file).opened);
+        ASSERT_EQ(settings.projectTabs().size(), 2u);
+        EXPECT_EQ(settings.projectTabs()[0]->name(), "Untitled 1");
+        EXPECT_EQ(settings.selectedProjectTab()->name(), "Level Full");
+    }
+    {
+        SceneSettings settings;
+        settings.closeProjectTab(settings.projectTabs()[0]->id());
+        settings.newLevel(); // two tabs: none is replaced
+        ASSERT_TRUE(settings.openLevel(file).opened);
+        EXPECT_EQ(settings.projectTabs().size(), 3u);
+    }
+}

@@ -1,0 +1,93 @@
+#pragma once
+// A clean editor model for one test: a temporary user-defaults store and folder, the workspace
+// globals back at their start values, the access prompt scripted, printed lines captured.
+
+#include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
+#include "Trovalinth_Stagewright/Model/PermissionManager.h"
+#include "Trovalinth_Stagewright/Model/SceneSettings.h"
+#include "Trovalinth_Stagewright/Model/UserDefaults.h"
+#include "platform/foundation/output.h"
+
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+namespace stagewright::testing {
+
+// Counts the emissions of one signal while it lives.
+class SignalCounter {
+public:
+    template <class Sender, class Signal> SignalCounter(Sender* sender, Signal signal) {
+        QObject::connect(sender, signal, &context_, [this] { ++count_; });
+    }
+    int count() const { return count_; }
+
+private:
+    QObject context_;
+    int count_ = 0;
+};
+
+class ModelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder_.isValid());
+        savedConfig_ = currentAppConfig;
+        savedTemplateRoot_ = workspaceTemplateRoot();
+        resetWorkspaceGlobals();
+        prompt = std::make_shared<ScriptedAccessPrompt>();
+        OpenPanelManager::setApplicationPrompt(prompt);
+        suppressPermissionPanel = false;
+        bookmarksManager().loadBookmarks(); // from the empty temporary store
+    }
+
+    void TearDown() override {
+        // The process-wide store forgets what this test remembered.
+        std::vector<std::string> keys;
+        for (const auto& entry : bookmarksManager().resolvedBookmarks())
+            keys.push_back(entry.first);
+        for (const auto& key : keys)
+            bookmarksManager().removeBookmark(key);
+        OpenPanelManager::setApplicationPrompt(nullptr);
+        suppressPermissionPanel = true;
+        currentAppConfig = savedConfig_;
+        setWorkspaceTemplateRoot(savedTemplateRoot_);
+        resetWorkspaceGlobals();
+    }
+
+    static void resetWorkspaceGlobals() {
+        workingSpacePath.clear();
+        workspaceObjects.clear();
+        workspaceCharacters.clear();
+        workspaceObstacles.clear();
+        workspaceLibraryObjects.clear();
+    }
+
+    // A path inside the test's temporary folder (a folder's with a final "/").
+    std::string path(const std::string& relative = "") const {
+        return folder_.path().toStdString() + "/" + relative;
+    }
+
+    bool printed(const std::string& line) const {
+        const auto& lines = output.lines();
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+    bool printedStartingWith(const std::string& start) const {
+        const auto& lines = output.lines();
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.starts_with(start); });
+    }
+
+    TemporaryUserDefaults defaults;
+    platform::CapturedOutput output;
+    std::shared_ptr<ScriptedAccessPrompt> prompt;
+
+private:
+    QTemporaryDir folder_;
+    appConfig savedConfig_;
+    std::string savedTemplateRoot_;
+};
+
+} // namespace stagewright::testing
