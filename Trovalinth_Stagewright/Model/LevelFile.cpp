@@ -6,8 +6,8 @@
 #include "Trovalinth_Stagewright/Model/DBHelper.h"
 #include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
 #include "Trovalinth_Stagewright/Model/PermissionManager.h"
+#include "Trovalinth_Stagewright/Model/SceneLink.h"
 #include "Trovalinth_Stagewright/Model/SecureAccessBookmark.h"
-#include "Trovalinth_Stagewright/Scene/sceneEditor.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/output.h"
 
@@ -241,16 +241,15 @@ OpenLevelResult SceneSettings::openLevel(const std::string& url) {
         // The new tab's scene shows its blank level: empty it (nothing to write back) and build the
         // file's first level in it.
         sceneEditor& scene = *tab->currentScene();
-        scene.clearScene(false);
-        scene.loadLevel(tab->levelConfig().front().id);
-        tab->setSelectedSceneSize(scene.sceneSize);
-        tab->setSelectedScaleMode(scene.sceneScaleMode);
-        tab->setSelectedSceneOrientation(scene.sceneOrientation);
-        tab->setSelectedAnchorPoint(scene.sceneAnchorPoint);
-        scene.size = scene.sceneSize;
-        scene.anchorPoint = scene.sceneAnchorPoint;
-        scene.scaleMode = scene.sceneScaleMode;
-        scene.positionNavigationNodes();
+        scenelink::clearScene(scene);
+        scenelink::loadLevel(scene, tab->levelConfig().front().id);
+        const scenelink::SceneSetup setup = scenelink::setup(scene);
+        tab->setSelectedSceneSize(setup.size);
+        tab->setSelectedScaleMode(setup.scaleMode);
+        tab->setSelectedSceneOrientation(setup.orientation);
+        tab->setSelectedAnchorPoint(setup.anchorPoint);
+        scenelink::apply(scene, setup);
+        scenelink::positionNavigationNodes(scene);
     }
     setTabSelected(tab ? tab->id() : UUID());
     if (tab) {

@@ -4,10 +4,9 @@
 #include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
 #include "Trovalinth_Stagewright/Model/LevelFile.h"
 #include "Trovalinth_Stagewright/Model/PermissionManager.h"
+#include "Trovalinth_Stagewright/Model/SceneLink.h"
 #include "Trovalinth_Stagewright/Model/SecureAccessBookmark.h"
 #include "Trovalinth_Stagewright/Model/UserDefaults.h"
-#include "Trovalinth_Stagewright/Scene/elementNode.h"
-#include "Trovalinth_Stagewright/Scene/sceneEditor.h"
 #include "platform/foundation/numbertext.h"
 #include "platform/foundation/output.h"
 
@@ -77,7 +76,8 @@ SceneSettings::SceneSettings(QObject* parent) : QObject(parent) {
     selectTab(projectTabs_.empty() ? nullptr : projectTabs_.front());
 
     const auto& scene = selectedProjectTab_ ? selectedProjectTab_->currentScene() : nullptr;
-    setScrollerViewSize({scene ? scene->size.width : 874, scene ? scene->size.height : 402});
+    const CGSize sceneSize = scene ? scenelink::size(*scene) : CGSize{};
+    setScrollerViewSize({scene ? sceneSize.width : 874, scene ? sceneSize.height : 402});
 }
 
 SceneSettings::~SceneSettings() = default;
@@ -193,67 +193,11 @@ void SceneSettings::loadImageList(trovalinth::sceneObjectType kind) {
     setImageList(std::move(images));
 }
 
-namespace {
-
-// The image that stands for a ground section's type in the sort-order sheet.
-std::string groundFilename(groundBaseType type, const std::string& image) {
-    switch (type) {
-    case groundBaseType::BrightWater:
-        return "brightWater_ground";
-    case groundBaseType::Lava:
-        return "lava_top";
-    case groundBaseType::MuddyWater:
-        return "muddyWater_ground";
-    case groundBaseType::Spike:
-        return "spikes_1";
-    case groundBaseType::ToxicGreen:
-        return "toxicGreen_ground";
-    case groundBaseType::Water:
-        return "trough_top_one";
-    case groundBaseType::Ground:
-    case groundBaseType::None:
-        break;
-    }
-    size_t start = 0;
-    while (start <= image.size()) {
-        const size_t comma = image.find(',', start);
-        const std::string part =
-            image.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        if (!part.empty()) return part;
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
-    return {};
-}
-
-groundOrderItem groundRow(const elementNode& node) {
-    groundOrderItem row;
-    const auto& section = node.groundSection;
-    row.id = section && section->id ? *section->id : UUID();
-    row.image = section ? section->image.value_or("") : "";
-    row.name = node.name;
-    row.stacked = section ? section->stack.value_or(false) : false;
-    row.repeatCount = section ? section->repeatCount.value_or(0) : 0;
-    row.groundType = groundBaseType::Ground;
-    if (section && section->groundType)
-        row.groundType = from<groundBaseType>(*section->groundType).value_or(groundBaseType::Ground);
-    row.filename = groundFilename(row.groundType, row.image);
-    row.distance = section && section->distance ? toCGSize(*section->distance) : CGSize{0, 0};
-    return row;
-}
-
-} // namespace
-
 void SceneSettings::reloadGroundOrderItems() {
     QTimer::singleShot(0, this, [this] {
-        std::vector<groundOrderItem> rows;
         const auto& tab = selectedProjectTab_;
-        if (tab && tab->currentScene() && tab->currentScene()->groundNodes) {
-            for (const auto& child : tab->currentScene()->groundNodes->children())
-                if (auto node = std::dynamic_pointer_cast<elementNode>(child))
-                    rows.push_back(groundRow(*node));
-        }
-        setGroundOrderItems(std::move(rows));
+        setGroundOrderItems(tab && tab->currentScene() ? scenelink::groundRows(*tab->currentScene())
+                                                       : std::vector<groundOrderItem>{});
         setIsGroundInspectorPresented(true);
     });
 }
@@ -274,7 +218,7 @@ void SceneSettings::updateScrollerViewSize(const std::string& scale) {
     if (!std::isfinite(factor) || factor <= 0) factor = 1.0;
     CGSize size{800, 400};
     if (selectedProjectTab_ && selectedProjectTab_->currentScene())
-        size = selectedProjectTab_->currentScene()->size;
+        size = scenelink::size(*selectedProjectTab_->currentScene());
     setScrollerViewSize({factor * size.width, factor * size.height});
     platform::printLine("new value: " + scale +
                         "  scrollerViewSize: " + platform::description(scrollerViewSize_));
@@ -368,7 +312,7 @@ SaveResult SceneSettings::saveLevel(const std::optional<std::string>& to) {
 
 SaveResult SceneSettings::saveProject(const std::string& url) {
     if (selectedProjectTab_ && selectedProjectTab_->currentScene())
-        selectedProjectTab_->currentScene()->saveToLevel(selectedProjectTab_->levelSelected());
+        scenelink::saveToLevel(*selectedProjectTab_->currentScene(), selectedProjectTab_->levelSelected());
     SaveResult result = saveLevelPlist(selectedProjectTab_.get(), url);
     platform::printLine("Save project result: " + description(result));
     return result;

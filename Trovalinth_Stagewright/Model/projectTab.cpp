@@ -3,8 +3,7 @@
 #include "Trovalinth/Extensions/numberhelpers.h"
 #include "Trovalinth/Globals/libraryversion.h"
 #include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
-#include "Trovalinth_Stagewright/Scene/elementNode.h"
-#include "Trovalinth_Stagewright/Scene/sceneEditor.h"
+#include "Trovalinth_Stagewright/Model/SceneLink.h"
 
 namespace stagewright {
 
@@ -33,14 +32,14 @@ template <class T, class Signal> void projectTab::publish(T& field, T value, Sig
 projectTab::projectTab(const UUID& id, std::string name)
     : id_(id), name_(std::move(name)), schemaVersion_(LibraryVersion::currentVersion()),
       apiVersion_(LibraryVersion::currentVersion()) {
-    currentScene_ = sceneEditor::make();
-    currentScene_->setOwningTab(this);
+    currentScene_ = scenelink::makeScene();
+    if (currentScene_) scenelink::setOwningTab(*currentScene_, this);
     applyWorkspaceDefaults();
     applySettingsToScene();
 }
 
 projectTab::~projectTab() {
-    if (currentScene_) currentScene_->setOwningTab(nullptr);
+    if (currentScene_) scenelink::setOwningTab(*currentScene_, nullptr);
 }
 
 // --- fields
@@ -84,8 +83,8 @@ void projectTab::setSelectedAnchorPoint(CGPoint point) {
 }
 void projectTab::setCurrentScene(std::shared_ptr<sceneEditor> scene) {
     if (scene == currentScene_) return;
-    if (currentScene_) currentScene_->setOwningTab(nullptr);
-    if (scene) scene->setOwningTab(this);
+    if (currentScene_) scenelink::setOwningTab(*currentScene_, nullptr);
+    if (scene) scenelink::setOwningTab(*scene, this);
     currentScene_ = std::move(scene);
     emit currentSceneChanged();
     emit changed();
@@ -130,14 +129,8 @@ void projectTab::applyWorkspaceDefaults() {
 
 void projectTab::applySettingsToScene() {
     if (!currentScene_) return;
-    sceneEditor& scene = *currentScene_;
-    scene.sceneScaleMode = selectedScaleMode_;
-    scene.sceneSize = selectedSceneSize_;
-    scene.sceneOrientation = selectedSceneOrientation_;
-    scene.sceneAnchorPoint = selectedAnchorPoint_;
-    scene.size = scene.sceneSize;
-    scene.anchorPoint = scene.sceneAnchorPoint;
-    scene.scaleMode = scene.sceneScaleMode;
+    scenelink::apply(*currentScene_, {selectedSceneSize_, selectedScaleMode_, selectedSceneOrientation_,
+                                      selectedAnchorPoint_});
 }
 
 void projectTab::resetEditModels() {
@@ -154,9 +147,8 @@ void projectTab::releaseScene() {
 // --- operations
 
 std::shared_ptr<sceneEditor> projectTab::makeScene() {
-    auto scene = sceneEditor::make();
-    scene->name = "Scene";
-    scene->backgroundColor = lightGray;
+    auto scene = scenelink::makeScene();
+    if (scene) scenelink::setNameAndBackground(*scene, "Scene", lightGray);
     setCurrentScene(scene);
     applyWorkspaceDefaults();
     applySettingsToScene();
@@ -167,46 +159,34 @@ void projectTab::reloadScene(const UUID& id) {
     resetEditModels();
     setElementPhase(selectionPhase::NotSelected);
     if (currentScene_) {
-        currentScene_->saveToLevel(levelSelected_);
-        currentScene_->clearScene(false);
+        scenelink::saveToLevel(*currentScene_, levelSelected_);
+        scenelink::clearScene(*currentScene_);
     }
     setLevelSelected(id);
     releaseScene();
     makeScene();
-    if (currentScene_) currentScene_->loadLevel(levelSelected_);
     if (currentScene_) {
-        const sceneEditor& scene = *currentScene_;
-        setSelectedSceneSize(scene.sceneSize);
-        setSelectedScaleMode(scene.sceneScaleMode);
-        setSelectedSceneOrientation(scene.sceneOrientation);
-        setSelectedAnchorPoint(scene.sceneAnchorPoint);
-        currentScene_->size = scene.sceneSize;
-        currentScene_->anchorPoint = scene.sceneAnchorPoint;
-        currentScene_->scaleMode = scene.sceneScaleMode;
-        currentScene_->positionNavigationNodes();
+        scenelink::loadLevel(*currentScene_, levelSelected_);
+        const scenelink::SceneSetup setup = scenelink::setup(*currentScene_);
+        setSelectedSceneSize(setup.size);
+        setSelectedScaleMode(setup.scaleMode);
+        setSelectedSceneOrientation(setup.orientation);
+        setSelectedAnchorPoint(setup.anchorPoint);
+        scenelink::apply(*currentScene_, setup);
+        scenelink::positionNavigationNodes(*currentScene_);
     } else {
         applyWorkspaceDefaults();
     }
 }
 
 void projectTab::applyGroundOrder(const std::vector<groundOrderItem>& rows) {
-    int64_t counter = 0;
-    for (const groundOrderItem& row : rows) {
-        if (currentScene_ && currentScene_->groundNodes) {
-            for (const auto& child : currentScene_->groundNodes->children()) {
-                if (child->name.empty() || child->name != row.name) continue;
-                if (auto node = std::dynamic_pointer_cast<elementNode>(child)) node->sequenceId = counter;
-                break;
-            }
-        }
-        ++counter;
-    }
+    if (currentScene_) scenelink::numberGroundNodes(*currentScene_, rows);
     reloadScene(levelSelected_);
 }
 
 void projectTab::clearSelection() {
     applyWorkspaceDefaults();
-    if (currentScene_) currentScene_->clearScene(false);
+    if (currentScene_) scenelink::clearScene(*currentScene_);
     releaseScene();
     setLevelListDropdownValues({});
     setLevelConfig({});

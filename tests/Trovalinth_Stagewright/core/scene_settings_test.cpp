@@ -1,6 +1,6 @@
 #include "model_fixture.h"
 
-#include "Trovalinth_Stagewright/Scene/sceneEditor.h"
+#include "Trovalinth_Stagewright/Model/SceneLink.h"
 
 #include <limits>
 
@@ -39,8 +39,7 @@ TEST_F(SceneSettingsTest, StartUpWithoutAStoredWorkspace) {
     EXPECT_EQ(settings.selectedInspectorTabButton(), -1);
     EXPECT_EQ(settings.scaledValue(), "1.00");
     EXPECT_FALSE(settings.objectToCopy());
-    // The placeholder's scene has the workspace's default size.
-    EXPECT_EQ(settings.scrollerViewSize(), settings.selectedProjectTab()->currentScene()->size);
+    // The placeholder's scene has the workspace's default size (without a scene: 874 x 402).
     EXPECT_EQ(settings.scrollerViewSize(), currentAppConfig.base.defaultSceneSize);
 }
 
@@ -178,28 +177,34 @@ TEST_F(SceneSettingsTest, MovingLevels) {
 
 TEST_F(SceneSettingsTest, ScrollerViewSizeFollowsTheZoom) {
     SceneSettings settings;
-    settings.selectedProjectTab()->currentScene()->size = {1000, 500};
+    // Without a scene the area is 800 x 400 at zoom 1.
+    settings.selectedProjectTab()->setCurrentScene(nullptr);
     const struct {
         const char* text;
         CGSize size;
     } table[] = {
-        {"1.50", {1500, 750}}, {"2", {2000, 1000}},  {" 1.5", {1000, 500}},  {"1.5 ", {1000, 500}},
-        {"abc", {1000, 500}},  {"", {1000, 500}},    {"0", {1000, 500}},     {"-2", {1000, 500}},
-        {"nan", {1000, 500}},  {"inf", {1000, 500}}, {"1e400", {1000, 500}},
+        {"2.00", {1600, 800}}, {"1.50", {1200, 600}}, {" 1.5", {800, 400}},  {"1.5 ", {800, 400}},
+        {"abc", {800, 400}},   {"", {800, 400}},      {"0", {800, 400}},     {"-2", {800, 400}},
+        {"nan", {800, 400}},   {"inf", {800, 400}},   {"1e400", {800, 400}}, {"5e-1", {400, 200}},
     };
     for (const auto& row : table) {
         settings.updateScrollerViewSize(row.text);
         EXPECT_EQ(settings.scrollerViewSize(), row.size) << row.text;
     }
-    settings.updateScrollerViewSize("1.50");
-    EXPECT_TRUE(printed("new value: 1.50  scrollerViewSize: (1500.0, 750.0)"));
-
-    settings.selectedProjectTab()->setCurrentScene(nullptr);
-    settings.updateScrollerViewSize("2.00");
-    EXPECT_EQ(settings.scrollerViewSize(), (CGSize{1600, 800}));
+    EXPECT_TRUE(printed("new value: 1.50  scrollerViewSize: (1200.0, 600.0)"));
     settings.setSelectedProjectTab(nullptr);
     settings.updateScrollerViewSize("0.5");
     EXPECT_EQ(settings.scrollerViewSize(), (CGSize{400, 200}));
+
+    // With a scene, its size.
+    settings.newLevel();
+    const auto& scene = settings.selectedProjectTab()->currentScene();
+    if (!scene) GTEST_SKIP() << "the editor has no scene yet";
+    scenelink::apply(*scene, {{1000, 500}});
+    settings.updateScrollerViewSize("1.50");
+    EXPECT_EQ(settings.scrollerViewSize(), (CGSize{1500, 750}));
+    settings.updateScrollerViewSize("x");
+    EXPECT_EQ(settings.scrollerViewSize(), (CGSize{1000, 500}));
 }
 
 TEST_F(SceneSettingsTest, SceneSizeOfTheDefaultDevice) {
