@@ -3,6 +3,7 @@
 #include "Trovalinth/Globals/libraryversion.h"
 #include "Trovalinth/Loaders/configloader.h"
 #include "Trovalinth/Structs/recordcoding.h"
+#include "Trovalinth_Stagewright/Model/DBHelper.h"
 #include "Trovalinth_Stagewright/Model/LevelFile.h"
 #include "platform/foundation/files.h"
 
@@ -319,4 +320,73 @@ TEST_F(LevelFileTest, TheLoneUntitledTabIsReplacedOnlyWhenClean) {
         ASSERT_TRUE(settings.openLevel(file).opened);
         EXPECT_EQ(settings.projectTabs().size(), 3u);
     }
+}
+
+TEST_F(LevelFileTest, OpenedFilesAreTheWorkspacesRecentDocuments) {
+    const std::string ws = path("Game/");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(ws + "Levels")));
+    ASSERT_TRUE(createWorkspace(ws));
+    SceneSettings settings;
+    ASSERT_TRUE(settings.openWorkspace(ws));
+    EXPECT_TRUE(settings.recentDocumentItemsList().empty());
+
+    const std::string source = fixture();
+    std::vector<std::string> files;
+    for (int i = 0; i < 11; ++i) {
+        const std::string file = ws + "Levels/Level " + std::to_string(i) + ".plist";
+        ASSERT_TRUE(QFile::copy(QString::fromStdString(source), QString::fromStdString(file)));
+        files.push_back(file);
+    }
+    ASSERT_TRUE(settings.openLevel(files[0]).opened);
+    ASSERT_EQ(settings.recentDocumentItemsList().size(), 1u);
+    EXPECT_EQ(settings.recentDocumentItemsList()[0].name, "Level 0.plist");
+    EXPECT_EQ(settings.recentDocumentItemsList()[0].folderPath, ws + "Levels/");
+
+    for (int i = 1; i < 11; ++i)
+        ASSERT_TRUE(settings.openLevel(files[i]).opened);
+    ASSERT_EQ(settings.recentDocumentItemsList().size(), 10u); // the ten newest
+    EXPECT_EQ(settings.recentDocumentItemsList()[0].name, "Level 10.plist");
+    ASSERT_TRUE(settings.openLevel(files[5]).opened); // again: to the top, no duplicate
+    EXPECT_EQ(settings.recentDocumentItemsList().size(), 10u);
+    EXPECT_EQ(settings.recentDocumentItemsList()[0].name, "Level 5.plist");
+    int fives = 0;
+    for (const auto& item : settings.recentDocumentItemsList())
+        fives += item.name == "Level 5.plist";
+    EXPECT_EQ(fives, 1);
+
+    // The list is the workspace's: it comes back when the workspace is opened again.
+    SceneSettings later;
+    ASSERT_TRUE(later.openWorkspace(ws));
+    EXPECT_EQ(later.recentDocumentItemsList().size(), 10u);
+    later.clearRecentDocuments(ws);
+    EXPECT_TRUE(later.recentDocumentItemsList().empty());
+    SceneSettings cleared;
+    ASSERT_TRUE(cleared.openWorkspace(ws));
+    EXPECT_TRUE(cleared.recentDocumentItemsList().empty());
+
+    // A save does not touch the list.
+    ASSERT_TRUE(settings.openLevel(files[1]).opened);
+    const auto before = settings.recentDocumentItemsList();
+    ASSERT_TRUE(settings.saveLevel(path("elsewhere.plist")).saved);
+    EXPECT_EQ(settings.recentDocumentItemsList(), before);
+}
+
+TEST_F(LevelFileTest, TheWorkspaceSettingsGiveNewLevelsTheirDefaults) {
+    const std::string ws = path("Game/");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(ws)));
+    ASSERT_TRUE(createWorkspace(ws));
+    {
+        DBHelper db;
+        db.dbConnection = db.openDatabase(true, ws, "editor.xspace");
+        db.updateSetting(DBHelper::settingsNames::defaultSceneSize, "{1024.0,768.0}");
+        db.updateSetting(DBHelper::settingsNames::defaultScaleMode, "resizeFill");
+        closeDatabase(db);
+    }
+    SceneSettings settings;
+    ASSERT_TRUE(settings.openWorkspace(ws));
+    EXPECT_EQ(currentAppConfig.base.defaultSceneSize, (CGSize{1024, 768}));
+    settings.newLevel();
+    const auto tab = settings.selectedProjectTab();
+    EXPECT_EQ(tab->levelConfig()[0].settings.size, "{1024.0,768.0}");
+    EXPECT_EQ(tab->levelConfig()[0].settings.scaleMode, "resizeFill");
 }
