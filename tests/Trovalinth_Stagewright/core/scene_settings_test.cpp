@@ -2,6 +2,8 @@
 
 #include "Trovalinth_Stagewright/Model/SceneLink.h"
 
+#include <QCoreApplication>
+
 #include <limits>
 
 using namespace stagewright;
@@ -256,4 +258,24 @@ TEST_F(SceneSettingsTest, SavingReportsWhyItFailed) {
     EXPECT_TRUE(ok.errors.empty());
     EXPECT_FALSE(tab->isProjectDirty());
     EXPECT_TRUE(printed("Save project result: (saved: true, errors: [])"));
+}
+
+TEST_F(SceneSettingsTest, GroundOrderRowsAreRebuiltOnTheNextTurn) {
+    SceneSettings settings;
+    groundOrderItem stale;
+    stale.name = "old";
+    settings.setGroundOrderItems({stale});
+    settings.setSelectedProjectTab(nullptr);
+    settings.reloadGroundOrderItems();
+    // Deferred: a reader right after the call still sees the old rows.
+    EXPECT_EQ(settings.groundOrderItems().size(), 1u);
+    EXPECT_FALSE(settings.isGroundInspectorPresented());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(settings.groundOrderItems().empty());
+    EXPECT_TRUE(settings.isGroundInspectorPresented()); // also without rows
+}
+
+TEST(SaveResults, PrintedForm) {
+    EXPECT_EQ(description(SaveResult{true, {}}), "(saved: true, errors: [])");
+    EXPECT_EQ(description(SaveResult{false, {"a", "b"}}), "(saved: false, errors: [\"a\", \"b\"])");
 }
