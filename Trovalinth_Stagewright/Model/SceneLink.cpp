@@ -3,13 +3,13 @@
 #include "Trovalinth/Extensions/textparsers.h"
 #include "Trovalinth/Structs/records.h"
 
-#if __has_include("Trovalinth_Stagewright/Scene/sceneEditor.h")
+#ifdef STAGEWRIGHT_EDITOR_SCENE
 #include "Trovalinth_Stagewright/Scene/elementNode.h"
 #include "Trovalinth_Stagewright/Scene/sceneEditor.h"
-#define STAGEWRIGHT_EDITOR_SCENE 1
 #else
 // The editor scene is being built: until it is there, tabs have no scene and every step that needs
-// one is skipped, as for a tab whose scene is gone.
+// one is skipped, as for a tab whose scene is gone. (The build defines STAGEWRIGHT_EDITOR_SCENE when
+// the scene is in the tree.)
 #define STAGEWRIGHT_EDITOR_SCENE 0
 #endif
 
