@@ -1,0 +1,147 @@
+// The element node: creation, its record of the kind, the resize handle and the definition's name.
+
+#include "Trovalinth_Stagewright/Scene/elementNode.h"
+
+#include "Trovalinth_Stagewright/Scene/distanceNode.h"
+#include "Trovalinth_Stagewright/Scene/sceneEditor.h"
+#include "Trovalinth_Stagewright/Scene/sceneImages.h"
+#include "Trovalinth_Stagewright/Scene/shapeNode.h"
+
+#include "Trovalinth/Extensions/caselists.h"
+#include "Trovalinth/Extensions/numberhelpers.h"
+#include "platform/scene/texture.h"
+
+namespace stagewright {
+
+using namespace platform;
+using trovalinth::sceneObjectType;
+
+elementNode::elementNode() : SKSpriteNode(nullptr, SKColor::clearColor(), CGSize{}) {}
+
+elementNode::elementNode(std::shared_ptr<SKTexture> texture, SKColor color, CGSize size)
+    : SKSpriteNode(std::move(texture), color, size) {}
+
+elementNode::~elementNode() = default;
+
+std::shared_ptr<elementNode> elementNode::make(const std::string& imageName, const std::string& name,
+                                               CGPoint position, CGSize size, CGPoint anchorPoint,
+                                               CGFloat zPosition, bool repeatedNode,
+                                               const std::optional<std::string>& repeatParentNode,
+                                               sceneObjectType type) {
+    auto node = std::make_shared<elementNode>(SKTexture::empty(), SKColor::clearColor(), size);
+    node->property_sceneObjectType = type;
+    node->loadElementImage(imageName, size);
+    const CGSize loadedSize = node->size;
+
+    node->name = name;
+    node->anchorPoint = anchorPoint;
+    node->zPosition = zPosition;
+    node->repeatedNode = repeatedNode;
+    node->repeatParentNode = repeatParentNode.value_or("");
+    node->property_sceneObjectType = type;
+    node->size = loadedSize;
+
+    bool addHandle = !repeatedNode;
+    switch (type) {
+    case sceneObjectType::obstacles:
+        node->obstacleOverrides = trovalinth::Obstacle{};
+        node->obstacleOverrides->image = imageName;
+        break;
+    case sceneObjectType::character:
+        node->characterOverrides = trovalinth::Character{};
+        node->characterOverrides->image = imageName;
+        node->zRotation = 0;
+        break;
+    case sceneObjectType::checkpoint:
+        node->checkPointOverrides = trovalinth::CheckPointLocation{};
+        node->checkPointOverrides->image = imageName;
+        break;
+    case sceneObjectType::coin:
+        node->coinOverrides = trovalinth::Coin{};
+        node->coinOverrides->image = imageName;
+        addHandle = false;
+        break;
+    case sceneObjectType::shield:
+        node->shieldOverrides = trovalinth::Shield{};
+        node->shieldOverrides->image = imageName;
+        break;
+    case sceneObjectType::artifact:
+        node->artifactOverrides = trovalinth::Artifact{};
+        node->artifactOverrides->image = imageName;
+        break;
+    case sceneObjectType::ground:
+        node->groundSection = trovalinth::GroundSection{};
+        break;
+    case sceneObjectType::background:
+        node->backgroundImagename = imageName;
+        addHandle = false;
+        break;
+    case sceneObjectType::levelEnd:
+    case sceneObjectType::phaseEnd:
+    case sceneObjectType::none:
+        break;
+    }
+
+    if (type == sceneObjectType::ground)
+        node->position = position;
+    else
+        node->placeFromRecord();
+    if (addHandle) node->addChild(shapeNode::makeSizer(node->size.height));
+    return node;
+}
+
+void elementNode::loadElementImage(const std::string& imageName, CGSize requested) {
+    const bool ownSize = requested.width == 0 && requested.height == 0;
+    const sceneObjectType type = elementType();
+    std::optional<NSImage> image;
+    withWorkspaceAccess("Loading image error: ",
+                        [&] { image = readSceneImage(imageName, type, requested, ownSize, false); });
+    if (!image) return;
+    texture = textureFromImage(*image);
+    size = image->size();
+}
+
+std::string elementNode::defaultProperties(defaultValueType as) const {
+    if (as != defaultValueType::elementName || !defaultViewProperties) return "";
+    return std::visit([](const auto& definition) { return definition.elementName.value_or(""); },
+                      static_cast<const ElementDefinition::variant&>(*defaultViewProperties));
+}
+
+void elementNode::storeDefaultDeviceSize() {
+    const sceneObjectType type = elementType();
+    if (type == sceneObjectType::ground || type == sceneObjectType::background) return;
+    if (!devices) devices.emplace();
+    trovalinth::DeviceProperties* entry = defaultDeviceEntry();
+    if (!entry) {
+        trovalinth::DeviceProperties fresh;
+        fresh.deviceName = std::string(trovalinth::toString(trovalinth::deviceName::defaultDevice));
+        devices->push_back(std::move(fresh));
+        entry = &devices->back();
+    }
+    entry->size = trovalinth::pointText(size.width, size.height);
+}
+
+sceneEditor* elementNode::editorScene() const {
+    SKNode* p = parent();
+    if (!p) return nullptr;
+    if (auto* grand = dynamic_cast<sceneEditor*>(p->parent())) return grand;
+    return dynamic_cast<sceneEditor*>(p);
+}
+
+const trovalinth::DeviceProperties*
+defaultDeviceEntry(const std::optional<std::vector<trovalinth::DeviceProperties>>& devices) {
+    if (!devices) return nullptr;
+    for (const auto& entry : *devices) {
+        const auto listed =
+            trovalinth::typeToList<trovalinth::typeList::deviceNameType>(entry.deviceName.value_or(""));
+        for (auto device : listed)
+            if (device == trovalinth::deviceName::defaultDevice) return &entry;
+    }
+    return nullptr;
+}
+
+trovalinth::DeviceProperties* elementNode::defaultDeviceEntry() {
+    return const_cast<trovalinth::DeviceProperties*>(stagewright::defaultDeviceEntry(devices));
+}
+
+} // namespace stagewright

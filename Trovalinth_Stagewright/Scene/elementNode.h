@@ -1,0 +1,145 @@
+#pragma once
+// The sprite with which the editor scene shows every element of the open level: obstacles,
+// characters, checkpoints, coins, shields, artifacts, ground sections and background images. Besides
+// the sprite's own state it carries the element's configuration while it is edited: the level's own
+// record of the element (its override record), the workspace definition it was made from, its
+// per-device values, sounds and physics shapes, and the state of the mouse interaction. The records
+// reach the level only when the scene is written back.
+//
+// Children by name: "nodeSizer" (resize handle), "stack_1", "stack_2", ... (stack copies),
+// "snapToImage" (snap marker), "glow" (selection glow) and an unnamed distance guide.
+
+#include "Trovalinth_Stagewright/Model/EditModels.h"
+#include "Trovalinth_Stagewright/Model/EditorEnumerations.h"
+
+#include "Trovalinth/Globals/enumerations.h"
+#include "Trovalinth/Structs/records.h"
+#include "platform/scene/shape.h"
+#include "platform/scene/sprite.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace stagewright {
+
+class distanceNode;
+class sceneEditor;
+
+class elementNode : public platform::SKSpriteNode {
+public:
+    // The plain initialiser: no texture, clear colour, size (0, 0).
+    elementNode();
+    // init(texture:color:size:): every field at its initial value; no image, no handle, no kind.
+    elementNode(std::shared_ptr<platform::SKTexture> texture, platform::SKColor color, platform::CGSize size);
+    ~elementNode() override;
+
+    static std::shared_ptr<elementNode> make() { return std::make_shared<elementNode>(); }
+    static std::shared_ptr<elementNode> make(std::shared_ptr<platform::SKTexture> texture,
+                                             platform::SKColor color, platform::CGSize size) {
+        return std::make_shared<elementNode>(std::move(texture), color, size);
+    }
+    // init(imageName:name:position:size:anchorPoint:zPosition:repeatedNode:repeatParentNode:type:):
+    // loads the image from the workspace (a size of (0, 0) takes the image's own size), creates the
+    // record of the kind and, except for repeated nodes, coins and backgrounds, the resize handle.
+    // Only a ground node takes `position`; every other kind is placed by placeFromRecord().
+    static std::shared_ptr<elementNode>
+    make(const std::string& imageName, const std::string& name, platform::CGPoint position,
+         platform::CGSize size, platform::CGPoint anchorPoint, platform::CGFloat zPosition, bool repeatedNode,
+         const std::optional<std::string>& repeatParentNode, trovalinth::sceneObjectType type);
+
+    // --- fields, in declaration order
+    // The workspace definition the element was made from: an obstacle's Obstacle, a character's
+    // Character, the GenericObject of a checkpoint, coin, artifact or shield.
+    std::optional<ElementDefinition> defaultViewProperties;
+    std::optional<trovalinth::Obstacle> obstacleOverrides;
+    std::optional<trovalinth::GroundSection> groundSection;
+    std::optional<std::vector<trovalinth::DeviceProperties>> devices;
+    std::optional<trovalinth::Character> characterOverrides;
+    std::optional<trovalinth::AnimationProperty> animationOverrides;
+    std::optional<trovalinth::RotationProperties> rotationOverrides;
+    std::optional<trovalinth::Artifact> artifactOverrides;
+    std::optional<trovalinth::Coin> coinOverrides;
+    std::optional<trovalinth::Shield> shieldOverrides;
+    std::optional<trovalinth::CheckPointLocation> checkPointOverrides;
+    std::optional<platform::UUID> backgroundAssociatedId;
+    std::optional<std::vector<trovalinth::GameSound>> soundEffects;
+    std::optional<std::string> imageOverride;
+    std::optional<int64_t> sequenceId;
+    std::optional<trovalinth::PhysicsProperty> physics;
+    std::optional<trovalinth::characterClassType> charClassType;
+    bool isSelected = false;
+    bool activelySelected = false;
+    trovalinth::pathDirection snaptoLocation = trovalinth::pathDirection::none;
+    bool repeatedNode = false;
+    std::string repeatParentNode;
+    bool lockPosition = false;
+    bool property_useGravity = false;
+    std::optional<std::string> property_objectName;
+    std::optional<trovalinth::sceneObjectType> property_sceneObjectType;
+    std::string property_hidesBehindObject;
+    std::string backgroundImagename;
+    std::shared_ptr<distanceNode> distanceGuideNode;
+
+    // --- stack copies and snap marker
+    // Adds repeatCount - 1 copies of the node's texture, side by side (stack false) or upwards (stack
+    // true), each half the node's size plus the offset from the one before. Earlier copies stay.
+    void addStackNode(bool stack, int64_t repeatCount, platform::CGPoint offset);
+    // Removes every direct child whose name begins with "stack_".
+    void removeStackNodes();
+    // Puts a fresh "snapToImage" marker on the side named by snaptoLocation.
+    void addSnapMarker();
+
+    // --- distance guide
+    // Builds the red dashed guide to the default-device distance (to the left for characters),
+    // replacing the previous one; leaves the node as it is when no distance is found.
+    void addDistanceGuides();
+
+    // --- physics body
+    // The texture-outline body at the node's size (the texture's size when the node's is (0, 0)),
+    // with the masks and flags given and no rotation. A node without a usable size keeps its body and
+    // prints "Physics size zero for ...".
+    void createPhysicsBody(uint32_t categoryBitMask, uint32_t contactTestBitMask, uint32_t collisionBitMask,
+                           bool affectedByGravity, bool isDynamic);
+    // The same, except that a background node is left alone.
+    void rebuildPhysicsBody(uint32_t categoryBitMask, uint32_t contactTestBitMask, uint32_t collisionBitMask,
+                            bool affectedByGravity, bool isDynamic);
+
+    // --- placement
+    // Sets the node's position (and an obstacle's rotation, a coin's stack copies) from its
+    // per-device values, its gravity flag, its size and anchor and the ground of its scene.
+    void placeFromRecord();
+
+    // Writes the node's size into its default-device entry (making that entry when the list has none),
+    // as an inspector size edit does, so a resize survives a save. Ground and background nodes take
+    // their size from their pictures and are left alone.
+    void storeDefaultDeviceSize();
+
+    // The element name of the workspace definition, or "" when there is none.
+    std::string defaultProperties(defaultValueType as = defaultValueType::elementName) const;
+
+    // The editor scene this node belongs to: its parent's parent or its parent, when that is one.
+    sceneEditor* editorScene() const;
+    // The node's element type, or none when it has none.
+    trovalinth::sceneObjectType elementType() const {
+        return property_sceneObjectType.value_or(trovalinth::sceneObjectType::none);
+    }
+    // The first entry of `devices` that lists the case defaultDevice among its devices, or nullptr.
+    trovalinth::DeviceProperties* defaultDeviceEntry();
+
+private:
+    void loadElementImage(const std::string& imageName, platform::CGSize size);
+};
+
+using elementNodePtr = std::shared_ptr<elementNode>;
+
+// The first entry of a device list whose deviceName text lists the case defaultDevice, or nullptr.
+const trovalinth::DeviceProperties*
+defaultDeviceEntry(const std::optional<std::vector<trovalinth::DeviceProperties>>& devices);
+
+// The red dashed guide line from one point to another (line width 2, round caps, 10 drawn, 5 gap).
+std::shared_ptr<platform::SKShapeNode> dashedGuideLine(platform::CGPoint from, platform::CGPoint to);
+
+} // namespace stagewright

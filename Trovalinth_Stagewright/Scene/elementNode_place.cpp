@@ -1,0 +1,96 @@
+// Placing an element node from its record: position from its per-device values, gravity, size and
+// anchor and the ground of its scene; an obstacle's rotation; a coin's stack copies.
+
+#include "Trovalinth_Stagewright/Scene/elementNode.h"
+#include "Trovalinth_Stagewright/Scene/sceneEditor.h"
+
+#include "Trovalinth/Extensions/devicevalue.h"
+#include "Trovalinth/Extensions/numberhelpers.h"
+#include "Trovalinth/Extensions/textparsers.h"
+#include "Trovalinth/Globals/engineglobals.h"
+
+namespace stagewright {
+
+using namespace platform;
+using trovalinth::fieldList;
+using trovalinth::sceneObjectType;
+
+namespace {
+
+CGPoint devicePoint(const std::optional<std::vector<trovalinth::DeviceProperties>>& devices, fieldList key) {
+    if (!devices) return {};
+    const auto value = trovalinth::deviceValue(*devices, key);
+    if (const auto* p = std::get_if<CGPoint>(&value)) return *p;
+    return {};
+}
+
+} // namespace
+
+void elementNode::placeFromRecord() {
+    const sceneObjectType type = elementType();
+    if (type == sceneObjectType::ground || type == sceneObjectType::background) return;
+
+    const sceneEditor* scene = editorScene();
+    auto ground = [scene](CGFloat x) { return scene ? scene->determineGroundBaseY(x) : 0.0; };
+
+    const CGPoint O = devicePoint(devices, fieldList::offset);
+    const CGPoint P = devicePoint(devices, fieldList::position);
+    const bool G = property_useGravity;
+    const CGFloat H = size.height;
+    const CGFloat X = O.x + P.x;
+    const CGFloat Y = G ? O.y + ground(P.x) : O.y + P.y;
+
+    switch (type) {
+    case sceneObjectType::obstacles:
+    case sceneObjectType::character: {
+        CGFloat d = 0;
+        if ((anchorPoint.x == 0.5 && anchorPoint.y == 0.5) || (anchorPoint.x == 0.0 && anchorPoint.y == 0.5))
+            d = G ? H / 2 : 0;
+        else if (anchorPoint.x == 0.0 && anchorPoint.y == 1.0)
+            d = G ? H : 0;
+        const CGPoint E = trovalinth::levelEndPoint;
+        const CGFloat Xb = X > trovalinth::levelEndCoordinateBound ? E.x : X;
+        const CGFloat Yb = Y > trovalinth::levelEndCoordinateBound ? E.y : Y;
+        const CGFloat x = O.x + Xb;
+        const CGFloat y = G ? O.y + ground(Xb) + d : O.y + Yb + d;
+        if (type == sceneObjectType::obstacles) {
+            if (!(rotationOverrides && rotationOverrides->rotateForever == true))
+                zRotation = rotationOverrides && rotationOverrides->rotation
+                                ? trovalinth::degreesToRadians(*rotationOverrides->rotation)
+                                : 0.0;
+        }
+        position = {x, y};
+        break;
+    }
+    case sceneObjectType::coin: {
+        if (P.y != 0)
+            position = {X, Y};
+        else
+            position = {X, O.y + (scene ? ground(X) : Y) + H / 2};
+
+        const int64_t count = coinOverrides ? coinOverrides->repeatCount.value_or(0) : 0;
+        const bool stacked = coinOverrides ? coinOverrides->stack.value_or(false) : false;
+        CGPoint distance;
+        if (scene)
+            if (const trovalinth::Level* level = scene->editedLevel())
+                if (level->coins && level->coins->repeatDistance)
+                    distance = trovalinth::toCGPosition(*level->coins->repeatDistance, 1);
+        if (count >= 1) {
+            removeStackNodes();
+            addStackNode(stacked, count, distance);
+        }
+        break;
+    }
+    case sceneObjectType::artifact:
+        if (P.y != 0)
+            position = {X, O.y + Y};
+        else
+            position = {X, O.y + (scene ? ground(X) : Y) + H / 2};
+        break;
+    default:
+        position = {X, Y + H / 2};
+        break;
+    }
+}
+
+} // namespace stagewright

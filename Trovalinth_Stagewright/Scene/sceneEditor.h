@@ -1,0 +1,172 @@
+#pragma once
+// The editor's level scene: one per open tab, holding the level being edited as element nodes in ten
+// layer nodes. It scrolls by moving its layers (the scroll position is the negated position of the
+// navigation layer), keeps the ground measures that the ground builder sets and the element builders
+// read, and a working copy of the level's background. Every operation works on this scene's own layers
+// and on the tab that owns it (never on whichever tab happens to be shown).
+
+#include "Trovalinth/Globals/enumerations.h"
+#include "Trovalinth/Structs/records.h"
+#include "platform/foundation/uuid.h"
+#include "platform/scene/physics.h"
+#include "platform/scene/scene.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace stagewright {
+
+class elementNode;
+class projectTab;
+class SKLabel;
+
+// The common base of the editor's scenes.
+class sceneBase : public platform::SKScene {
+public:
+    sceneBase() = default;
+    explicit sceneBase(platform::CGSize size) : platform::SKScene(size) {}
+};
+
+// One item of the element context menu: the node it stands for.
+struct NodeMenuItem {
+    NodeMenuItem() = default;
+    explicit NodeMenuItem(std::string title) : title(std::move(title)) {}
+    std::string title;
+    std::optional<std::string> nodeId;
+    std::optional<trovalinth::sceneObjectType> nodeType;
+};
+
+class sceneEditor : public sceneBase, public platform::SKPhysicsContactDelegate {
+public:
+    // The plain initialiser (the one a tab uses): the ten layers, the navigation arrows and the
+    // position label; the scene is its own contact delegate. Prints "Into new scene".
+    sceneEditor();
+    // The size initialiser: the declared defaults only (no layers, no label, no background list).
+    explicit sceneEditor(platform::CGSize size);
+    ~sceneEditor() override;
+
+    static std::shared_ptr<sceneEditor> make() { return std::make_shared<sceneEditor>(); }
+    static std::shared_ptr<sceneEditor> make(platform::CGSize size) {
+        return std::make_shared<sceneEditor>(size);
+    }
+
+    // --- the tab that owns this scene (not owned; the tab sets it when it makes the scene and clears
+    // it before it lets the scene go)
+    projectTab* owningTab() const { return owningTab_; }
+    void setOwningTab(projectTab* tab) { owningTab_ = tab; }
+
+    // --- fields, in declaration order
+    platform::CGSize sceneSize;
+    platform::SKSceneScaleMode sceneScaleMode = platform::SKSceneScaleMode::aspectFit;
+    platform::CGPoint sceneAnchorPoint{0.5, 0.5};
+    trovalinth::sceneOrientationType sceneOrientation = trovalinth::sceneOrientationType::landscape;
+    std::optional<trovalinth::Background> backgroundList;
+    std::shared_ptr<platform::SKNode> backgroundNodes;
+    std::shared_ptr<platform::SKNode> pinnedBackgroundNodes;
+    std::shared_ptr<platform::SKNode> obstacleNodes;
+    std::shared_ptr<platform::SKNode> characterNodes;
+    std::shared_ptr<platform::SKNode> groundNodes;
+    std::shared_ptr<platform::SKNode> coinNodes;
+    std::shared_ptr<platform::SKNode> artifactNodes;
+    std::shared_ptr<platform::SKNode> checkpointNodes;
+    std::shared_ptr<platform::SKNode> shieldsNodes;
+    std::shared_ptr<platform::SKNode> navigationNodes;
+    std::vector<std::shared_ptr<elementNode>> nodeIntersected;
+    std::optional<std::string> nodeSelectedName;
+    std::shared_ptr<SKLabel> positionXCount;
+    platform::CGPoint mouseStartingPosition;
+    std::vector<platform::CGRect> groundBaseVariants;
+    platform::CGFloat levelEndX = 0;
+    platform::CGFloat levelEndY = 0;
+    platform::CGFloat groundBase = 0;
+    platform::CGFloat backgroundY = 0;
+    std::vector<std::shared_ptr<elementNode>> otherNodes;
+    std::vector<std::shared_ptr<elementNode>> touchedNodes;
+    platform::UUID id;
+
+    // --- set-up and clearing
+    // Empties every layer; unless keepLayers, also detaches the layers and the position label and
+    // empties nodeIntersected. A scene cleared without keeping its layers is not refilled.
+    void clearScene(bool keepLayers);
+    // The four arrows and the position label, placed from the frame's lower left corner.
+    void addNavigationNodes();
+    // Places the arrows and the label again for the scene's current frame.
+    void positionNavigationNodes();
+    // The ten layers in the order every operation visits them.
+    std::vector<std::shared_ptr<platform::SKNode>> layers() const;
+
+    // --- platform callbacks
+    void didMove(platform::SKView* to) override;
+    void update(double currentTime) override;
+    // The snap test between two floor-category element nodes.
+    void didBegin(const platform::SKPhysicsContact& contact) override;
+    void mouseUp(const platform::SKMouseEvent& event) override;
+
+    // Every frame: the position label and the snap markers of nodes that no longer touch anything.
+    void updatePositionLabel();
+
+    // --- the selection
+    // The element node named by the owning tab's selected object (of several, the last in tree
+    // order), or nullptr.
+    std::shared_ptr<elementNode> selectedElementNode() const;
+
+    // --- loading a level
+    // Builds the level of that id of the owning tab: ground, backgrounds, the level's scene settings,
+    // then obstacles, characters, checkpoints, coins, artifacts and shields.
+    void loadLevel(const std::optional<platform::UUID>& levelId);
+
+    // Ground: every visible section becomes one node in groundNodes, laid out from the scene's left edge.
+    void loadGround(const std::vector<trovalinth::GroundSection>& ground);
+    void addGroundSection(const trovalinth::GroundSection& section, platform::CGFloat& x,
+                          int64_t& sequenceId);
+    void updateGroundBaseVariants(platform::CGFloat x, const elementNode& node,
+                                  const std::vector<trovalinth::groundPhysicsAngleType>& angleTypes);
+    // The ground height at x: the lowest y of the last ground segment covering x (left edge included,
+    // right edge excluded); 0 where none does.
+    platform::CGFloat determineGroundBaseY(platform::CGFloat x) const;
+
+    // Backgrounds: rebuilds both background layers from backgroundList, or refreshes the nodes of one
+    // image after an edit.
+    void loadBackgrounds();
+    void updateBackgroundNodes(const std::optional<platform::UUID>& imageId);
+
+    // The element builders, one per kind.
+    void addObstacle(const trovalinth::ObstacleLevelItem& item);
+    void addCharacter(const trovalinth::CharacterLevelItem& item);
+    void addCheckpoint(const trovalinth::CheckPointLocation& location,
+                       const trovalinth::CheckPointData& checkpoints);
+    void addCoin(const trovalinth::Coin& coin, const trovalinth::Coins& coins,
+                 platform::CGPoint repeatDistance);
+    void addArtifact(const trovalinth::Artifact& artifact, const trovalinth::Artifacts& artifacts);
+    void addShield(const trovalinth::Shield& shield, const trovalinth::Shields& shields);
+
+    // --- the owning tab
+    // Shows a position text in the owning tab's selected object (what the inspector shows as the
+    // element's position).
+    void setSelectedPositionText(const std::string& text);
+    // Marks the owning tab's level file as changed.
+    void markTabDirty();
+
+    // The owning tab's levels (none without a tab).
+    const std::vector<trovalinth::Level>& tabLevels() const;
+    // The level of the owning tab's levelConfig whose id is the tab's levelSelected, or nullptr.
+    const trovalinth::Level* editedLevel() const;
+
+private:
+    projectTab* owningTab_ = nullptr;
+};
+
+using sceneEditorPtr = std::shared_ptr<sceneEditor>;
+
+// The first workspace object whose element name equals `elementName` (two absent names are equal) and
+// whose sceneObjectType text names `type`.
+const trovalinth::GenericObject* findWorkspaceObject(const std::optional<std::string>& elementName,
+                                                     trovalinth::sceneObjectType type);
+// Whether a workspace character definition is the one a placed character names: the same element
+// name and the sceneObjectType text "character".
+bool characterDefinitionMatches(const trovalinth::Character& definition,
+                                const trovalinth::CharacterLevelItem& item);
+
+} // namespace stagewright

@@ -1,0 +1,206 @@
+// The editor scene: creation, layers, clearing, the frame hook, contacts and mouse-up.
+
+#include "Trovalinth_Stagewright/Scene/sceneEditor.h"
+
+#include "Trovalinth_Stagewright/Scene/SKLabel.h"
+#include "Trovalinth_Stagewright/Scene/elementNode.h"
+#include "Trovalinth_Stagewright/Scene/navigationNode.h"
+
+#include "platform/foundation/numbertext.h"
+#include "platform/foundation/output.h"
+#include "platform/scene/texture.h"
+
+namespace stagewright {
+
+using namespace platform;
+using trovalinth::sceneObjectType;
+
+namespace {
+
+// The arrows: image, node name, offset from the frame's lower left corner, direction.
+struct ArrowSpec {
+    const char* image;
+    const char* name;
+    CGPoint offset;
+    navigationNode::direction moveDirection;
+};
+constexpr ArrowSpec kArrows[] = {
+    {"NavLeft", "navLeft", {60, 80}, navigationNode::direction::left},
+    {"NavRight", "navRight", {180, 80}, navigationNode::direction::right},
+    {"NavTop", "navTop", {120, 110}, navigationNode::direction::up},
+    {"NavBottom", "navBottom", {120, 50}, navigationNode::direction::down},
+};
+constexpr CGPoint kLabelOffset{220, 90};
+constexpr CGFloat kOverlayZ = 1000000;
+
+// A number as the label shows it: the shortest round-trip text, zero never with a minus sign.
+std::string labelNumber(double value) {
+    return numberText(value == 0 ? 0.0 : value);
+}
+
+std::shared_ptr<SKNode> makeLayer(const char* name) {
+    auto layer = SKNode::node();
+    layer->zPosition = 1.0;
+    layer->name = name;
+    layer->position = {0, 0};
+    return layer;
+}
+
+} // namespace
+
+sceneEditor::sceneEditor() : positionXCount(SKLabel::make()) {
+    printLine("Into new scene");
+    physicsWorld->contactDelegate = this;
+    isUserInteractionEnabled = true;
+    backgroundList = trovalinth::Background{};
+
+    backgroundNodes = makeLayer("backgroundNodes");
+    pinnedBackgroundNodes = makeLayer("pinnedBackgroundNodes");
+    obstacleNodes = makeLayer("obstacleNodes");
+    characterNodes = makeLayer("characterNodes");
+    groundNodes = makeLayer("groundNodes");
+    coinNodes = makeLayer("coinsNodes");
+    artifactNodes = makeLayer("artifactsNodes");
+    checkpointNodes = makeLayer("checkpointsNodes");
+    navigationNodes = makeLayer("navigationNodes");
+    shieldsNodes = makeLayer("shieldsNodes");
+    for (const auto& layer : layers())
+        addChild(layer);
+
+    addNavigationNodes();
+    backgroundNodes->isUserInteractionEnabled = false;
+}
+
+sceneEditor::sceneEditor(CGSize size) : sceneBase(size), positionXCount(SKLabel::make()) {}
+
+sceneEditor::~sceneEditor() {
+    if (physicsWorld && physicsWorld->contactDelegate == this) physicsWorld->contactDelegate = nullptr;
+}
+
+std::vector<std::shared_ptr<SKNode>> sceneEditor::layers() const {
+    return {backgroundNodes, pinnedBackgroundNodes, obstacleNodes,   characterNodes,  groundNodes,
+            coinNodes,       artifactNodes,         checkpointNodes, navigationNodes, shieldsNodes};
+}
+
+void sceneEditor::clearScene(bool keepLayers) {
+    const std::shared_ptr<SKNode> order[] = {
+        backgroundNodes, pinnedBackgroundNodes, obstacleNodes,   characterNodes, groundNodes,
+        coinNodes,       artifactNodes,         checkpointNodes, shieldsNodes,   navigationNodes};
+    for (const auto& layer : order)
+        if (layer) layer->removeAllChildren();
+    if (keepLayers) return;
+
+    for (const auto& layer : order)
+        if (layer) layer->removeFromParent();
+    backgroundNodes.reset();
+    pinnedBackgroundNodes.reset();
+    obstacleNodes.reset();
+    characterNodes.reset();
+    groundNodes.reset();
+    coinNodes.reset();
+    artifactNodes.reset();
+    checkpointNodes.reset();
+    shieldsNodes.reset();
+    navigationNodes.reset();
+    if (positionXCount) positionXCount->removeFromParent();
+    nodeIntersected.clear();
+}
+
+void sceneEditor::addNavigationNodes() {
+    const CGRect f = frame();
+    for (const auto& spec : kArrows) {
+        auto arrow = std::make_shared<navigationNode>(SKTexture::named(spec.image), SKColor::clearColor(),
+                                                      CGSize{50, 50});
+        arrow->isUserInteractionEnabled = true;
+        arrow->anchorPoint = {0.5, 0.5};
+        arrow->zPosition = kOverlayZ;
+        arrow->name = spec.name;
+        arrow->position = {f.minX() + spec.offset.x, f.minY() + spec.offset.y};
+        arrow->moveDirection = spec.moveDirection;
+        addChild(arrow);
+    }
+
+    auto label = SKLabel::withFontNamed("DejaVu Sans-Bold");
+    label->name = "positionXCount";
+    label->fontSize = 20;
+    label->fontColor = SKColor::whiteColor();
+    label->horizontalAlignmentMode = SKLabelHorizontalAlignmentMode::left;
+    label->verticalAlignmentMode = SKLabelVerticalAlignmentMode::top;
+    label->zPosition = kOverlayZ;
+    label->position = {f.minX() + kLabelOffset.x, f.minY() + kLabelOffset.y};
+    label->numberOfLines = 0;
+    label->isHidden = false;
+    label->text = "X: 0.0  Y: 0.0";
+    label->preferredMaxLayoutWidth = 0;
+    positionXCount = label;
+    addChild(label);
+}
+
+void sceneEditor::positionNavigationNodes() {
+    const CGRect f = frame();
+    for (const auto& spec : kArrows)
+        if (auto arrow = childNode(spec.name))
+            arrow->position = {f.minX() + spec.offset.x, f.minY() + spec.offset.y};
+    if (positionXCount) positionXCount->position = {f.minX() + kLabelOffset.x, f.minY() + kLabelOffset.y};
+}
+
+void sceneEditor::didMove(SKView* to) {
+    sceneBase::didMove(to);
+    printLine("SCENE size: " + description(size) + "\n  View size: " + description(viewSize()));
+}
+
+void sceneEditor::update(double) {
+    updatePositionLabel();
+}
+
+void sceneEditor::updatePositionLabel() {
+    const CGPoint p = navigationNodes ? navigationNodes->position : CGPoint{};
+    if (positionXCount) positionXCount->text = "X: " + labelNumber(-p.x) + "  Y: " + labelNumber(-p.y);
+    for (const auto& node : nodeIntersected) {
+        if (!node || !node->physicsBody) continue;
+        if (!node->physicsBody->allContactedBodies().empty()) continue;
+        if (auto marker = node->childNode("snapToImage")) marker->removeFromParent();
+    }
+}
+
+void sceneEditor::didBegin(const SKPhysicsContact& contact) {
+    if (!contact.bodyA || !contact.bodyB) return;
+    auto nodeA = contact.bodyA->node();
+    auto nodeB = contact.bodyB->node();
+    if (!nodeA || !nodeB || !nodeA->parent() || !nodeB->parent()) return;
+
+    const uint32_t floor = trovalinth::rawValue(trovalinth::collisionTypes::floor);
+    if (contact.bodyA->categoryBitMask != floor || contact.bodyB->categoryBitMask != floor) return;
+
+    auto first = std::dynamic_pointer_cast<elementNode>(nodeA);
+    auto second = std::dynamic_pointer_cast<elementNode>(nodeB);
+    if (!first || !second) return;
+
+    auto reference = first;
+    auto target = second;
+    if (second->activelySelected) std::swap(reference, target);
+    nodeIntersected.push_back(target);
+
+    const CGFloat targetMiddle = target->position.x + 0.5 * target->size.width;
+    const CGFloat referenceMiddle = reference->position.x + 0.5 * reference->size.width;
+    target->snaptoLocation =
+        targetMiddle < referenceMiddle ? trovalinth::pathDirection::right : trovalinth::pathDirection::top;
+    target->addSnapMarker();
+}
+
+void sceneEditor::mouseUp(const SKMouseEvent&) {
+    auto node = selectedElementNode();
+    if (!node) return;
+    if (node->repeatedNode) return;
+    if (node->property_sceneObjectType == sceneObjectType::background) return;
+    node->activelySelected = false;
+}
+
+CGFloat sceneEditor::determineGroundBaseY(CGFloat x) const {
+    CGFloat result = 0;
+    for (const auto& segment : groundBaseVariants)
+        if (segment.minX() <= x && x < segment.minX() + segment.width()) result = segment.minY();
+    return result;
+}
+
+} // namespace stagewright

@@ -1,0 +1,213 @@
+// The level's ground in the scene: every visible section one node in groundNodes, laid out from the
+// scene's left edge, and the ground-height segments the element builders stand elements on.
+
+#include "Trovalinth_Stagewright/Scene/elementNode.h"
+#include "Trovalinth_Stagewright/Scene/sceneEditor.h"
+#include "Trovalinth_Stagewright/Scene/sceneImages.h"
+#include "Trovalinth_Stagewright/Scene/shapeNode.h"
+
+#include "Trovalinth/Extensions/caselists.h"
+#include "Trovalinth/Extensions/devicevalue.h"
+#include "Trovalinth/Extensions/textparsers.h"
+#include "platform/foundation/uuid.h"
+#include "platform/scene/texture.h"
+
+#include <algorithm>
+
+namespace stagewright {
+
+using namespace platform;
+using trovalinth::collisionTypes;
+using trovalinth::groundBaseType;
+using trovalinth::sceneObjectType;
+
+namespace {
+
+// The picture of a strip section, by kind.
+const char* stripImageName(std::optional<groundBaseType> kind) {
+    switch (kind.value_or(groundBaseType::None)) {
+    case groundBaseType::BrightWater:
+        return "brightWater_ground";
+    case groundBaseType::Lava:
+        return "lava_top";
+    case groundBaseType::MuddyWater:
+        return "muddyWater_ground";
+    case groundBaseType::Spike:
+        return "spikes_1";
+    case groundBaseType::ToxicGreen:
+        return "toxicGreen_ground";
+    case groundBaseType::Water:
+        return "crest_top_one";
+    default:
+        return "transparent_ground";
+    }
+}
+
+// One ground image read for a section (the outer access of the ground builder around the read's own).
+std::optional<NSImage> readGroundImage(const std::string& name, CGSize size, bool scaleByDefault) {
+    std::optional<NSImage> image;
+    withWorkspaceAccess(std::nullopt, [&] {
+        image = readSceneImage(name, sceneObjectType::ground, size, scaleByDefault, false);
+    });
+    return image;
+}
+
+// loadGroundImage(name:size:into:) and appendGroundImage(name:size:to:): the read image replaces the
+// picture, or is joined to its right; a picture stays as it was when nothing was read.
+void loadGroundImage(const std::string& name, CGSize size, bool scaleByDefault,
+                     std::optional<NSImage>& into) {
+    if (auto image = readGroundImage(name, size, scaleByDefault)) into = std::move(image);
+}
+void appendGroundImage(const std::string& name, CGSize size, bool scaleByDefault,
+                       std::optional<NSImage>& to) {
+    auto image = readGroundImage(name, size, scaleByDefault);
+    if (!image) return;
+    to = to ? joinedHorizontally(*image, *to) : std::move(*image);
+}
+
+template <class T>
+T deviceValueOr(const std::optional<std::vector<trovalinth::DeviceProperties>>& devices,
+                trovalinth::fieldList key) {
+    if (!devices) return T{};
+    const auto value = trovalinth::deviceValue(*devices, key);
+    if (const T* v = std::get_if<T>(&value)) return *v;
+    return T{};
+}
+
+} // namespace
+
+void sceneEditor::loadGround(const std::vector<trovalinth::GroundSection>& ground) {
+    CGFloat x = -frame().width() / 2;
+    int64_t sequence = 0;
+    levelEndX = 0;
+    // Ground heights of an earlier build would answer where the new ground has none.
+    groundBaseVariants.clear();
+    for (const auto& section : ground)
+        addGroundSection(section, x, sequence);
+}
+
+void sceneEditor::addGroundSection(const trovalinth::GroundSection& section, CGFloat& x,
+                                   int64_t& sequenceId) {
+    const int64_t sequence = sequenceId;
+    ++sequenceId;
+    if (section.isVisible == false) return;
+
+    const CGFloat z = section.zPosition.value_or(50);
+    const CGPoint offset = deviceValueOr<CGPoint>(section.devices, trovalinth::fieldList::offset);
+    const CGSize sectionSize = deviceValueOr<CGSize>(section.devices, trovalinth::fieldList::size);
+    const std::optional<groundBaseType> kind =
+        section.groundType ? trovalinth::from<groundBaseType>(*section.groundType) : groundBaseType::Ground;
+    const CGFloat floor = frame().minY();
+
+    auto makeNode = [&](const std::optional<NSImage>& picture) {
+        auto node =
+            picture ? elementNode::make(textureFromImage(*picture), SKColor::clearColor(), picture->size())
+                    : elementNode::make(SKTexture::empty(), SKColor::clearColor(), CGSize{});
+        node->name = UUID().uuidString();
+        node->anchorPoint = {0.5, 0.5};
+        node->property_sceneObjectType = sceneObjectType::ground;
+        node->groundSection = section;
+        node->sequenceId = sequence;
+        node->devices = section.devices.value_or(std::vector<trovalinth::DeviceProperties>{});
+        return node;
+    };
+
+    if (kind == groundBaseType::Ground) {
+        const std::string image = section.image.value_or("");
+        const int64_t repeatCount = std::max<int64_t>(0, section.repeatCount.value_or(0));
+        const bool stacked = section.stack == true;
+        std::optional<NSImage> picture;
+        if (stacked) {
+            std::vector<std::string> names;
+            for (auto& piece : trovalinth::toList(image))
+                if (!piece.empty()) names.push_back(piece);
+            for (int64_t column = 0; column <= repeatCount; ++column) {
+                std::optional<NSImage> built;
+                for (const auto& name : names) {
+                    auto read = readGroundImage(name, sectionSize, true);
+                    if (!read) continue;
+                    built = built ? joinedVertically(*built, *read) : std::move(*read);
+                }
+                if (!built) continue;
+                picture = picture ? joinedHorizontally(*built, *picture) : std::move(*built);
+            }
+        } else if (repeatCount >= 1) {
+            for (int64_t k = 0; k < repeatCount; ++k) {
+                if (!picture)
+                    loadGroundImage(image, sectionSize, true, picture);
+                else
+                    appendGroundImage(image, sectionSize, true, picture);
+            }
+        } else {
+            loadGroundImage(image, sectionSize, true, picture);
+        }
+
+        std::vector<trovalinth::groundPhysicsAngleType> angleTypes;
+        if (section.groundPhysicsAngleType)
+            angleTypes =
+                trovalinth::caseList<trovalinth::groundPhysicsAngleType>(*section.groundPhysicsAngleType);
+
+        x += offset.x;
+        auto node = makeNode(picture);
+        node->zPosition = z + 50;
+        node->position = {x + node->size.width / 2, offset.y + node->size.height / 2 + floor};
+        node->addChild(shapeNode::makeSizer(node->size.height));
+        if (groundNodes) groundNodes->addChild(node);
+
+        const bool repeated = !stacked && repeatCount >= 1;
+        const uint32_t collision = repeated ? trovalinth::rawValue(collisionTypes::staticObjectBody) |
+                                                  trovalinth::rawValue(collisionTypes::enemyTouch)
+                                            : trovalinth::rawValue(collisionTypes::staticObjectBody);
+        node->createPhysicsBody(trovalinth::rawValue(collisionTypes::floor),
+                                trovalinth::rawValue(collisionTypes::none), collision, false, false);
+
+        groundBase = node->position.y + node->size.height / 2;
+        updateGroundBaseVariants(x, *node, angleTypes);
+        x += node->size.width;
+        levelEndX += node->size.width;
+        return;
+    }
+
+    // A strip: its kind's picture repeated along the section's distance.
+    const CGFloat length = section.distance ? trovalinth::toCGSize(*section.distance).width : 0;
+    const CGFloat y = floor;
+    markTabDirty();
+    const std::string name = stripImageName(kind);
+    std::optional<NSImage> picture;
+    if (length > 0) {
+        CGFloat measure = 0;
+        while (true) {
+            const CGFloat widthBefore = picture ? picture->size().width : 0;
+            if (measure == 0)
+                loadGroundImage(name, sectionSize, false, picture);
+            else
+                appendGroundImage(name, sectionSize, false, picture);
+            const CGFloat width = picture ? picture->size().width : 0;
+            measure = 2 * offset.x + width;
+            if (measure >= length) break;
+            // A read that adds no width would never reach the length.
+            if (width <= widthBefore) break;
+        }
+    }
+    auto node = makeNode(picture);
+    node->position = {x + offset.x + node->size.width / 2, y};
+    node->zPosition = z + 47;
+    if (groundNodes) groundNodes->addChild(node);
+    groundBase = node->position.y + node->size.height / 2;
+    x += length;
+    levelEndX += length;
+}
+
+void sceneEditor::updateGroundBaseVariants(
+    CGFloat x, const elementNode& node, const std::vector<trovalinth::groundPhysicsAngleType>& angleTypes) {
+    const bool angled = std::find(angleTypes.begin(), angleTypes.end(),
+                                  trovalinth::groundPhysicsAngleType::angle) != angleTypes.end();
+    if (!groundBaseVariants.empty() && (groundBaseVariants.back().maxY() == groundBase || angled)) {
+        CGRect& last = groundBaseVariants.back();
+        last = CGRect{{last.minX(), last.minY()}, {last.width() + node.size.width, 0}};
+        return;
+    }
+    groundBaseVariants.push_back(CGRect{{x, groundBase}, {node.size.width, 0}});
+}
+
+} // namespace stagewright

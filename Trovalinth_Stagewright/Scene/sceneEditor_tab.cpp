@@ -1,0 +1,42 @@
+// What the scene reads from and writes to the tab that owns it.
+
+#include "Trovalinth_Stagewright/Scene/elementNode.h"
+#include "Trovalinth_Stagewright/Scene/sceneEditor.h"
+
+#include "Trovalinth_Stagewright/Model/projectTab.h"
+
+namespace stagewright {
+
+const std::vector<trovalinth::Level>& sceneEditor::tabLevels() const {
+    static const std::vector<trovalinth::Level> none;
+    return owningTab_ ? owningTab_->levelConfig : none;
+}
+
+const trovalinth::Level* sceneEditor::editedLevel() const {
+    if (!owningTab_ || !owningTab_->levelSelected) return nullptr;
+    for (const auto& level : owningTab_->levelConfig)
+        if (level.id == owningTab_->levelSelected) return &level;
+    return nullptr;
+}
+
+void sceneEditor::setSelectedPositionText(const std::string& text) {
+    if (!owningTab_) return;
+    owningTab_->selectedObject.real_Position = text;
+}
+
+void sceneEditor::markTabDirty() {
+    if (owningTab_) owningTab_->isProjectDirty = true;
+}
+
+std::shared_ptr<elementNode> sceneEditor::selectedElementNode() const {
+    if (!owningTab_) return nullptr;
+    const std::string& name = owningTab_->selectedObject.name;
+    std::shared_ptr<elementNode> found;
+    enumerateChildNodes("//*", [&](platform::SKNode& node, bool&) {
+        if (node.name != name) return;
+        if (auto element = std::dynamic_pointer_cast<elementNode>(node.shared_from_this())) found = element;
+    });
+    return found;
+}
+
+} // namespace stagewright

@@ -1,0 +1,79 @@
+// The resize handle of an element node.
+
+#include "Trovalinth_Stagewright/Scene/shapeNode.h"
+
+#include "Trovalinth_Stagewright/Scene/elementNode.h"
+#include "Trovalinth_Stagewright/Scene/sceneEditor.h"
+
+#include "Trovalinth/Extensions/numberhelpers.h"
+#include "platform/foundation/numbertext.h"
+#include "platform/foundation/output.h"
+#include "platform/scene/physics.h"
+
+#include <algorithm>
+
+namespace stagewright {
+
+using namespace platform;
+
+shapeNode::shapeNode(SizerType type, bool userInteraction, CGSize size)
+    : SKShapeNode(CGPath::rect({{0, 0}, size})), sizeType(type) {
+    isUserInteractionEnabled = userInteraction;
+}
+
+std::shared_ptr<shapeNode> shapeNode::makeSizer(CGFloat parentHeight) {
+    auto handle = make(SizerType::top, true, {10, 10});
+    handle->name = "nodeSizer";
+    handle->strokeColor = SKColor::blackColor();
+    handle->lineWidth = 1.0;
+    handle->fillColor = SKColor::blackColor();
+    handle->position = {0, parentHeight * 0.5};
+    return handle;
+}
+
+void shapeNode::mouseDown(const SKMouseEvent&) {
+    auto* sprite = dynamic_cast<SKSpriteNode*>(parent());
+    if (!sprite) return;
+    startingSize = sprite->size;
+    startingPosition = position;
+    // A parent without height has no proportion to keep: its width then stays as it is.
+    imageRatio = sprite->size.height != 0 ? sprite->size.width / sprite->size.height : 0;
+    printLine("imageRatio: " + numberText(imageRatio));
+}
+
+void shapeNode::mouseDragged(const SKMouseEvent& event) {
+    if (sizeType != SizerType::top) return;
+    auto* sprite = dynamic_cast<SKSpriteNode*>(parent());
+    if (!sprite || !startingSize) return;
+    isDragging = true;
+    const CGFloat ly = event.location(*sprite).y;
+    const CGFloat y0 = startingPosition ? startingPosition->y : 0;
+    const CGFloat h = std::max(minimumHeight, startingSize->height - (y0 - ly));
+    const CGFloat w = imageRatio != 0 ? h * imageRatio : startingSize->width;
+    sprite->size = {w, h};
+    position = {0, h * 0.5};
+
+    if (auto* element = dynamic_cast<elementNode*>(sprite))
+        if (sceneEditor* scene = element->editorScene())
+            scene->setSelectedPositionText("{" + trovalinth::format(sprite->position.x, "%.0f") + ", " +
+                                           trovalinth::format(sprite->position.y, "%.0f") + " }");
+}
+
+void shapeNode::mouseUp(const SKMouseEvent&) {
+    if (!isDragging) return;
+    isDragging = false;
+    auto* element = dynamic_cast<elementNode*>(parent());
+    if (!element) return;
+
+    element->storeDefaultDeviceSize();
+
+    if (!element->physicsBody) return;
+    const auto old = element->physicsBody;
+    element->physicsBody.reset();
+    if (element->property_sceneObjectType == trovalinth::sceneObjectType::background) return;
+    element->createPhysicsBody(old->categoryBitMask, old->contactTestBitMask,
+                               trovalinth::rawValue(trovalinth::collisionTypes::none), old->affectedByGravity,
+                               old->isDynamic);
+}
+
+} // namespace stagewright

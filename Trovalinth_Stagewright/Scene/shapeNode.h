@@ -1,0 +1,46 @@
+#pragma once
+// The resize handle of an element node: a small black square on the element's top edge that the author
+// drags up or down. The element's width follows its height in the proportion it had at mouse-down, and
+// on release the element's physics body is rebuilt for the new size.
+
+#include "platform/scene/shape.h"
+
+#include <memory>
+#include <optional>
+
+namespace stagewright {
+
+class shapeNode : public platform::SKShapeNode {
+public:
+    // Which edge the handle drags; only a top handle resizes.
+    enum class SizerType { top, right };
+
+    shapeNode() = default;
+    // A handle whose path is the rectangle of `size` with its lower left corner at the handle's origin.
+    shapeNode(SizerType sizeType, bool userInteraction, platform::CGSize size);
+    static std::shared_ptr<shapeNode> make(SizerType sizeType, bool userInteraction, platform::CGSize size) {
+        return std::make_shared<shapeNode>(sizeType, userInteraction, size);
+    }
+    // The handle every builder gives an element: top, interactive, 10 x 10, named "nodeSizer", black,
+    // standing at the middle of the parent's top edge (for the parent's height).
+    static std::shared_ptr<shapeNode> makeSizer(platform::CGFloat parentHeight);
+
+    bool isSelected = false;
+    std::optional<SizerType> sizeType;
+    // The parent's size and the handle's own position at mouse-down.
+    std::optional<platform::CGSize> startingSize;
+    std::optional<platform::CGPoint> startingPosition;
+    // The parent's width divided by its height at mouse-down (0 for a parent without height).
+    platform::CGFloat imageRatio = 0;
+    // From the first drag step of a top handle until mouse-up.
+    bool isDragging = false;
+
+    void mouseDown(const platform::SKMouseEvent& event) override;
+    void mouseDragged(const platform::SKMouseEvent& event) override;
+    void mouseUp(const platform::SKMouseEvent& event) override;
+
+    // The smallest height a drag gives an element, in points.
+    static constexpr platform::CGFloat minimumHeight = 1;
+};
+
+} // namespace stagewright

@@ -1,0 +1,368 @@
+// Loading a level into the scene: the order of the steps, the scene settings and their fallbacks,
+// the ground, the backgrounds.
+
+#include "scene_support.h"
+
+#include "Trovalinth_Stagewright/Scene/shapeNode.h"
+
+#include "platform/scene/physics.h"
+
+#include <QFile>
+
+#include <set>
+
+using namespace scenetest;
+using platform::SKNode;
+using trovalinth::sceneObjectType;
+
+namespace {
+
+std::vector<std::shared_ptr<elementNode>> elements(const std::shared_ptr<SKNode>& layer) {
+    std::vector<std::shared_ptr<elementNode>> out;
+    if (!layer) return out;
+    for (const auto& child : layer->children())
+        if (auto e = std::dynamic_pointer_cast<elementNode>(child)) out.push_back(e);
+    return out;
+}
+
+trovalinth::Level levelWithId() {
+    trovalinth::Level level;
+    level.settings.size = "{1000,500}";
+    level.settings.anchorPoint = "{0.25,0.75}";
+    level.settings.scaleMode = "resizeFill";
+    level.settings.sceneOrientation = "portrait";
+    return level;
+}
+
+trovalinth::GroundSection solid(const std::string& image, std::optional<int64_t> repeat = std::nullopt,
+                                std::optional<std::string> offset = std::nullopt) {
+    trovalinth::GroundSection s;
+    s.image = image;
+    s.repeatCount = repeat;
+    if (offset) s.devices = std::vector{device("defaultDevice", std::nullopt, std::nullopt, offset)};
+    return s;
+}
+
+trovalinth::GroundSection strip(const std::string& kind, const std::string& distance) {
+    trovalinth::GroundSection s;
+    s.groundType = kind;
+    s.distance = distance;
+    return s;
+}
+
+} // namespace
+
+TEST(LoadLevel, NothingHappensWithoutAMatchingLevel) {
+    TestWorkspace ws;
+    TabWithScene t;
+    trovalinth::Level level = levelWithId();
+    level.obstacles = std::vector<trovalinth::ObstacleLevelItem>(1);
+    t.tab->levelConfig = {level};
+    const CGSize before = t.scene->size;
+
+    t.scene->loadLevel(std::nullopt);
+    t.scene->loadLevel(platform::UUID());
+    trovalinth::Level anonymous = level;
+    anonymous.id.reset();
+    t.tab->levelConfig = {anonymous};
+    t.scene->loadLevel(level.id);
+    t.scene->setOwningTab(nullptr);
+    t.scene->loadLevel(level.id);
+    t.scene->setOwningTab(t.tab.get());
+
+    EXPECT_EQ(t.scene->size, before);
+    EXPECT_EQ(t.scene->sceneSize, (CGSize{0, 0}));
+    for (const auto& layer : t.scene->layers())
+        EXPECT_TRUE(layer->children().empty()) << layer->name;
+}
+
+TEST(LoadLevel, SettingsAndTheirFallbacks) {
+    TestWorkspace ws;
+    {
+        TabWithScene t;
+        trovalinth::Level first = levelWithId();
+        trovalinth::Level twin = levelWithId();
+        twin.id = first.id;
+        twin.settings.size = "{1,1}";
+        t.tab->levelConfig = {first, twin};
+        t.scene->loadLevel(first.id);
+        EXPECT_EQ(t.scene->sceneSize, (CGSize{1000, 500}));
+        EXPECT_EQ(t.scene->size, (CGSize{1000, 500}));
+        EXPECT_EQ(t.scene->sceneAnchorPoint, (CGPoint{0.25, 0.75}));
+        EXPECT_EQ(t.scene->anchorPoint, (CGPoint{0.25, 0.75}));
+        EXPECT_EQ(t.scene->sceneScaleMode, platform::SKSceneScaleMode::resizeFill);
+        EXPECT_EQ(t.scene->scaleMode, platform::SKSceneScaleMode::resizeFill);
+        EXPECT_EQ(t.scene->sceneOrientation, trovalinth::sceneOrientationType::portrait);
+    }
+    {
+        TabWithScene t;
+        trovalinth::Level level;
+        level.settings.size.reset();
+        level.settings.anchorPoint.reset();
+        level.settings.scaleMode = "stretch";
+        level.settings.sceneOrientation = "Portrait";
+        t.tab->levelConfig = {level};
+        t.scene->loadLevel(level.id);
+        EXPECT_EQ(t.scene->sceneSize, trovalinth::screenSize(trovalinth::deviceName::defaultDevice));
+        EXPECT_EQ(t.scene->sceneAnchorPoint, (CGPoint{0.5, 0.5}));
+        EXPECT_EQ(t.scene->sceneScaleMode, platform::SKSceneScaleMode::aspectFill);
+        EXPECT_EQ(t.scene->sceneOrientation, trovalinth::sceneOrientationType::landscape);
+        // No background record: no background nodes, the empty working copy stays.
+        EXPECT_EQ(t.scene->backgroundList, trovalinth::Background{});
+        EXPECT_TRUE(t.scene->backgroundNodes->children().empty());
+    }
+}
+
+TEST(LoadLevel, BackgroundImagesGetFreshIdsInTheWorkingCopyOnly) {
+    TestWorkspace ws;
+    TabWithScene t;
+    trovalinth::Level level = levelWithId();
+    level.background = trovalinth::Background{};
+    trovalinth::BackgroundImage a, b;
+    a.id.reset();
+    b.id.reset();
+    a.image = "sky";
+    b.image = "hills";
+    level.background->backgrounds = std::vector{a, b};
+    t.tab->levelConfig = {level};
+
+    t.scene->loadLevel(level.id);
+    const auto first = *t.scene->backgroundList->backgrounds;
+    ASSERT_TRUE(first[0].id && first[1].id);
+    EXPECT_NE(first[0].id, first[1].id);
+    EXPECT_FALSE((*t.tab->levelConfig[0].background->backgrounds)[0].id);
+    const auto nodes = elements(t.scene->backgroundNodes);
+    ASSERT_EQ(nodes.size(), 2u);
+    EXPECT_EQ(nodes[0]->backgroundAssociatedId, first[0].id);
+
+    t.scene->loadLevel(level.id);
+    EXPECT_NE((*t.scene->backgroundList->backgrounds)[0].id, first[0].id);
+}
+
+TEST(LoadLevel, GroundSectionsLaidOutFromTheLeftEdge) {
+    TestWorkspace ws;
+    ws.addImage(sceneObjectType::ground, "dirt", 200, 100);
+    ws.addImage(sceneObjectType::ground, "lava_top", 100, 20, Qt::red);
+    TabWithScene t; // 874 x 402: the frame runs from -437 to 437 and from -201 to 201
+    trovalinth::GroundSection hidden = solid("dirt");
+    hidden.isVisible = false;
+    trovalinth::Level level = levelWithId();
+    level.ground =
+        std::vector{solid("dirt", 3), strip("Lava", "{250,0}"), hidden, solid("dirt", 0, "{10,0}")};
+    t.tab->levelConfig = {level};
+    t.tab->isProjectDirty = false;
+    t.scene->loadLevel(level.id);
+
+    const auto nodes = elements(t.scene->groundNodes);
+    ASSERT_EQ(nodes.size(), 3u);
+    const auto& repeated = nodes[0];
+    EXPECT_EQ(repeated->size, (CGSize{300, 50}));
+    EXPECT_EQ(repeated->position, (CGPoint{-437 + 150, -201 + 25}));
+    EXPECT_EQ(repeated->zPosition, 100);
+    EXPECT_EQ(repeated->property_sceneObjectType, sceneObjectType::ground);
+    EXPECT_EQ(repeated->sequenceId, 0);
+    ASSERT_TRUE(repeated->groundSection);
+    EXPECT_TRUE(platform::plist::fieldsEqual(*repeated->groundSection, level.ground->at(0)));
+    EXPECT_EQ(repeated->devices, std::vector<trovalinth::DeviceProperties>{});
+    EXPECT_EQ(repeated->name.size(), 36u);
+    ASSERT_TRUE(repeated->childNode("nodeSizer"));
+    EXPECT_EQ(repeated->childNode("nodeSizer")->position, (CGPoint{0, 25}));
+    ASSERT_TRUE(repeated->physicsBody);
+    EXPECT_EQ(repeated->physicsBody->categoryBitMask, 32u);
+    EXPECT_EQ(repeated->physicsBody->contactTestBitMask, 64u);
+    EXPECT_EQ(repeated->physicsBody->collisionBitMask, 1026u);
+    EXPECT_FALSE(repeated->physicsBody->isDynamic);
+    EXPECT_FALSE(repeated->physicsBody->affectedByGravity);
+
+    const auto& lava = nodes[1];
+    EXPECT_EQ(lava->size, (CGSize{300, 20}));
+    EXPECT_EQ(lava->position, (CGPoint{-137 + 150, -201}));
+    EXPECT_EQ(lava->zPosition, 97);
+    EXPECT_FALSE(lava->physicsBody);
+    EXPECT_TRUE(lava->children().empty());
+    EXPECT_EQ(lava->sequenceId, 1);
+    EXPECT_TRUE(t.tab->isProjectDirty) << "a strip marks its tab changed";
+
+    const auto& single = nodes[2];
+    EXPECT_EQ(single->sequenceId, 3);
+    EXPECT_EQ(single->size, (CGSize{100, 50}));
+    EXPECT_EQ(single->position.x, -437 + 300 + 250 + 10 + 50);
+    EXPECT_EQ(single->physicsBody->collisionBitMask, 2u);
+
+    EXPECT_EQ(t.scene->levelEndX, 300 + 250 + 100);
+    EXPECT_EQ(t.scene->groundBase, -151);
+    // The single section has the height of the first, so their segment is one; the strip adds none.
+    ASSERT_EQ(t.scene->groundBaseVariants.size(), 1u);
+    EXPECT_EQ(t.scene->groundBaseVariants[0], (CGRect{{-437, -151}, {400, 0}}));
+    EXPECT_EQ(t.scene->determineGroundBaseY(-100), -151);
+    EXPECT_EQ(t.scene->determineGroundBaseY(-37), 0);
+}
+
+TEST(LoadLevel, GroundSegmentsOfAnEarlierBuildAreCleared) {
+    TestWorkspace ws;
+    ws.addImage(sceneObjectType::ground, "dirt", 200, 100);
+    TabWithScene t;
+    const std::vector ground{solid("dirt"), solid("dirt", std::nullopt, "{0,30}")};
+    t.scene->loadGround(ground);
+    const auto once = t.scene->groundBaseVariants;
+    ASSERT_EQ(once.size(), 2u);
+    t.scene->groundNodes->removeAllChildren();
+    t.scene->loadGround(ground);
+    EXPECT_EQ(t.scene->groundBaseVariants, once);
+    EXPECT_EQ(t.scene->levelEndX, 200);
+
+    // An empty list builds nothing and leaves the level end at 0.
+    t.scene->groundNodes->removeAllChildren();
+    t.scene->loadGround({});
+    EXPECT_EQ(t.scene->levelEndX, 0);
+    EXPECT_TRUE(t.scene->groundNodes->children().empty());
+}
+
+TEST(LoadLevel, AngledGroundExtendsTheSegmentBefore) {
+    TestWorkspace ws;
+    ws.addImage(sceneObjectType::ground, "dirt", 200, 100);
+    ws.addImage(sceneObjectType::ground, "tall", 200, 200);
+    TabWithScene t;
+    auto angled = solid("tall");
+    angled.groundPhysicsAngleType = "mirage,angle";
+    t.scene->loadGround({solid("dirt"), solid("tall"), solid("dirt"), angled});
+    ASSERT_EQ(t.scene->groundBaseVariants.size(), 3u);
+    EXPECT_EQ(t.scene->groundBaseVariants[2], (CGRect{{-437 + 200, -151}, {200, 0}}));
+}
+
+TEST(LoadLevel, StackedGroundColumns) {
+    TestWorkspace ws;
+    ws.addImage(sceneObjectType::ground, "a", 40, 20, Qt::blue);
+    ws.addImage(sceneObjectType::ground, "b", 40, 40, Qt::yellow);
+    TabWithScene t;
+    auto stacked = solid("a,,b", 2);
+    stacked.stack = true;
+    auto negative = solid("a,b", -5);
+    negative.stack = true;
+    t.scene->loadGround({stacked, negative});
+    const auto nodes = elements(t.scene->groundNodes);
+    ASSERT_EQ(nodes.size(), 2u);
+    EXPECT_EQ(nodes[0]->size, (CGSize{60, 30}));
+    const QImage& pixels = nodes[0]->texture->image();
+    // The first name at the bottom, the second above it.
+    EXPECT_EQ(pixels.pixelColor(1, pixels.height() - 1), QColor(Qt::blue));
+    EXPECT_EQ(pixels.pixelColor(1, 0), QColor(Qt::yellow));
+    EXPECT_EQ(nodes[0]->physicsBody->collisionBitMask, 2u);
+    // A negative repeat count counts as 0: one column.
+    EXPECT_EQ(nodes[1]->size, (CGSize{20, 30}));
+}
+
+TEST(LoadLevel, StripWhosePictureDoesNotGrowEnds) {
+    TestWorkspace ws;
+    QFile broken(QString::fromStdString(ws.root() + "Assets/Images/Ground/spikes_1.png"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not an image");
+    broken.close();
+    TabWithScene t;
+    t.scene->loadGround({strip("Spike", "{500,0}"), strip("NoSuchKind", "{100,0}")});
+    const auto nodes = elements(t.scene->groundNodes);
+    ASSERT_EQ(nodes.size(), 2u);
+    EXPECT_EQ(nodes[0]->size, (CGSize{0, 0}));
+    EXPECT_EQ(t.scene->levelEndX, 600);
+    EXPECT_TRUE(t.scene->groundBaseVariants.empty());
+}
+
+TEST(LoadLevel, UnpinnedBackgroundsFillTheFrame) {
+    TestWorkspace ws;
+    ws.addImage(sceneObjectType::background, "sky", 100, 50);
+    TabWithScene t;
+    trovalinth::BackgroundImage visible, hidden, absentVisibility;
+    visible.image = "sky";
+    visible.zPosition = 3;
+    hidden.image = "sky";
+    hidden.isVisible = false;
+    absentVisibility.image = "sky";
+    visible.isVisible = true;
+    t.scene->backgroundList->backgrounds = std::vector{visible, hidden, absentVisibility};
+    t.scene->loadBackgrounds();
+    const auto nodes = elements(t.scene->backgroundNodes);
+    ASSERT_EQ(nodes.size(), 2u);
+    EXPECT_EQ(nodes[0]->size, (CGSize{874, 402}));
+    EXPECT_EQ(nodes[0]->position, (CGPoint{0, 0}));
+    EXPECT_EQ(nodes[0]->zPosition, 3);
+    EXPECT_EQ(nodes[0]->backgroundAssociatedId, visible.id);
+    EXPECT_EQ(nodes[0]->backgroundImagename, "sky");
+    EXPECT_FALSE(nodes[0]->childNode("nodeSizer"));
+    EXPECT_EQ(nodes[1]->zPosition, 0);
+
+    // A refresh hides an image whose visibility is absent, and a name unchanged keeps the texture.
+    auto texture = nodes[1]->texture;
+    t.scene->updateBackgroundNodes(absentVisibility.id);
+    EXPECT_TRUE(nodes[1]->isHidden);
+    EXPECT_EQ(nodes[1]->zPosition, 1.0);
+    EXPECT_EQ(nodes[1]->texture, texture);
+    // An id no image carries: hidden, depth 1, reloaded from the placeholder.
+    nodes[0]->backgroundAssociatedId = platform::UUID();
+    t.scene->updateBackgroundNodes(nodes[0]->backgroundAssociatedId);
+    EXPECT_TRUE(nodes[0]->isHidden);
+    EXPECT_EQ(nodes[0]->backgroundImagename, "");
+    EXPECT_NE(nodes[0]->texture, texture);
+    // A rebuild replaces every node.
+    t.scene->loadBackgrounds();
+    EXPECT_EQ(elements(t.scene->backgroundNodes).size(), 2u);
+    EXPECT_NE(elements(t.scene->backgroundNodes)[0], nodes[0]);
+}
+
+TEST(LoadLevel, PinnedBackgroundsLaidOutAlongTheLevel) {
+    TestWorkspace ws;
+    ws.addImage(sceneObjectType::background, "hills", 100, 50);
+    struct Case {
+        std::vector<std::optional<std::string>> ranges;
+        std::vector<double> xs;
+    };
+    const Case cases[] = {
+        {{}, {0, 874}},                 // no ranges: 0...1000000, up to levelEndX + 1000
+        {{"0...500"}, {0}},             // one copy, then x never meets the range again
+        {{"0...500", "<0...10>"}, {0}}, // overlapping ranges: one copy per x
+        {{std::nullopt}, {0}},          // an absent text is 0...0
+        {{"1...500"}, {}},              // 0 is not covered; x goes on by the frame width
+        {{"800...900"}, {874}},
+    };
+    for (const auto& c : cases) {
+        TabWithScene t;
+        trovalinth::BackgroundImage image;
+        image.image = "hills";
+        image.pinned = true;
+        image.zPosition = 4;
+        if (!c.ranges.empty()) {
+            image.pinnedRanges.emplace();
+            for (const auto& text : c.ranges) {
+                trovalinth::PinnedRange r;
+                r.range = text;
+                image.pinnedRanges->push_back(r);
+            }
+        }
+        t.scene->backgroundList->backgrounds = std::vector{image};
+        t.scene->loadBackgrounds();
+        const auto nodes = elements(t.scene->pinnedBackgroundNodes);
+        ASSERT_EQ(nodes.size(), c.xs.size());
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            EXPECT_EQ(nodes[i]->position, (CGPoint{c.xs[i], 0}));
+            EXPECT_EQ(nodes[i]->size, (CGSize{874, 402}));
+            EXPECT_EQ(nodes[i]->zPosition, 4);
+            EXPECT_EQ(nodes[i]->backgroundAssociatedId, image.id);
+            EXPECT_EQ(nodes[i]->backgroundImagename, "hills");
+            EXPECT_EQ(nodes[i]->property_sceneObjectType, sceneObjectType::background);
+        }
+    }
+}
+
+TEST(LoadLevel, PinnedLayoutThatCannotAdvanceIsSkipped) {
+    TestWorkspace ws;
+    ws.addImage(sceneObjectType::background, "hills", 100, 50);
+    TabWithScene t({0, 0});
+    trovalinth::BackgroundImage image;
+    image.image = "hills";
+    image.pinned = true;
+    trovalinth::PinnedRange r;
+    r.range = "100...200";
+    image.pinnedRanges = std::vector{r};
+    t.scene->backgroundList->backgrounds = std::vector{image};
+    t.scene->loadBackgrounds();
+    EXPECT_TRUE(t.scene->pinnedBackgroundNodes->children().empty());
+}
