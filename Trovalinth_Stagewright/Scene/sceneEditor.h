@@ -155,6 +155,9 @@ public:
     const trovalinth::Level* editedLevel() const;
 
 private:
+    // The steps of loadLevel for the level found.
+    void buildLevel(const trovalinth::Level& level);
+
     projectTab* owningTab_ = nullptr;
 };
 

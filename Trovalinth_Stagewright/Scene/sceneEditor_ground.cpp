@@ -9,6 +9,7 @@
 #include "Trovalinth/Extensions/caselists.h"
 #include "Trovalinth/Extensions/devicevalue.h"
 #include "Trovalinth/Extensions/textparsers.h"
+#include "platform/foundation/numbertext.h"
 #include "platform/foundation/uuid.h"
 #include "platform/scene/texture.h"
 
@@ -116,8 +117,15 @@ void sceneEditor::addGroundSection(const trovalinth::GroundSection& section, CGF
         const std::string image = section.image.value_or("");
         const int64_t repeatCount = std::max<int64_t>(0, section.repeatCount.value_or(0));
         const bool stacked = section.stack == true;
+        // The same picture is built for every section of the same images, count and size; a name
+        // list read whole is drawn from at every read, so such a picture is not kept.
+        const bool keepable = stacked || image.find(',') == std::string::npos;
+        const std::string key = "solid|" + image + "|" + std::to_string(repeatCount) + "|" + (stacked ? "1" : "0") +
+                                "|" + numberText(sectionSize.width) + "|" + numberText(sectionSize.height);
         std::optional<NSImage> picture;
-        if (stacked) {
+        if (auto kept = keepable ? sceneImageCache::picture(key) : std::nullopt) {
+            picture = *kept;
+        } else if (stacked) {
             std::vector<std::string> names;
             for (auto& piece : trovalinth::toList(image))
                 if (!piece.empty()) names.push_back(piece);
@@ -141,6 +149,7 @@ void sceneEditor::addGroundSection(const trovalinth::GroundSection& section, CGF
         } else {
             loadGroundImage(image, sectionSize, true, picture);
         }
+        if (keepable) sceneImageCache::keepPicture(key, picture);
 
         std::vector<trovalinth::groundPhysicsAngleType> angleTypes;
         if (section.groundPhysicsAngleType)
@@ -173,8 +182,12 @@ void sceneEditor::addGroundSection(const trovalinth::GroundSection& section, CGF
     const CGFloat y = floor;
     markTabDirty();
     const std::string name = stripImageName(kind);
+    const std::string key = "strip|" + name + "|" + numberText(length) + "|" + numberText(offset.x) + "|" +
+                            numberText(sectionSize.width) + "|" + numberText(sectionSize.height);
     std::optional<NSImage> picture;
-    if (length > 0) {
+    if (auto kept = sceneImageCache::picture(key)) {
+        picture = *kept;
+    } else if (length > 0) {
         CGFloat measure = 0;
         while (true) {
             const CGFloat widthBefore = picture ? picture->size().width : 0;
@@ -188,6 +201,7 @@ void sceneEditor::addGroundSection(const trovalinth::GroundSection& section, CGF
             // A read that adds no width would never reach the length.
             if (width <= widthBefore) break;
         }
+        sceneImageCache::keepPicture(key, picture);
     }
     auto node = makeNode(picture);
     node->position = {x + offset.x + node->size.width / 2, y};

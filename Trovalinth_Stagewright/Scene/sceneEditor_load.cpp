@@ -24,7 +24,18 @@ void sceneEditor::loadLevel(const std::optional<UUID>& levelId) {
     if (!found) return;
     // The builders below may reach the tab (marking it changed); work on a copy of the level.
     const trovalinth::Level level = *found;
+    // Each workspace picture is read and decoded once for the whole level, inside one access to the
+    // workspace folder (when that cannot be had, every read asks for its own and reports its failure).
+    const sceneImageCache images;
+    bool built = false;
+    withWorkspaceAccess(std::nullopt, [&] {
+        built = true;
+        buildLevel(level);
+    });
+    if (!built) buildLevel(level);
+}
 
+void sceneEditor::buildLevel(const trovalinth::Level& level) {
     if (level.ground) loadGround(*level.ground);
 
     if (level.background) {

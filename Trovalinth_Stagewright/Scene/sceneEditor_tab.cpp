@@ -9,28 +9,27 @@ namespace stagewright {
 
 const std::vector<trovalinth::Level>& sceneEditor::tabLevels() const {
     static const std::vector<trovalinth::Level> none;
-    return owningTab_ ? owningTab_->levelConfig : none;
+    return owningTab_ ? owningTab_->levelConfig() : none;
 }
 
 const trovalinth::Level* sceneEditor::editedLevel() const {
-    if (!owningTab_ || !owningTab_->levelSelected) return nullptr;
-    for (const auto& level : owningTab_->levelConfig)
-        if (level.id == owningTab_->levelSelected) return &level;
-    return nullptr;
+    return owningTab_ ? owningTab_->selectedLevel() : nullptr;
 }
 
 void sceneEditor::setSelectedPositionText(const std::string& text) {
     if (!owningTab_) return;
-    owningTab_->selectedObject.real_Position = text;
+    selectedObjectModel model = owningTab_->selectedObject();
+    model.real_Position = text;
+    owningTab_->setSelectedObject(std::move(model));
 }
 
 void sceneEditor::markTabDirty() {
-    if (owningTab_) owningTab_->isProjectDirty = true;
+    if (owningTab_) owningTab_->setIsProjectDirty(true);
 }
 
 std::shared_ptr<elementNode> sceneEditor::selectedElementNode() const {
     if (!owningTab_) return nullptr;
-    const std::string& name = owningTab_->selectedObject.name;
+    const std::string name = owningTab_->selectedObject().name;
     std::shared_ptr<elementNode> found;
     enumerateChildNodes("//*", [&](platform::SKNode& node, bool&) {
         if (node.name != name) return;

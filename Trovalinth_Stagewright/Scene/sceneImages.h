@@ -20,7 +20,7 @@ namespace stagewright {
 
 // Runs the body inside access to the workspace folder, asking the user when needed. When the access
 // fails, prints `failurePrefix` followed by the error's description (nothing without a prefix) and
-// returns false.
+// returns false. Inside another access to the folder the body runs at once.
 bool withWorkspaceAccess(const std::optional<std::string>& failurePrefix, const std::function<void()>& body);
 
 // One element image (type "png") of the workspace, read inside its own access to the workspace folder
@@ -29,7 +29,25 @@ bool withWorkspaceAccess(const std::optional<std::string>& failurePrefix, const 
 std::optional<NSImage> readSceneImage(const std::string& name, trovalinth::sceneObjectType type,
                                       platform::CGSize size, bool scaleByDefault, bool usePlaceholder);
 
-// A texture of the image whose size in points is the image's size.
+// A texture of the image whose size in points is the image's size. While a sceneImageCache is open,
+// one image gives one texture, shared by every node that shows it.
 std::shared_ptr<platform::SKTexture> textureFromImage(const NSImage& image);
+
+// While one lives (on the main thread), the scene reads each workspace image once: a second read of
+// the same name, kind, size and flags gives the image read first, and its texture is shared (so the
+// outline of a body is traced once too). A level load opens one; scopes nest. Names holding a comma
+// are not kept, so each read still draws its own name from the list.
+class sceneImageCache {
+public:
+    sceneImageCache();
+    ~sceneImageCache();
+    sceneImageCache(const sceneImageCache&) = delete;
+    sceneImageCache& operator=(const sceneImageCache&) = delete;
+
+    // A picture the scene assembled from workspace images (a ground section's), kept under a key that
+    // names everything it was built from; nothing when no cache is open or none was kept.
+    static std::optional<std::optional<NSImage>> picture(const std::string& key);
+    static void keepPicture(const std::string& key, const std::optional<NSImage>& picture);
+};
 
 } // namespace stagewright

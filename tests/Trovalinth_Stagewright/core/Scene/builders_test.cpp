@@ -345,8 +345,8 @@ TEST(CoinBuilder, ImagesGravityAndCopies) {
     stackedOnly.stack = true;
     stackedOnly.zPosition = 3;
     level.coins->coins = std::vector{resting, floating, noGravity, stackedOnly};
-    b.t.tab->levelConfig = {level};
-    b.t.tab->levelSelected = level.id;
+    b.t.tab->setLevelConfig({level});
+    b.t.tab->setLevelSelected(*level.id);
     const CGPoint distance{4, 0};
     for (const auto& coin : *level.coins->coins)
         b.t.scene->addCoin(coin, *level.coins, distance);
@@ -462,7 +462,7 @@ TEST(LoadLevelOrder, KindsInTheirLayersInRecordOrder) {
     level.shields->shields = std::vector<trovalinth::Shield>(2);
     level.levelEnd = trovalinth::LevelEndData{};
     level.phaseEnd = trovalinth::LevelEndData{};
-    b.t.tab->levelConfig = {level};
+    b.t.tab->setLevelConfig({level});
     b.t.scene->loadLevel(level.id);
 
     EXPECT_EQ(elements(b.t.scene->groundNodes).size(), 2u);

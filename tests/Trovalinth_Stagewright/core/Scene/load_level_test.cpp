@@ -57,21 +57,24 @@ TEST(LoadLevel, NothingHappensWithoutAMatchingLevel) {
     TabWithScene t;
     trovalinth::Level level = levelWithId();
     level.obstacles = std::vector<trovalinth::ObstacleLevelItem>(1);
-    t.tab->levelConfig = {level};
+    t.tab->setLevelConfig({level});
     const CGSize before = t.scene->size;
+    const CGSize settingsBefore = t.scene->sceneSize;
+    const CGPoint anchorBefore = t.scene->anchorPoint;
 
     t.scene->loadLevel(std::nullopt);
     t.scene->loadLevel(platform::UUID());
     trovalinth::Level anonymous = level;
     anonymous.id.reset();
-    t.tab->levelConfig = {anonymous};
+    t.tab->setLevelConfig({anonymous});
     t.scene->loadLevel(level.id);
     t.scene->setOwningTab(nullptr);
     t.scene->loadLevel(level.id);
     t.scene->setOwningTab(t.tab.get());
 
     EXPECT_EQ(t.scene->size, before);
-    EXPECT_EQ(t.scene->sceneSize, (CGSize{0, 0}));
+    EXPECT_EQ(t.scene->sceneSize, settingsBefore);
+    EXPECT_EQ(t.scene->anchorPoint, anchorBefore);
     for (const auto& layer : t.scene->layers())
         EXPECT_TRUE(layer->children().empty()) << layer->name;
 }
@@ -84,7 +87,7 @@ TEST(LoadLevel, SettingsAndTheirFallbacks) {
         trovalinth::Level twin = levelWithId();
         twin.id = first.id;
         twin.settings.size = "{1,1}";
-        t.tab->levelConfig = {first, twin};
+        t.tab->setLevelConfig({first, twin});
         t.scene->loadLevel(first.id);
         EXPECT_EQ(t.scene->sceneSize, (CGSize{1000, 500}));
         EXPECT_EQ(t.scene->size, (CGSize{1000, 500}));
@@ -101,7 +104,7 @@ TEST(LoadLevel, SettingsAndTheirFallbacks) {
         level.settings.anchorPoint.reset();
         level.settings.scaleMode = "stretch";
         level.settings.sceneOrientation = "Portrait";
-        t.tab->levelConfig = {level};
+        t.tab->setLevelConfig({level});
         t.scene->loadLevel(level.id);
         EXPECT_EQ(t.scene->sceneSize, trovalinth::screenSize(trovalinth::deviceName::defaultDevice));
         EXPECT_EQ(t.scene->sceneAnchorPoint, (CGPoint{0.5, 0.5}));
@@ -124,13 +127,13 @@ TEST(LoadLevel, BackgroundImagesGetFreshIdsInTheWorkingCopyOnly) {
     a.image = "sky";
     b.image = "hills";
     level.background->backgrounds = std::vector{a, b};
-    t.tab->levelConfig = {level};
+    t.tab->setLevelConfig({level});
 
     t.scene->loadLevel(level.id);
     const auto first = *t.scene->backgroundList->backgrounds;
     ASSERT_TRUE(first[0].id && first[1].id);
     EXPECT_NE(first[0].id, first[1].id);
-    EXPECT_FALSE((*t.tab->levelConfig[0].background->backgrounds)[0].id);
+    EXPECT_FALSE((*t.tab->levelConfig()[0].background->backgrounds)[0].id);
     const auto nodes = elements(t.scene->backgroundNodes);
     ASSERT_EQ(nodes.size(), 2u);
     EXPECT_EQ(nodes[0]->backgroundAssociatedId, first[0].id);
@@ -149,8 +152,8 @@ TEST(LoadLevel, GroundSectionsLaidOutFromTheLeftEdge) {
     trovalinth::Level level = levelWithId();
     level.ground =
         std::vector{solid("dirt", 3), strip("Lava", "{250,0}"), hidden, solid("dirt", 0, "{10,0}")};
-    t.tab->levelConfig = {level};
-    t.tab->isProjectDirty = false;
+    t.tab->setLevelConfig({level});
+    t.tab->setIsProjectDirty(false);
     t.scene->loadLevel(level.id);
 
     const auto nodes = elements(t.scene->groundNodes);
@@ -181,7 +184,7 @@ TEST(LoadLevel, GroundSectionsLaidOutFromTheLeftEdge) {
     EXPECT_FALSE(lava->physicsBody);
     EXPECT_TRUE(lava->children().empty());
     EXPECT_EQ(lava->sequenceId, 1);
-    EXPECT_TRUE(t.tab->isProjectDirty) << "a strip marks its tab changed";
+    EXPECT_TRUE(t.tab->isProjectDirty()) << "a strip marks its tab changed";
 
     const auto& single = nodes[2];
     EXPECT_EQ(single->sequenceId, 3);

@@ -162,8 +162,8 @@ TEST(Placement, CoinStackCopiesUseTheLevelsRepeatDistance) {
     trovalinth::Level level;
     level.coins = trovalinth::Coins{};
     level.coins->repeatDistance = "{40.04,0}";
-    p.t.tab->levelConfig = {level};
-    p.t.tab->levelSelected = level.id;
+    p.t.tab->setLevelConfig({level});
+    p.t.tab->setLevelSelected(*level.id);
     p.node->devices = at("{100,50}");
     p.node->coinOverrides = trovalinth::Coin{};
     p.node->coinOverrides->repeatCount = 3;
@@ -180,7 +180,7 @@ TEST(Placement, CoinStackCopiesUseTheLevelsRepeatDistance) {
     EXPECT_EQ(p.node->children().size(), 4u);
 
     // Without a level (or outside a scene) the distance is (0, 0).
-    p.t.tab->levelSelected.reset();
+    p.t.tab->setLevelSelected(platform::UUID());
     p.node->removeStackNodes();
     p.node->coinOverrides->repeatCount = 2;
     p.node->placeFromRecord();
@@ -257,7 +257,7 @@ TEST(ResizeHandle, WritesThePositionTextIntoTheOwningTab) {
     f.node->position = {120.4, 80.6};
     f.handle->mouseDown(eventAt(*f.t.scene, {120.4, 80.6 + 25}));
     f.handle->mouseDragged(eventAt(*f.t.scene, {120.4, 80.6 + 30}));
-    EXPECT_EQ(f.t.tab->selectedObject.real_Position, "{120, 81 }");
+    EXPECT_EQ(f.t.tab->selectedObject().real_Position, "{120, 81 }");
 }
 
 TEST(ResizeHandle, ReleaseRebuildsTheBodyAndStoresTheSize) {
@@ -309,7 +309,7 @@ TEST(ResizeHandle, GroundKeepsItsSizeRecordAndRightHandlesDoNothing) {
     f.handle->mouseUp({});
     EXPECT_EQ(f.node->size, (CGSize{100, 50}));
     EXPECT_EQ(f.node->physicsBody, body);
-    EXPECT_EQ(f.t.tab->selectedObject.real_Position, "");
+    EXPECT_EQ(f.t.tab->selectedObject().real_Position, "");
 }
 
 TEST(ResizeHandle, AClickWithoutDragChangesNothing) {

@@ -265,7 +265,7 @@ TEST(SceneClass, MouseUpEndsTheActiveSelection) {
         t.scene->obstacleNodes->addChild(node);
         t.scene->mouseUp({});
         EXPECT_TRUE(node->activelySelected) << "not selected yet";
-        t.tab->selectedObject.name = "picked";
+        t.select("picked");
         t.scene->mouseUp({});
         EXPECT_EQ(node->activelySelected, c.staysActive);
     }
@@ -278,9 +278,9 @@ TEST(SceneClass, SelectedElementNodeIsTheLastMatchInTreeOrder) {
     first->name = second->name = "same";
     t.scene->obstacleNodes->addChild(first);
     t.scene->coinNodes->addChild(second);
-    t.tab->selectedObject.name = "same";
+    t.select("same");
     EXPECT_EQ(t.scene->selectedElementNode(), second);
-    t.tab->selectedObject.name = "other";
+    t.select("other");
     EXPECT_EQ(t.scene->selectedElementNode(), nullptr);
 }
 

@@ -72,17 +72,20 @@ private:
     std::string root_;
 };
 
-// A tab owning a scene made with the plain initialiser, sized like a new tab's scene.
+// A tab with the scene it made, of the given size.
 struct TabWithScene {
-    TabWithScene(CGSize size = {874, 402}) : tab(std::make_shared<projectTab>()), scene(sceneEditor::make()) {
-        scene->setOwningTab(tab.get());
+    TabWithScene(CGSize size = {874, 402})
+        : tab(projectTab::make(platform::UUID(), "Test")), scene(tab->currentScene()) {
+        EXPECT_TRUE(scene);
+        EXPECT_EQ(scene->owningTab(), tab.get());
         scene->size = size;
-        tab->currentScene = scene;
     }
-    ~TabWithScene() {
-        scene->clearScene(false);
-        scene->setOwningTab(nullptr);
-        tab->currentScene.reset();
+    ~TabWithScene() { tab->clearSelection(); }
+    // Makes the node of that name the tab's selected element.
+    void select(const std::string& name) {
+        selectedObjectModel model = tab->selectedObject();
+        model.name = name;
+        tab->setSelectedObject(model);
     }
     std::shared_ptr<projectTab> tab;
     std::shared_ptr<sceneEditor> scene;
