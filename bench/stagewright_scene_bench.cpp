@@ -75,9 +75,11 @@ struct Workspace {
         app();
         root = dir.path().toStdString() + "/";
         for (int i = 0; i < 10; ++i)
-            image(sceneObjectType::obstacles, "rock" + std::to_string(i), 96, 96, QColor::fromHsv(i * 30, 200, 200));
+            image(sceneObjectType::obstacles, "rock" + std::to_string(i), 96, 96,
+                  QColor::fromHsv(i * 30, 200, 200));
         for (int i = 0; i < 5; ++i)
-            image(sceneObjectType::character, "hero" + std::to_string(i), 96, 128, QColor::fromHsv(i * 60, 255, 220));
+            image(sceneObjectType::character, "hero" + std::to_string(i), 96, 128,
+                  QColor::fromHsv(i * 60, 255, 220));
         image(sceneObjectType::coin, "coin", 48, 48, Qt::yellow);
         image(sceneObjectType::checkpoint, "flag", 64, 128, Qt::red);
         image(sceneObjectType::artifact, "gem", 48, 48, Qt::cyan);
@@ -122,7 +124,8 @@ struct Workspace {
             level.ground->push_back(g);
         }
         level.background.emplace();
-        for (auto [name, pinned] : {std::pair{"sky", false}, std::pair{"hills", true}, std::pair{"sky", false}}) {
+        for (auto [name, pinned] :
+             {std::pair{"sky", false}, std::pair{"hills", true}, std::pair{"sky", false}}) {
             BackgroundImage b;
             b.image = name;
             b.pinned = pinned;

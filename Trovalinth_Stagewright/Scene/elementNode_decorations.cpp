@@ -2,6 +2,7 @@
 
 #include "Trovalinth_Stagewright/Scene/distanceNode.h"
 #include "Trovalinth_Stagewright/Scene/elementNode.h"
+#include "Trovalinth_Stagewright/Scene/sceneArtwork.h"
 
 #include "Trovalinth/Extensions/textparsers.h"
 #include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
@@ -41,7 +42,7 @@ void elementNode::removeStackNodes() {
 
 void elementNode::addSnapMarker() {
     if (auto old = childNode("snapToImage")) old->removeFromParent();
-    auto marker = SKSpriteNode::withImageNamed("snapto");
+    auto marker = SKSpriteNode::withTexture(sceneArtwork("snapto"));
     marker->size = {40, 40};
     const CGFloat w = size.width, h = size.height;
     switch (snaptoLocation) {

@@ -5,6 +5,7 @@
 #include "Trovalinth_Stagewright/Scene/SKLabel.h"
 #include "Trovalinth_Stagewright/Scene/elementNode.h"
 #include "Trovalinth_Stagewright/Scene/navigationNode.h"
+#include "Trovalinth_Stagewright/Scene/sceneArtwork.h"
 
 #include "platform/foundation/numbertext.h"
 #include "platform/foundation/output.h"
@@ -109,8 +110,8 @@ void sceneEditor::clearScene(bool keepLayers) {
 void sceneEditor::addNavigationNodes() {
     const CGRect f = frame();
     for (const auto& spec : kArrows) {
-        auto arrow = std::make_shared<navigationNode>(SKTexture::named(spec.image), SKColor::clearColor(),
-                                                      CGSize{50, 50});
+        auto arrow =
+            std::make_shared<navigationNode>(sceneArtwork(spec.image), SKColor::clearColor(), CGSize{50, 50});
         arrow->isUserInteractionEnabled = true;
         arrow->anchorPoint = {0.5, 0.5};
         arrow->zPosition = kOverlayZ;

@@ -120,8 +120,9 @@ void sceneEditor::addGroundSection(const trovalinth::GroundSection& section, CGF
         // The same picture is built for every section of the same images, count and size; a name
         // list read whole is drawn from at every read, so such a picture is not kept.
         const bool keepable = stacked || image.find(',') == std::string::npos;
-        const std::string key = "solid|" + image + "|" + std::to_string(repeatCount) + "|" + (stacked ? "1" : "0") +
-                                "|" + numberText(sectionSize.width) + "|" + numberText(sectionSize.height);
+        const std::string key = "solid|" + image + "|" + std::to_string(repeatCount) + "|" +
+                                (stacked ? "1" : "0") + "|" + numberText(sectionSize.width) + "|" +
+                                numberText(sectionSize.height);
         std::optional<NSImage> picture;
         if (auto kept = keepable ? sceneImageCache::picture(key) : std::nullopt) {
             picture = *kept;
