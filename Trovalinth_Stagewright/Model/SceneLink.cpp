@@ -97,6 +97,21 @@ template <class Scene> void writeBack(Scene& scene, const UUID& levelId) {
 void saveToLevel(sceneEditor& scene, const UUID& levelId) {
     writeBack(scene, levelId);
 }
+
+namespace {
+template <class Scene> constexpr bool offersWriteBack() {
+    return requires(Scene & scene, const UUID& id) {
+        scene.saveToLevel(std::optional<UUID>(id));
+    };
+}
+} // namespace
+
+bool available() {
+    return true;
+}
+bool writesBack() {
+    return offersWriteBack<sceneEditor>();
+}
 void loadLevel(sceneEditor& scene, const std::optional<UUID>& levelId) {
     scene.loadLevel(levelId);
 }
@@ -144,6 +159,12 @@ void numberGroundNodes(sceneEditor& scene, const std::vector<groundOrderItem>& r
 
 #else
 
+bool available() {
+    return false;
+}
+bool writesBack() {
+    return false;
+}
 std::shared_ptr<sceneEditor> makeScene() {
     return nullptr;
 }

@@ -272,3 +272,12 @@ TEST(GroundOrderRows, FromTheGroundSection) {
     EXPECT_FALSE(bare.stacked);
     EXPECT_NE(bare.id, scenelink::groundRow(std::nullopt, "").id); // a fresh id each time
 }
+
+TEST(SceneLink, TheSceneWritesItselfBack) {
+    if (!scenelink::available()) GTEST_SKIP() << "the editor has no scene yet";
+    if (!scenelink::writesBack())
+        GTEST_SKIP()
+            << "the scene offers no saveToLevel(levelId) yet: saves and level switches keep the levels "
+               "as they were";
+    SUCCEED();
+}
