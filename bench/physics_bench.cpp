@@ -1,7 +1,17 @@
-// Frame time of a busy physics scene: 1,000 dynamic bodies (boxes, circles and texture outlines)
-// falling onto a ground edge among 4,000 sprites without bodies. One iteration is one frame of the
-// scene's loop (update, actions, physics step, contacts) without painting; the median frame time is
-// reported as the counter "median_ms".
+// Frame time of a busy physics scene next to a bare Box2D world doing the same simulation, in the same
+// loop (one scene frame, then one bare frame, alternately), so their ratio is measured under the same
+// machine load. The scene: N dynamic bodies (boxes, circles and texture outlines) falling into a basin
+// (a thick static ground between two walls) among 4,000 sprites without bodies; ground contacts are
+// reported to a delegate. One scene frame is the scene's loop (update, actions, physics step,
+// contacts) without painting. The bare world holds the same shapes at the same places with the same
+// settings, steps once per frame, counts its ground contacts and copies every body's position and
+// angle into a plain record, as a hand-written game would.
+//
+// Ten simulated seconds: the bodies fall, land and settle. Counters: scene_ms and bare_ms (mean
+// frame), ratio (of the totals), ratio_median, ratio_p90; fallen (bodies that left the basin; must be
+// 0) and resting (bodies asleep at the end) of each side.
+#include "benchsupport.h"
+
 #include "platform/scene/physics.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/sprite.h"
@@ -9,16 +19,21 @@
 
 #include <QImage>
 
-#include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cmath>
+#include <memory>
 #include <random>
+#include <vector>
 
 using namespace platform;
 
 namespace {
+
+constexpr double kGroundWidth = 4000, kGroundDepth = 200, kWallHeight = 3200, kWallWidth = 100;
+constexpr uint32_t kBodyCategory = 0x1, kGroundCategory = 0x20;
+constexpr int kSprites = 4000;
+constexpr int kFrames = 600;
 
 class ContactCounter : public SKPhysicsContactDelegate {
 public:
@@ -39,66 +54,207 @@ std::shared_ptr<SKTexture> blobTexture() {
     return SKTexture::withImage(img);
 }
 
-std::shared_ptr<SKScene> busyScene(ContactCounter& counter) {
-    auto scene = std::make_shared<SKScene>(CGSize{4000, 2400});
-    scene->physicsWorld->contactDelegate = &counter;
+// What both sides build: the basin's boxes and, per falling body, its place and shape.
+struct Layout {
+    struct Box {
+        CGPoint center;
+        CGSize size;
+    };
+    std::vector<Box> basin;
+    struct Falling {
+        CGPoint position;
+        std::shared_ptr<SKPhysicsBody> body; // the scene's body (the bare side copies its shapes)
+    };
+    std::vector<Falling> falling;
+    std::vector<CGPoint> sprites;
+};
+
+Layout layout(int bodies) {
+    Layout l;
+    const double half = kGroundWidth / 2;
+    l.basin = {{{0, -kGroundDepth / 2}, {kGroundWidth + 2 * kWallWidth, kGroundDepth}},
+               {{-half - kWallWidth / 2, kWallHeight / 2}, {kWallWidth, kWallHeight}},
+               {{half + kWallWidth / 2, kWallHeight / 2}, {kWallWidth, kWallHeight}}};
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> x(-1900, 1900), y(50, 2300), high(100, 3000);
+    for (int i = 0; i < kSprites; ++i)
+        l.sprites.push_back({x(rng), y(rng)});
+    const auto texture = blobTexture();
+    for (int i = 0; i < bodies; ++i) {
+        Layout::Falling f;
+        f.position = {x(rng), high(rng)};
+        if (i % 10 == 0)
+            f.body = SKPhysicsBody::texture(texture, {24, 24});
+        else if (i % 2 == 0)
+            f.body = SKPhysicsBody::rectangleOf({24, 24});
+        else
+            f.body = SKPhysicsBody::circleOfRadius(12);
+        f.body->categoryBitMask = kBodyCategory;
+        f.body->collisionBitMask = kBodyCategory | kGroundCategory;
+        l.falling.push_back(std::move(f));
+    }
+    return l;
+}
 
-    auto groundNode = SKNode::node();
-    groundNode->physicsBody = SKPhysicsBody::edgeFrom({-2000, 0}, {2000, 0});
-    groundNode->physicsBody->isDynamic = false;
-    groundNode->physicsBody->categoryBitMask = 0x20;
-    groundNode->physicsBody->contactTestBitMask = 0x1;
-    // Nothing falls through the ground, however fast.
-    groundNode->physicsBody->usesPreciseCollisionDetection = true;
-    scene->addChild(groundNode);
-
-    for (int i = 0; i < 4000; ++i) {
+std::shared_ptr<SKScene> busyScene(const Layout& l, ContactCounter& counter) {
+    auto scene = std::make_shared<SKScene>(CGSize{4000, 2400});
+    scene->physicsWorld->contactDelegate = &counter;
+    for (const auto& box : l.basin) {
+        auto node = SKNode::node();
+        node->position = box.center;
+        node->physicsBody = SKPhysicsBody::rectangleOf(box.size);
+        node->physicsBody->isDynamic = false;
+        node->physicsBody->categoryBitMask = kGroundCategory;
+        node->physicsBody->contactTestBitMask = kBodyCategory;
+        scene->addChild(node);
+    }
+    for (const auto& p : l.sprites) {
         auto sprite = SKSpriteNode::withColor(SKColor{0.3, 0.3, 0.3, 1}, {30, 30});
-        sprite->position = {x(rng), y(rng)};
+        sprite->position = p;
         sprite->zPosition = -1;
         scene->addChild(sprite);
     }
-    const auto texture = blobTexture();
-    for (int i = 0; i < 1000; ++i) {
+    for (const auto& f : l.falling) {
         auto sprite = SKSpriteNode::withColor(SKColor{0.8, 0.2, 0.2, 1}, {24, 24});
-        sprite->position = {x(rng), high(rng)};
-        if (i % 10 == 0)
-            sprite->physicsBody = SKPhysicsBody::texture(texture, {24, 24});
-        else if (i % 2 == 0)
-            sprite->physicsBody = SKPhysicsBody::rectangleOf({24, 24});
-        else
-            sprite->physicsBody = SKPhysicsBody::circleOfRadius(12);
-        sprite->physicsBody->categoryBitMask = 0x1;
-        sprite->physicsBody->collisionBitMask = 0x21;
+        sprite->position = f.position;
+        sprite->physicsBody = f.body;
         scene->addChild(sprite);
     }
     scene->present(nullptr, scene->size);
     return scene;
 }
 
+// --- the bare side: Box2D used directly, with the scene layer's units (75 points to the unit, two
+// units to the metre) and the bodies' settings.
+
+constexpr double kPointsPerUnit = 75, kUnitsPerMetre = 2;
+
+b2Vec2 units(CGPoint p) {
+    return {static_cast<float>(p.x / kPointsPerUnit), static_cast<float>(p.y / kPointsPerUnit)};
+}
+
+class BareContacts : public b2ContactListener {
+public:
+    int begins = 0, ends = 0;
+    static bool reported(b2Contact* c) {
+        const auto a = c->GetFixtureA()->GetFilterData().categoryBits;
+        const auto b = c->GetFixtureB()->GetFilterData().categoryBits;
+        return (a | b) == (kBodyCategory | kGroundCategory);
+    }
+    void BeginContact(b2Contact* c) override { begins += reported(c); }
+    void EndContact(b2Contact* c) override { ends += reported(c); }
+};
+
+struct BareRecord {
+    double x, y, rotation;
+};
+
+struct BareWorld {
+    b2World world{b2Vec2(0, static_cast<float>(-9.8 * kUnitsPerMetre))};
+    BareContacts contacts;
+    std::vector<b2Body*> bodies;
+    std::vector<BareRecord> records;
+
+    explicit BareWorld(const Layout& l) {
+        world.SetContactListener(&contacts);
+        world.SetContinuousPhysics(false); // no body asks for precise collision detection
+        for (const auto& box : l.basin) {
+            b2BodyDef def;
+            def.position = units(box.center);
+            b2Body* body = world.CreateBody(&def);
+            b2PolygonShape shape;
+            shape.SetAsBox(static_cast<float>(box.size.width / 2 / kPointsPerUnit),
+                           static_cast<float>(box.size.height / 2 / kPointsPerUnit));
+            b2FixtureDef fixture;
+            fixture.shape = &shape;
+            fixture.friction = 0.2f;
+            fixture.restitution = 0.2f;
+            fixture.filter.categoryBits = kGroundCategory;
+            body->CreateFixture(&fixture);
+        }
+        for (const auto& f : l.falling) {
+            b2BodyDef def;
+            def.type = b2_dynamicBody;
+            def.position = units(f.position);
+            def.linearDamping = 0.1f;
+            def.angularDamping = 0.1f;
+            b2Body* body = world.CreateBody(&def);
+            b2FixtureDef fixture;
+            fixture.density = static_cast<float>(1 / (kUnitsPerMetre * kUnitsPerMetre));
+            fixture.friction = 0.2f;
+            fixture.restitution = 0.2f;
+            fixture.restitutionThreshold = static_cast<float>(kUnitsPerMetre);
+            fixture.filter.categoryBits = kBodyCategory;
+            fixture.filter.maskBits = kBodyCategory | kGroundCategory;
+            for (const auto& s : f.body->shapes()) {
+                if (s.kind == SKPhysicsShape::Kind::circle) {
+                    b2CircleShape circle;
+                    circle.m_p = units(s.center);
+                    circle.m_radius = static_cast<float>(s.radius / kPointsPerUnit);
+                    fixture.shape = &circle;
+                    body->CreateFixture(&fixture);
+                } else if (s.kind == SKPhysicsShape::Kind::polygon) {
+                    std::vector<b2Vec2> points;
+                    for (const auto& p : s.points)
+                        points.push_back(units(p));
+                    b2PolygonShape polygon;
+                    polygon.Set(points.data(), static_cast<int32>(points.size()));
+                    fixture.shape = &polygon;
+                    body->CreateFixture(&fixture);
+                }
+            }
+            bodies.push_back(body);
+        }
+        records.resize(bodies.size());
+    }
+
+    void frame() {
+        world.Step(1.0f / 60, 8, 3);
+        world.ClearForces();
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            const b2Vec2 p = bodies[i]->GetPosition();
+            records[i] = {p.x * kPointsPerUnit, p.y * kPointsPerUnit, bodies[i]->GetAngle()};
+        }
+    }
+};
+
 void BM_PhysicsFrame(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const Layout l = layout(count);
     ContactCounter counter;
-    auto scene = busyScene(counter);
+    auto scene = busyScene(l, counter);
+    BareWorld bare(l);
     double clock = 0;
     scene->tick(clock); // bodies enter the world
-    std::vector<double> frames;
-    frames.reserve(static_cast<size_t>(state.max_iterations));
+    bench::Side sceneSide, bareSide;
+    sceneSide.frames.reserve(kFrames);
+    bareSide.frames.reserve(kFrames);
     for (auto _ : state) {
         clock += 1.0 / 60;
-        const auto start = std::chrono::steady_clock::now();
-        scene->tick(clock);
-        frames.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        sceneSide.frame([&] { scene->tick(clock); });
+        bareSide.frame([&] { bare.frame(); });
     }
-    std::sort(frames.begin(), frames.end());
-    state.counters["median_ms"] = frames.empty() ? 0 : frames[frames.size() / 2];
-    state.counters["p90_ms"] = frames.empty() ? 0 : frames[frames.size() * 9 / 10];
-    state.counters["contacts_begun"] = counter.begins;
+    bench::report(state, sceneSide, bareSide);
+    const double bottom = -kGroundDepth;
+    int sceneFallen = 0, sceneResting = 0, bareFallen = 0, bareResting = 0;
+    for (const auto& f : l.falling) {
+        const auto node = f.body->node();
+        sceneFallen += !node || node->position.y < bottom;
+        sceneResting += f.body->isResting();
+    }
+    for (size_t i = 0; i < bare.bodies.size(); ++i) {
+        bareFallen += bare.records[i].y < bottom;
+        bareResting += !bare.bodies[i]->IsAwake();
+    }
+    state.counters["scene_fallen"] = sceneFallen;
+    state.counters["bare_fallen"] = bareFallen;
+    state.counters["scene_resting"] = sceneResting;
+    state.counters["bare_resting"] = bareResting;
+    state.counters["scene_contacts"] = counter.begins;
+    state.counters["bare_contacts"] = bare.contacts.begins;
+    state.counters["bodies"] = count;
 }
 
 } // namespace
 
-// Ten simulated seconds: the bodies fall, land and pile up.
-BENCHMARK(BM_PhysicsFrame)->Iterations(600)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhysicsFrame)->Arg(250)->Arg(1000)->Iterations(kFrames)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,95 @@
+#pragma once
+// Helpers shared by the benchmarks: a headless Qt application, a stopwatch, page-fault and
+// allocation counts, and per-frame statistics for benchmarks that time a scene next to a bare baseline
+// in the same loop.
+
+#include <QGuiApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+namespace bench {
+
+inline QGuiApplication& app() {
+    static int argc = 1;
+    static char name[] = "trovalinth_bench";
+    static char* argv[] = {name, nullptr};
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static QGuiApplication instance(argc, argv);
+    return instance;
+}
+
+// Minor page faults of the process so far.
+inline long minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Calls of operator new so far (counted in benchsupport.cpp).
+uint64_t allocations();
+
+inline double nowMs() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Frame times (milliseconds), page faults and allocations of one side of a comparison.
+struct Side {
+    std::vector<double> frames;
+    long faults = 0;
+    uint64_t allocs = 0;
+
+    // Runs one frame of `work`, timing it and counting its faults and allocations.
+    template <class F> void frame(F&& work) {
+        const long faults0 = minorFaults();
+        const uint64_t allocs0 = allocations();
+        const double start = nowMs();
+        work();
+        frames.push_back(nowMs() - start);
+        allocs += allocations() - allocs0;
+        faults += minorFaults() - faults0;
+    }
+    double total() const {
+        double sum = 0;
+        for (double f : frames)
+            sum += f;
+        return sum;
+    }
+    double mean() const { return frames.empty() ? 0 : total() / static_cast<double>(frames.size()); }
+    double percentile(double p) const {
+        if (frames.empty()) return 0;
+        std::vector<double> sorted = frames;
+        std::sort(sorted.begin(), sorted.end());
+        const auto i = static_cast<size_t>(p * static_cast<double>(sorted.size() - 1) + 0.5);
+        return sorted[std::min(i, sorted.size() - 1)];
+    }
+    double perFrame(double count) const {
+        return frames.empty() ? 0 : count / static_cast<double>(frames.size());
+    }
+};
+
+// Reports a scene side against its bare baseline: mean, median and 90th-percentile frame times of
+// both, their ratios, and page faults and allocations per frame.
+inline void report(benchmark::State& state, const Side& scene, const Side& bare) {
+    auto& c = state.counters;
+    c["scene_ms"] = scene.mean();
+    c["bare_ms"] = bare.mean();
+    c["ratio"] = bare.total() > 0 ? scene.total() / bare.total() : 0;
+    const double sceneMedian = scene.percentile(0.5), bareMedian = bare.percentile(0.5);
+    c["ratio_median"] = bareMedian > 0 ? sceneMedian / bareMedian : 0;
+    const double sceneP90 = scene.percentile(0.9), bareP90 = bare.percentile(0.9);
+    c["ratio_p90"] = bareP90 > 0 ? sceneP90 / bareP90 : 0;
+    c["scene_faults/frame"] = scene.perFrame(static_cast<double>(scene.faults));
+    c["bare_faults/frame"] = bare.perFrame(static_cast<double>(bare.faults));
+    c["scene_allocs/frame"] = scene.perFrame(static_cast<double>(scene.allocs));
+}
+
+} // namespace bench
