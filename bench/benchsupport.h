@@ -90,6 +90,7 @@ inline void report(benchmark::State& state, const Side& scene, const Side& bare)
     c["scene_faults/frame"] = scene.perFrame(static_cast<double>(scene.faults));
     c["bare_faults/frame"] = bare.perFrame(static_cast<double>(bare.faults));
     c["scene_allocs/frame"] = scene.perFrame(static_cast<double>(scene.allocs));
+    c["bare_allocs/frame"] = bare.perFrame(static_cast<double>(bare.allocs));
 }
 
 } // namespace bench

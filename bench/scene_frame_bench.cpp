@@ -126,7 +126,9 @@ std::vector<const QImage*> imagesOf(const Fixture& f) {
     return images;
 }
 
-constexpr int kWarmUpFrames = 10;
+// Frames before measuring: the first round of every action (two seconds) makes the states that later
+// rounds reuse.
+constexpr int kWarmUpFrames = 150;
 
 void BM_Paint(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));

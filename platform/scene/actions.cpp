@@ -14,41 +14,37 @@ namespace platform {
 
 namespace {
 
+SKSpriteNode* asSprite(SKNode& node) {
+    return node.kind() == SKNodeKind::sprite ? static_cast<SKSpriteNode*>(&node) : nullptr;
+}
+
 std::function<double()>& randomSource() {
     static std::function<double()> source;
     return source;
 }
 
-// --- states
+double lerp(double a, double b, double f) {
+    return a + (b - a) * f;
+}
 
-// A state that applies an update with the eased fraction of its duration.
-struct TimedState : ActionState {
-    const SKAction* action;
-    double duration;
-    double elapsed = 0;
-    SKAction::TimedUpdate update;
-    TimedState(const SKAction* a, double d, SKAction::TimedUpdate u)
-        : action(a), duration(d), update(std::move(u)) {}
-    double advance(SKNode& node, double dt) override {
-        elapsed += dt;
-        if (!(duration > 0) || elapsed >= duration) {
-            if (update) update(node, 1.0);
-            return duration > 0 ? elapsed - duration : elapsed;
-        }
-        if (update) update(node, action->ease(elapsed / duration));
-        return -1;
+// --- timed actions
+
+// Advances a timed state by dt and applies the eased fraction of its duration (exactly 1 at the end).
+template <class Apply>
+double advanceTimed(const SKAction& action, double duration, double& elapsed, double dt, Apply&& apply) {
+    elapsed += dt;
+    if (!(duration > 0) || elapsed >= duration) {
+        apply(1.0);
+        return duration > 0 ? elapsed - duration : elapsed;
     }
-};
+    apply(action.ease(elapsed / duration));
+    return -1;
+}
 
-// An action built from a start function (captured values live in the closures).
-class LambdaAction : public SKAction {
+// A timed action that may know its reverse.
+class TimedAction : public SKAction {
 public:
-    TimedStart start;
     std::function<std::shared_ptr<SKAction>()> reverse;
-    std::unique_ptr<ActionState> makeState(SKNode& node) const override {
-        TimedUpdate u = start ? start(node) : TimedUpdate{};
-        return std::make_unique<TimedState>(this, duration, std::move(u));
-    }
     std::shared_ptr<SKAction> reversed() const override {
         if (reverse) {
             auto r = reverse();
@@ -65,6 +61,40 @@ public:
     }
 };
 
+// An action built from a start function (captured values live in the closures).
+class LambdaAction : public TimedAction {
+public:
+    TimedStart start;
+    struct State : ActionState {
+        const LambdaAction* act;
+        double duration = 0;
+        double elapsed = 0;
+        TimedUpdate update;
+        explicit State(const LambdaAction* a) : act(a) {}
+        void begin(SKNode& node) {
+            duration = act->duration;
+            elapsed = 0;
+            update = nullptr;
+            if (act->start) update = act->start(node);
+        }
+        double advance(SKNode& node, double dt) override {
+            return advanceTimed(*act, duration, elapsed, dt, [&](double f) {
+                if (update) update(node, f);
+            });
+        }
+        bool restart(SKNode& node) override {
+            begin(node);
+            return true;
+        }
+        bool restartable() const override { return true; }
+    };
+    std::unique_ptr<ActionState> makeState(SKNode& node) const override {
+        auto s = std::make_unique<State>(this);
+        s->begin(node);
+        return s;
+    }
+};
+
 std::shared_ptr<LambdaAction> lambdaAction(CGFloat duration, SKAction::TimedStart start,
                                            std::function<std::shared_ptr<SKAction>()> reverse = {}) {
     auto a = std::make_shared<LambdaAction>();
@@ -74,25 +104,359 @@ std::shared_ptr<LambdaAction> lambdaAction(CGFloat duration, SKAction::TimedStar
     return a;
 }
 
+// A timed action whose work is a small value type, so its states start over without allocating. The
+// effect holds the action's values; its Vars what a state reads from the node when it starts.
+// begin() returns false when the effect does not apply to the node (nothing is updated then).
+template <class Effect> class EffectAction : public TimedAction {
+public:
+    Effect effect;
+    struct State : ActionState {
+        const EffectAction* act;
+        double duration = 0;
+        double elapsed = 0;
+        bool active = false;
+        typename Effect::Vars vars{};
+        explicit State(const EffectAction* a) : act(a) {}
+        void begin(SKNode& node) {
+            duration = act->duration;
+            elapsed = 0;
+            active = act->effect.begin(vars, node);
+        }
+        double advance(SKNode& node, double dt) override {
+            return advanceTimed(*act, duration, elapsed, dt, [&](double f) {
+                if (active) act->effect.apply(vars, node, f);
+            });
+        }
+        bool restart(SKNode& node) override {
+            begin(node);
+            return true;
+        }
+        bool restartable() const override { return true; }
+    };
+    std::unique_ptr<ActionState> makeState(SKNode& node) const override {
+        auto s = std::make_unique<State>(this);
+        s->begin(node);
+        return s;
+    }
+};
+
+template <class Effect>
+std::shared_ptr<EffectAction<Effect>> effectAction(CGFloat duration, Effect effect,
+                                                   std::function<std::shared_ptr<SKAction>()> reverse = {}) {
+    auto a = std::make_shared<EffectAction<Effect>>();
+    a->duration = std::max<CGFloat>(0, duration);
+    a->effect = std::move(effect);
+    a->reverse = std::move(reverse);
+    return a;
+}
+
+struct NoVars {};
+
+struct MoveTo {
+    std::optional<CGFloat> x, y;
+    struct Vars {
+        CGPoint start;
+    };
+    bool begin(Vars& v, SKNode& node) const {
+        v.start = node.position;
+        return true;
+    }
+    void apply(Vars& v, SKNode& n, double f) const {
+        if (x) n.position.x = f >= 1 ? *x : lerp(v.start.x, *x, f);
+        if (y) n.position.y = f >= 1 ? *y : lerp(v.start.y, *y, f);
+    }
+};
+
+struct MoveBy {
+    CGFloat dx = 0, dy = 0;
+    struct Vars {
+        double previous = 0;
+    };
+    bool begin(Vars& v, SKNode&) const {
+        v.previous = 0;
+        return true;
+    }
+    void apply(Vars& v, SKNode& n, double f) const {
+        const double step = f - v.previous;
+        v.previous = f;
+        n.position.x += dx * step;
+        n.position.y += dy * step;
+    }
+};
+
+struct RotateBy {
+    CGFloat by = 0;
+    struct Vars {
+        double previous = 0;
+    };
+    bool begin(Vars& v, SKNode&) const {
+        v.previous = 0;
+        return true;
+    }
+    void apply(Vars& v, SKNode& n, double f) const {
+        n.zRotation += by * (f - v.previous);
+        v.previous = f;
+    }
+};
+
+struct RotateTo {
+    CGFloat toAngle = 0;
+    bool shortestUnitArc = false;
+    struct Vars {
+        double start = 0, target = 0;
+    };
+    bool begin(Vars& v, SKNode& node) const {
+        v.start = node.zRotation;
+        v.target = toAngle;
+        if (shortestUnitArc) {
+            const double twoPi = 2 * std::numbers::pi;
+            const double delta = std::remainder(toAngle - v.start, twoPi);
+            v.target = v.start + delta;
+        }
+        return true;
+    }
+    void apply(Vars& v, SKNode& n, double f) const {
+        n.zRotation = f >= 1 ? (shortestUnitArc ? v.target : toAngle) : lerp(v.start, v.target, f);
+    }
+};
+
+struct ScaleXY {
+    CGFloat x = 1, y = 1;
+    struct Vars {
+        double sx = 1, sy = 1;
+    };
+    bool begin(Vars& v, SKNode& node) const {
+        v.sx = node.xScale;
+        v.sy = node.yScale;
+        return true;
+    }
+    void apply(Vars& v, SKNode& n, double f) const {
+        n.xScale = f >= 1 ? x : lerp(v.sx, x, f);
+        n.yScale = f >= 1 ? y : lerp(v.sy, y, f);
+    }
+};
+
+struct ScaleX {
+    CGFloat to = 1;
+    struct Vars {
+        double sx = 1;
+    };
+    bool begin(Vars& v, SKNode& node) const {
+        v.sx = node.xScale;
+        return true;
+    }
+    void apply(Vars& v, SKNode& n, double f) const { n.xScale = f >= 1 ? to : lerp(v.sx, to, f); }
+};
+
+struct ScaleY {
+    CGFloat to = 1;
+    struct Vars {
+        double sy = 1;
+    };
+    bool begin(Vars& v, SKNode& node) const {
+        v.sy = node.yScale;
+        return true;
+    }
+    void apply(Vars& v, SKNode& n, double f) const { n.yScale = f >= 1 ? to : lerp(v.sy, to, f); }
+};
+
+struct ScaleBy {
+    CGFloat by = 1;
+    struct Vars {
+        double sx = 1, sy = 1;
+    };
+    bool begin(Vars& v, SKNode& node) const {
+        v.sx = node.xScale;
+        v.sy = node.yScale;
+        return true;
+    }
+    void apply(Vars& v, SKNode& n, double f) const {
+        n.xScale = lerp(v.sx, v.sx * by, f);
+        n.yScale = lerp(v.sy, v.sy * by, f);
+    }
+};
+
+struct FadeTo {
+    CGFloat to = 1;
+    struct Vars {
+        double start = 1;
+    };
+    bool begin(Vars& v, SKNode& node) const {
+        v.start = node.alpha;
+        return true;
+    }
+    void apply(Vars& v, SKNode& n, double f) const { n.alpha = f >= 1 ? to : lerp(v.start, to, f); }
+};
+
+struct FadeBy {
+    CGFloat by = 0;
+    struct Vars {
+        double previous = 0;
+    };
+    bool begin(Vars& v, SKNode&) const {
+        v.previous = 0;
+        return true;
+    }
+    void apply(Vars& v, SKNode& n, double f) const {
+        n.alpha += by * (f - v.previous);
+        v.previous = f;
+    }
+};
+
+struct SetHidden {
+    bool hidden = true;
+    using Vars = NoVars;
+    bool begin(Vars&, SKNode&) const { return true; }
+    void apply(Vars&, SKNode& n, double) const { n.isHidden = hidden; }
+};
+
+struct Colorize {
+    SKColor with;
+    CGFloat factor = 0;
+    struct Vars {
+        SKColor c0;
+        double b0 = 0;
+    };
+    bool begin(Vars& v, SKNode& node) const {
+        auto* sprite = asSprite(node);
+        if (!sprite) return false;
+        v.c0 = sprite->color;
+        v.b0 = sprite->colorBlendFactor;
+        return true;
+    }
+    void apply(Vars& v, SKNode& n, double f) const {
+        auto* s = static_cast<SKSpriteNode*>(&n);
+        if (f >= 1) {
+            s->color = with;
+            s->colorBlendFactor = factor;
+            return;
+        }
+        s->color = {lerp(v.c0.red, with.red, f), lerp(v.c0.green, with.green, f),
+                    lerp(v.c0.blue, with.blue, f), lerp(v.c0.alpha, with.alpha, f)};
+        s->colorBlendFactor = lerp(v.b0, factor, f);
+    }
+};
+
+struct ColorizeFactor {
+    CGFloat factor = 0;
+    struct Vars {
+        double b0 = 0;
+    };
+    bool begin(Vars& v, SKNode& node) const {
+        auto* sprite = asSprite(node);
+        if (!sprite) return false;
+        v.b0 = sprite->colorBlendFactor;
+        return true;
+    }
+    void apply(Vars& v, SKNode& n, double f) const {
+        static_cast<SKSpriteNode*>(&n)->colorBlendFactor = f >= 1 ? factor : lerp(v.b0, factor, f);
+    }
+};
+
+struct SetTexture {
+    std::shared_ptr<SKTexture> texture;
+    bool resize = false;
+    using Vars = NoVars;
+    bool begin(Vars&, SKNode&) const { return true; }
+    void apply(Vars&, SKNode& n, double) const {
+        if (auto* s = asSprite(n)) {
+            s->texture = texture;
+            if (resize && texture) s->size = texture->size();
+        }
+    }
+};
+
+struct Resize {
+    CGFloat width = 0, height = 0;
+    struct Vars {
+        CGSize s0;
+    };
+    bool begin(Vars& v, SKNode& node) const {
+        auto* sprite = asSprite(node);
+        if (!sprite) return false;
+        v.s0 = sprite->size;
+        return true;
+    }
+    void apply(Vars& v, SKNode& n, double f) const {
+        auto* s = static_cast<SKSpriteNode*>(&n);
+        s->size =
+            f >= 1 ? CGSize{width, height} : CGSize{lerp(v.s0.width, width, f), lerp(v.s0.height, height, f)};
+    }
+};
+
+// Each run calls its own copy of the block, taken when it starts.
+struct RunBlock {
+    std::function<void()> block;
+    struct Vars {
+        std::function<void()> block;
+    };
+    bool begin(Vars& v, SKNode&) const {
+        v.block = block;
+        return true;
+    }
+    void apply(Vars& v, SKNode&, double) const {
+        if (v.block) v.block();
+    }
+};
+
+struct RemoveFromParent {
+    using Vars = NoVars;
+    bool begin(Vars&, SKNode&) const { return true; }
+    void apply(Vars&, SKNode& n, double) const { n.removeFromParent(); }
+};
+
+// A state of no duration (a repeat of nothing).
+struct InstantState : ActionState {
+    double elapsed = 0;
+    double advance(SKNode&, double dt) override { return elapsed += dt; }
+    bool restart(SKNode&) override {
+        elapsed = 0;
+        return true;
+    }
+    bool restartable() const override { return true; }
+};
+
+// A child state of a sequence, group or repeat starting (again): restarted when it can, made anew
+// otherwise.
+void startChild(std::unique_ptr<ActionState>& state, const SKAction& action, SKNode& node) {
+    if (state && state->restart(node)) return;
+    state.reset();
+    state = action.makeState(node);
+}
+
 class SequenceAction : public SKAction {
 public:
     std::vector<std::shared_ptr<SKAction>> actions;
+    // Each step's state is made when the step is reached; a finished one that can start over is kept
+    // for the next time round.
     struct State : ActionState {
         const SequenceAction* seq;
         size_t index = 0;
-        std::unique_ptr<ActionState> current;
-        explicit State(const SequenceAction* s) : seq(s) {}
+        bool entered = false; // the current step's state has started
+        std::vector<std::unique_ptr<ActionState>> states;
+        explicit State(const SequenceAction* s) : seq(s), states(s->actions.size()) {}
         double advance(SKNode& node, double dt) override {
             while (index < seq->actions.size()) {
-                if (!current) current = seq->actions[index]->makeState(node);
+                auto& current = states[index];
+                if (!entered) {
+                    startChild(current, *seq->actions[index], node);
+                    entered = true;
+                }
                 const double left = current->advance(node, dt);
                 if (left < 0) return -1;
-                current.reset();
+                if (!current->restartable()) current.reset();
+                entered = false;
                 ++index;
                 dt = left;
             }
             return dt;
         }
+        bool restart(SKNode&) override {
+            index = 0;
+            entered = false;
+            return true;
+        }
+        bool restartable() const override { return true; }
     };
     std::unique_ptr<ActionState> makeState(SKNode&) const override { return std::make_unique<State>(this); }
     std::shared_ptr<SKAction> reversed() const override {
@@ -107,8 +471,16 @@ class GroupAction : public SKAction {
 public:
     std::vector<std::shared_ptr<SKAction>> actions;
     struct State : ActionState {
+        const GroupAction* group;
         std::vector<std::unique_ptr<ActionState>> states;
         std::vector<bool> done;
+        explicit State(const GroupAction* g) : group(g), states(g->actions.size()), done(g->actions.size()) {}
+        void begin(SKNode& node) {
+            for (size_t i = 0; i < states.size(); ++i) {
+                startChild(states[i], *group->actions[i], node);
+                done[i] = false;
+            }
+        }
         double advance(SKNode& node, double dt) override {
             bool all = true;
             double left = std::numeric_limits<double>::infinity();
@@ -127,12 +499,20 @@ public:
             if (!all) return -1;
             return anyFinishedNow ? left : dt;
         }
+        bool restart(SKNode& node) override {
+            begin(node);
+            return true;
+        }
+        // The parts' states live as long as the group's: it starts over only when they all can.
+        bool restartable() const override {
+            for (const auto& s : states)
+                if (!s->restartable()) return false;
+            return true;
+        }
     };
     std::unique_ptr<ActionState> makeState(SKNode& node) const override {
-        auto s = std::make_unique<State>();
-        for (auto& a : actions)
-            s->states.push_back(a->makeState(node));
-        s->done.assign(actions.size(), false);
+        auto s = std::make_unique<State>(this);
+        s->begin(node);
         return s;
     }
     std::shared_ptr<SKAction> reversed() const override {
@@ -150,16 +530,21 @@ public:
     struct State : ActionState {
         const RepeatAction* rep;
         int64_t done = 0;
+        bool entered = false; // the body's state has started this time round
         std::unique_ptr<ActionState> current;
         explicit State(const RepeatAction* r) : rep(r) {}
         double advance(SKNode& node, double dt) override {
             const bool forever = rep->count < 0;
             while (forever || done < rep->count) {
-                if (!current) current = rep->body->makeState(node);
+                if (!entered) {
+                    startChild(current, *rep->body, node);
+                    entered = true;
+                }
                 const double before = dt;
                 const double left = current->advance(node, dt);
                 if (left < 0) return -1;
-                current.reset();
+                if (!current->restartable()) current.reset();
+                entered = false;
                 ++done;
                 dt = left;
                 // A body that took no time: at most one pass per frame when repeating forever.
@@ -167,9 +552,15 @@ public:
             }
             return dt;
         }
+        bool restart(SKNode&) override {
+            done = 0;
+            entered = false;
+            return true;
+        }
+        bool restartable() const override { return true; }
     };
     std::unique_ptr<ActionState> makeState(SKNode&) const override {
-        if (!body) return std::make_unique<TimedState>(this, 0.0, TimedUpdate{});
+        if (!body) return std::make_unique<InstantState>();
         return std::make_unique<State>(this);
     }
     std::shared_ptr<SKAction> reversed() const override {
@@ -184,10 +575,31 @@ public:
 class WaitAction : public SKAction {
 public:
     CGFloat range = 0;
+    struct State : ActionState {
+        const WaitAction* act;
+        double duration = 0;
+        double elapsed = 0;
+        explicit State(const WaitAction* a) : act(a) {}
+        // The length is drawn when the wait starts.
+        void begin() {
+            duration = act->duration;
+            if (act->range != 0)
+                duration = std::max(0.0, act->duration + (SKAction::randomUnit() - 0.5) * act->range);
+            elapsed = 0;
+        }
+        double advance(SKNode&, double dt) override {
+            return advanceTimed(*act, duration, elapsed, dt, [](double) {});
+        }
+        bool restart(SKNode&) override {
+            begin();
+            return true;
+        }
+        bool restartable() const override { return true; }
+    };
     std::unique_ptr<ActionState> makeState(SKNode&) const override {
-        double d = duration;
-        if (range != 0) d = std::max(0.0, duration + (SKAction::randomUnit() - 0.5) * range);
-        return std::make_unique<TimedState>(this, d, TimedUpdate{});
+        auto s = std::make_unique<State>(this);
+        s->begin();
+        return s;
     }
     std::shared_ptr<SKAction> reversed() const override {
         auto w = std::make_shared<WaitAction>();
@@ -214,6 +626,11 @@ public:
             if (act->block) act->block(node, elapsed);
             return -1;
         }
+        bool restart(SKNode&) override {
+            elapsed = 0;
+            return true;
+        }
+        bool restartable() const override { return true; }
     };
     std::unique_ptr<ActionState> makeState(SKNode&) const override { return std::make_unique<State>(this); }
     std::shared_ptr<SKAction> reversed() const override {
@@ -236,12 +653,27 @@ public:
         std::shared_ptr<SKTexture> original;
         CGSize originalSize;
         explicit State(const AnimateAction* a) : act(a) {}
+        // What the sprite shows when the animation starts (brought back at the end with restore).
+        void begin(SKNode& node) {
+            elapsed = 0;
+            original.reset();
+            originalSize = {};
+            if (auto* sprite = asSprite(node)) {
+                original = sprite->texture;
+                originalSize = sprite->size;
+            }
+        }
         void show(SKNode& node, size_t i) {
-            auto* sprite = dynamic_cast<SKSpriteNode*>(&node);
+            auto* sprite = asSprite(node);
             if (!sprite) return;
-            sprite->texture = act->textures[i];
+            if (sprite->texture != act->textures[i]) sprite->texture = act->textures[i];
             if (act->resize && sprite->texture) sprite->size = sprite->texture->size();
         }
+        bool restart(SKNode& node) override {
+            begin(node);
+            return true;
+        }
+        bool restartable() const override { return true; }
         double advance(SKNode& node, double dt) override {
             elapsed += dt;
             const auto& tex = act->textures;
@@ -250,7 +682,7 @@ public:
             if (elapsed >= total) {
                 show(node, tex.size() - 1);
                 if (act->restore) {
-                    if (auto* sprite = dynamic_cast<SKSpriteNode*>(&node)) {
+                    if (auto* sprite = asSprite(node)) {
                         sprite->texture = original;
                         if (act->resize) sprite->size = originalSize;
                     }
@@ -265,10 +697,7 @@ public:
     };
     std::unique_ptr<ActionState> makeState(SKNode& node) const override {
         auto s = std::make_unique<State>(this);
-        if (auto* sprite = dynamic_cast<SKSpriteNode*>(&node)) {
-            s->original = sprite->texture;
-            s->originalSize = sprite->size;
-        }
+        s->begin(node);
         return s;
     }
     std::shared_ptr<SKAction> reversed() const override {
@@ -276,10 +705,6 @@ public:
         return SKAction::animate(std::move(r), timePerFrame, resize, restore);
     }
 };
-
-double lerp(double a, double b, double f) {
-    return a + (b - a) * f;
-}
 
 } // namespace
 
@@ -382,68 +807,26 @@ std::shared_ptr<SKAction> SKAction::move(CGPoint to, CGFloat duration) {
 
 std::shared_ptr<SKAction> SKAction::moveTo(std::optional<CGFloat> x, std::optional<CGFloat> y,
                                            CGFloat duration) {
-    return lambdaAction(duration, [x, y](SKNode& node) -> TimedUpdate {
-        const CGPoint start = node.position;
-        return [x, y, start](SKNode& n, double f) {
-            if (x) n.position.x = f >= 1 ? *x : lerp(start.x, *x, f);
-            if (y) n.position.y = f >= 1 ? *y : lerp(start.y, *y, f);
-        };
-    });
+    return effectAction(duration, MoveTo{x, y});
 }
 
 std::shared_ptr<SKAction> SKAction::moveBy(CGFloat dx, CGFloat dy, CGFloat duration) {
-    return lambdaAction(
-        duration,
-        [dx, dy](SKNode&) -> TimedUpdate {
-            auto previous = std::make_shared<double>(0);
-            return [dx, dy, previous](SKNode& n, double f) {
-                const double step = f - *previous;
-                *previous = f;
-                n.position.x += dx * step;
-                n.position.y += dy * step;
-            };
-        },
-        [dx, dy, duration] { return moveBy(-dx, -dy, duration); });
+    return effectAction(duration, MoveBy{dx, dy}, [dx, dy, duration] { return moveBy(-dx, -dy, duration); });
 }
 
 // --- rotation and scale
 
 std::shared_ptr<SKAction> SKAction::rotate(CGFloat byAngle, CGFloat duration) {
-    return lambdaAction(
-        duration,
-        [byAngle](SKNode&) -> TimedUpdate {
-            auto previous = std::make_shared<double>(0);
-            return [byAngle, previous](SKNode& n, double f) {
-                n.zRotation += byAngle * (f - *previous);
-                *previous = f;
-            };
-        },
-        [byAngle, duration] { return rotate(-byAngle, duration); });
+    return effectAction(duration, RotateBy{byAngle},
+                        [byAngle, duration] { return rotate(-byAngle, duration); });
 }
 
 std::shared_ptr<SKAction> SKAction::rotateToAngle(CGFloat toAngle, CGFloat duration, bool shortestUnitArc) {
-    return lambdaAction(duration, [toAngle, shortestUnitArc](SKNode& node) -> TimedUpdate {
-        const double start = node.zRotation;
-        double target = toAngle;
-        if (shortestUnitArc) {
-            const double twoPi = 2 * std::numbers::pi;
-            double delta = std::remainder(toAngle - start, twoPi);
-            target = start + delta;
-        }
-        return [start, target, toAngle, shortestUnitArc](SKNode& n, double f) {
-            n.zRotation = f >= 1 ? (shortestUnitArc ? target : toAngle) : lerp(start, target, f);
-        };
-    });
+    return effectAction(duration, RotateTo{toAngle, shortestUnitArc});
 }
 
 std::shared_ptr<SKAction> SKAction::scaleXY(CGFloat x, CGFloat y, CGFloat duration) {
-    return lambdaAction(duration, [x, y](SKNode& node) -> TimedUpdate {
-        const double sx = node.xScale, sy = node.yScale;
-        return [x, y, sx, sy](SKNode& n, double f) {
-            n.xScale = f >= 1 ? x : lerp(sx, x, f);
-            n.yScale = f >= 1 ? y : lerp(sy, y, f);
-        };
-    });
+    return effectAction(duration, ScaleXY{x, y});
 }
 
 std::shared_ptr<SKAction> SKAction::scale(CGFloat to, CGFloat duration) {
@@ -451,118 +834,52 @@ std::shared_ptr<SKAction> SKAction::scale(CGFloat to, CGFloat duration) {
 }
 
 std::shared_ptr<SKAction> SKAction::scaleX(CGFloat to, CGFloat duration) {
-    return lambdaAction(duration, [to](SKNode& node) -> TimedUpdate {
-        const double sx = node.xScale;
-        return [to, sx](SKNode& n, double f) { n.xScale = f >= 1 ? to : lerp(sx, to, f); };
-    });
+    return effectAction(duration, ScaleX{to});
 }
 
 std::shared_ptr<SKAction> SKAction::scaleY(CGFloat to, CGFloat duration) {
-    return lambdaAction(duration, [to](SKNode& node) -> TimedUpdate {
-        const double sy = node.yScale;
-        return [to, sy](SKNode& n, double f) { n.yScale = f >= 1 ? to : lerp(sy, to, f); };
-    });
+    return effectAction(duration, ScaleY{to});
 }
 
 std::shared_ptr<SKAction> SKAction::scaleBy(CGFloat by, CGFloat duration) {
-    return lambdaAction(
-        duration,
-        [by](SKNode& node) -> TimedUpdate {
-            const double sx = node.xScale, sy = node.yScale;
-            return [by, sx, sy](SKNode& n, double f) {
-                n.xScale = lerp(sx, sx * by, f);
-                n.yScale = lerp(sy, sy * by, f);
-            };
-        },
-        [by, duration] { return scaleBy(by != 0 ? 1 / by : 0, duration); });
+    return effectAction(duration, ScaleBy{by},
+                        [by, duration] { return scaleBy(by != 0 ? 1 / by : 0, duration); });
 }
 
 // --- transparency and visibility
 
 std::shared_ptr<SKAction> SKAction::fadeAlpha(CGFloat to, CGFloat duration) {
-    return lambdaAction(duration, [to](SKNode& node) -> TimedUpdate {
-        const double start = node.alpha;
-        return [to, start](SKNode& n, double f) { n.alpha = f >= 1 ? to : lerp(start, to, f); };
-    });
+    return effectAction(duration, FadeTo{to});
 }
 
 std::shared_ptr<SKAction> SKAction::fadeIn(CGFloat withDuration) {
-    auto a = lambdaAction(withDuration, [](SKNode& node) -> TimedUpdate {
-        const double start = node.alpha;
-        return [start](SKNode& n, double f) { n.alpha = f >= 1 ? 1.0 : lerp(start, 1.0, f); };
-    });
-    a->reverse = [withDuration] { return fadeOut(withDuration); };
-    return a;
+    return effectAction(withDuration, FadeTo{1.0}, [withDuration] { return fadeOut(withDuration); });
 }
 
 std::shared_ptr<SKAction> SKAction::fadeOut(CGFloat withDuration) {
-    auto a = lambdaAction(withDuration, [](SKNode& node) -> TimedUpdate {
-        const double start = node.alpha;
-        return [start](SKNode& n, double f) { n.alpha = f >= 1 ? 0.0 : lerp(start, 0.0, f); };
-    });
-    a->reverse = [withDuration] { return fadeIn(withDuration); };
-    return a;
+    return effectAction(withDuration, FadeTo{0.0}, [withDuration] { return fadeIn(withDuration); });
 }
 
 std::shared_ptr<SKAction> SKAction::fadeAlphaBy(CGFloat by, CGFloat duration) {
-    return lambdaAction(
-        duration,
-        [by](SKNode&) -> TimedUpdate {
-            auto previous = std::make_shared<double>(0);
-            return [by, previous](SKNode& n, double f) {
-                n.alpha += by * (f - *previous);
-                *previous = f;
-            };
-        },
-        [by, duration] { return fadeAlphaBy(-by, duration); });
+    return effectAction(duration, FadeBy{by}, [by, duration] { return fadeAlphaBy(-by, duration); });
 }
 
 std::shared_ptr<SKAction> SKAction::hide() {
-    auto a =
-        lambdaAction(0, [](SKNode&) -> TimedUpdate { return [](SKNode& n, double) { n.isHidden = true; }; });
-    a->reverse = [] { return unhide(); };
-    return a;
+    return effectAction(0, SetHidden{true}, [] { return unhide(); });
 }
 
 std::shared_ptr<SKAction> SKAction::unhide() {
-    auto a =
-        lambdaAction(0, [](SKNode&) -> TimedUpdate { return [](SKNode& n, double) { n.isHidden = false; }; });
-    a->reverse = [] { return hide(); };
-    return a;
+    return effectAction(0, SetHidden{false}, [] { return hide(); });
 }
 
 // --- sprites
 
 std::shared_ptr<SKAction> SKAction::colorize(SKColor with, CGFloat colorBlendFactor, CGFloat duration) {
-    return lambdaAction(duration, [with, colorBlendFactor](SKNode& node) -> TimedUpdate {
-        auto* sprite = dynamic_cast<SKSpriteNode*>(&node);
-        if (!sprite) return {};
-        const SKColor c0 = sprite->color;
-        const double b0 = sprite->colorBlendFactor;
-        return [with, colorBlendFactor, c0, b0](SKNode& n, double f) {
-            auto* s = static_cast<SKSpriteNode*>(&n);
-            if (f >= 1) {
-                s->color = with;
-                s->colorBlendFactor = colorBlendFactor;
-                return;
-            }
-            s->color = {lerp(c0.red, with.red, f), lerp(c0.green, with.green, f), lerp(c0.blue, with.blue, f),
-                        lerp(c0.alpha, with.alpha, f)};
-            s->colorBlendFactor = lerp(b0, colorBlendFactor, f);
-        };
-    });
+    return effectAction(duration, Colorize{with, colorBlendFactor});
 }
 
 std::shared_ptr<SKAction> SKAction::colorize(CGFloat withColorBlendFactor, CGFloat duration) {
-    return lambdaAction(duration, [withColorBlendFactor](SKNode& node) -> TimedUpdate {
-        auto* sprite = dynamic_cast<SKSpriteNode*>(&node);
-        if (!sprite) return {};
-        const double b0 = sprite->colorBlendFactor;
-        return [withColorBlendFactor, b0](SKNode& n, double f) {
-            static_cast<SKSpriteNode*>(&n)->colorBlendFactor =
-                f >= 1 ? withColorBlendFactor : lerp(b0, withColorBlendFactor, f);
-        };
-    });
+    return effectAction(duration, ColorizeFactor{withColorBlendFactor});
 }
 
 std::shared_ptr<SKAction> SKAction::animate(std::vector<std::shared_ptr<SKTexture>> with,
@@ -578,42 +895,21 @@ std::shared_ptr<SKAction> SKAction::animate(std::vector<std::shared_ptr<SKTextur
 }
 
 std::shared_ptr<SKAction> SKAction::setTexture(std::shared_ptr<SKTexture> texture, bool resize) {
-    return lambdaAction(0, [texture, resize](SKNode&) -> TimedUpdate {
-        return [texture, resize](SKNode& n, double) {
-            if (auto* s = dynamic_cast<SKSpriteNode*>(&n)) {
-                s->texture = texture;
-                if (resize && texture) s->size = texture->size();
-            }
-        };
-    });
+    return effectAction(0, SetTexture{std::move(texture), resize});
 }
 
 std::shared_ptr<SKAction> SKAction::resize(CGFloat toWidth, CGFloat height, CGFloat duration) {
-    return lambdaAction(duration, [toWidth, height](SKNode& node) -> TimedUpdate {
-        auto* sprite = dynamic_cast<SKSpriteNode*>(&node);
-        if (!sprite) return {};
-        const CGSize s0 = sprite->size;
-        return [toWidth, height, s0](SKNode& n, double f) {
-            auto* s = static_cast<SKSpriteNode*>(&n);
-            s->size = f >= 1 ? CGSize{toWidth, height}
-                             : CGSize{lerp(s0.width, toWidth, f), lerp(s0.height, height, f)};
-        };
-    });
+    return effectAction(duration, Resize{toWidth, height});
 }
 
 // --- code and the tree
 
 std::shared_ptr<SKAction> SKAction::run(std::function<void()> block) {
-    return lambdaAction(0, [block](SKNode&) -> TimedUpdate {
-        return [block](SKNode&, double) {
-            if (block) block();
-        };
-    });
+    return effectAction(0, RunBlock{std::move(block)});
 }
 
 std::shared_ptr<SKAction> SKAction::removeFromParent() {
-    return lambdaAction(
-        0, [](SKNode&) -> TimedUpdate { return [](SKNode& n, double) { n.removeFromParent(); }; });
+    return effectAction(0, RemoveFromParent{});
 }
 
 std::shared_ptr<SKAction>

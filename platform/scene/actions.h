@@ -32,6 +32,15 @@ struct ActionState {
     // Advances by dt seconds. Returns the time left over (>= 0) once the action has finished,
     // or a negative value while it still runs.
     virtual double advance(SKNode& node, double dt) = 0;
+    // Starts over on the node as a new state of the same action would (reading the node then), so
+    // repeats and sequences need not make a new one each time round. False when this state cannot,
+    // and a new one is made.
+    virtual bool restart(SKNode& node) {
+        (void)node;
+        return false;
+    }
+    // Whether restart() can succeed: a finished state that cannot is dropped at once.
+    virtual bool restartable() const { return false; }
 };
 
 class SKAction : public std::enable_shared_from_this<SKAction> {

@@ -26,9 +26,12 @@ public:
 
     bool rendersSubtree() const override { return filter.has_value() && shouldEnableEffects; }
 
+    SKEffectNode() : SKNode(SKNodeKind::effect) {}
     // The renderer's cached image (opaque to everyone else).
     std::shared_ptr<void> rasterCache;
     size_t rasterKey = 0;
+    // The renderer's draw order of the children, kept between frames.
+    SKDrawList drawList;
 };
 
 using SKEffectNodePtr = std::shared_ptr<SKEffectNode>;

@@ -15,9 +15,9 @@ enum class SKLabelVerticalAlignmentMode { baseline = 0, center = 1, top = 2, bot
 
 class SKLabelNode : public SKNode {
 public:
-    SKLabelNode() = default;
+    SKLabelNode() : SKNode(SKNodeKind::label) {}
     // init(fontNamed:).
-    explicit SKLabelNode(std::string fontNamed) : fontName(std::move(fontNamed)) {}
+    explicit SKLabelNode(std::string fontNamed) : SKNode(SKNodeKind::label), fontName(std::move(fontNamed)) {}
     static std::shared_ptr<SKLabelNode> withText(std::string text);
     static std::shared_ptr<SKLabelNode> withFontNamed(std::string fontName) {
         return std::make_shared<SKLabelNode>(std::move(fontName));

@@ -41,6 +41,8 @@ CGPoint SKMouseEvent::location(const SKNode& in) const {
 
 SKNode::SKNode() = default;
 
+SKNode::SKNode(SKNodeKind kind) : kind_(kind) {}
+
 SKNode::~SKNode() {
     for (auto& c : children_)
         c->parent_ = nullptr;
@@ -50,7 +52,7 @@ SKScene* SKNode::scene() const {
     const SKNode* n = this;
     while (n->parent_)
         n = n->parent_;
-    return dynamic_cast<SKScene*>(const_cast<SKNode*>(n));
+    return n->kind_ == SKNodeKind::scene ? static_cast<SKScene*>(const_cast<SKNode*>(n)) : nullptr;
 }
 
 void SKNode::addChild(const std::shared_ptr<SKNode>& child) {
@@ -63,14 +65,40 @@ void SKNode::insertChild(const std::shared_ptr<SKNode>& child, size_t index) {
     for (const SKNode* n = this; n; n = n->parent_)
         if (n == child.get()) return;
     index = std::min(index, children_.size());
+    childrenWillChange();
     children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), child);
     child->parent_ = this;
+    child->attached();
+}
+
+void SKNode::childrenWillChange() {
+    const SKNode* root = this;
+    while (root->parent_)
+        root = root->parent_;
+    if (root->kind_ == SKNodeKind::scene)
+        static_cast<SKScene*>(const_cast<SKNode*>(root))->treeWillChangeDuringPass();
+}
+
+void SKNode::attached() {
+    for (SKNode* n = parent_; n; n = n->parent_)
+        n->actionNodes_ += actionNodes_;
 }
 
 void SKNode::detachChild(size_t index) {
-    auto keep = children_[index];
+    childrenWillChange();
+    auto keep = std::move(children_[index]);
     children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(index));
     keep->parent_ = nullptr;
+    detached(std::move(keep));
+}
+
+void SKNode::detached(std::shared_ptr<SKNode> child) {
+    SKNode* root = this;
+    for (SKNode* n = this; n; n = n->parent_) {
+        n->actionNodes_ -= child->actionNodes_;
+        root = n;
+    }
+    if (root->kind_ == SKNodeKind::scene) static_cast<SKScene*>(root)->detachedDuringPass(std::move(child));
 }
 
 void SKNode::removeFromParent() {
@@ -98,10 +126,14 @@ void SKNode::moveToParent(const std::shared_ptr<SKNode>& newParent) {
 }
 
 void SKNode::removeAllChildren() {
+    if (children_.empty()) return;
+    childrenWillChange();
     auto old = std::move(children_);
     children_.clear();
-    for (auto& c : old)
+    for (auto& c : old) {
         c->parent_ = nullptr;
+        detached(std::move(c));
+    }
 }
 
 void SKNode::removeChildren(const std::vector<std::shared_ptr<SKNode>>& nodes) {
@@ -267,7 +299,9 @@ CGRect SKTransform::applyToBounds(const CGRect& r) const {
 }
 
 SKTransform SKNode::localTransform() const {
-    const double c = std::cos(zRotation), s = std::sin(zRotation);
+    // Most nodes are not turned: cos(+-0) is 1 and sin(+-0) is +-0, without the trigonometry.
+    const bool turned = zRotation != 0;
+    const double c = turned ? std::cos(zRotation) : 1.0, s = turned ? std::sin(zRotation) : zRotation;
     return {c * xScale, s * xScale, -s * yScale, c * yScale, position.x, position.y};
 }
 
@@ -358,36 +392,94 @@ std::shared_ptr<SKNode> SKNode::atPoint(CGPoint p) const {
 
 // --- draw order
 
-namespace {
-struct Collected {
-    SKDrawEntry entry;
-    size_t order;
-};
-void collectDraw(const SKNode& node, double z, const SKTransform& t, double alpha,
-                 std::vector<Collected>& out) {
+// Goes through the tree in the last update's order: writes each node's transform and alpha into its
+// entry, and stops (false) at the first node or z that differs from then.
+bool SKDrawList::place(const SKNode& node, double z, const SKTransform& t, double alpha) {
     for (const auto& c : node.children()) {
         if (c->isHidden) continue;
-        Collected e;
-        e.entry.node = c.get();
-        e.entry.z = z + c->zPosition;
-        e.entry.toRoot = t.concat(c->localTransform());
-        e.entry.alpha = alpha * c->alpha;
-        e.order = out.size();
-        out.push_back(e);
-        if (!c->rendersSubtree()) collectDraw(*c, e.entry.z, e.entry.toRoot, e.entry.alpha, out);
+        if (count_ == rank_.size()) return false;
+        SKDrawEntry& e = entries_[rank_[count_++]];
+        const double cz = z + c->zPosition;
+        if (e.node != c.get() || !(e.z == cz)) return false;
+        e.toRoot = t.concat(c->localTransform());
+        e.alpha = alpha * c->alpha;
+        if (!c->rendersSubtree() && !place(*c, cz, e.toRoot, e.alpha)) return false;
+    }
+    return true;
+}
+
+// Lists the tree in tree order.
+void SKDrawList::collect(const SKNode& node, double z, const SKTransform& t, double alpha) {
+    for (const auto& c : node.children()) {
+        if (c->isHidden) continue;
+        if (count_ == entries_.size()) entries_.emplace_back();
+        SKDrawEntry& e = entries_[count_++];
+        e.node = c.get();
+        e.z = z + c->zPosition;
+        e.toRoot = t.concat(c->localTransform());
+        e.alpha = alpha * c->alpha;
+        // (entries_ may grow below: copies, not the entry, go down)
+        const SKTransform toRoot = e.toRoot;
+        const double cz = e.z, a = e.alpha;
+        if (!c->rendersSubtree()) collect(*c, cz, toRoot, a);
     }
 }
-} // namespace
+
+void SKDrawList::update(const SKNode& root, const SKTransform& base) {
+    count_ = 0;
+    if (sorted_ && place(root, 0, base, 1.0) && count_ == entries_.size()) return;
+    sorted_ = false;
+    count_ = 0;
+    collect(root, 0, base, 1.0);
+    entries_.resize(count_);
+    sort();
+    sorted_ = true;
+}
+
+// Sorts the entries (in tree order) back to front: a stable merge sort by z through kept buffers, so
+// ties keep tree order.
+void SKDrawList::sort() {
+    const size_t n = entries_.size();
+    order_.resize(n);
+    rank_.resize(n);
+    bool ordered = true;
+    for (size_t i = 0; i < n; ++i) {
+        order_[i] = static_cast<uint32_t>(i);
+        rank_[i] = static_cast<uint32_t>(i);
+        if (i > 0 && entries_[i].z < entries_[i - 1].z) ordered = false;
+    }
+    if (ordered) return;
+    orderScratch_.resize(n);
+    uint32_t* from = order_.data();
+    uint32_t* to = orderScratch_.data();
+    for (size_t width = 1; width < n; width *= 2) {
+        for (size_t lo = 0; lo < n; lo += 2 * width) {
+            const size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
+            size_t a = lo, b = mid, k = lo;
+            while (a < mid && b < hi)
+                to[k++] = entries_[from[b]].z < entries_[from[a]].z ? from[b++] : from[a++];
+            while (a < mid)
+                to[k++] = from[a++];
+            while (b < hi)
+                to[k++] = from[b++];
+        }
+        std::swap(from, to);
+    }
+    scratch_.resize(n);
+    for (size_t k = 0; k < n; ++k) {
+        scratch_[k] = entries_[from[k]];
+        rank_[from[k]] = static_cast<uint32_t>(k);
+    }
+    entries_.swap(scratch_);
+}
 
 std::vector<SKDrawEntry> drawOrder(const SKNode& root) {
-    std::vector<Collected> all;
-    collectDraw(root, 0, SKTransform{}, 1.0, all);
-    std::stable_sort(all.begin(), all.end(),
-                     [](const Collected& a, const Collected& b) { return a.entry.z < b.entry.z; });
+    SKDrawList list;
+    list.update(root);
     std::vector<SKDrawEntry> out;
-    out.reserve(all.size());
-    for (auto& c : all)
-        out.push_back(c.entry);
+    out.reserve(list.size());
+    for (size_t i = 0; i < list.size(); ++i)
+        out.push_back(list[i]);
     return out;
 }
 
@@ -396,11 +488,51 @@ std::vector<SKDrawEntry> drawOrder(const SKNode& root) {
 void SKNode::addRunning(const std::shared_ptr<SKAction>& action, std::string key,
                         std::function<void()> completion) {
     if (!action) return;
-    auto ra = std::make_shared<RunningAction>();
+    auto ra = std::make_unique<RunningAction>();
     ra->action = action;
     ra->key = std::move(key);
     ra->completion = std::move(completion);
     actions_.push_back(std::move(ra));
+    if (liveActions_++ == 0) actionsStarted();
+}
+
+void SKNode::actionsStarted() {
+    SKNode* root = this;
+    for (SKNode* n = this; n; n = n->parent_) {
+        ++n->actionNodes_;
+        root = n;
+    }
+    if (root->kind_ == SKNodeKind::scene) static_cast<SKScene*>(root)->actionsStartedDuringPass(*this);
+}
+
+void SKNode::actionsStopped() {
+    for (SKNode* n = this; n; n = n->parent_)
+        --n->actionNodes_;
+}
+
+void SKNode::endAction(size_t index) {
+    actions_[index]->removed = true;
+    hasEnded_ = true;
+    if (--liveActions_ == 0) actionsStopped();
+}
+
+void SKNode::compactActions() {
+    if (evaluating_ > 0 || !hasEnded_) return;
+    hasEnded_ = false;
+    size_t live = 0;
+    for (size_t i = 0; i < actions_.size(); ++i) {
+        if (actions_[i]->removed) continue;
+        if (i != live) std::swap(actions_[live], actions_[i]);
+        ++live;
+    }
+    // Ended entries leave the list before they are destroyed: what they hold (a completion's captures)
+    // may run actions on this node as it goes.
+    while (actions_.size() > live && actions_.back()->removed) {
+        auto ended = std::move(actions_.back());
+        actions_.pop_back();
+        ended.reset();
+    }
+    if (actions_.size() != liveActions_) hasEnded_ = true;
 }
 
 void SKNode::run(const std::shared_ptr<SKAction>& action) {
@@ -418,48 +550,49 @@ void SKNode::run(const std::shared_ptr<SKAction>& action, const std::string& wit
 
 std::shared_ptr<SKAction> SKNode::action(const std::string& forKey) const {
     for (const auto& ra : actions_)
-        if (!ra->key.empty() && ra->key == forKey) return ra->action;
+        if (!ra->removed && !ra->key.empty() && ra->key == forKey) return ra->action;
     return nullptr;
 }
 
 void SKNode::removeAction(const std::string& forKey) {
-    for (size_t i = 0; i < actions_.size();) {
-        if (!actions_[i]->key.empty() && actions_[i]->key == forKey) {
-            actions_[i]->removed = true;
-            actions_.erase(actions_.begin() + static_cast<std::ptrdiff_t>(i));
-        } else {
-            ++i;
-        }
-    }
+    for (size_t i = 0; i < actions_.size(); ++i)
+        if (!actions_[i]->removed && !actions_[i]->key.empty() && actions_[i]->key == forKey) endAction(i);
+    compactActions();
 }
 
 void SKNode::removeAllActions() {
-    for (auto& ra : actions_)
-        ra->removed = true;
-    actions_.clear();
+    for (size_t i = 0; i < actions_.size(); ++i)
+        if (!actions_[i]->removed) endAction(i);
+    compactActions();
 }
 
 void SKNode::evaluateActions(double dt) {
-    if (actions_.empty()) return;
+    if (liveActions_ == 0) return;
     auto keepAlive = weak_from_this().lock();
-    // A snapshot: blocks may run, remove or replace actions (and change the tree) while we iterate.
-    auto snapshot = actions_;
-    for (auto& ra : snapshot) {
-        if (ra->removed) continue;
+    advanceActions(dt);
+}
+
+void SKNode::advanceActions(double dt) {
+    // Blocks may run, remove or replace actions (and change the tree) while the list is gone through:
+    // only the actions there now are advanced, and ended ones stay in place until the end.
+    ++evaluating_;
+    const size_t count = actions_.size();
+    for (size_t i = 0; i < count; ++i) {
+        RunningAction& ra = *actions_[i];
+        if (ra.removed) continue;
         double step = dt;
-        if (ra->fresh) {
-            ra->fresh = false;
+        if (ra.fresh) {
+            ra.fresh = false;
             step = 0;
-            ra->state = ra->action->makeState(*this);
+            ra.state = ra.action->makeState(*this);
         }
-        if (!ra->state) continue;
-        const double left = ra->state->advance(*this, step);
-        if (left < 0 || ra->removed) continue;
-        ra->removed = true;
-        auto it = std::find(actions_.begin(), actions_.end(), ra);
-        if (it != actions_.end()) actions_.erase(it);
-        if (ra->completion) ra->completion();
+        if (!ra.state) continue;
+        const double left = ra.state->advance(*this, step);
+        if (left < 0 || ra.removed) continue;
+        endAction(i);
+        if (ra.completion) ra.completion();
     }
+    if (--evaluating_ == 0 && hasEnded_) compactActions();
 }
 
 } // namespace platform

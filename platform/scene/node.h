@@ -42,6 +42,10 @@ struct SKTransform {
     SKTransform inverted() const;
 };
 
+// What a node is, known without a cast where that is asked often (drawing, the action pass). Each
+// node class sets its own; classes derived from those keep their base's kind.
+enum class SKNodeKind : uint8_t { node, sprite, shape, label, effect, scene };
+
 class SKNode : public std::enable_shared_from_this<SKNode> {
 public:
     SKNode();
@@ -67,6 +71,7 @@ public:
     std::shared_ptr<SKPhysicsBody> physicsBody;
 
     void setScale(CGFloat s) { xScale = yScale = s; }
+    SKNodeKind kind() const { return kind_; }
 
     // --- tree
     // The parent is a non-owning back-pointer, cleared when the node leaves it.
@@ -125,7 +130,7 @@ public:
     std::shared_ptr<SKAction> action(const std::string& forKey) const;
     void removeAction(const std::string& forKey);
     void removeAllActions();
-    bool hasActions() const { return !actions_.empty(); }
+    bool hasActions() const { return liveActions_ > 0; }
 
     // Advances this node's running actions by dt seconds (the scene's frame loop calls it).
     void evaluateActions(double dt);
@@ -137,6 +142,9 @@ public:
 
     // True for a node that paints its whole subtree itself (an effect node with its filter on).
     virtual bool rendersSubtree() const { return false; }
+
+protected:
+    explicit SKNode(SKNodeKind kind);
 
 private:
     friend class SKScene;
@@ -150,13 +158,36 @@ private:
     };
     void addRunning(const std::shared_ptr<SKAction>& action, std::string key,
                     std::function<void()> completion);
+    // Marks a running action as ended; it leaves the list at once, or after the evaluation that is
+    // going through the list.
+    void endAction(size_t index);
+    void compactActions();
+    void advanceActions(double dt);
+    void actionsStarted();
+    void actionsStopped();
     void collectMatches(std::string_view pattern, std::vector<std::shared_ptr<SKNode>>& out,
                         bool stopAtFirst) const;
+    void childrenWillChange();
+    void attached();
     void detachChild(size_t index);
+    void detached(std::shared_ptr<SKNode> child);
 
     SKNode* parent_ = nullptr;
     std::vector<std::shared_ptr<SKNode>> children_;
-    std::vector<std::shared_ptr<RunningAction>> actions_;
+    std::vector<std::unique_ptr<RunningAction>> actions_;
+    // Running (not ended) actions in actions_.
+    uint32_t liveActions_ = 0;
+    // Nodes of this subtree (this one included) with running actions: the scene's action pass enters
+    // only subtrees where this is not 0.
+    uint32_t actionNodes_ = 0;
+    // Evaluations of this node's actions under way: ended actions stay in actions_ (marked removed)
+    // until the last of them is over.
+    uint16_t evaluating_ = 0;
+    bool hasEnded_ = false; // actions_ holds ended entries
+    SKNodeKind kind_ = SKNodeKind::node;
+    // The scene's action pass that listed this node, and the node's speed then.
+    uint32_t listedInPass_ = 0;
+    double passSpeed_ = 1;
 };
 
 using SKNodePtr = std::shared_ptr<SKNode>;
@@ -173,5 +204,30 @@ struct SKDrawEntry {
 // tree order (depth-first pre-order). Hidden subtrees are skipped; the subtree of a node that paints
 // its own subtree is not entered.
 std::vector<SKDrawEntry> drawOrder(const SKNode& root);
+
+// The same draw order, kept between frames for a tree drawn again and again: every update takes the
+// transforms and alphas afresh and sorts again only when a z position, the visibility or the order of
+// the nodes changed. Once its buffers have grown to the tree, an update allocates nothing.
+class SKDrawList {
+public:
+    // Brings the list up to date with the tree under `root` (the root itself is not listed); the
+    // entries' transforms lead into the space `base` maps the root's space to.
+    void update(const SKNode& root, const SKTransform& base = {});
+    size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+    // The i-th entry back to front.
+    const SKDrawEntry& operator[](size_t i) const { return entries_[i]; }
+
+private:
+    bool place(const SKNode& node, double z, const SKTransform& t, double alpha);
+    void collect(const SKNode& node, double z, const SKTransform& t, double alpha);
+    void sort();
+    std::vector<SKDrawEntry> entries_; // back to front
+    std::vector<uint32_t> rank_;       // an entry's place in entries_, by its place in tree order
+    size_t count_ = 0;                 // entries met by this update
+    bool sorted_ = false;              // entries_ and rank_ hold the last update's order
+    std::vector<SKDrawEntry> scratch_;
+    std::vector<uint32_t> order_, orderScratch_;
+};
 
 } // namespace platform

@@ -107,9 +107,11 @@ struct Painter {
         if (image && !image->isNull()) {
             const QImage& src = s.colorBlendFactor > 0 ? tinted(*image, s.color, s.colorBlendFactor) : *image;
             // Image pixel (u, v) -> local (x0 + u * w / iw, y0 + h - v * h / ih): y up, flips for negative
-            // sizes.
-            SKTransform imageToNode{w / src.width(), 0, 0, -h / src.height(), x0, y0 + h};
-            p.setTransform(toQt(nodeToView.concat(imageToNode)));
+            // sizes. That scale and shift, then the node's transform:
+            const SKTransform& t = nodeToView;
+            const double sx = w / src.width(), sy = -h / src.height(), ox = x0, oy = y0 + h;
+            p.setTransform(QTransform(t.a * sx, t.b * sx, t.c * sy, t.d * sy, t.a * ox + t.c * oy + t.tx,
+                                      t.b * ox + t.d * oy + t.ty));
             p.drawImage(QPointF(0, 0), src);
             ++stats.quadCount;
         } else if (!s.texture) {
@@ -165,25 +167,52 @@ struct Painter {
 
     void drawNode(const SKNode& node, const SKTransform& nodeToView, double alpha) {
         if (alpha <= 0) return;
-        if (auto* effect = dynamic_cast<const SKEffectNode*>(&node); effect && effect->rendersSubtree()) {
-            drawEffect(*effect, nodeToView, alpha);
+        const SKNodeKind kind = node.kind();
+        if (kind == SKNodeKind::effect && node.rendersSubtree()) {
+            drawEffect(static_cast<const SKEffectNode&>(node), nodeToView, alpha);
             ++stats.nodeCount;
             return;
         }
         if (!node.hasContent()) return;
         if (culled(node, nodeToView)) return;
         ++stats.nodeCount;
-        if (auto* s = dynamic_cast<const SKSpriteNode*>(&node))
-            drawSprite(*s, nodeToView, alpha);
-        else if (auto* sh = dynamic_cast<const SKShapeNode*>(&node))
-            drawShape(*sh, nodeToView, alpha);
-        else if (auto* l = dynamic_cast<const SKLabelNode*>(&node))
-            drawLabel(*l, nodeToView, alpha);
+        switch (kind) {
+        case SKNodeKind::sprite:
+            drawSprite(static_cast<const SKSpriteNode&>(node), nodeToView, alpha);
+            break;
+        case SKNodeKind::shape:
+            drawShape(static_cast<const SKShapeNode&>(node), nodeToView, alpha);
+            break;
+        case SKNodeKind::label:
+            drawLabel(static_cast<const SKLabelNode&>(node), nodeToView, alpha);
+            break;
+        default:
+            break;
+        }
     }
 
-    void drawTree(const SKNode& root, const SKTransform& rootToView) {
-        for (const auto& entry : drawOrder(root))
-            drawNode(*entry.node, rootToView.concat(entry.toRoot), entry.alpha);
+    // Draws a list whose transforms lead into view space.
+    void drawTree(const SKDrawList& list) {
+        // Draw order jumps about the heap: the nodes a few entries ahead are fetched while this one is
+        // drawn.
+        constexpr size_t ahead = 4;
+        const size_t n = list.size();
+        for (size_t i = 0; i < n; ++i) {
+            if (i + ahead < n) prefetchNode(list[i + ahead].node);
+            const SKDrawEntry& entry = list[i];
+            drawNode(*entry.node, entry.toRoot, entry.alpha);
+        }
+    }
+
+    static void prefetchNode(const SKNode* node) {
+#if defined(__GNUC__) || defined(__clang__)
+        // A node and the fields a sprite adds span a few cache lines.
+        const char* p = reinterpret_cast<const char*>(node);
+        for (size_t offset = 0; offset < sizeof(SKSpriteNode); offset += 64)
+            __builtin_prefetch(p + offset);
+#else
+        (void)node;
+#endif
     }
 };
 
@@ -198,7 +227,8 @@ size_t subtreeKey(const SKNode& node, const SKTransform& toView) {
                  {c->position.x, c->position.y, c->zPosition, c->zRotation, c->xScale, c->yScale, c->alpha})
                 mix(std::hash<double>{}(v));
             mix(c->isHidden);
-            if (auto* s = dynamic_cast<const SKSpriteNode*>(c.get())) {
+            if (c->kind() == SKNodeKind::sprite) {
+                const auto* s = static_cast<const SKSpriteNode*>(c.get());
                 mix(std::hash<const void*>{}(s->texture.get()));
                 for (double v :
                      {s->size.width, s->size.height, s->anchorPoint.x, s->anchorPoint.y, s->color.red,
@@ -214,11 +244,15 @@ size_t subtreeKey(const SKNode& node, const SKTransform& toView) {
 
 void Painter::drawEffect(const SKEffectNode& e, const SKTransform& nodeToView, double alpha) {
     // The children are painted into an image in view pixels, blurred, then drawn as one.
+    auto& mutableNode = const_cast<SKEffectNode&>(e);
+    SKDrawList& list = mutableNode.drawList;
+    list.update(e, nodeToView);
     CGRect content;
     bool any = false;
-    for (const auto& entry : drawOrder(e)) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        const SKDrawEntry& entry = list[i];
         if (!entry.node->hasContent()) continue;
-        const CGRect b = nodeToView.concat(entry.toRoot).applyToBounds(entry.node->contentRect());
+        const CGRect b = entry.toRoot.applyToBounds(entry.node->contentRect());
         if (!any)
             content = b;
         else
@@ -234,7 +268,6 @@ void Painter::drawEffect(const SKEffectNode& e, const SKTransform& nodeToView, d
     const int height = static_cast<int>(std::ceil(content.maxY() + pad - oy));
     if (width <= 0 || height <= 0 || width > 8192 || height > 8192) return;
 
-    auto& mutableNode = const_cast<SKEffectNode&>(e);
     const size_t key = subtreeKey(e, nodeToView) ^ std::hash<double>{}(ox) ^ (std::hash<double>{}(oy) << 2);
     std::shared_ptr<QImage> image;
     if (e.shouldRasterize && e.rasterCache && e.rasterKey == key) {
@@ -252,7 +285,8 @@ void Painter::drawEffect(const SKEffectNode& e, const SKTransform& nodeToView, d
                         innerOptions,
                         {}};
             const SKTransform shift{1, 0, 0, 1, -ox, -oy};
-            sub.drawTree(e, shift.concat(nodeToView));
+            list.update(e, shift.concat(nodeToView));
+            sub.drawTree(list);
             stats.drawCount += sub.stats.drawCount;
         }
         if (e.filter && e.filter->name == "CIGaussianBlur") blurImage(*image, sigma);
@@ -346,7 +380,9 @@ SKRenderStats renderScene(const SKScene& scene, QPainter& painter, CGSize viewSi
     const SKTransform sceneToView = scene.sceneToViewTransform(viewSize);
     Painter p{painter, sceneToView, CGRect{0, 0, viewSize.width, viewSize.height}, options, {}};
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    p.drawTree(scene, sceneToView);
+    SKDrawList& list = scene.drawList();
+    list.update(scene, sceneToView);
+    p.drawTree(list);
     drawOverlays(painter, scene, sceneToView, viewSize, options, p.stats);
     painter.restore();
     return p.stats;

@@ -6,9 +6,10 @@
 
 namespace platform {
 
-SKScene::SKScene() : physicsWorld(std::make_shared<SKPhysicsWorld>()) {}
+SKScene::SKScene() : SKNode(SKNodeKind::scene), physicsWorld(std::make_shared<SKPhysicsWorld>()) {}
 
-SKScene::SKScene(CGSize s) : size(s), physicsWorld(std::make_shared<SKPhysicsWorld>()) {}
+SKScene::SKScene(CGSize s)
+    : SKNode(SKNodeKind::scene), size(s), physicsWorld(std::make_shared<SKPhysicsWorld>()) {}
 
 SKScene::~SKScene() = default;
 
@@ -40,33 +41,118 @@ void SKScene::setViewSize(CGSize viewSize) {
     }
 }
 
+namespace {
+
+const SKNode* rootOf(const SKNode& node) {
+    const SKNode* n = &node;
+    while (n->parent())
+        n = n->parent();
+    return n;
+}
+
+uint32_t nextPassId() {
+    static uint32_t counter = 0;
+    if (++counter == 0) ++counter; // 0 marks nodes never listed
+    return counter;
+}
+
+} // namespace
+
+// The action pass goes through the nodes in tree order (depth-first pre-order) as the tree stood
+// when it began, the scene first, skipping paused subtrees; a node's actions run at its speed times its
+// ancestors'. Blocks may change the tree while it goes on: a node that has left the scene at its turn
+// does not run, one that joined starts next frame, and an action started on a node whose turn is still
+// ahead runs in this pass.
+//
+// The list holds only the nodes with running actions, found through the subtrees that have some. The
+// first time the tree is about to change during the pass, or an idle node starts an action, the rest
+// of the list is filled with every node after the current one (the tree is still as it was then), which
+// keeps those rules exact.
 void SKScene::evaluateAllActions(double dt) {
-    // A snapshot of the tree: blocks may add, remove or move nodes while actions run.
-    struct Item {
-        std::shared_ptr<SKNode> node;
-        double speed;
-    };
-    std::vector<Item> items;
-    std::function<void(const SKNode&, double)> walk = [&](const SKNode& n, double speed) {
-        for (const auto& c : n.children()) {
-            if (c->isPaused) continue;
-            const double s = speed * c->speed;
-            items.push_back({c, s});
-            walk(*c, s);
-        }
-    };
-    if (!isPaused) {
-        items.push_back({nullptr, speed});
-        walk(*this, speed);
-    }
-    for (auto& it : items) {
-        if (!it.node) {
-            evaluateActions(dt * it.speed);
-            continue;
-        }
+    if (inPass_) return; // a block ticking its own scene again: the running pass goes on
+    passItems_.clear();
+    if (isPaused) return;
+    passId_ = nextPassId();
+    passCursor_ = 0;
+    passTreeChanged_ = false;
+    passListsAll_ = false;
+    passItems_.push_back({this, speed});
+    listedInPass_ = passId_;
+    passSpeed_ = speed;
+    if (actionNodes_ > (liveActions_ > 0 ? 1u : 0u)) listActionNodes(*this, speed);
+    inPass_ = true;
+    for (; passCursor_ < passItems_.size(); ++passCursor_) {
+        const PassItem item = passItems_[passCursor_];
+        SKNode& node = *item.node;
+        if (node.liveActions_ == 0) continue;
         // A node removed from this scene earlier in the pass no longer runs its actions.
-        if (it.node->scene() != this) continue;
-        it.node->evaluateActions(dt * it.speed);
+        if (passTreeChanged_ && item.node != this && rootOf(node) != this) continue;
+        node.advanceActions(dt * item.speed);
+    }
+    inPass_ = false;
+    passLeft_.clear();
+}
+
+void SKScene::listActionNodes(SKNode& node, double parentSpeed) {
+    for (const auto& c : node.children_) {
+        SKNode& n = *c;
+        if (n.actionNodes_ == 0 || n.isPaused) continue;
+        const double s = parentSpeed * n.speed;
+        const bool runs = n.liveActions_ > 0;
+        if (runs) {
+            passItems_.push_back({&n, s});
+            n.listedInPass_ = passId_;
+            n.passSpeed_ = s;
+        }
+        if (n.actionNodes_ > (runs ? 1u : 0u)) listActionNodes(n, s);
+    }
+}
+
+void SKScene::treeWillChangeDuringPass() {
+    if (!inPass_) return;
+    if (!passListsAll_) listRestOfPass();
+    passTreeChanged_ = true;
+}
+
+void SKScene::detachedDuringPass(std::shared_ptr<SKNode> node) {
+    if (inPass_) passLeft_.push_back(std::move(node));
+}
+
+void SKScene::actionsStartedDuringPass(SKNode& node) {
+    if (inPass_ && !passListsAll_ && node.listedInPass_ != passId_) listRestOfPass();
+}
+
+// Replaces the rest of the list with every node after the one being evaluated, in tree order, with
+// the speeds they run at (those listed at the start keep theirs).
+void SKScene::listRestOfPass() {
+    passListsAll_ = true;
+    SKNode* current = passItems_[passCursor_].node;
+    passItems_.resize(passCursor_ + 1);
+    auto speedOf = [this](const SKNode& n) {
+        if (n.listedInPass_ == passId_) return n.passSpeed_;
+        double s = 1;
+        for (const SKNode* a = &n; a; a = a->parent_)
+            s *= a->speed;
+        return s;
+    };
+    listAll(*current, speedOf(*current), 0);
+    for (SKNode* n = current; n != this && n->parent_; n = n->parent_) {
+        SKNode& parent = *n->parent_;
+        const auto& siblings = parent.children_;
+        size_t index = 0;
+        while (index < siblings.size() && siblings[index].get() != n)
+            ++index;
+        listAll(parent, speedOf(parent), index + 1);
+    }
+}
+
+void SKScene::listAll(SKNode& parent, double parentSpeed, size_t firstChild) {
+    for (size_t i = firstChild; i < parent.children_.size(); ++i) {
+        SKNode& n = *parent.children_[i];
+        if (n.isPaused) continue;
+        const double s = n.listedInPass_ == passId_ ? n.passSpeed_ : parentSpeed * n.speed;
+        passItems_.push_back({&n, s});
+        listAll(n, s, 0);
     }
 }
 

@@ -83,9 +83,36 @@ public:
     void mouseDraggedAtScenePoint(CGPoint scenePoint, int button = 0, uint32_t modifiers = 0);
     void mouseUpAtScenePoint(CGPoint scenePoint, int button = 0, uint32_t modifiers = 0);
 
-private:
-    void evaluateAllActions(double dt);
+    // The draw order the renderer keeps between frames.
+    SKDrawList& drawList() const { return drawList_; }
 
+private:
+    friend class SKNode;
+    void evaluateAllActions(double dt);
+    void listActionNodes(SKNode& node, double speed);
+    void listRestOfPass();
+    void listAll(SKNode& parent, double speed, size_t firstChild);
+    // The tree and running actions changing while the action pass goes on.
+    void treeWillChangeDuringPass();
+    void detachedDuringPass(std::shared_ptr<SKNode> node);
+    void actionsStartedDuringPass(SKNode& node);
+
+    // The action pass: the nodes to evaluate in tree order with their speeds, the one being evaluated,
+    // and the nodes that left the tree meanwhile (kept until the pass ends). passListsAll_: the rest of
+    // the list holds every node after the current one, not only those with actions.
+    struct PassItem {
+        SKNode* node;
+        double speed;
+    };
+    std::vector<PassItem> passItems_;
+    std::vector<std::shared_ptr<SKNode>> passLeft_;
+    size_t passCursor_ = 0;
+    uint32_t passId_ = 0;
+    bool inPass_ = false;
+    bool passTreeChanged_ = false;
+    bool passListsAll_ = false;
+
+    mutable SKDrawList drawList_;
     SKView* view_ = nullptr;
     bool presented_ = false;
     CGSize viewSize_;

@@ -15,8 +15,8 @@ enum class CGLineJoin { miter = 0, round = 1, bevel = 2 };
 
 class SKShapeNode : public SKNode {
 public:
-    SKShapeNode() = default;
-    explicit SKShapeNode(CGPath p) : path(std::move(p)) {}
+    SKShapeNode() : SKNode(SKNodeKind::shape) {}
+    explicit SKShapeNode(CGPath p) : SKNode(SKNodeKind::shape), path(std::move(p)) {}
 
     static std::shared_ptr<SKShapeNode> withPath(CGPath path) {
         return std::make_shared<SKShapeNode>(std::move(path));

@@ -4,10 +4,10 @@
 
 namespace platform {
 
-SKSpriteNode::SKSpriteNode() = default;
+SKSpriteNode::SKSpriteNode() : SKNode(SKNodeKind::sprite) {}
 
 SKSpriteNode::SKSpriteNode(std::shared_ptr<SKTexture> t, SKColor c, CGSize s)
-    : texture(std::move(t)), size(s), color(c) {}
+    : SKNode(SKNodeKind::sprite), texture(std::move(t)), size(s), color(c) {}
 
 std::shared_ptr<SKSpriteNode> SKSpriteNode::withTexture(std::shared_ptr<SKTexture> texture) {
     const CGSize s = texture ? texture->size() : CGSize{};
