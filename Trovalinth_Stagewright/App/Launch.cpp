@@ -1,0 +1,118 @@
+#include "Trovalinth_Stagewright/App/Launch.h"
+
+#include "Trovalinth_Stagewright/App/StagewrightApp.h"
+#include "Trovalinth_Stagewright/Model/BundledContent.h"
+#include "Trovalinth_Stagewright/Model/SceneSettings.h"
+#include "Trovalinth_Stagewright/Views/Foundation/UpdatePass.h"
+#include "platform/foundation/output.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <cstdio>
+#include <optional>
+#include <string_view>
+
+namespace stagewright {
+
+std::string sampleWorkspaceFolder() {
+    QString base = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    if (base.isEmpty()) base = QDir::homePath() + QStringLiteral("/.local/share/Trovalinth/Stagewright");
+    return (base + QStringLiteral("/SampleWorkspace/")).toStdString();
+}
+
+bool prepareSampleWorkspace(const std::string& folder) {
+    const SampleCopyResult copied = copySampleWorkspace(folder);
+    for (const std::string& error : copied.errors)
+        platform::printLine("Sample workspace: " + error);
+    if (!copied.ok()) return false;
+    return createWorkspace(folder);
+}
+
+namespace {
+
+bool hasDisplay() {
+    const QByteArray platformName = qgetenv("QT_QPA_PLATFORM");
+    if (!platformName.isEmpty() && !platformName.startsWith("xcb") && !platformName.startsWith("wayland"))
+        return true; // offscreen, vnc, ...: the chosen platform needs no display server
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+struct Options {
+    bool sampleWorkspace = false;
+    std::optional<QString> screenshot;
+    bool valid = true;
+};
+
+Options parse(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--sample-workspace") {
+            options.sampleWorkspace = true;
+        } else if (arg == "--screenshot") {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "stagewright: --screenshot needs a file name\n");
+                options.valid = false;
+                return options;
+            }
+            options.screenshot = QString::fromLocal8Bit(argv[++i]);
+        }
+        // Anything else is Qt's (-platform, -style, ...) or ignored.
+    }
+    return options;
+}
+
+} // namespace
+
+int runStagewright(int argc, char** argv) {
+    const Options options = parse(argc, argv);
+    if (!options.valid) return 2;
+    if (!hasDisplay()) {
+        std::fprintf(stderr, "stagewright: no display found (DISPLAY and WAYLAND_DISPLAY are not set).\n"
+                             "Run it in a desktop session, or without one under a virtual display:\n"
+                             "  xvfb-run -a ./run.sh\n");
+        return 1;
+    }
+
+    QApplication application(argc, argv);
+    StagewrightApp::configureApplication();
+
+    std::optional<std::string> sample;
+    if (options.sampleWorkspace) {
+        const std::string folder = sampleWorkspaceFolder();
+        if (prepareSampleWorkspace(folder))
+            sample = folder;
+        else
+            platform::printLine("The sample workspace could not be made in " + folder);
+    }
+
+    StagewrightApp app;
+    if (sample) app.settings().openWorkspace(*sample);
+    app.show();
+    // The first appearance has opened an untitled level; the sample level takes its place.
+    if (sample) {
+        const OpenLevelResult opened = app.settings().openLevel(*sample + std::string(sampleLevelPath));
+        if (!opened.opened) platform::printLine("The sample level did not open: " + opened.message);
+    }
+
+    if (options.screenshot) {
+        const QString file = *options.screenshot;
+        // After the first paint and the update pass that follows it.
+        QTimer::singleShot(300, &application, [&app, file] {
+            UpdatePass::shared().flush();
+            QApplication::processEvents();
+            const QFileInfo info(file);
+            QDir().mkpath(info.absolutePath());
+            const bool saved = app.mainWindow()->grab().save(file);
+            if (!saved) std::fprintf(stderr, "stagewright: could not write %s\n", qPrintable(file));
+            QApplication::exit(saved ? 0 : 1);
+        });
+    }
+    return QApplication::exec();
+}
+
+} // namespace stagewright

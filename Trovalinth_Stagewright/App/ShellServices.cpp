@@ -1,0 +1,81 @@
+#include "Trovalinth_Stagewright/App/ShellServices.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace stagewright {
+
+namespace {
+std::optional<std::string> pathOf(const QString& chosen) {
+    if (chosen.isEmpty()) return std::nullopt;
+    return chosen.toStdString();
+}
+} // namespace
+
+std::optional<std::string> QtShellDialogs::chooseFolder(QWidget* parent, const QString& title,
+                                                        const std::string& startFolder) {
+    QString folder = QFileDialog::getExistingDirectory(parent, title, QString::fromStdString(startFolder),
+                                                       QFileDialog::ShowDirsOnly);
+    if (folder.isEmpty()) return std::nullopt;
+    if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+    return folder.toStdString();
+}
+
+std::optional<std::string> QtShellDialogs::chooseLevelFile(QWidget* parent, const std::string& startFolder) {
+    return pathOf(QFileDialog::getOpenFileName(parent, QObject::tr("Open Level"),
+                                               QString::fromStdString(startFolder),
+                                               QObject::tr("Property lists (*.plist)")));
+}
+
+std::optional<std::string> QtShellDialogs::chooseExportFile(QWidget* parent, const std::string& startFolder,
+                                                            const std::string& defaultName,
+                                                            const QString& filter) {
+    QString start = QString::fromStdString(startFolder);
+    if (!defaultName.empty())
+        start = QFileInfo(start + QLatin1Char('/') + QString::fromStdString(defaultName)).filePath();
+    QFileDialog dialog(parent, QObject::tr("Save Level"), start, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("plist"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return pathOf(dialog.selectedFiles().constFirst());
+}
+
+std::optional<std::string> QtShellDialogs::chooseMoveDestination(QWidget* parent, const std::string& file) {
+    QFileDialog dialog(parent, QObject::tr("Move To"), QString::fromStdString(file));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setLabelText(QFileDialog::Accept, QObject::tr("Move"));
+    dialog.selectFile(QString::fromStdString(file));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return pathOf(dialog.selectedFiles().constFirst());
+}
+
+void QtShellDialogs::askDiscardChanges(QWidget* parent, std::function<void(bool discard)> answer) {
+    auto* box =
+        new QMessageBox(QMessageBox::Warning, QStringLiteral("Changes have been made."),
+                        QStringLiteral("Do you want to discard them?"), QMessageBox::NoButton, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton* discard = box->addButton(QStringLiteral("Discard"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    box->setEscapeButton(cancel);
+    box->setDefaultButton(cancel);
+    QObject::connect(box, &QMessageBox::finished, box,
+                     [box, discard, answer] { answer(box->clickedButton() == discard); });
+    box->open();
+}
+
+void QtShellDialogs::showAlert(QWidget* parent, const QString& title, const QString& message) {
+    auto* box = new QMessageBox(QMessageBox::Warning, title, message, QMessageBox::NoButton, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::RejectRole);
+    box->setEscapeButton(ok);
+    box->open();
+}
+
+bool DesktopUrlOpener::openUrl(const QUrl& url) {
+    return QDesktopServices::openUrl(url);
+}
+
+} // namespace stagewright

@@ -1,0 +1,555 @@
+#include "Trovalinth_Stagewright/App/StagewrightApp.h"
+
+#include "Trovalinth_Stagewright/App/FolderAccessPrompt.h"
+#include "Trovalinth_Stagewright/App/TextDocument.h"
+#include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
+#include "Trovalinth_Stagewright/Model/PermissionManager.h"
+#include "Trovalinth_Stagewright/Model/SceneSettings.h"
+#include "Trovalinth_Stagewright/Views/Foundation/Symbols.h"
+#include "Trovalinth_Stagewright/Views/Foundation/Theme.h"
+#include "platform/foundation/output.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
+
+#ifndef STAGEWRIGHT_VERSION
+#define STAGEWRIGHT_VERSION "0.0.0"
+#endif
+#ifndef STAGEWRIGHT_BUILD_NUMBER
+#define STAGEWRIGHT_BUILD_NUMBER "0"
+#endif
+
+namespace stagewright {
+
+namespace {
+
+const char* const sourcePage = "https://trovalinth.github.io/stagewright/";
+const char* const licensePage = "https://trovalinth.github.io/stagewright/license.html";
+const char* const privacyPage = "https://trovalinth.github.io/stagewright/privacy.html";
+
+// A location as a plain path: "file://" URL texts are decoded, paths are taken as they are.
+QString decodedPath(const std::string& location) {
+    const QString text = QString::fromStdString(location);
+    if (text.startsWith(QLatin1String("file:"))) return QUrl(text).toLocalFile();
+    return text;
+}
+
+bool isRegularFile(const std::string& path) {
+    const QFileInfo info(decodedPath(path));
+    return info.exists() && info.isFile();
+}
+
+QString fileUrlText(const std::string& path) {
+    return QUrl::fromLocalFile(decodedPath(path)).toString(QUrl::FullyEncoded);
+}
+
+} // namespace
+
+QString mainWindowTitle(const projectTabPtr& selected) {
+    QString subject = QStringLiteral("Untitled");
+    if (selected) {
+        if (selected->filePath())
+            subject = decodedPath(*selected->filePath());
+        else
+            subject = QString::fromStdString(selected->name());
+    }
+    return QStringLiteral("Level: ") + subject;
+}
+
+QString saveErrorsMessage(const std::vector<std::string>& errors) {
+    QString message = QStringLiteral("The save failed with the following errors:\n");
+    for (size_t i = 0; i < errors.size(); ++i) {
+        if (i > 0) message += QLatin1Char('\n');
+        message += QString::fromStdString(errors[i]);
+    }
+    return message;
+}
+
+std::string duplicateFileName(const projectTabPtr& selected) {
+    std::string name;
+    if (selected && selected->filePath())
+        name = QFileInfo(decodedPath(*selected->filePath())).completeBaseName().toStdString();
+    return name + "_copy";
+}
+
+// --- the main window
+
+StagewrightWindow::StagewrightWindow(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("stagewright"));
+    setWindowTitle(QStringLiteral("Stagewright"));
+    setMinimumSize(1300, 700);
+    resize(1300, 700);
+}
+
+void StagewrightWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (appeared_) return;
+    appeared_ = true;
+    emit firstAppearance();
+}
+
+void StagewrightWindow::closeEvent(QCloseEvent* event) {
+    if (closeConfirmed_ || !confirmClose) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    confirmClose([this] {
+        closeConfirmed_ = true;
+        close();
+    });
+}
+
+// --- the application
+
+void StagewrightApp::configureApplication() {
+    QCoreApplication::setOrganizationName(QStringLiteral("Trovalinth"));
+    QCoreApplication::setApplicationName(QStringLiteral("Stagewright"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(STAGEWRIGHT_VERSION));
+    QCoreApplication::instance()->setProperty("buildNumber", QStringLiteral(STAGEWRIGHT_BUILD_NUMBER));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Stagewright"));
+}
+
+StagewrightApp::StagewrightApp(std::shared_ptr<ShellDialogs> dialogs, std::shared_ptr<UrlOpener> opener,
+                               QObject* parent)
+    : QObject(parent), dialogs_(dialogs ? std::move(dialogs) : std::make_shared<QtShellDialogs>()),
+      opener_(opener ? std::move(opener) : std::make_shared<DesktopUrlOpener>()) {
+    Theme::install();
+    if (!OpenPanelManager::applicationPrompt())
+        OpenPanelManager::setApplicationPrompt(std::make_shared<FolderAccessPrompt>());
+    // The shared state, created on first use: the remembered locations, the last workspace, and the
+    // placeholder tab.
+    settings_ = &sceneSettings();
+    (void)bookmarksManager();
+    Theme::setDark(settings_->isDark());
+    connect(settings_, &SceneSettings::isDarkChanged, &Theme::instance(),
+            [s = settings_] { Theme::setDark(s->isDark()); });
+
+    window_ = new StagewrightWindow();
+    window_->setAttribute(Qt::WA_DeleteOnClose, false);
+    window_->setCentralWidget(new QWidget(window_));
+    window_->confirmClose = [this](std::function<void()> proceed) {
+        confirmDiscard(settings_->projectTabs(), [proceed = std::move(proceed)] {
+            proceed();
+            // Closing the main window ends the editor, with its help and download windows.
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        });
+    };
+    connect(window_, &StagewrightWindow::firstAppearance, this, &StagewrightApp::onMainWindowAppear);
+    buildMenus();
+
+    connect(settings_, &SceneSettings::changed, this, &StagewrightApp::updateTitle);
+    connect(settings_, &SceneSettings::selectedProjectTabChanged, this, &StagewrightApp::watchSelectedTab);
+    connect(settings_, &SceneSettings::objectToCopyChanged, this, &StagewrightApp::refreshEditStates);
+    connect(settings_, &SceneSettings::recentDocumentItemsListChanged, this,
+            &StagewrightApp::rebuildRecentMenu);
+    watchSelectedTab();
+    rebuildRecentMenu();
+    updateTitle();
+}
+
+StagewrightApp::~StagewrightApp() {
+    delete window_;
+}
+
+QMenuBar* StagewrightApp::menuBar() const {
+    return window_->menuBar();
+}
+
+void StagewrightApp::show() {
+    window_->show();
+}
+
+void StagewrightApp::onMainWindowAppear() {
+    settings_->loadAssetLists();
+    std::vector<projectTabPtr> tabs = settings_->projectTabs();
+    std::erase_if(tabs, [](const projectTabPtr& tab) { return tab && tab->name() == "Initialization"; });
+    settings_->setProjectTabs(std::move(tabs));
+    settings_->newLevel();
+    suppressPermissionPanel = false;
+}
+
+void StagewrightApp::updateTitle() {
+    window_->setWindowTitle(mainWindowTitle(settings_->selectedProjectTab()));
+}
+
+void StagewrightApp::watchSelectedTab() {
+    if (watchedTab_) disconnect(watchedTab_, nullptr, this, nullptr);
+    const projectTabPtr& tab = settings_->selectedProjectTab();
+    watchedTab_ = tab.get();
+    if (tab) {
+        connect(tab.get(), &projectTab::elementPhaseChanged, this, &StagewrightApp::refreshEditStates);
+        connect(tab.get(), &projectTab::filePathChanged, this, &StagewrightApp::refreshEditStates);
+        connect(tab.get(), &projectTab::filePathChanged, this, &StagewrightApp::updateTitle);
+        connect(tab.get(), &projectTab::nameChanged, this, &StagewrightApp::updateTitle);
+    }
+    refreshEditStates();
+}
+
+void StagewrightApp::refreshEditStates() {
+    const projectTabPtr& tab = settings_->selectedProjectTab();
+    const bool selected = tab && tab->elementPhase() == selectionPhase::Selected;
+    for (const char* title : {"Cut", "Copy", "Delete"})
+        action(QString::fromLatin1(title))->setEnabled(selected);
+    action(QStringLiteral("Paste"))->setEnabled(settings_->objectToCopy() != nullptr);
+    action(QStringLiteral("Move To..."))->setEnabled(tab && tab->filePath());
+}
+
+QAction* StagewrightApp::action(const QString& title) const {
+    const auto found = actions_.find(title);
+    return found == actions_.end() ? nullptr : found->second;
+}
+
+void StagewrightApp::buildMenus() {
+    QMenuBar* bar = window_->menuBar();
+    const auto add = [this](QMenu* menu, const QString& title, const QKeySequence& keys, auto slot,
+                            const QString& symbol = {}) {
+        QAction* item = menu->addAction(title);
+        if (!symbol.isEmpty()) item->setIcon(symbolIcon(symbol));
+        if (!keys.isEmpty()) {
+            item->setShortcut(keys);
+            item->setShortcutContext(Qt::ApplicationShortcut);
+        }
+        connect(item, &QAction::triggered, this, slot);
+        actions_[title] = item;
+        return item;
+    };
+
+    QMenu* app = bar->addMenu(QStringLiteral("Stagewright"));
+    add(app, QStringLiteral("About Trovalinth - Stagewright"), {}, &StagewrightApp::showAbout,
+        QStringLiteral("info.circle"));
+    // The update check's item ("Check for Updates…") goes here, after About.
+    app->addSeparator();
+    add(app, QStringLiteral("Download Additional Content..."), {}, &StagewrightApp::openDownloadWindow,
+        QStringLiteral("chevron.down.circle"));
+    add(app, QStringLiteral("Settings..."), {}, &StagewrightApp::showSettings, QStringLiteral("gear"));
+    app->addSeparator();
+    QAction* quit = add(app, QStringLiteral("Quit Stagewright"), QKeySequence(Qt::CTRL | Qt::Key_Q),
+                        &StagewrightApp::quitApplication);
+    quit->setMenuRole(QAction::QuitRole);
+
+    QMenu* file = bar->addMenu(QStringLiteral("File"));
+    const auto ctrlShift = [](Qt::Key key) { return QKeySequence(Qt::CTRL | Qt::SHIFT | key); };
+    add(file, QStringLiteral("New Workspace..."), ctrlShift(Qt::Key_W), &StagewrightApp::newWorkspace);
+    add(file, QStringLiteral("Open Workspace..."), ctrlShift(Qt::Key_K), &StagewrightApp::openWorkspace);
+    file->addSeparator();
+    add(file, QStringLiteral("New Level"), ctrlShift(Qt::Key_N), &StagewrightApp::newLevel);
+    file->addSeparator();
+    add(file, QStringLiteral("Open Level..."), ctrlShift(Qt::Key_L), &StagewrightApp::openLevel);
+    recentMenu_ = file->addMenu(QStringLiteral("Open Recent..."));
+    file->addSeparator();
+    add(file, QStringLiteral("Save"), QKeySequence(Qt::CTRL | Qt::Key_S), &StagewrightApp::saveLevel);
+    add(file, QStringLiteral("Duplicate..."), ctrlShift(Qt::Key_D), &StagewrightApp::duplicateLevel);
+    add(file, QStringLiteral("Move To..."), ctrlShift(Qt::Key_M), &StagewrightApp::moveLevel);
+    file->addSeparator();
+    add(file, QStringLiteral("Show in File Manager"), {}, &StagewrightApp::showLevelInFinder);
+    file->addSeparator();
+    add(file, QStringLiteral("Close Level"), ctrlShift(Qt::Key_O), &StagewrightApp::closeLevel);
+
+    QMenu* edit = bar->addMenu(QStringLiteral("Edit"));
+    add(
+        edit, QStringLiteral("Cut"), QKeySequence(Qt::CTRL | Qt::Key_X), [this] { deleteSelection(true); },
+        QStringLiteral("scissors"));
+    add(edit, QStringLiteral("Copy"), QKeySequence(Qt::CTRL | Qt::Key_C), &StagewrightApp::copySelection,
+        QStringLiteral("document.on.document"));
+    add(edit, QStringLiteral("Paste"), QKeySequence(Qt::CTRL | Qt::Key_V), &StagewrightApp::pasteSelection,
+        QStringLiteral("document.on.clipboard"));
+    add(
+        edit, QStringLiteral("Delete"), QKeySequence(Qt::CTRL | Qt::Key_Backspace),
+        [this] { deleteSelection(false); }, QStringLiteral("trash"));
+
+    QMenu* help = bar->addMenu(QStringLiteral("Help"));
+    add(help, QStringLiteral("Trovalinth - Stagewright (Mac) Help"), {}, &StagewrightApp::openHelpWindow);
+    add(help, QStringLiteral("Github Pages"), {},
+        [this] { opener_->openUrl(QUrl(QString::fromLatin1(sourcePage))); });
+    help->addSeparator();
+    add(help, QStringLiteral("View License"), {},
+        [this] { opener_->openUrl(QUrl(QString::fromLatin1(licensePage))); });
+    add(help, QStringLiteral("Privacy Policy"), {},
+        [this] { opener_->openUrl(QUrl(QString::fromLatin1(privacyPage))); });
+
+    // The workspace may open or close while the menu is away: Clear Menu follows it when shown.
+    connect(recentMenu_, &QMenu::aboutToShow, this, &StagewrightApp::rebuildRecentMenu);
+}
+
+void StagewrightApp::rebuildRecentMenu() {
+    recentMenu_->clear();
+    for (const recentDocumentItem& item : settings_->recentDocumentItemsList()) {
+        QAction* entry = recentMenu_->addAction(QString::fromStdString(item.name));
+        entry->setEnabled(isRegularFile(item.folderPath + item.name));
+        connect(entry, &QAction::triggered, this, [this, item] { openRecentDocument(item); });
+    }
+    recentMenu_->addSeparator();
+    QAction* clear = recentMenu_->addAction(QStringLiteral("Clear Menu"));
+    clear->setEnabled(!workingSpacePath.empty());
+    connect(clear, &QAction::triggered, this, &StagewrightApp::clearRecentDocuments);
+    actions_[QStringLiteral("Clear Menu")] = clear;
+}
+
+// --- windows and sheets
+
+void StagewrightApp::registerWindow(const std::string& id, QString title, WindowFactory factory) {
+    windowKinds_[id] = WindowKind{std::move(title), std::move(factory)};
+}
+
+QWidget* StagewrightApp::openWindow(const std::string& id) {
+    const auto kind = windowKinds_.find(id);
+    if (kind == windowKinds_.end() || !kind->second.factory) {
+        platform::printLine("No window for " + id);
+        return nullptr;
+    }
+    QWidget* content = kind->second.factory();
+    if (!content) return nullptr;
+    // Its own top-level window (closed with the application), sized to its content.
+    content->setParent(window_, Qt::Window);
+    content->setAttribute(Qt::WA_DeleteOnClose);
+    content->setObjectName(QString::fromStdString(id));
+    content->setWindowTitle(kind->second.title);
+    content->adjustSize();
+    content->show();
+    return content;
+}
+
+void StagewrightApp::presentSheet(const SheetFactory& factory, const char* name) {
+    if (!factory) {
+        platform::printLine(std::string("No ") + name + " sheet");
+        return;
+    }
+    QDialog* sheet = factory(window_);
+    if (!sheet) return;
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    connect(sheet, &QDialog::finished, this, &StagewrightApp::toggleFloatingMenu);
+    sheet->open();
+}
+
+void StagewrightApp::showAbout() {
+    hideFloatingMenu();
+    presentSheet(aboutSheet_, "About");
+}
+
+void StagewrightApp::showSettings() {
+    hideFloatingMenu();
+    presentSheet(settingsSheet_, "Settings");
+}
+
+void StagewrightApp::openDownloadWindow() {
+    hideFloatingMenu();
+    if (QWidget* window = openWindow("download"))
+        connect(window, &QObject::destroyed, this, &StagewrightApp::toggleFloatingMenu);
+}
+
+void StagewrightApp::openHelpWindow() {
+    openWindow("helpFAQ");
+}
+
+// The floating panel's controller publishes "isVisible" and its "window" (a QWidget).
+void StagewrightApp::hideFloatingMenu() {
+    QObject* controller = settings_->floatingWindowController();
+    if (!controller) return;
+    controller->setProperty("isVisible", false);
+    if (auto* window = controller->property("window").value<QWidget*>()) window->hide();
+}
+
+void StagewrightApp::toggleFloatingMenu() {
+    QObject* controller = settings_->floatingWindowController();
+    if (!controller) return;
+    const bool visible = !controller->property("isVisible").toBool();
+    controller->setProperty("isVisible", visible);
+    if (auto* window = controller->property("window").value<QWidget*>()) {
+        if (visible) {
+            window->show();
+            window->raise();
+        } else {
+            window->hide();
+        }
+    }
+}
+
+// --- File
+
+std::string StagewrightApp::defaultDialogFolder() {
+    if (!workingSpacePath.empty()) return workingSpacePath;
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString();
+}
+
+void StagewrightApp::newWorkspace() {
+    const auto folder =
+        dialogs_->chooseFolder(window_, QStringLiteral("New Workspace"), defaultDialogFolder());
+    if (!folder) return;
+    const std::string key = decodedPath(*folder).toStdString();
+    try {
+        bookmarksManager().saveBookmark(*folder, key);
+    } catch (const std::exception&) {
+        // Without a remembered location the folder is reached directly, as long as it may be.
+    }
+    if (!createWorkspace(*folder)) {
+        dialogs_->showAlert(
+            window_, QStringLiteral("Workspace Not Created"),
+            QStringLiteral("A workspace could not be created in %1. Check that the folder exists "
+                           "and that you may write in it.")
+                .arg(decodedPath(*folder)));
+        return;
+    }
+    settings_->openWorkspace(*folder);
+}
+
+void StagewrightApp::openWorkspace() {
+    const auto folder =
+        dialogs_->chooseFolder(window_, QStringLiteral("Open Workspace"), defaultDialogFolder());
+    if (folder) settings_->openWorkspace(*folder);
+}
+
+void StagewrightApp::newLevel() {
+    settings_->newLevel();
+}
+
+void StagewrightApp::openLevel() {
+    const auto file = dialogs_->chooseLevelFile(window_, defaultDialogFolder());
+    if (!file) return;
+    const OpenLevelResult result = settings_->openLevel(*file);
+    if (!result.opened) platform::printLine(result.message);
+}
+
+void StagewrightApp::openRecentDocument(const recentDocumentItem& item) {
+    const std::string path = item.folderPath + item.name;
+    if (!isRegularFile(path)) {
+        platform::printLine("Recent file missing: " + path);
+        return;
+    }
+    const OpenLevelResult result = settings_->openLevel(path);
+    if (!result.opened) platform::printLine(result.message);
+}
+
+void StagewrightApp::clearRecentDocuments() {
+    // With no workspace there is no database to clear.
+    if (workingSpacePath.empty()) return;
+    const std::string folder = workingSpacePath;
+    try {
+        permissionManager().accessAndIfNeededAskUserForSecurityScope(
+            folder, true, [this, folder] { settings_->clearRecentDocuments(folder); });
+    } catch (const std::exception&) {
+    }
+}
+
+void StagewrightApp::showSaveErrors(std::vector<std::string> errors) {
+    if (errors.empty()) errors.push_back("The level could not be written.");
+    saveErrorList_ = std::move(errors);
+    dialogs_->showAlert(window_, QStringLiteral("Save Failed"), saveErrorsMessage(saveErrorList_));
+}
+
+void StagewrightApp::saveTo(const std::string& path, bool duplicate) {
+    const SaveResult result = settings_->saveLevel(path);
+    if (result.saved) {
+        platform::printLine(duplicate ? "Success: " + fileUrlText(path).toStdString() : "Success save");
+        return;
+    }
+    showSaveErrors(result.errors);
+    platform::printLine(duplicate ? "Failed to save: " + fileUrlText(path).toStdString() : "Failed to save");
+}
+
+void StagewrightApp::saveLevel() {
+    const projectTabPtr tab = settings_->selectedProjectTab();
+    if (!tab || !tab->filePath()) {
+        // An untitled level: the exporter asks where, with no name proposed.
+        const auto path =
+            dialogs_->chooseExportFile(window_, defaultDialogFolder(), "", TextDocument::fileFilter());
+        if (path) saveTo(*path, false);
+        return;
+    }
+    const SaveResult result = settings_->saveLevel(std::nullopt);
+    if (result.saved) {
+        platform::printLine("Success save");
+        return;
+    }
+    showSaveErrors(result.errors);
+    platform::printLine("Failed to save");
+}
+
+void StagewrightApp::duplicateLevel() {
+    const std::string filename = duplicateFileName(settings_->selectedProjectTab());
+    platform::printLine("filename: " + filename);
+    const auto path =
+        dialogs_->chooseExportFile(window_, defaultDialogFolder(), filename, TextDocument::fileFilter());
+    if (path) saveTo(*path, true);
+}
+
+void StagewrightApp::moveLevel() {
+    const projectTabPtr tab = settings_->selectedProjectTab();
+    if (!tab || !tab->filePath()) return;
+    const QString from = decodedPath(*tab->filePath());
+    const auto destination = dialogs_->chooseMoveDestination(window_, from.toStdString());
+    if (!destination) return;
+    const QString to = decodedPath(*destination);
+    if (QFileInfo(to).absoluteFilePath() == QFileInfo(from).absoluteFilePath()) return;
+    if (QFileInfo::exists(to) || !QFile::rename(from, to)) {
+        platform::printLine("Error moving " + from.toStdString() + " to " + to.toStdString());
+        return;
+    }
+    // The tab follows its file, so that a later Save writes the moved file.
+    tab->setFilePath(to.toStdString());
+    platform::printLine("Success: " + fileUrlText(to.toStdString()).toStdString());
+}
+
+void StagewrightApp::showLevelInFinder() {
+    settings_->showInFinder();
+}
+
+void StagewrightApp::closeLevel() {
+    const projectTabPtr tab = settings_->selectedProjectTab();
+    if (!tab) {
+        settings_->closeProjectTab(std::nullopt);
+        return;
+    }
+    const UUID id = tab->id();
+    confirmDiscard({tab}, [this, id] { settings_->closeProjectTab(id); });
+}
+
+// --- Edit: the scene's cut, copy, paste and delete operations are called here as they come.
+
+void StagewrightApp::deleteSelection(bool) {
+    const projectTabPtr tab = settings_->selectedProjectTab();
+    if (!tab || !tab->currentScene()) return;
+}
+
+void StagewrightApp::copySelection() {
+    const projectTabPtr tab = settings_->selectedProjectTab();
+    if (!tab || !tab->currentScene()) return;
+}
+
+void StagewrightApp::pasteSelection() {
+    const projectTabPtr tab = settings_->selectedProjectTab();
+    if (!tab || !tab->currentScene()) return;
+}
+
+// --- leaving
+
+void StagewrightApp::confirmDiscard(const std::vector<projectTabPtr>& tabs, std::function<void()> proceed) {
+    const bool dirty = std::any_of(tabs.begin(), tabs.end(),
+                                   [](const projectTabPtr& tab) { return tab && tab->isProjectDirty(); });
+    if (!dirty) {
+        proceed();
+        return;
+    }
+    dialogs_->askDiscardChanges(window_, [proceed = std::move(proceed)](bool discard) {
+        if (discard) proceed();
+    });
+}
+
+void StagewrightApp::quitApplication() {
+    window_->close();
+}
+
+} // namespace stagewright

@@ -1,0 +1,370 @@
+// The application shell built in-process: start-up order, window title, menus and their states, the
+// File commands with scripted dialogs, the unsaved-changes question, TextDocument, the sample workspace.
+
+#include "Trovalinth_Stagewright/App/Launch.h"
+#include "Trovalinth_Stagewright/App/StagewrightApp.h"
+#include "Trovalinth_Stagewright/App/TextDocument.h"
+#include "Trovalinth_Stagewright/Model/BundledContent.h"
+#include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
+#include "Trovalinth_Stagewright/Model/PermissionManager.h"
+#include "Trovalinth_Stagewright/Model/SceneSettings.h"
+#include "Trovalinth_Stagewright/Model/UserDefaults.h"
+#include "tests/Trovalinth_Stagewright/ui/ui_support.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <fstream>
+
+namespace stagewright {
+namespace {
+
+struct ScriptedDialogs : ShellDialogs {
+    std::deque<std::optional<std::string>> paths; // answers of the choosers, in order
+    std::vector<std::string> proposedNames;
+    std::vector<QString> alerts;
+    int questions = 0;
+    bool discard = false;
+
+    std::optional<std::string> next() {
+        if (paths.empty()) return std::nullopt;
+        auto answer = paths.front();
+        paths.pop_front();
+        return answer;
+    }
+    std::optional<std::string> chooseFolder(QWidget*, const QString&, const std::string&) override {
+        return next();
+    }
+    std::optional<std::string> chooseLevelFile(QWidget*, const std::string&) override { return next(); }
+    std::optional<std::string> chooseExportFile(QWidget*, const std::string&, const std::string& name,
+                                                const QString&) override {
+        proposedNames.push_back(name);
+        return next();
+    }
+    std::optional<std::string> chooseMoveDestination(QWidget*, const std::string&) override { return next(); }
+    void askDiscardChanges(QWidget*, std::function<void(bool)> answer) override {
+        ++questions;
+        answer(discard);
+    }
+    void showAlert(QWidget*, const QString& title, const QString& message) override {
+        alerts.push_back(title + QLatin1Char('|') + message);
+    }
+};
+
+struct RecordingOpener : UrlOpener {
+    std::vector<QUrl> opened;
+    bool openUrl(const QUrl& url) override {
+        opened.push_back(url);
+        return true;
+    }
+};
+
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::installTheme();
+        // Any access prompt is answered "cancel" without a window.
+        OpenPanelManager::setApplicationPrompt(std::make_shared<ScriptedAccessPrompt>());
+        dialogs = std::make_shared<ScriptedDialogs>();
+        opener = std::make_shared<RecordingOpener>();
+        app = std::make_unique<StagewrightApp>(dialogs, opener);
+    }
+    void TearDown() override {
+        app.reset();
+        Theme::setDark(false);
+    }
+    projectTabPtr selected() { return app->settings().selectedProjectTab(); }
+    std::string tempFile(const std::string& name, const std::string& contents = "x") {
+        const std::string path = dir.path().toStdString() + "/" + name;
+        std::ofstream(path) << contents;
+        return path;
+    }
+
+    TemporaryUserDefaults defaults;
+    QTemporaryDir dir;
+    std::shared_ptr<ScriptedDialogs> dialogs;
+    std::shared_ptr<RecordingOpener> opener;
+    std::unique_ptr<StagewrightApp> app;
+};
+
+TEST_F(ShellTest, FirstAppearanceReplacesThePlaceholdersAndAllowsThePrompt) {
+    SceneSettings& s = app->settings();
+    std::vector<projectTabPtr> tabs = s.projectTabs();
+    tabs.push_back(projectTab::make(UUID(), "Initialization"));
+    tabs.push_back(projectTab::make(UUID(), "Kept"));
+    s.setProjectTabs(tabs);
+    suppressPermissionPanel = true;
+
+    app->show();
+    test::flush();
+
+    for (const projectTabPtr& tab : s.projectTabs())
+        EXPECT_NE(tab->name(), "Initialization");
+    ASSERT_TRUE(selected());
+    EXPECT_EQ(selected()->name().rfind("Untitled", 0), 0u) << selected()->name();
+    EXPECT_FALSE(selected()->filePath());
+    EXPECT_NE(std::find_if(s.projectTabs().begin(), s.projectTabs().end(),
+                           [](const projectTabPtr& t) { return t->name() == "Kept"; }),
+              s.projectTabs().end());
+    EXPECT_FALSE(suppressPermissionPanel);
+
+    QMainWindow* window = app->mainWindow();
+    EXPECT_EQ(window->objectName(), "stagewright");
+    EXPECT_EQ(window->minimumSize(), QSize(1300, 700));
+    EXPECT_EQ(window->size(), QSize(1300, 700));
+    EXPECT_EQ(window->windowTitle(), mainWindowTitle(selected()));
+    // Only the main window opens at launch.
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible()) EXPECT_EQ(top, window) << top->metaObject()->className();
+
+    test::saveScreenshot(window, "editor-light");
+    Theme::setDark(true);
+    s.setIsDark(true);
+    EXPECT_TRUE(Theme::isDark());
+    test::saveScreenshot(window, "editor-dark");
+    s.setIsDark(false);
+    EXPECT_FALSE(Theme::isDark());
+}
+
+TEST(ShellText, TitleFollowsFileThenNameThenUntitled) {
+    auto named = projectTab::make(UUID(), "Untitled 2");
+    auto withFile = projectTab::make(UUID(), "Meadow");
+    withFile->setFilePath("/tmp/My Levels/Meadow.plist");
+    const struct {
+        projectTabPtr tab;
+        QString title;
+    } cases[] = {
+        {nullptr, "Level: Untitled"},
+        {named, "Level: Untitled 2"},
+        {withFile, "Level: /tmp/My Levels/Meadow.plist"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(mainWindowTitle(c.tab), c.title);
+
+    auto url = projectTab::make(UUID(), "x");
+    url->setFilePath("file:///tmp/My%20Levels/A.plist");
+    EXPECT_EQ(mainWindowTitle(url), "Level: /tmp/My Levels/A.plist");
+
+    EXPECT_EQ(saveErrorsMessage({"one", "two", "three"}),
+              "The save failed with the following errors:\none\ntwo\nthree");
+    EXPECT_EQ(duplicateFileName(nullptr), "_copy");
+    EXPECT_EQ(duplicateFileName(withFile), "Meadow_copy");
+}
+
+TEST_F(ShellTest, MenusCarryTheirShortcutsAndFollowTheModel) {
+    const struct {
+        const char* title;
+        QKeySequence keys;
+    } shortcuts[] = {
+        {"New Workspace...", QKeySequence("Ctrl+Shift+W")},
+        {"Open Workspace...", QKeySequence("Ctrl+Shift+K")},
+        {"New Level", QKeySequence("Ctrl+Shift+N")},
+        {"Open Level...", QKeySequence("Ctrl+Shift+L")},
+        {"Save", QKeySequence("Ctrl+S")},
+        {"Duplicate...", QKeySequence("Ctrl+Shift+D")},
+        {"Move To...", QKeySequence("Ctrl+Shift+M")},
+        {"Close Level", QKeySequence("Ctrl+Shift+O")},
+        {"Cut", QKeySequence("Ctrl+X")},
+        {"Copy", QKeySequence("Ctrl+C")},
+        {"Paste", QKeySequence("Ctrl+V")},
+        {"Delete", QKeySequence("Ctrl+Backspace")},
+        {"Quit Stagewright", QKeySequence("Ctrl+Q")},
+    };
+    for (const auto& s : shortcuts) {
+        QAction* action = app->action(QString::fromLatin1(s.title));
+        ASSERT_TRUE(action) << s.title;
+        EXPECT_EQ(action->shortcut(), s.keys) << s.title;
+    }
+    QStringList menus;
+    for (QAction* m : app->menuBar()->actions())
+        menus << m->text();
+    EXPECT_EQ(menus, QStringList({"Stagewright", "File", "Edit", "Help"}));
+
+    app->show();
+    test::flush();
+    const projectTabPtr tab = selected();
+    ASSERT_TRUE(tab);
+    EXPECT_FALSE(app->action("Cut")->isEnabled());
+    EXPECT_FALSE(app->action("Paste")->isEnabled());
+    EXPECT_FALSE(app->action("Move To...")->isEnabled());
+    tab->setElementPhase(selectionPhase::Selected);
+    for (const char* t : {"Cut", "Copy", "Delete"})
+        EXPECT_TRUE(app->action(t)->isEnabled()) << t;
+    tab->setElementPhase(selectionPhase::NotSelected);
+    EXPECT_FALSE(app->action("Copy")->isEnabled());
+    // Without a scene the Edit actions do nothing.
+    tab->setElementPhase(selectionPhase::Selected);
+    app->action("Delete")->trigger();
+    app->action("Copy")->trigger();
+    EXPECT_FALSE(app->settings().objectToCopy());
+
+    app->action("Github Pages")->trigger();
+    app->action("Privacy Policy")->trigger();
+    ASSERT_EQ(opener->opened.size(), 2u);
+    EXPECT_EQ(opener->opened[0].scheme(), "https");
+}
+
+TEST_F(ShellTest, SaveAndDuplicateGoThroughTheExporter) {
+    app->show();
+    test::flush();
+    // An untitled level: the exporter proposes no name; a cancelled exporter writes nothing.
+    dialogs->paths = {std::nullopt};
+    app->action("Save")->trigger();
+    ASSERT_EQ(dialogs->proposedNames.size(), 1u);
+    EXPECT_EQ(dialogs->proposedNames[0], "");
+    EXPECT_FALSE(selected()->filePath());
+
+    selected()->setFilePath(tempFile("Meadow.plist"));
+    dialogs->paths = {std::nullopt};
+    app->action("Duplicate...")->trigger();
+    EXPECT_EQ(dialogs->proposedNames.back(), "Meadow_copy");
+
+    // A save into a folder that is not there fails with its reasons and leaves no file behind.
+    const std::string missing = dir.path().toStdString() + "/gone/Level.plist";
+    dialogs->paths = {missing};
+    app->action("Duplicate...")->trigger();
+    ASSERT_EQ(dialogs->alerts.size(), 1u);
+    EXPECT_TRUE(dialogs->alerts[0].startsWith("Save Failed|The save failed with the following errors:\n"));
+    EXPECT_FALSE(dialogs->alerts[0].endsWith('\n'));
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(missing)));
+}
+
+TEST_F(ShellTest, MoveToMovesTheFileAndTheTabFollows) {
+    app->show();
+    test::flush();
+    const std::string from = tempFile("Level.plist", "level");
+    const std::string to = dir.path().toStdString() + "/Moved.plist";
+    selected()->setFilePath(from);
+    EXPECT_TRUE(app->action("Move To...")->isEnabled());
+    dialogs->paths = {to};
+    app->action("Move To...")->trigger();
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(from)));
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(to)));
+    EXPECT_EQ(selected()->filePath(), to);
+    EXPECT_EQ(app->mainWindow()->windowTitle(), QString::fromStdString("Level: " + to));
+
+    // A destination that exists is never replaced.
+    const std::string other = tempFile("Other.plist", "other");
+    dialogs->paths = {other};
+    app->action("Move To...")->trigger();
+    EXPECT_EQ(selected()->filePath(), to);
+    QFile kept(QString::fromStdString(other));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "other");
+}
+
+TEST_F(ShellTest, RecentMenuAndWorkspaceCommandsFailSafely) {
+    workingSpacePath.clear();
+    const std::string present = tempFile("Here.plist");
+    app->settings().setRecentDocumentItemsList({{"Here.plist", dir.path().toStdString() + "/", UUID()},
+                                                {"Gone.plist", dir.path().toStdString() + "/", UUID()}});
+    QList<QAction*> entries = app->recentMenu()->actions();
+    ASSERT_EQ(entries.size(), 4); // two entries, a separator, Clear Menu
+    EXPECT_EQ(entries[0]->text(), "Here.plist");
+    EXPECT_TRUE(entries[0]->isEnabled());
+    EXPECT_FALSE(entries[1]->isEnabled());
+    EXPECT_TRUE(entries[2]->isSeparator());
+    EXPECT_EQ(entries[3]->text(), "Clear Menu");
+    EXPECT_FALSE(entries[3]->isEnabled());
+    // Triggered anyway, with no workspace it touches nothing (and makes no database here).
+    entries[3]->trigger();
+    EXPECT_EQ(app->settings().recentDocumentItemsList().size(), 2u);
+    EXPECT_FALSE(QFileInfo::exists("editor.xspace"));
+    const auto tabsBefore = app->settings().projectTabs().size();
+    entries[1]->trigger();
+    EXPECT_EQ(app->settings().projectTabs().size(), tabsBefore);
+
+    // A workspace that cannot be made is reported and not opened.
+    const std::string blocked = tempFile("plainfile") + "/Workspace/";
+    dialogs->paths = {blocked};
+    app->action("New Workspace...")->trigger();
+    ASSERT_EQ(dialogs->alerts.size(), 1u);
+    EXPECT_TRUE(dialogs->alerts[0].startsWith("Workspace Not Created|"));
+    EXPECT_TRUE(workingSpacePath.empty());
+}
+
+TEST_F(ShellTest, UnsavedChangesAreAskedAboutBeforeTheyGo) {
+    app->show();
+    test::flush();
+    const projectTabPtr tab = selected();
+    tab->setIsProjectDirty(true);
+
+    dialogs->discard = false;
+    app->action("Close Level")->trigger();
+    EXPECT_EQ(dialogs->questions, 1);
+    EXPECT_EQ(selected(), tab);
+    app->quitApplication();
+    EXPECT_EQ(dialogs->questions, 2);
+    EXPECT_TRUE(app->mainWindow()->isVisible());
+
+    dialogs->discard = true;
+    app->action("Close Level")->trigger();
+    EXPECT_EQ(dialogs->questions, 3);
+    const auto& tabs = app->settings().projectTabs();
+    EXPECT_EQ(std::find(tabs.begin(), tabs.end(), tab), tabs.end());
+}
+
+TEST(TextDocumentTest, ReadsRegularFilesAndWritesPlainUtf8) {
+    QTemporaryDir dir;
+    const std::string root = dir.path().toStdString();
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        std::optional<std::string> text;
+    } cases[] = {
+        {"plain.plist", "<plist/>", "<plist/>"},
+        {"empty.plist", "", ""},
+        {"accents.plist", "caf\xC3\xA9", "caf\xC3\xA9"},
+        {"broken.plist",
+         "a\xFF"
+         "b",
+         "a\xEF\xBF\xBD"
+         "b"},
+    };
+    for (const auto& c : cases) {
+        QFile file(QString::fromStdString(root + "/" + c.name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        const auto read = TextDocument::read(root + "/" + c.name);
+        ASSERT_TRUE(read) << c.name;
+        EXPECT_EQ(read->text, *c.text) << c.name;
+    }
+    for (const std::string bad : {root, root + "/missing.plist"}) {
+        TextDocumentError error{};
+        EXPECT_FALSE(TextDocument::read(bad, &error)) << bad;
+        EXPECT_EQ(error, TextDocumentError::fileReadCorruptFile);
+    }
+    EXPECT_EQ(TextDocument{"caf\xC3\xA9"}.fileContents(), QByteArray("caf\xC3\xA9"));
+    EXPECT_TRUE(TextDocument::fileFilter().contains("*.plist"));
+}
+
+TEST(SampleWorkspaceTest, MadeTwiceKeepsTheUsersEdits) {
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString() + "/Sample/";
+    ASSERT_TRUE(prepareSampleWorkspace(folder));
+    const QString level = QString::fromStdString(folder + std::string(sampleLevelPath));
+    ASSERT_TRUE(QFileInfo(level).isFile());
+    EXPECT_TRUE(QFileInfo(level).isWritable());
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(folder + "editor.xspace")));
+    {
+        QFile edit(level);
+        ASSERT_TRUE(edit.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        edit.write("edited");
+    }
+    ASSERT_TRUE(prepareSampleWorkspace(folder));
+    QFile kept(level);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "edited");
+}
+
+} // namespace
+} // namespace stagewright
