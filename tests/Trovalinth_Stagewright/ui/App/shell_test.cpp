@@ -123,7 +123,9 @@ TEST_F(ShellTest, FirstAppearanceReplacesThePlaceholdersAndAllowsThePrompt) {
     EXPECT_EQ(window->windowTitle(), mainWindowTitle(selected()));
     // Only the main window opens at launch.
     for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->isVisible()) EXPECT_EQ(top, window) << top->metaObject()->className();
+        if (top->isVisible()) {
+            EXPECT_EQ(top, window) << top->metaObject()->className();
+        }
 
     test::saveScreenshot(window, "editor-light");
     Theme::setDark(true);
@@ -338,7 +340,7 @@ TEST(TextDocumentTest, ReadsRegularFilesAndWritesPlainUtf8) {
         ASSERT_TRUE(read) << c.name;
         EXPECT_EQ(read->text, *c.text) << c.name;
     }
-    for (const std::string bad : {root, root + "/missing.plist"}) {
+    for (const std::string& bad : {root, root + "/missing.plist"}) {
         TextDocumentError error{};
         EXPECT_FALSE(TextDocument::read(bad, &error)) << bad;
         EXPECT_EQ(error, TextDocumentError::fileReadCorruptFile);
