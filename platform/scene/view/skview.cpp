@@ -2,8 +2,10 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QResizeEvent>
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -94,8 +96,38 @@ void SKView::stepFrame() {
     keep->tick(now);
 }
 
+void SKView::setZoom(double factor) {
+    const double z = std::isfinite(factor) ? std::max(0.0, factor) : 0.0;
+    if (z == zoom_) return;
+    zoom_ = z;
+    update();
+}
+
+void SKView::setCornerRadius(double radius) {
+    cornerRadius_ = std::max(0.0, radius);
+    update();
+}
+
+QPointF SKView::unzoomed(const QPointF& p) const {
+    if (zoom_ == 1 || zoom_ <= 0) return p;
+    const QPointF centre(width() / 2.0, height() / 2.0);
+    return centre + (p - centre) / zoom_;
+}
+
 void SKView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    if (zoom_ <= 0) return; // zoomed to nothing
+    if (zoom_ != 1) {
+        painter.translate(width() / 2.0, height() / 2.0);
+        painter.scale(zoom_, zoom_);
+        painter.translate(-width() / 2.0, -height() / 2.0);
+    }
+    if (cornerRadius_ > 0) {
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(rect()), cornerRadius_, cornerRadius_);
+        painter.setClipPath(clip);
+        painter.setRenderHint(QPainter::Antialiasing);
+    }
     if (!scene_) {
         painter.fillRect(rect(), Qt::black);
         return;
@@ -140,19 +172,19 @@ int buttonOf(Qt::MouseButton b) {
 } // namespace
 
 void SKView::mousePressEvent(QMouseEvent* event) {
-    if (!scene_) return;
+    if (!scene_ || zoom_ <= 0) return;
     auto keep = scene_;
     syncViewSize();
-    const QPointF p = event->position();
+    const QPointF p = unzoomed(event->position());
     keep->handleMouseDown({p.x(), p.y()}, event->type() == QEvent::MouseButtonDblClick ? 2 : 1,
                           buttonOf(event->button()), modifiers(event));
 }
 
 void SKView::mouseMoveEvent(QMouseEvent* event) {
-    if (!scene_ || event->buttons() == Qt::NoButton) return;
+    if (!scene_ || zoom_ <= 0 || event->buttons() == Qt::NoButton) return;
     auto keep = scene_;
     syncViewSize();
-    const QPointF p = event->position();
+    const QPointF p = unzoomed(event->position());
     const Qt::MouseButton held = event->buttons() & Qt::LeftButton    ? Qt::LeftButton
                                  : event->buttons() & Qt::RightButton ? Qt::RightButton
                                                                       : Qt::MiddleButton;
@@ -160,10 +192,10 @@ void SKView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void SKView::mouseReleaseEvent(QMouseEvent* event) {
-    if (!scene_) return;
+    if (!scene_ || zoom_ <= 0) return;
     auto keep = scene_;
     syncViewSize();
-    const QPointF p = event->position();
+    const QPointF p = unzoomed(event->position());
     keep->handleMouseUp({p.x(), p.y()}, buttonOf(event->button()), modifiers(event));
 }
 

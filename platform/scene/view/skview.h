@@ -30,6 +30,16 @@ public:
     int preferredFramesPerSecond() const { return preferredFps_; }
     void setPreferredFramesPerSecond(int fps);
 
+    // Zoom: the view is drawn scaled by this factor about its centre (0 draws nothing), and mouse
+    // positions get the inverse before they reach the scene. The scene's size never changes.
+    double zoom() const { return zoom_; }
+    void setZoom(double factor);
+    // Radius of the rounded clip of the drawn scene (0: square corners).
+    double cornerRadius() const { return cornerRadius_; }
+    void setCornerRadius(double radius);
+    // A widget position in the scene view's own, unzoomed points.
+    QPointF unzoomed(const QPointF& position) const;
+
     // Sets the six debug flags below from an option set.
     void setDebugOptions(SKViewDebugOptions options);
     SKViewDebugOptions debugOptions() const;
@@ -66,6 +76,8 @@ private:
     QElapsedTimer elapsed_;
     bool paused_ = false;
     int preferredFps_ = 60;
+    double zoom_ = 1;
+    double cornerRadius_ = 0;
     double fps_ = 0;
     double lastFrameTime_ = -1;
     SKRenderStats lastStats_;

@@ -1,0 +1,349 @@
+#include "Trovalinth_Stagewright/Views/MainWindow/MainMenu_Mac.h"
+
+#include "Trovalinth_Stagewright/Model/Extensions.h"
+#include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
+#include "Trovalinth_Stagewright/Model/UserDefaults.h"
+#include "Trovalinth_Stagewright/Views/Foundation/Symbols.h"
+#include "Trovalinth_Stagewright/Views/Foundation/Theme.h"
+#include "Trovalinth_Stagewright/Views/Foundation/UpdatePass.h"
+#include "platform/foundation/output.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QShowEvent>
+#include <QStandardPaths>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace stagewright {
+
+namespace {
+
+// The stored panel origin: a coordinate of exactly 0 (or absent) stands for 320.
+double storedCoordinate(const std::string& key) {
+    const double value = UserDefaults::standard().doubleForKey(key);
+    return value == 0 ? 320 : value;
+}
+
+} // namespace
+
+std::function<QDialog*(SceneSettings&, QWidget*)>& MainMenu_Mac::firstUseFactory() {
+    static std::function<QDialog*(SceneSettings&, QWidget*)> factory;
+    return factory;
+}
+
+std::function<QWidget*(SceneSettings&, projectTabPtr)>& MainMenu_Mac::floatingContentFactory() {
+    static std::function<QWidget*(SceneSettings&, projectTabPtr)> factory;
+    return factory;
+}
+
+std::function<void(QWidget*, const std::string&, std::function<void(const FolderChooserAnswer&)>)>&
+MainMenu_Mac::folderChooser() {
+    static std::function<void(QWidget*, const std::string&, std::function<void(const FolderChooserAnswer&)>)>
+        chooser = [](QWidget* parent, const std::string& directory,
+                     std::function<void(const FolderChooserAnswer&)> done) {
+            auto* dialog = new QFileDialog(parent, QString(), QString::fromStdString(directory));
+            dialog->setFileMode(QFileDialog::Directory);
+            dialog->setOption(QFileDialog::ShowDirsOnly);
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, done](int result) {
+                if (result != QDialog::Accepted) {
+                    done(std::nullopt);
+                    return;
+                }
+                std::vector<std::string> urls;
+                for (const QString& file : dialog->selectedFiles())
+                    urls.push_back(file.toStdString());
+                done(FolderChooserResult(std::move(urls)));
+            });
+            dialog->open();
+        };
+    return chooser;
+}
+
+MainMenu_Mac::MainMenu_Mac(SceneSettings& settings, QWidget* parent)
+    : QWidget(parent), settings_(settings), selectedTab_(settings.selectedProjectTab()) {
+    setObjectName(QStringLiteral("mainMenu"));
+
+    column_ = new QWidget(this);
+    column_->setObjectName(QStringLiteral("mainColumn"));
+    auto* column = new QVBoxLayout(column_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // Top row.
+    auto* top = new QWidget(column_);
+    top->setObjectName(QStringLiteral("topRow"));
+    top->setFixedHeight(topRowHeight);
+    auto* row = new QHBoxLayout(top);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto* library =
+        makeTopButton(QStringLiteral("sidebar.left"), QStringLiteral("Toggle Object Library"), 6, 5, row);
+    auto* floating = makeTopButton(QStringLiteral("filemenu.and.pointer.arrow"),
+                                   QStringLiteral("Toggle Floating Menu"), 6, 10, row);
+    tabStrip_ = new SegmentedControlView(settings_, top);
+    row->addWidget(tabStrip_, 1);
+    auto* add = makeTopButton(QStringLiteral("plus"), QStringLiteral("Add new level"), 0, 6, row);
+    auto* inspector = makeTopButton(QStringLiteral("sidebar.squares.right"),
+                                    QStringLiteral("Toggle Object Properties"), 0, 10, row);
+    connect(library, &QToolButton::clicked, this, [this] { toggleObjectLibrary(); });
+    connect(floating, &QToolButton::clicked, this, [this] { toggleFloatingMenu(); });
+    connect(add, &QToolButton::clicked, this, [this] { addNewLevel(); });
+    connect(inspector, &QToolButton::clicked, this, [this] { toggleObjectProperties(); });
+    column->addWidget(top);
+
+    // Body: the library column, the workspace area, the inspector pane.
+    auto* body = new QWidget(column_);
+    body->setObjectName(QStringLiteral("body"));
+    auto* bodyRow = new QHBoxLayout(body);
+    bodyRow->setContentsMargins(0, 0, 0, 0);
+    bodyRow->setSpacing(0);
+    librarySlot_ = new QWidget(body);
+    librarySlot_->setObjectName(QStringLiteral("librarySlot"));
+    librarySlot_->setFixedWidth(250);
+    librarySlot_->setVisible(false);
+    workspaceArea_ = new projectWorkspaceArea(settings_, body);
+    inspectorSlot_ = new QWidget(body);
+    inspectorSlot_->setObjectName(QStringLiteral("inspectorSlot"));
+    inspectorSlot_->setVisible(settings_.isInspectorPresented());
+    bodyRow->addWidget(librarySlot_);
+    bodyRow->addWidget(workspaceArea_, 1);
+    bodyRow->addWidget(inspectorSlot_);
+    column->addWidget(body, 1);
+
+    footer_ = new FooterView(settings_, column_);
+    footer_->setFixedHeight(footerHeight);
+    column->addWidget(footer_);
+
+    new WindowAccessor([this](QWidget* window) { promptForWorkspaceIfNeeded(window); }, column_);
+
+    // The command bars float over the bottom corners, above the column.
+    sceneBarSlot_ = new QWidget(this);
+    sceneBarSlot_->setObjectName(QStringLiteral("sceneCommandBarSlot"));
+    fileBarSlot_ = new QWidget(this);
+    fileBarSlot_->setObjectName(QStringLiteral("fileCommandBarSlot"));
+    for (QWidget* slot : {sceneBarSlot_, fileBarSlot_}) {
+        slot->setAttribute(Qt::WA_TransparentForMouseEvents);
+        slot->resize(0, 0);
+        slot->raise();
+    }
+
+    auto& pass = UpdatePass::shared();
+    pass.follow(&settings_, &SceneSettings::changed);
+    pass.present(this, [this] { refresh(); });
+    connect(&settings_, &SceneSettings::changed, this,
+            [this] { selectedTab_ = settings_.selectedProjectTab(); });
+    connect(&settings_, &SceneSettings::isDarkChanged, this, [this] { Theme::setDark(settings_.isDark()); });
+    connect(&Theme::instance(), &Theme::darkChanged, this, [this] { applyTheme(); });
+    Theme::setDark(settings_.isDark());
+    applyTheme();
+    setMinimumSize(640, 360);
+}
+
+MainMenu_Mac::~MainMenu_Mac() {
+    UpdatePass::shared().release(this);
+    if (firstUseSheet_) delete firstUseSheet_.data();
+}
+
+QToolButton* MainMenu_Mac::makeTopButton(const QString& symbol, const QString& name, int leading,
+                                         int trailing, QLayout* into) {
+    auto* button = new QToolButton(this);
+    button->setObjectName(name);
+    button->setToolTip(name);
+    button->setAccessibleName(name);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setProperty("symbol", symbol);
+    const int glyph = Theme::pixelSize(TextStyle::title);
+    button->setIcon(symbolIcon(symbol));
+    button->setIconSize(QSize(glyph, glyph));
+    button->setFixedSize(glyph + 8, glyph + 8);
+    button->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 8px; padding: 4px; }"
+                                         "QToolButton:hover { background: rgba(128,128,128,51); }"
+                                         "QToolButton:pressed { background: rgba(128,128,128,90); }"));
+    auto* box = static_cast<QHBoxLayout*>(into);
+    if (leading) box->addSpacing(leading);
+    box->addWidget(button);
+    if (trailing) box->addSpacing(trailing);
+    topButtons_.push_back(button);
+    return button;
+}
+
+QToolButton* MainMenu_Mac::topButton(const QString& name) const {
+    for (QToolButton* b : topButtons_)
+        if (b->objectName() == name) return b;
+    return nullptr;
+}
+
+FloatingWindowController* MainMenu_Mac::floatingController() const {
+    return qobject_cast<FloatingWindowController*>(settings_.floatingWindowController());
+}
+
+void MainMenu_Mac::applyTheme() {
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Theme::color(ThemeRole::settingsV1));
+    column_->setPalette(p);
+    column_->setAutoFillBackground(true);
+    for (QToolButton* b : topButtons_)
+        b->setIcon(symbolIcon(b->property("symbol").toString()));
+    update();
+}
+
+void MainMenu_Mac::refresh() {
+    selectedTab_ = settings_.selectedProjectTab();
+    librarySlot_->setVisible(sidebar_ != NavigationSplitViewVisibility::detailOnly);
+    inspectorSlot_->setVisible(settings_.isInspectorPresented());
+}
+
+void MainMenu_Mac::setIsShowingLeftSidebar(NavigationSplitViewVisibility visibility) {
+    sidebar_ = visibility;
+    refresh();
+}
+
+void MainMenu_Mac::toggleObjectLibrary() {
+    setIsShowingLeftSidebar(sidebar_ == NavigationSplitViewVisibility::detailOnly
+                                ? NavigationSplitViewVisibility::automatic
+                                : NavigationSplitViewVisibility::detailOnly);
+}
+
+void MainMenu_Mac::toggleFloatingMenu() {
+    settings_.setPopoutMenuDisplayed(!settings_.popoutMenuDisplayed());
+    FloatingWindowController* controller = floatingController();
+    if (controller && controller->isVisible()) {
+        controller->setIsVisible(false);
+        controller->orderOut();
+        settings_.setMenuHiddenByButton(true);
+        return;
+    }
+    if (controller) {
+        controller->setIsVisible(true);
+        controller->orderFront();
+    }
+    settings_.setMenuHiddenByButton(false);
+}
+
+void MainMenu_Mac::addNewLevel() {
+    settings_.newLevel();
+}
+
+void MainMenu_Mac::toggleObjectProperties() {
+    settings_.setIsInspectorPresented(!settings_.isInspectorPresented());
+}
+
+void MainMenu_Mac::hideFloatingMenu() {
+    if (FloatingWindowController* controller = floatingController()) {
+        controller->setIsVisible(false);
+        controller->orderOut();
+    }
+}
+
+void MainMenu_Mac::reshowFloatingMenu() {
+    settings_.setPopoutMenuDisplayed(!settings_.popoutMenuDisplayed());
+    if (FloatingWindowController* controller = floatingController()) {
+        controller->setIsVisible(true);
+        controller->orderFront();
+    }
+}
+
+void MainMenu_Mac::showFloatingMenu() {
+    const QPoint origin(int(storedCoordinate("menuPosX_navViewEdit")),
+                        int(storedCoordinate("menuPosY_navViewEdit")));
+    FloatingWindowController* controller = floatingController();
+    if (controller) {
+        controller->setIsVisible(true);
+        controller->orderFront();
+    } else {
+        QWidget* content = floatingContentFactory()
+                               ? floatingContentFactory()(settings_, settings_.selectedProjectTab())
+                               : nullptr;
+        // Owned by the shared model, so the panel lives as long as the editor's state.
+        controller = new FloatingWindowController(origin, content, &settings_);
+        controller->showWindow();
+        controller->setIsVisible(true);
+        controller->orderFront();
+    }
+    settings_.setFloatingWindowController(controller);
+}
+
+void MainMenu_Mac::showFirstUseIfNeeded() {
+    if (firstTimeViewDisplayed) return;
+    showingFirstUse_ = !showingFirstUse_;
+    UserDefaults::standard().setBool("firstTimeViewDisplayed", true);
+}
+
+void MainMenu_Mac::promptForWorkspaceIfNeeded(QWidget*) {
+    if (workspacePathMissing && firstTimeViewDisplayed) {
+        showOpenWorkPanel_ = !showOpenWorkPanel_;
+        hideFloatingMenu();
+        if (showOpenWorkPanel_ && folderChooser()) {
+            const std::string directory =
+                !workingSpacePath.empty()
+                    ? workingSpacePath
+                    : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString();
+            QPointer<MainMenu_Mac> self(this);
+            folderChooser()(this, directory, [self](const FolderChooserAnswer& answer) {
+                if (!self) return;
+                self->showOpenWorkPanel_ = false;
+                if (answer)
+                    self->openWorkspaceChosen(*answer);
+                else
+                    self->reshowFloatingMenu();
+            });
+        }
+    }
+    workspacePathMissing = false;
+    firstTimeViewDisplayed = true;
+}
+
+void MainMenu_Mac::openWorkspaceChosen(const FolderChooserResult& result) {
+    reshowFloatingMenu();
+    if (const auto* error = std::get_if<std::string>(&result)) {
+        platform::printLine(*error);
+        return;
+    }
+    const auto& urls = std::get<std::vector<std::string>>(result);
+    if (urls.empty()) return;
+    settings_.openWorkspace(urls.front());
+}
+
+void MainMenu_Mac::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (event->spontaneous()) return;
+    showFirstUseIfNeeded();
+    showFloatingMenu();
+    if (showingFirstUse_ && !firstUseSheet_ && firstUseFactory()) {
+        QDialog* sheet = firstUseFactory()(settings_, this);
+        if (sheet) {
+            firstUseSheet_ = sheet;
+            sheet->setWindowModality(Qt::WindowModal);
+            connect(sheet, &QDialog::finished, this, [this] {
+                showingFirstUse_ = false;
+                reshowFloatingMenu();
+            });
+            sheet->open();
+            hideFloatingMenu();
+        }
+    }
+    layoutBars();
+}
+
+void MainMenu_Mac::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutBars();
+}
+
+void MainMenu_Mac::layoutBars() {
+    column_->setGeometry(rect());
+    // The bars' slots cover the window, aligned to the bottom corners; their content sizes them.
+    for (QWidget* slot : {sceneBarSlot_, fileBarSlot_}) {
+        const QSize hint = slot->layout() ? slot->sizeHint() : QSize(0, 0);
+        const int x = slot == sceneBarSlot_ ? 0 : width() - hint.width();
+        slot->setGeometry(x, height() - hint.height(), hint.width(), hint.height());
+        slot->raise();
+    }
+}
+
+} // namespace stagewright

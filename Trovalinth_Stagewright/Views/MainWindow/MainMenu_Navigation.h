@@ -1,0 +1,102 @@
+#pragma once
+// The floating panel's controller and the project tab strip of the main window's top row.
+
+#include "Trovalinth_Stagewright/Model/SceneSettings.h"
+
+#include <QHash>
+#include <QMessageBox>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+class QHBoxLayout;
+class QScrollArea;
+class QToolButton;
+
+namespace stagewright {
+
+// Owns the floating panel: a frameless, translucent tool window with a shadow that stays above the main
+// window, hides while the application is inactive and comes back when it is active again. isVisible is
+// the editor's own record (true after the editor last showed the panel, false after it last hid it); the
+// application hiding the panel does not change it. The panel is never destroyed while the controller
+// lives.
+class FloatingWindowController : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int panelWidth = 510;
+    static constexpr int panelHeight = 300;
+
+    // Builds the panel at the origin (top-left, global coordinates) with the content in its slot.
+    FloatingWindowController(QPoint origin, QWidget* content, QObject* parent = nullptr);
+    ~FloatingWindowController() override;
+
+    bool isVisible() const { return isVisible_; }
+    void setIsVisible(bool visible) { isVisible_ = visible; }
+
+    QWidget* window() const { return panel_; }
+    // Orders the panel to the front / out.
+    void orderFront();
+    void orderOut();
+    // showWindow: shows the panel.
+    void showWindow();
+
+private:
+    void applicationStateChanged(Qt::ApplicationState state);
+
+    QPointer<QWidget> panel_;
+    bool isVisible_ = false;
+    // The panel was hidden because the application became inactive.
+    bool hiddenWhileInactive_ = false;
+};
+
+// Sidebar visibility of the editor body's split view.
+enum class NavigationSplitViewVisibility { automatic, all, doubleColumn, detailOnly };
+
+// The project tab strip: one button per open tab, keyed by the tab's id, centred in exactly the width
+// the window gives it, scrolling sideways without indicators. A tab's close box closes it, after the
+// unsaved-changes alert when the tab is dirty. Every change of tabSelected, whoever makes it, selects the
+// tab with that id (or none) and empties nodeListItemSelected.
+class SegmentedControlView : public QWidget {
+    Q_OBJECT
+public:
+    explicit SegmentedControlView(SceneSettings& settings, QWidget* parent = nullptr);
+    ~SegmentedControlView() override;
+
+    // The tab button of the id (nullptr: none); its close box is closeBox(id).
+    QToolButton* tabButton(const UUID& id) const;
+    QToolButton* closeBox(const UUID& id) const;
+    // The ids of the buttons, left to right.
+    std::vector<UUID> buttonIds() const;
+    // The unsaved-changes alert while it is open.
+    QMessageBox* alert() const { return alert_; }
+    const std::optional<UUID>& sceneToClose() const { return sceneToClose_; }
+
+    void selectTab(const UUID& id);
+    void requestClose(const UUID& id);
+    void discardAndClose();
+    void selectedTabChanged(const UUID& id);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct Row {
+        QWidget* box = nullptr;
+        QToolButton* button = nullptr;
+        QToolButton* close = nullptr;
+    };
+    void rebuild();
+    void refresh();
+    void styleRow(const projectTab& tab, Row& row);
+
+    SceneSettings& settings_;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* content_ = nullptr;
+    QHBoxLayout* row_ = nullptr;
+    QHash<QString, Row> rows_;
+    std::vector<std::pair<projectTabPtr, QMetaObject::Connection>> tabConnections_;
+    QPointer<QMessageBox> alert_;
+    std::optional<UUID> sceneToClose_;
+};
+
+} // namespace stagewright

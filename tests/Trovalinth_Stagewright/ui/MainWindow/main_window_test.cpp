@@ -1,0 +1,516 @@
+#include "../ui_support.h"
+#include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
+#include "Trovalinth_Stagewright/Model/PermissionManager.h"
+#include "Trovalinth_Stagewright/Model/UserDefaults.h"
+#include "Trovalinth_Stagewright/Views/MainWindow/MainMenu_Mac.h"
+#include "platform/foundation/files.h"
+#include "platform/foundation/output.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+using namespace stagewright;
+
+namespace {
+
+// A main window on its own editor state: temporary user defaults, the workspace globals cleared, the
+// access prompt scripted, and three tabs opened from the fixture level file (the second one dirty).
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::installTheme();
+        ASSERT_TRUE(folder.isValid());
+        workingSpacePath.clear();
+        firstTimeViewDisplayed = true;
+        workspacePathMissing = false;
+        prompt = std::make_shared<ScriptedAccessPrompt>();
+        OpenPanelManager::setApplicationPrompt(prompt);
+        suppressPermissionPanel = false;
+        savedOpener = FooterView::folderOpener();
+        savedChooser = MainMenu_Mac::folderChooser();
+        savedFirstUse = MainMenu_Mac::firstUseFactory();
+        MainMenu_Mac::folderChooser() = [this](QWidget*, const std::string& directory,
+                                               std::function<void(const FolderChooserAnswer&)> done) {
+            choosers.push_back(directory);
+            pendingChooser = std::move(done);
+        };
+        settings = std::make_unique<SceneSettings>();
+        // The start-up read the (empty) store: a later run unless a test says otherwise.
+        firstTimeViewDisplayed = true;
+        workspacePathMissing = false;
+    }
+
+    void TearDown() override {
+        window.reset();
+        settings.reset();
+        test::flush();
+        FooterView::folderOpener() = savedOpener;
+        MainMenu_Mac::folderChooser() = savedChooser;
+        MainMenu_Mac::firstUseFactory() = savedFirstUse;
+        OpenPanelManager::setApplicationPrompt(nullptr);
+        suppressPermissionPanel = true;
+        workingSpacePath.clear();
+        firstTimeViewDisplayed = true;
+        workspacePathMissing = false;
+        Theme::setDark(false);
+    }
+
+    std::string levelFile(const std::string& name) {
+        QDir(folder.path()).mkpath("My Levels");
+        const std::string target = folder.path().toStdString() + "/My Levels/" + name + ".plist";
+        const auto bytes =
+            platform::files::readFile(std::string(TROVALINTH_FIXTURES) + "/records/level_full.plist");
+        EXPECT_TRUE(bytes);
+        EXPECT_TRUE(platform::files::atomicWrite(target, bytes.value_or("")));
+        return target;
+    }
+
+    // Three tabs on fixture levels, "Forest" selected at the end, "Caves" dirty.
+    void openThreeTabs() {
+        const UUID placeholder = settings->projectTabs().front()->id();
+        for (const char* name : {"Meadow", "Caves", "Forest"}) {
+            const auto result = settings->openLevel(levelFile(name));
+            ASSERT_TRUE(result.opened) << result.message;
+        }
+        if (settings->projectTabs().size() == 4) settings->closeProjectTab(placeholder);
+        ASSERT_EQ(settings->projectTabs().size(), 3u);
+        settings->selectTab(settings->projectTabs()[2]);
+        settings->projectTabs()[1]->setIsProjectDirty(true);
+        test::flush();
+    }
+
+    void makeWindow(bool show = true) {
+        window = std::make_unique<MainMenu_Mac>(*settings);
+        window->resize(1100, 620);
+        if (show) {
+            window->show();
+            QCoreApplication::processEvents();
+        }
+        test::flush();
+    }
+
+    projectTabPtr tab(size_t i) const { return settings->projectTabs().at(i); }
+
+    QTemporaryDir folder;
+    std::shared_ptr<ScriptedAccessPrompt> prompt;
+    std::unique_ptr<SceneSettings> settings;
+    std::unique_ptr<MainMenu_Mac> window;
+    TemporaryUserDefaults defaults;
+    platform::CapturedOutput output;
+    std::vector<std::string> choosers;
+    std::function<void(const FolderChooserAnswer&)> pendingChooser;
+
+private:
+    std::function<void(const std::string&)> savedOpener;
+    std::function<void(QWidget*, const std::string&, std::function<void(const FolderChooserAnswer&)>)>
+        savedChooser;
+    std::function<QDialog*(SceneSettings&, QWidget*)> savedFirstUse;
+};
+
+// --- scene host
+
+TEST_F(MainWindowTest, OnlyTheSelectedTabsViewIsShownAndRunningAndAClickSwitches) {
+    openThreeTabs();
+    makeWindow();
+    projectWorkspaceArea* area = window->workspaceArea();
+    ASSERT_EQ(area->viewCount(), 3);
+    auto check = [&](size_t selected) {
+        for (size_t i = 0; i < 3; ++i) {
+            platform::SKView* view = area->sceneView(tab(i)->id());
+            ASSERT_NE(view, nullptr);
+            EXPECT_EQ(view->isVisibleTo(window.get()), i == selected) << i;
+            EXPECT_EQ(view->isPaused(), i != selected) << i;
+            EXPECT_NE(view->scene(), nullptr);
+            EXPECT_EQ(view->preferredFramesPerSecond(), 60);
+            EXPECT_TRUE(view->shouldCullNonVisibleNodes);
+            EXPECT_EQ(view->cornerRadius(), 12);
+        }
+    };
+    check(2);
+    platform::SKView* first = area->sceneView(tab(0)->id());
+    const auto firstScene = first->scene();
+
+    test::click(window->tabStrip()->tabButton(tab(0)->id()));
+    EXPECT_EQ(settings->tabSelected(), tab(0)->id());
+    EXPECT_EQ(settings->selectedProjectTab(), tab(0));
+    EXPECT_EQ(window->selectedTab(), tab(0));
+    check(0);
+    // Keyed by id: the same view and scene come back to the front, state kept.
+    EXPECT_EQ(area->sceneView(tab(0)->id()), first);
+    EXPECT_EQ(first->scene(), firstScene);
+}
+
+TEST_F(MainWindowTest, ViewsAreFramedToTheirSceneAndTheContentToTheScrollerSize) {
+    openThreeTabs();
+    makeWindow();
+    platform::SKView* view = window->workspaceArea()->sceneView(tab(2)->id());
+    const auto scene = view->scene();
+    EXPECT_EQ(view->size(), QSize(int(scene->size.width), int(scene->size.height)));
+    EXPECT_EQ(view->pos(), QPoint(0, 0));
+    settings->setScrollerViewSize({1024, 768});
+    test::flush();
+    EXPECT_EQ(window->workspaceArea()->content()->size(), QSize(1024, 768));
+}
+
+TEST_F(MainWindowTest, ATabWithNoSceneShowsAnEmptySceneOfTheFallbackSize) {
+    // Until the editor scene exists every tab shows the fallback; afterwards a new tab has a scene.
+    for (const UUID& id : {settings->projectTabs().front()->id(), UUID()}) {
+        const auto scene = sceneForTab(*settings, id);
+        ASSERT_NE(scene, nullptr);
+        if (id == UUID() || !settings->projectTabs().front()->currentScene()) {
+            EXPECT_EQ(scene->size.width, 500);
+            EXPECT_EQ(scene->size.height, 400);
+        }
+    }
+}
+
+TEST_F(MainWindowTest, ZoomTable) {
+    makeWindow();
+    platform::SKView* view = window->workspaceArea()->sceneView(settings->selectedProjectTab()->id());
+    ASSERT_NE(view, nullptr);
+    const struct {
+        const char* text;
+        double zoom;
+    } cases[] = {{"1.00", 1.0}, {"0.5", 0.5}, {"1.257", 1.26}, {"2", 2.0}, {"abc", 0.0}, {"", 0.0}};
+    for (const auto& c : cases) {
+        settings->setScaledValue(c.text);
+        test::flush();
+        EXPECT_DOUBLE_EQ(view->zoom(), c.zoom) << c.text;
+        EXPECT_DOUBLE_EQ(zoomFactor(c.text), c.zoom) << c.text;
+    }
+    // The view keeps its frame; positions go back through the inverse about the centre.
+    settings->setScaledValue("0.5");
+    test::flush();
+    const QPointF centre(view->width() / 2.0, view->height() / 2.0);
+    EXPECT_EQ(view->unzoomed(centre), centre);
+    EXPECT_EQ(view->unzoomed(centre + QPointF(10, -20)), centre + QPointF(20, -40));
+    EXPECT_EQ(view->size(), QSize(500, 400));
+}
+
+TEST_F(MainWindowTest, WindowAccessorReportsItsWindowOnceOnALaterTurn) {
+    QWidget host;
+    std::vector<QWidget*> reports;
+    new WindowAccessor([&](QWidget* w) { reports.push_back(w); }, &host);
+    EXPECT_TRUE(reports.empty()); // never during creation
+    std::vector<QWidget*> loose;
+    auto* alone = new WindowAccessor([&](QWidget* w) { loose.push_back(w); });
+    QCoreApplication::processEvents();
+    host.resize(300, 200);
+    host.show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0], &host);
+    ASSERT_EQ(loose.size(), 1u);
+    EXPECT_EQ(loose[0], nullptr);
+    delete alone;
+}
+
+// --- tab strip
+
+TEST_F(MainWindowTest, TabStripShowsOneButtonPerTabInOrderWithTheDirtyMark) {
+    openThreeTabs();
+    makeWindow();
+    SegmentedControlView* strip = window->tabStrip();
+    const std::vector<UUID> ids = {tab(0)->id(), tab(1)->id(), tab(2)->id()};
+    EXPECT_EQ(strip->buttonIds(), ids);
+    EXPECT_EQ(strip->tabButton(ids[0])->text(), "Meadow");
+    EXPECT_EQ(strip->tabButton(ids[1])->text(), "Caves*");
+    tab(1)->setIsProjectDirty(false);
+    test::flush();
+    EXPECT_EQ(strip->tabButton(ids[1])->text(), "Caves");
+}
+
+TEST_F(MainWindowTest, ClosingACleanTabIsImmediateAndADirtyOneAsksFirst) {
+    openThreeTabs();
+    makeWindow();
+    SegmentedControlView* strip = window->tabStrip();
+    const UUID clean = tab(2)->id(), dirty = tab(1)->id();
+
+    test::click(strip->closeBox(clean));
+    ASSERT_EQ(settings->projectTabs().size(), 2u);
+    EXPECT_EQ(strip->alert(), nullptr);
+    EXPECT_EQ(settings->selectedProjectTab(), tab(0)); // the first tab, not a neighbour
+    EXPECT_EQ(window->workspaceArea()->viewCount(), 2);
+    EXPECT_EQ(window->workspaceArea()->sceneView(clean), nullptr);
+
+    // Cancel keeps the dirty tab.
+    test::click(strip->closeBox(dirty));
+    QMessageBox* alert = strip->alert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->text(), "Changes have been made.");
+    EXPECT_EQ(alert->informativeText(), "Do you want to discard them?");
+    EXPECT_EQ(strip->sceneToClose(), dirty);
+    QTest::keyClick(alert, Qt::Key_Escape);
+    test::flush();
+    EXPECT_EQ(settings->projectTabs().size(), 2u);
+    EXPECT_TRUE(tab(1)->isProjectDirty());
+
+    // Discard closes it without saving.
+    test::click(strip->closeBox(dirty));
+    alert = strip->alert();
+    ASSERT_NE(alert, nullptr);
+    auto* discard = alert->findChild<QPushButton*>("discardButton");
+    ASSERT_NE(discard, nullptr);
+    EXPECT_EQ(alert->buttonRole(discard), QMessageBox::DestructiveRole);
+    QTest::mouseClick(discard, Qt::LeftButton);
+    test::flush();
+    ASSERT_EQ(settings->projectTabs().size(), 1u);
+    EXPECT_EQ(settings->projectTabs()[0]->name(), "Meadow");
+
+    // The last tab closed leaves one new untitled tab, selected.
+    test::click(strip->closeBox(tab(0)->id()));
+    ASSERT_EQ(settings->projectTabs().size(), 1u);
+    EXPECT_EQ(settings->selectedProjectTab(), tab(0));
+    EXPECT_EQ(strip->buttonIds(), std::vector<UUID>{tab(0)->id()});
+}
+
+TEST_F(MainWindowTest, EveryChangeOfTheSelectedIdSelectsThatTabAndEmptiesTheNodeSelection) {
+    openThreeTabs();
+    makeWindow();
+    settings->setNodeListItemSelected("node");
+    test::flush();
+    // Reselecting the selected id changes nothing.
+    test::click(window->tabStrip()->tabButton(tab(2)->id()));
+    EXPECT_EQ(settings->nodeListItemSelected(), "node");
+    // Any source: set from the model.
+    settings->setTabSelected(tab(1)->id());
+    test::flush();
+    EXPECT_EQ(settings->selectedProjectTab(), tab(1));
+    EXPECT_EQ(settings->nodeListItemSelected(), "");
+    // An id that no tab has selects none.
+    settings->setNodeListItemSelected("again");
+    settings->setTabSelected(UUID());
+    test::flush();
+    EXPECT_EQ(settings->selectedProjectTab(), nullptr);
+    EXPECT_EQ(settings->nodeListItemSelected(), "");
+}
+
+// --- top row and floating panel
+
+TEST_F(MainWindowTest, FloatingPanelIsCreatedOnceAtTheStoredPositionAndThenReused) {
+    const struct {
+        std::optional<double> x, y;
+        QPoint origin;
+    } cases[] = {{0.0, 250.0, {320, 250}}, {std::nullopt, std::nullopt, {320, 320}}, {40.0, 60.0, {40, 60}}};
+    for (const auto& c : cases) {
+        TemporaryUserDefaults store;
+        if (c.x) UserDefaults::standard().setDouble("menuPosX_navViewEdit", *c.x);
+        if (c.y) UserDefaults::standard().setDouble("menuPosY_navViewEdit", *c.y);
+        SceneSettings model;
+        MainMenu_Mac main(model);
+        main.showFloatingMenu();
+        auto* controller = main.floatingController();
+        ASSERT_NE(controller, nullptr);
+        EXPECT_EQ(controller->window()->geometry(), QRect(c.origin, QSize(510, 300)));
+        EXPECT_TRUE(controller->isVisible());
+        EXPECT_TRUE(controller->window()->isVisible());
+        EXPECT_TRUE(controller->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        EXPECT_TRUE(controller->window()->windowFlags().testFlag(Qt::FramelessWindowHint));
+        // Shown again: the same panel, not moved, to the front.
+        UserDefaults::standard().setDouble("menuPosX_navViewEdit", 900);
+        main.hideFloatingMenu();
+        main.showFloatingMenu();
+        EXPECT_EQ(main.floatingController(), controller);
+        EXPECT_EQ(controller->window()->pos(), c.origin);
+        EXPECT_TRUE(controller->window()->isVisible());
+        EXPECT_EQ(model.findChildren<FloatingWindowController*>().size(), 1);
+    }
+}
+
+TEST_F(MainWindowTest, ToggleFloatingMenuHidesAndShowsThePanel) {
+    MainMenu_Mac main(*settings);
+    // Before the panel exists only the flags move.
+    const bool displayed = settings->popoutMenuDisplayed();
+    main.toggleFloatingMenu();
+    EXPECT_EQ(settings->popoutMenuDisplayed(), !displayed);
+    EXPECT_FALSE(settings->menuHiddenByButton());
+    EXPECT_EQ(main.floatingController(), nullptr);
+
+    main.showFloatingMenu();
+    auto* controller = main.floatingController();
+    QTest::mouseClick(main.topButton("Toggle Floating Menu"), Qt::LeftButton);
+    EXPECT_FALSE(controller->isVisible());
+    EXPECT_FALSE(controller->window()->isVisible());
+    EXPECT_TRUE(settings->menuHiddenByButton());
+    QTest::mouseClick(main.topButton("Toggle Floating Menu"), Qt::LeftButton);
+    EXPECT_TRUE(controller->isVisible());
+    EXPECT_TRUE(controller->window()->isVisible());
+    EXPECT_FALSE(settings->menuHiddenByButton());
+}
+
+TEST_F(MainWindowTest, TopRowButtonsToggleTheLibraryAndInspectorAndAddALevel) {
+    makeWindow();
+    for (const char* name :
+         {"Toggle Object Library", "Toggle Floating Menu", "Add new level", "Toggle Object Properties"}) {
+        QToolButton* b = window->topButton(name);
+        ASSERT_NE(b, nullptr) << name;
+        EXPECT_EQ(b->toolTip(), name);
+    }
+    EXPECT_EQ(window->isShowingLeftSidebar(), NavigationSplitViewVisibility::detailOnly);
+    test::click(window->topButton("Toggle Object Library"));
+    EXPECT_EQ(window->isShowingLeftSidebar(), NavigationSplitViewVisibility::automatic);
+    EXPECT_TRUE(window->librarySlot()->isVisible());
+    window->setIsShowingLeftSidebar(NavigationSplitViewVisibility::all);
+    window->toggleObjectLibrary();
+    EXPECT_EQ(window->isShowingLeftSidebar(), NavigationSplitViewVisibility::detailOnly);
+    EXPECT_FALSE(window->librarySlot()->isVisible());
+
+    const bool inspector = settings->isInspectorPresented();
+    test::click(window->topButton("Toggle Object Properties"));
+    EXPECT_EQ(settings->isInspectorPresented(), !inspector);
+    EXPECT_EQ(window->inspectorSlot()->isVisible(), !inspector);
+
+    const size_t tabs = settings->projectTabs().size();
+    test::click(window->topButton("Add new level"));
+    ASSERT_EQ(settings->projectTabs().size(), tabs + 1);
+    EXPECT_EQ(settings->selectedProjectTab(), settings->projectTabs().back());
+    EXPECT_EQ(window->selectedTab(), settings->projectTabs().back());
+    EXPECT_EQ(window->workspaceArea()->viewCount(), int(tabs + 1));
+}
+
+// --- first use and the workspace prompt
+
+TEST_F(MainWindowTest, FirstRunShowsTheSheetAndHidesThePanelUntilItCloses) {
+    firstTimeViewDisplayed = false;
+    workspacePathMissing = true;
+    QPointer<QDialog> sheet;
+    MainMenu_Mac::firstUseFactory() = [&](SceneSettings&, QWidget* parent) {
+        sheet = new QDialog(parent);
+        return sheet.data();
+    };
+    makeWindow();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(window->showingFirstUse());
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(UserDefaults::standard().boolForKey("firstTimeViewDisplayed"));
+    auto* controller = window->floatingController();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_FALSE(controller->isVisible());
+    EXPECT_FALSE(controller->window()->isVisible());
+    EXPECT_TRUE(choosers.empty()); // the sheet takes the chooser's place
+    EXPECT_FALSE(workspacePathMissing);
+    EXPECT_TRUE(firstTimeViewDisplayed);
+
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    EXPECT_FALSE(window->showingFirstUse());
+    EXPECT_TRUE(controller->isVisible());
+    EXPECT_TRUE(controller->window()->isVisible());
+}
+
+TEST_F(MainWindowTest, ALaterRunWithoutAWorkspaceOffersTheChooserOnce) {
+    workspacePathMissing = true;
+    bool sheetMade = false;
+    MainMenu_Mac::firstUseFactory() = [&](SceneSettings&, QWidget*) -> QDialog* {
+        sheetMade = true;
+        return nullptr;
+    };
+    makeWindow();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(sheetMade);
+    ASSERT_EQ(choosers.size(), 1u);
+    EXPECT_TRUE(window->showOpenWorkPanel());
+    auto* controller = window->floatingController();
+    EXPECT_FALSE(controller->window()->isVisible());
+    EXPECT_FALSE(workspacePathMissing);
+
+    // Cancel: the panel comes back, nothing opens.
+    pendingChooser(std::nullopt);
+    EXPECT_TRUE(controller->window()->isVisible());
+    EXPECT_FALSE(window->showOpenWorkPanel());
+
+    // An empty list opens nothing; an error is printed.
+    window->openWorkspaceChosen(std::vector<std::string>{});
+    EXPECT_TRUE(workingSpacePath.empty());
+    window->openWorkspaceChosen(std::string("The chooser failed."));
+    EXPECT_NE(std::find(output.lines().begin(), output.lines().end(), "The chooser failed."),
+              output.lines().end());
+
+    // Never again in this run.
+    window->promptForWorkspaceIfNeeded(nullptr);
+    EXPECT_EQ(choosers.size(), 1u);
+}
+
+// --- footer
+
+TEST_F(MainWindowTest, FooterShortensTheWorkspacePathByUserPerceivedCharacters) {
+    const QString e = QStringLiteral("e\u0301"); // one character, two code units
+    const struct {
+        QString path;
+        QString shown;
+    } cases[] = {
+        {QString(80, 'a'), QString(80, 'a')},
+        {QStringLiteral("b") + QString(80, 'a'), QStringLiteral("...") + QString(80, 'a')},
+        {e.repeated(80), e.repeated(80)},
+        {QStringLiteral("x") + e.repeated(80), QStringLiteral("...") + e.repeated(80)},
+        {QString(), QString()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FooterView::shortenedPath(c.path), c.shown) << c.path.toStdString();
+}
+
+TEST_F(MainWindowTest, FooterLabelsTooltipsAndClicksOpenOnlyExistingFolders) {
+    std::vector<std::string> opened;
+    FooterView::folderOpener() = [&](const std::string& folder) { opened.push_back(folder); };
+    openThreeTabs();
+    const std::string workspace = folder.path().toStdString() + "/";
+    workingSpacePath = workspace;
+    makeWindow();
+    FooterView* footer = window->footer();
+    footer->refresh();
+    EXPECT_EQ(footer->levelLabel()->text(), "Level: Forest");
+    const std::string file = folder.path().toStdString() + "/My Levels/Forest.plist";
+    EXPECT_EQ(footer->levelLabel()->textLabel()->toolTip().toStdString(), file);
+    EXPECT_EQ(footer->workspaceLabel()->text().toStdString(), "Workspace: " + workspace);
+
+    test::click(footer->levelLabel()->textLabel());
+    test::click(footer->workspaceLabel()->textLabel());
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0], folder.path().toStdString() + "/My Levels/");
+    EXPECT_EQ(opened[1], workspace);
+
+    // A URL text loses its escapes.
+    tab(2)->setFilePath("file://" + QUrl::toPercentEncoding(QString::fromStdString(file), "/").toStdString());
+    footer->refresh();
+    EXPECT_EQ(footer->levelLabel()->textLabel()->toolTip().toStdString(), file);
+
+    // A workspace that is gone: the access fails with a printed error and nothing opens; an empty path
+    // does nothing at all.
+    workingSpacePath = folder.path().toStdString() + "/Gone/";
+    footer->openWorkspaceFolder();
+    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_TRUE(std::any_of(output.lines().begin(), output.lines().end(),
+                            [](const std::string& l) { return l.starts_with("Error: "); }));
+    workingSpacePath.clear();
+    const size_t lines = output.lines().size();
+    footer->openWorkspaceFolder();
+    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_EQ(output.lines().size(), lines);
+}
+
+// --- screenshots
+
+TEST_F(MainWindowTest, Screenshots) {
+    openThreeTabs();
+    workingSpacePath = folder.path().toStdString() + "/Workspace/";
+    settings->setScrollerViewSize({874, 402});
+    makeWindow();
+    for (bool dark : {false, true}) {
+        settings->setIsDark(dark);
+        test::flush();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(test::saveScreenshot(window.get(), dark ? "main-window-dark" : "main-window-light"));
+    }
+}
+
+} // namespace
