@@ -1,11 +1,19 @@
 // The editor's commit engine: one pass over many watchers when one value changed (an inspector full of
-// rows, one field edited).
+// rows, one field edited). The main window: one painted frame at 1300 x 700 with one tab and with 20
+// tabs open, each showing a scene of 500 sprites.
+#include "Trovalinth_Stagewright/Model/UserDefaults.h"
 #include "Trovalinth_Stagewright/Views/Foundation/UpdatePass.h"
+#include "Trovalinth_Stagewright/Views/MainWindow/MainMenu_Mac.h"
+#include "platform/scene/sprite.h"
+#include "platform/scene/texture.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QImage>
 #include <QObject>
+#include <QPainter>
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -34,8 +42,65 @@ static void BM_UpdatePassOneChange(benchmark::State& state) {
 }
 BENCHMARK(BM_UpdatePassOneChange)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
+// A 500-element level's worth of sprites, spread over the scene.
+static void fillScene(platform::SKScene& scene) {
+    using namespace platform;
+    std::vector<SKTexturePtr> textures;
+    for (int i = 0; i < 6; ++i) {
+        QImage img(48, 48, QImage::Format_ARGB32_Premultiplied);
+        img.fill(QColor::fromHsv(i * 60, 180, 230));
+        textures.push_back(SKTexture::withImage(img));
+    }
+    const double w = scene.size.width, h = scene.size.height;
+    for (int i = 0; i < 500; ++i) {
+        auto s = SKSpriteNode::make(textures[size_t(i) % textures.size()], SKColor::whiteColor(), {48, 48});
+        s->position = {-w / 2 + std::fmod(i * 37.0, w), -h / 2 + std::fmod(i * 53.0, h)};
+        s->zPosition = i % 5;
+        scene.addChild(s);
+    }
+}
+
+static void BM_MainWindowFrame(benchmark::State& state) {
+    using namespace stagewright;
+    const int tabs = static_cast<int>(state.range(0));
+    TemporaryUserDefaults defaults;
+    firstTimeViewDisplayed = true;
+    workspacePathMissing = false;
+    {
+        SceneSettings settings;
+        while (static_cast<int>(settings.projectTabs().size()) < tabs)
+            settings.newLevel();
+        settings.setScrollerViewSize({1300, 700});
+        MainMenu_Mac window(settings);
+        window.resize(1300, 700);
+        window.show();
+        QCoreApplication::processEvents();
+        UpdatePass::shared().flush();
+        for (const auto& tab : settings.projectTabs()) {
+            platform::SKView* view = window.workspaceArea()->sceneView(tab->id());
+            if (view && view->scene() && view->scene()->children().empty()) fillScene(*view->scene());
+        }
+        QImage frame(1300, 700, QImage::Format_ARGB32_Premultiplied);
+        for (auto _ : state) {
+            // What the views' timers do in a frame, then the window painted.
+            for (const auto& tab : settings.projectTabs())
+                if (platform::SKView* view = window.workspaceArea()->sceneView(tab->id())) view->stepFrame();
+            QPainter painter(&frame);
+            window.render(&painter);
+        }
+        state.counters["tabs"] = tabs;
+        for (const auto& tab : settings.projectTabs())
+            if (platform::SKView* view = window.workspaceArea()->sceneView(tab->id())) {
+                if (view->scene()) view->scene()->removeAllChildren();
+            }
+    }
+    UpdatePass::shared().flush();
+}
+BENCHMARK(BM_MainWindowFrame)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond);
+
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -281,15 +281,19 @@ void SegmentedControlView::styleRow(const projectTab& tab, Row& row) {
     QColor fill = Theme::color(ThemeRole::accent);
     fill.setAlphaF(selected ? 0.5 : 0.2);
     const ThemeColor fore = selected ? ThemeColor::of(ThemeRole::label) : ThemeColor::of(ThemeRole::accent);
-    row.box->setStyleSheet(QStringLiteral("#tab { background: %1; border-radius: 8px; margin-left: 4px; }"
+    const QString sheet = QStringLiteral("#tab { background: %1; border-radius: 8px; margin-left: 4px; }"
                                           "QToolButton { border: none; background: transparent; color: %2; }"
                                           "#tabTitle { padding: 3px 16px 3px 0px; }")
-                               .arg(rgba(fill), rgba(fore.resolve())));
+                               .arg(rgba(fill), rgba(fore.resolve()));
+    // Restyled only when the look changed: a new style sheet repolishes the whole row.
+    if (row.box->styleSheet() != sheet) {
+        row.box->setStyleSheet(sheet);
+        row.close->setIcon(symbolIcon(QStringLiteral("xmark"), SymbolMode::monochrome, fore));
+    }
     row.box->setContentsMargins(4, 0, 0, 0);
-    row.close->setIcon(symbolIcon(QStringLiteral("xmark"), SymbolMode::monochrome, fore));
-    row.close->setToolTip(QString());
-    row.button->setText(QString::fromStdString(tab.name()) +
-                        (tab.isProjectDirty() ? QStringLiteral("*") : QString()));
+    const QString title =
+        QString::fromStdString(tab.name()) + (tab.isProjectDirty() ? QStringLiteral("*") : QString());
+    if (row.button->text() != title) row.button->setText(title);
 }
 
 void SegmentedControlView::refresh() {
