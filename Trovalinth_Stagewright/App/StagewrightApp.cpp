@@ -7,6 +7,7 @@
 #include "Trovalinth_Stagewright/Model/SceneSettings.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Symbols.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Theme.h"
+#include "Trovalinth_Stagewright/Views/MainWindow/MainMenu_Mac.h"
 #include "platform/foundation/output.h"
 
 #include <QAction>
@@ -139,7 +140,7 @@ StagewrightApp::StagewrightApp(std::shared_ptr<ShellDialogs> dialogs, std::share
 
     window_ = new StagewrightWindow();
     window_->setAttribute(Qt::WA_DeleteOnClose, false);
-    window_->setCentralWidget(new QWidget(window_));
+    window_->setCentralWidget(new MainMenu_Mac(*settings_, window_));
     window_->confirmClose = [this](std::function<void()> proceed) {
         confirmDiscard(settings_->projectTabs(), [proceed = std::move(proceed)] {
             proceed();
