@@ -121,9 +121,9 @@ TEST_F(ShellTest, FirstAppearanceReplacesThePlaceholdersAndAllowsThePrompt) {
     EXPECT_EQ(window->minimumSize(), QSize(1300, 700));
     EXPECT_EQ(window->size(), QSize(1300, 700));
     EXPECT_EQ(window->windowTitle(), mainWindowTitle(selected()));
-    // Only the main window opens at launch.
+    // Only the main window opens at launch (beside it floats its own navigation panel).
     for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->isVisible()) {
+        if (top->isVisible() && top->windowType() != Qt::Tool) {
             EXPECT_EQ(top, window) << top->metaObject()->className();
         }
 

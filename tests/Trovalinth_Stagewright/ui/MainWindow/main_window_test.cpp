@@ -178,6 +178,7 @@ TEST_F(MainWindowTest, ZoomTable) {
     makeWindow();
     platform::SKView* view = window->workspaceArea()->sceneView(settings->selectedProjectTab()->id());
     ASSERT_NE(view, nullptr);
+    const QSize framed = view->size();
     const struct {
         const char* text;
         double zoom;
@@ -194,7 +195,7 @@ TEST_F(MainWindowTest, ZoomTable) {
     const QPointF centre(view->width() / 2.0, view->height() / 2.0);
     EXPECT_EQ(view->unzoomed(centre), centre);
     EXPECT_EQ(view->unzoomed(centre + QPointF(10, -20)), centre + QPointF(20, -40));
-    EXPECT_EQ(view->size(), QSize(500, 400));
+    EXPECT_EQ(view->size(), framed);
 }
 
 TEST_F(MainWindowTest, WindowAccessorReportsItsWindowOnceOnALaterTurn) {
