@@ -1,13 +1,22 @@
-// Level file reading and writing, next to the property-list library's own parse and write of the
-// same bytes. The level file is generated here: 40 levels of 500 placed obstacles each (about 25 MB).
+// Level file reading and writing, next to the reference property-list library's own bare parse and
+// write of the same bytes. The level file is generated here: 40 levels of 500 placed obstacles each
+// (about 27 MB of XML), also written as a binary property list.
+//
+// The decoding benchmarks report `peak_MB`: how far the process's resident memory rose above where
+// it stood before one decode (the input bytes excluded), taken from the kernel's high-water mark.
 
 #include "Trovalinth/Structs/recordcoding.h"
 #include "Trovalinth/Structs/records.h"
+#include "platform/plist/plist.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <plist/plist.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <string>
 
 using namespace trovalinth;
@@ -67,25 +76,89 @@ const std::string& levelBytes() {
     return bytes;
 }
 
-void BM_LevelFileDecode(benchmark::State& state) {
-    const std::string& bytes = levelBytes();
-    for (auto _ : state) {
-        auto config = decodeRecord<SceneConfig>(bytes);
-        if (!config) std::abort();
-        benchmark::DoNotOptimize(config);
+const std::string& binaryLevelBytes() {
+    static const std::string bytes = platform::plist::toBinary(encodeValue(largeLevelFile()));
+    return bytes;
+}
+
+// The resident-memory high-water mark, reset (Linux: /proc/self/clear_refs) and read back.
+long statusKilobytes(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const size_t length = std::strlen(field);
+    while (std::getline(status, line))
+        if (line.compare(0, length, field) == 0) return std::atol(line.c_str() + length);
+    return 0;
+}
+
+class PeakMemory {
+public:
+    PeakMemory() {
+        malloc_trim(0);
+        std::ofstream("/proc/self/clear_refs") << "5";
+        before_ = statusKilobytes("VmRSS:");
     }
+    double megabytes() const { return static_cast<double>(statusKilobytes("VmHWM:") - before_) / 1024.0; }
+
+private:
+    long before_;
+};
+
+template <class Decode>
+void decodeBenchmark(benchmark::State& state, const std::string& bytes, Decode decode) {
+    double peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        PeakMemory memory;
+        state.ResumeTiming();
+        decode(bytes);
+        state.PauseTiming();
+        peak = std::max(peak, memory.megabytes());
+        state.ResumeTiming();
+    }
+    state.counters["peak_MB"] = peak;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 
+void decodeRecords(const std::string& bytes) {
+    auto config = decodeRecord<SceneConfig>(bytes);
+    if (!config) std::abort();
+    benchmark::DoNotOptimize(config);
+}
+
+void libplistParse(const std::string& bytes) {
+    plist_t root = nullptr;
+    plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
+    if (!root) std::abort();
+    plist_free(root);
+}
+
+void documentParse(const std::string& bytes) {
+    auto document = platform::plist::Document::parse(bytes);
+    if (!document) std::abort();
+    benchmark::DoNotOptimize(document);
+}
+
+// Decoding the level file into records, and the reference library's bare parse of the same bytes
+// (into its own tree, without records).
+void BM_LevelFileDecode(benchmark::State& state) {
+    decodeBenchmark(state, levelBytes(), decodeRecords);
+}
 void BM_LibplistParse(benchmark::State& state) {
-    const std::string& bytes = levelBytes();
-    for (auto _ : state) {
-        plist_t root = nullptr;
-        plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
-        if (!root) std::abort();
-        plist_free(root);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+    decodeBenchmark(state, levelBytes(), libplistParse);
+}
+void BM_LevelFileDecodeBinary(benchmark::State& state) {
+    decodeBenchmark(state, binaryLevelBytes(), decodeRecords);
+}
+void BM_LibplistParseBinary(benchmark::State& state) {
+    decodeBenchmark(state, binaryLevelBytes(), libplistParse);
+}
+// Our own bare parse into the document tree, for the share of the decode it takes.
+void BM_DocumentParse(benchmark::State& state) {
+    decodeBenchmark(state, levelBytes(), documentParse);
+}
+void BM_DocumentParseBinary(benchmark::State& state) {
+    decodeBenchmark(state, binaryLevelBytes(), documentParse);
 }
 
 void BM_LevelFileEncode(benchmark::State& state) {
@@ -128,7 +201,11 @@ void BM_LibplistWrite(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_LevelFileDecode)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LibplistParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelFileDecode)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_LibplistParse)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_LevelFileDecodeBinary)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_LibplistParseBinary)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_DocumentParse)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_DocumentParseBinary)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_LevelFileEncode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibplistWrite)->Unit(benchmark::kMillisecond);

@@ -95,6 +95,124 @@ inline std::string binary(const Tree& tree) {
     return out;
 }
 
+// Where our tree and the library's differ ("" when they hold the same values): kinds, texts and
+// keys byte for byte, numbers bit for bit (any NaN equals any NaN), entries in order. Walked with a
+// stack, so documents at the nesting limit compare too.
+inline std::string difference(Node ours, const Tree& reference) {
+    platform::CLocaleGuard c;
+    struct Pair {
+        Node ours;
+        plist_t theirs;
+        std::string path;
+    };
+    std::vector<Pair> stack{{ours, static_cast<plist_t>(reference.get()), "root"}};
+    while (!stack.empty()) {
+        Pair pair = std::move(stack.back());
+        stack.pop_back();
+        const Node node = pair.ours;
+        const plist_t theirs = pair.theirs;
+        const std::string& at = pair.path;
+        if (!theirs) return at + ": the library has no value";
+        const plist_type type = plist_get_node_type(theirs);
+        switch (node.type()) {
+        case Type::String: {
+            if (type != PLIST_STRING) return at + ": a string where the library has another kind";
+            uint64_t length = 0;
+            const char* text = plist_get_string_ptr(theirs, &length);
+            if (*node.string() != std::string_view(text, length))
+                return at + ": \"" + std::string(*node.string()) + "\" and \"" + std::string(text, length) +
+                       "\"";
+            break;
+        }
+        case Type::Real: {
+            if (type != PLIST_REAL) return at + ": a real where the library has another kind";
+            double v = 0;
+            plist_get_real_val(theirs, &v);
+            const double mine = *node.number();
+            if (!(std::isnan(v) && std::isnan(mine)) && std::memcmp(&v, &mine, sizeof v) != 0)
+                return at + ": " + std::to_string(mine) + " and " + std::to_string(v);
+            break;
+        }
+        case Type::Integer: {
+            if (type != PLIST_UINT) return at + ": an integer where the library has another kind";
+            uint64_t v = 0;
+            plist_get_uint_val(theirs, &v);
+            if (static_cast<uint64_t>(*node.integer()) != v)
+                return at + ": " + std::to_string(*node.integer()) + " and " + std::to_string(v);
+            break;
+        }
+        case Type::Boolean: {
+            if (type != PLIST_BOOLEAN) return at + ": a boolean where the library has another kind";
+            uint8_t v = 0;
+            plist_get_bool_val(theirs, &v);
+            if (*node.boolean() != (v != 0)) return at + ": different flags";
+            break;
+        }
+        case Type::Date: {
+            if (type != PLIST_DATE) return at + ": a date where the library has another kind";
+            int32_t seconds = 0, microseconds = 0;
+            plist_get_date_val(theirs, &seconds, &microseconds);
+            if (*node.date() != seconds + microseconds / 1e6)
+                return at + ": dates " + std::to_string(*node.date()) + " and " + std::to_string(seconds);
+            break;
+        }
+        case Type::Data: {
+            if (type != PLIST_DATA) return at + ": data where the library has another kind";
+            char* bytes = nullptr;
+            uint64_t length = 0;
+            plist_get_data_val(theirs, &bytes, &length);
+            const bool same = *node.data() == std::string_view(bytes ? bytes : "", length);
+            std::free(bytes);
+            if (!same) return at + ": different data";
+            break;
+        }
+        case Type::Uid: {
+            if (type != PLIST_UID) return at + ": a UID where the library has another kind";
+            break;
+        }
+        case Type::Array: {
+            if (type != PLIST_ARRAY) return at + ": an array where the library has another kind";
+            std::vector<Node> items;
+            node.elements(items);
+            if (items.size() != plist_array_get_size(theirs))
+                return at + ": " + std::to_string(items.size()) + " elements and " +
+                       std::to_string(plist_array_get_size(theirs));
+            for (size_t i = 0; i < items.size(); ++i)
+                stack.push_back({items[i], plist_array_get_item(theirs, static_cast<uint32_t>(i)),
+                                 at + "[" + std::to_string(i) + "]"});
+            break;
+        }
+        case Type::Dictionary: {
+            if (type != PLIST_DICT) return at + ": a dictionary where the library has another kind";
+            std::vector<Entry> entries;
+            node.entries(entries);
+            if (entries.size() != plist_dict_get_size(theirs))
+                return at + ": " + std::to_string(entries.size()) + " entries and " +
+                       std::to_string(plist_dict_get_size(theirs));
+            plist_dict_iter it = nullptr;
+            plist_dict_new_iter(theirs, &it);
+            for (const Entry& entry : entries) {
+                char* key = nullptr;
+                plist_t value = nullptr;
+                plist_dict_next_item(theirs, it, &key, &value);
+                const std::string theirKey = key ? key : "";
+                std::free(key);
+                if (entry.key() != theirKey) {
+                    std::free(it);
+                    return at + ": keys \"" + entry.key() + "\" and \"" + theirKey + "\"";
+                }
+                stack.push_back({entry.value(), value, at + "." + theirKey});
+            }
+            std::free(it);
+            break;
+        }
+        case Type::Invalid:
+            return at + ": no value on our side";
+        }
+    }
+    return "";
+}
+
 // Builds one of our values through the generator's calls.
 class ValueBuilder {
 public:

@@ -9,8 +9,22 @@ namespace trovalinth {
 
 namespace {
 
+// Width and precision beyond this make a format unusable (it would ask for a buffer of that size).
+constexpr size_t largestField = 64;
+
+// Skips the digits at i; false when they give a number above the largest field.
+bool fieldWithinBound(std::string_view format, size_t& i) {
+    size_t value = 0;
+    while (i < format.size() && std::isdigit(static_cast<unsigned char>(format[i]))) {
+        value = value * 10 + static_cast<size_t>(format[i] - '0');
+        if (value > largestField) return false;
+        ++i;
+    }
+    return true;
+}
+
 // True when the format holds at most one conversion, a floating-point one that takes a double, and
-// otherwise only "%%".
+// otherwise only "%%"; its width and precision at most the largest field.
 bool takesOneDouble(std::string_view format) {
     int conversions = 0;
     for (size_t i = 0; i < format.size(); ++i) {
@@ -19,12 +33,10 @@ bool takesOneDouble(std::string_view format) {
         if (i < format.size() && format[i] == '%') continue;
         while (i < format.size() && std::string_view("-+ #0").find(format[i]) != std::string_view::npos)
             ++i;
-        while (i < format.size() && std::isdigit(static_cast<unsigned char>(format[i])))
-            ++i;
+        if (!fieldWithinBound(format, i)) return false;
         if (i < format.size() && format[i] == '.') {
             ++i;
-            while (i < format.size() && std::isdigit(static_cast<unsigned char>(format[i])))
-                ++i;
+            if (!fieldWithinBound(format, i)) return false;
         }
         if (i < format.size() && format[i] == 'l') ++i; // "%lf" is a double too
         if (i >= format.size() || std::string_view("fFeEgGaA").find(format[i]) == std::string_view::npos)

@@ -17,7 +17,7 @@ using platform::CGPoint;
 
 // The printf-style format applied to the value as its single floating-point argument, without
 // localisation ("%.0f" shows a coordinate as a whole number). A format with any other conversion, or
-// more than one, cannot take the value and is returned unchanged.
+// more than one, or a width or precision above 64, cannot take the value and is returned unchanged.
 std::string format(double value, std::string_view pattern);
 
 // The value rounded to that many decimal places, halves away from zero; negative places round to tens,

@@ -297,7 +297,6 @@ template <Record R> struct Coding<R> {
 
 // Reads a value (a record, or a list of them) from a node or from property-list bytes.
 template <class T> Result<T> decode(Node root) {
-    LocaleScope scope;
     Decoder d;
     T value{};
     if (!Coding<T>::decode(root, value, d)) return Result<T>::failure(d.error());
@@ -305,14 +304,12 @@ template <class T> Result<T> decode(Node root) {
 }
 
 template <class T> Result<T> decode(std::string_view bytes) {
-    LocaleScope scope;
     auto document = Document::parse(bytes);
     if (!document) return Result<T>::failure(document.error());
     return decode<T>(document->root());
 }
 
 template <class T> Value encode(const T& value) {
-    LocaleScope scope;
     return Coding<T>::encode(value);
 }
 

@@ -1,10 +1,11 @@
 #pragma once
-// Property lists: reading XML and binary property lists and writing XML ones.
+// Property lists: reading XML and binary property lists, writing both.
 //
 // `Document` owns a parsed property list; `Node` is a read-only view of one of its values and is
 // valid while the document lives. `Value` owns a value being built for writing; adding it to an
-// array or dictionary hands it over. Every call into the underlying library runs under the C
-// locale, so reals read and write with a decimal point whatever the process locale is.
+// array or dictionary hands it over. Texts are UTF-8 throughout. Numbers are read and written
+// without regard to the process locale. Nothing here recurses: documents of any shape are read,
+// walked, written and freed with explicit stacks.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,8 +15,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include "platform/foundation/numbertext.h"
 
 namespace platform::plist {
 
@@ -45,29 +44,10 @@ private:
     std::string error_;
 };
 
-enum class Type { String, Real, Integer, Boolean, Array, Dictionary, Date, Data, Uid, Invalid };
+enum class Type : uint8_t { String, Real, Integer, Boolean, Array, Dictionary, Date, Data, Uid, Invalid };
 
 // "a string", "a real", "an integer", ... for messages.
 std::string_view describe(Type type);
-
-// Keeps the calling thread in the C locale while at least one scope is open. Nested scopes cost
-// next to nothing, so a whole encode or decode opens one and each library call opens its own.
-class LocaleScope {
-public:
-    LocaleScope() {
-        if (depth()++ == 0) guard_.emplace();
-    }
-    ~LocaleScope() { --depth(); }
-    LocaleScope(const LocaleScope&) = delete;
-    LocaleScope& operator=(const LocaleScope&) = delete;
-
-private:
-    static int& depth() {
-        static thread_local int open = 0;
-        return open;
-    }
-    std::optional<CLocaleGuard> guard_;
-};
 
 class Node;
 class Value;
@@ -75,17 +55,26 @@ class Bytes;
 class XMLWriter;
 Bytes toXML(const Value& value);
 Bytes toBinary(const Value& value);
+Result<Bytes> writeXML(const Value& value);
+Result<Bytes> writeBinary(const Value& value);
+
+namespace detail {
+struct Access;
+struct Storage;
+struct Built;
+} // namespace detail
 
 // One entry of a dictionary: its key and its value.
 class Entry {
 public:
     Entry(const void* key, const void* value) : key_(key), value_(value) {}
-    // Exact comparison with a NUL-terminated key.
+    // Exact comparison with a NUL-terminated key (a key holding U+0000 equals none).
     bool keyIs(const char* key) const;
     std::string key() const;
     Node value() const;
 
 private:
+    friend struct detail::Access;
     const void* key_;
     const void* value_;
 };
@@ -105,25 +94,36 @@ public:
     // An integer, or a real with an integral value in the 64-bit range.
     std::optional<int64_t> integer() const;
     std::optional<bool> boolean() const;
+    // Dates: seconds from 2001-01-01 00:00:00 UTC. Data: the bytes.
+    std::optional<double> date() const;
+    std::optional<std::string_view> data() const;
 
     // Arrays: the elements in order. Dictionaries: the entries in file order.
     void elements(std::vector<Node>& out) const;
     void entries(std::vector<Entry>& out) const;
     size_t count() const;
-    // Dictionaries: the value under the key, or an empty node.
+    // Dictionaries: the value under the key (the first entry with it), or an empty node.
     Node find(const char* key) const;
 
 private:
+    friend struct detail::Access;
     const void* p_ = nullptr;
 };
 
+// The deepest nesting of arrays and dictionaries a document may have.
+inline constexpr int maximumDepth = 512;
+// The most values and keys a document may expand to per byte of its size (a binary list that refers
+// to one object from several places counts it each time, as it is read into copies).
+inline constexpr size_t maximumItemsPerByte = 4;
+
 class Document {
 public:
-    // XML (checked for misformatted reals and integers, which the library would read as 0) or
-    // binary. Fails with a description when the bytes are no property list.
+    // XML or binary, read strictly: anything malformed (an element, a number, a reference, a text
+    // that is not UTF-8, nesting deeper than the limit, ...) fails the document with a description.
     static Result<Document> parse(std::string_view bytes);
 
-    Document(Document&& other) noexcept : root_(std::exchange(other.root_, nullptr)) {}
+    Document(Document&& other) noexcept
+        : storage_(std::exchange(other.storage_, nullptr)), root_(std::exchange(other.root_, nullptr)) {}
     Document& operator=(Document&& other) noexcept;
     ~Document();
     Document(const Document&) = delete;
@@ -132,13 +132,15 @@ public:
     Node root() const { return Node(root_); }
 
 private:
-    explicit Document(void* root) : root_(root) {}
-    void* root_ = nullptr;
+    Document(detail::Storage* storage, const void* root) : storage_(storage), root_(root) {}
+    detail::Storage* storage_ = nullptr;
+    const void* root_ = nullptr;
 };
 
 class Value {
 public:
     Value() = default;
+    // The whole text, U+0000 included (an XML write refuses it; a binary one keeps it).
     static Value string(const std::string& text);
     static Value string(const char* text);
     static Value real(double number);
@@ -159,14 +161,11 @@ public:
     void append(Value&& item);
     void set(const char* key, Value&& item);
 
-    Node node() const { return Node(p_); }
+    Node node() const;
 
 private:
-    friend class Bytes;
-    friend Bytes toXML(const Value&);
-    friend Bytes toBinary(const Value&);
-    explicit Value(void* p) : p_(p) {}
-    void* p_ = nullptr;
+    explicit Value(detail::Built* p) : p_(p) {}
+    detail::Built* p_ = nullptr;
 };
 
 // Written property-list bytes, kept in the buffer the writer made (no copy of a large file).
@@ -189,9 +188,8 @@ public:
     friend bool operator==(const Bytes& a, std::string_view b) { return a.view() == b; }
 
 private:
-    friend class XMLWriter;
-    friend Bytes toXML(const Value&);
-    friend Bytes toBinary(const Value&);
+    friend struct detail::Access;
+    // Takes over a buffer from malloc.
     Bytes(char* data, size_t size) : data_(data), size_(size) {}
     char* data_ = nullptr;
     size_t size_ = 0;
@@ -202,11 +200,10 @@ std::ostream& operator<<(std::ostream& out, const Bytes& bytes);
 // An XML property list: the XML declaration, the property-list DOCTYPE, tab indentation; or why
 // the value cannot be one (a text XML cannot carry, named by its key path).
 Result<Bytes> writeXML(const Value& value);
+// A binary property list; or why the value cannot be one (a text that is not UTF-8).
+Result<Bytes> writeBinary(const Value& value);
 // The same, empty when the value cannot be written.
 Bytes toXML(const Value& value);
 Bytes toBinary(const Value& value);
-
-// The deepest nesting of arrays and dictionaries a document may have.
-inline constexpr int maximumDepth = 512;
 
 } // namespace platform::plist

@@ -1,12 +1,12 @@
 #include "platform/plist/xmlwriter.h"
 
 #include "platform/plist/text.h"
+#include "platform/plist/tree.h"
 
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <deque>
 #include <new>
 
 namespace platform::plist {
@@ -247,67 +247,65 @@ void XMLWriter::boolean(bool flag) {
 }
 
 void XMLWriter::value(Node root) {
-    // One level per open container: its elements or entries and the next one to write.
+    using detail::Item;
+    // The open containers and the position of the next element or entry in each.
     struct Level {
-        bool dictionary;
-        std::vector<Node> elements;
-        std::vector<Entry> entries;
-        size_t next = 0;
-        std::string key; // the key being written (the path in a message refers to it)
+        const Item* container;
+        uint32_t next;
     };
-    std::deque<Level> stack; // stable: the writer's path refers to the keys held here
-    Node node = root;
+    std::vector<Level> stack;
+    const Item* item = detail::Access::item(root);
+    if (!item) return;
     for (;;) {
-        if (failed()) return;
-        if (node) {
-            switch (node.type()) {
-            case Type::String:
-                string(*node.string());
-                break;
-            case Type::Real:
-                real(*node.number());
-                break;
-            case Type::Integer:
-                integer(*node.integer());
-                break;
-            case Type::Boolean:
-                boolean(*node.boolean());
-                break;
-            case Type::Array:
-                beginArray();
-                stack.push_back({false, {}, {}, 0, {}});
-                node.elements(stack.back().elements);
-                break;
-            case Type::Dictionary:
-                beginDictionary();
-                stack.push_back({true, {}, {}, 0, {}});
-                node.entries(stack.back().entries);
-                break;
-            default:
-                fail(std::string(describe(node.type())) + " cannot be written to an XML property list");
-                return;
-            }
+        switch (item->type) {
+        case Type::String:
+            string(item->text());
+            break;
+        case Type::Real:
+            real(item->real);
+            break;
+        case Type::Integer:
+            integer(item->integer);
+            break;
+        case Type::Boolean:
+            boolean(item->flag);
+            break;
+        case Type::Array:
+            beginArray();
+            stack.push_back({item, 0});
+            break;
+        case Type::Dictionary:
+            beginDictionary();
+            stack.push_back({item, 0});
+            break;
+        default:
+            fail(std::string(describe(item->type)) + " cannot be written to an XML property list");
+            break;
         }
-        node = Node();
+        if (failed()) return;
         // The next value to write, closing the containers that are done.
-        while (!stack.empty() && !node) {
+        item = nullptr;
+        while (!stack.empty() && !item) {
             Level& level = stack.back();
-            if (level.dictionary && level.next < level.entries.size()) {
-                const Entry& entry = level.entries[level.next++];
-                level.key = entry.key();
-                key(level.key);
-                node = entry.value();
-            } else if (!level.dictionary && level.next < level.elements.size()) {
-                node = level.elements[level.next++];
+            const bool dictionary = level.container->type == Type::Dictionary;
+            if (level.next < level.container->size) {
+                const uint32_t at = level.next++;
+                if (dictionary) {
+                    key(level.container->items[2 * at].text());
+                    if (failed()) return;
+                    item = &level.container->items[2 * at + 1];
+                } else {
+                    item = &level.container->items[at];
+                }
             } else {
-                if (level.dictionary)
+                if (dictionary)
                     endDictionary();
                 else
                     endArray();
                 stack.pop_back();
             }
         }
-        if (!node) return;
+        if (!item) return;
     }
 }
 
@@ -315,7 +313,7 @@ Result<Bytes> XMLWriter::finish() {
     if (!failed() && (!complete_ || !frames_.empty())) fail("the property list is incomplete");
     if (failed()) return Result<Bytes>::failure(error_);
     append(footer);
-    Bytes bytes(data_, size_);
+    Bytes bytes = detail::Access::bytes(data_, size_);
     data_ = nullptr;
     size_ = capacity_ = 0;
     return Result<Bytes>(std::move(bytes));

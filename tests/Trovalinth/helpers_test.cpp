@@ -28,6 +28,15 @@ TEST(NumberHelpers, FormatAppliesOneFloatingConversion) {
         EXPECT_EQ(format(c.value, c.format), c.text) << c.format;
 }
 
+TEST(NumberHelpers, FormatRefusesFieldsTooWideToPrint) {
+    // Width and precision up to 64 are used; beyond, the pattern is returned as it is (it asked for
+    // a buffer of its width: gigabytes for "%.999999999f").
+    EXPECT_EQ(format(1.5, "%.64f").size(), 66u);
+    EXPECT_EQ(format(1.5, "%64.1f").size(), 64u);
+    for (const char* pattern : {"%.999999999f", "%.65f", "%65f", "%999999999999999999999.1f", "x%0100.2f"})
+        EXPECT_EQ(format(1.5, pattern), pattern);
+}
+
 TEST(NumberHelpers, FormatIgnoresTheProcessLocale) {
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = previous ? previous : "C";

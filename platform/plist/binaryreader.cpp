@@ -1,0 +1,358 @@
+// Reading binary property lists ("bplist00"): a header, the objects, a table of their offsets and a
+// trailer that says where the table is, how wide its entries and the objects' references are, how
+// many objects there are and which one is the root.
+//
+// Every offset, count and reference is checked against the file before it is used. The objects
+// reachable from the root are read depth first with an explicit stack; each is read once and its
+// item shared by every container that refers to it, while the nesting depth and the size of the
+// tree with every reference expanded (as readers of the format build it) are counted and bounded.
+// A container that refers back to one of the containers holding it is refused.
+
+#include "platform/plist/text.h"
+#include "platform/plist/tree.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform::plist::detail {
+
+namespace {
+
+constexpr size_t headerSize = 8;
+constexpr size_t trailerSize = 32;
+
+uint64_t bigEndian(const unsigned char* p, size_t n) {
+    uint64_t v = 0;
+    for (size_t i = 0; i < n; ++i)
+        v = (v << 8) | p[i];
+    return v;
+}
+
+class Reader {
+public:
+    Reader(std::string_view bytes, std::string& error)
+        : data_(reinterpret_cast<const unsigned char*>(bytes.data())), size_(bytes.size()), error_(error),
+          limit_(maximumItemsPerByte * std::max<size_t>(bytes.size(), 1)) {}
+
+    Storage* read() {
+        if (size_ < headerSize + 1 + trailerSize) return fail("the file is too short");
+        if (std::memcmp(data_, "bplist00", headerSize) != 0) return fail("an unknown binary format version");
+        const unsigned char* trailer = data_ + size_ - trailerSize;
+        offsetSize_ = trailer[6];
+        refSize_ = trailer[7];
+        const uint64_t objects = bigEndian(trailer + 8, 8);
+        const uint64_t top = bigEndian(trailer + 16, 8);
+        const uint64_t table = bigEndian(trailer + 24, 8);
+        if (offsetSize_ < 1 || offsetSize_ > 8 || refSize_ < 1 || refSize_ > 8)
+            return fail("a damaged trailer");
+        // The table lies between the objects and the trailer; there is at least one object.
+        const size_t tableEnd = size_ - trailerSize;
+        if (objects == 0 || top >= objects || table < headerSize + 1 || table > tableEnd ||
+            (tableEnd - table) / offsetSize_ < objects)
+            return fail("a damaged trailer");
+        objectCount_ = static_cast<size_t>(objects);
+        table_ = data_ + table;
+        objectsEnd_ = static_cast<size_t>(table);
+
+        storage_ = std::make_unique<Storage>(std::clamp<size_t>(size_ * 2, 4096, size_t{4} << 20));
+        state_.assign(objectCount_, scalarItem(Type::Invalid));
+        if (!walk(static_cast<size_t>(top))) return nullptr;
+        Item* root = storage_->arena.items(1);
+        *root = state_[top];
+        storage_->root = root;
+        return storage_.release();
+    }
+
+private:
+    // Each object's item, read or not, with its reading state in the item's scratch fields. A
+    // container's block has one item in front of it that holds the size of the container's tree
+    // with every reference expanded.
+    enum Mark : uint8_t { Unread, Open, Done };
+    // A container being read: the next of its references to follow.
+    struct Pending {
+        size_t index;
+        size_t refs;    // offset of its first reference
+        uint64_t count; // references: elements, or keys and then values
+        uint64_t next;
+    };
+
+    std::nullptr_t fail(const std::string& message) {
+        if (error_.empty()) error_ = message;
+        return nullptr;
+    }
+    bool refuse(const std::string& message) {
+        fail(message);
+        return false;
+    }
+
+    size_t offsetOf(size_t index) const {
+        return static_cast<size_t>(bigEndian(table_ + index * offsetSize_, offsetSize_));
+    }
+
+    // The count in the marker's low four bits, or in the integer object after it.
+    bool readCount(size_t& at, unsigned marker, uint64_t& count) {
+        count = marker & 0xF;
+        if (count != 0xF) return true;
+        if (at >= objectsEnd_ || (data_[at] >> 4) != 0x1) return false;
+        const size_t width = size_t{1} << (data_[at] & 0xF);
+        if (width > 8 || objectsEnd_ - at - 1 < width) return false;
+        count = bigEndian(data_ + at + 1, width);
+        at += 1 + width;
+        return true;
+    }
+
+    // Reads a scalar object into its state, or notes a container's references. False on failure.
+    bool readObject(size_t index, Pending& container, bool& isContainer) {
+        isContainer = false;
+        const size_t offset = offsetOf(index);
+        if (offset < headerSize || offset >= objectsEnd_) return refuse("an object outside the file");
+        const unsigned marker = data_[offset];
+        size_t at = offset + 1;
+        const size_t room = objectsEnd_ - at;
+        Item& item = state_[index];
+        item = scalarItem(Type::Invalid);
+        switch (marker >> 4) {
+        case 0x0:
+            if (marker == 0x08 || marker == 0x09) {
+                item.type = Type::Boolean;
+                item.flag = marker == 0x09;
+                return true;
+            }
+            return refuse("an object of an unknown kind");
+        case 0x1: {
+            const size_t width = size_t{1} << (marker & 0xF);
+            if (width > 16 || room < width) return refuse("an integer outside the file");
+            int64_t value;
+            if (width < 8) {
+                value = static_cast<int64_t>(bigEndian(data_ + at, width)); // unsigned
+            } else if (width == 8) {
+                value = static_cast<int64_t>(bigEndian(data_ + at, 8)); // signed
+            } else {
+                // 128 bits: in range when the high half only extends the sign of the low half.
+                const uint64_t high = bigEndian(data_ + at, 8);
+                const uint64_t low = bigEndian(data_ + at + 8, 8);
+                const bool negative = (low >> 63) != 0;
+                if (high != (negative ? ~uint64_t{0} : 0)) return refuse("integer out of range");
+                value = static_cast<int64_t>(low);
+            }
+            item.type = Type::Integer;
+            item.integer = value;
+            return true;
+        }
+        case 0x2: {
+            const size_t width = size_t{1} << (marker & 0xF);
+            if ((width != 4 && width != 8) || room < width) return refuse("a misformatted real");
+            item.type = Type::Real;
+            item.real = readDouble(data_ + at, width);
+            return true;
+        }
+        case 0x3:
+            if (marker != 0x33 || room < 8) return refuse("a misformatted date");
+            item.type = Type::Date;
+            item.real = readDouble(data_ + at, 8);
+            return true;
+        case 0x4: {
+            uint64_t count;
+            if (!readCount(at, marker, count) || objectsEnd_ - at < count)
+                return refuse("data outside the file");
+            item.type = Type::Data;
+            item.bytes =
+                storage_->arena.text(std::string_view(reinterpret_cast<const char*>(data_ + at), count));
+            item.size = static_cast<uint32_t>(count);
+            return true;
+        }
+        case 0x5: {
+            uint64_t count;
+            if (!readCount(at, marker, count) || objectsEnd_ - at < count)
+                return refuse("a text outside the file");
+            return latin1(item, data_ + at, static_cast<size_t>(count));
+        }
+        case 0x6: {
+            uint64_t count;
+            if (!readCount(at, marker, count) || (objectsEnd_ - at) / 2 < count)
+                return refuse("a text outside the file");
+            return utf16(item, data_ + at, static_cast<size_t>(count));
+        }
+        case 0x8: {
+            const size_t width = (marker & 0xF) + size_t{1};
+            if (width > 8 || room < width) return refuse("a misformatted UID");
+            item.type = Type::Uid;
+            item.integer = static_cast<int64_t>(bigEndian(data_ + at, width));
+            return true;
+        }
+        case 0xA:
+        case 0xD: {
+            uint64_t count;
+            if (!readCount(at, marker, count)) return refuse("a container outside the file");
+            const uint64_t refs = (marker >> 4) == 0xD ? count * 2 : count;
+            if (count > size_ || (objectsEnd_ - at) / refSize_ < refs)
+                return refuse("a container outside the file");
+            item.type = (marker >> 4) == 0xD ? Type::Dictionary : Type::Array;
+            item.size = static_cast<uint32_t>(count);
+            container = {index, at, refs, 0};
+            isContainer = true;
+            return true;
+        }
+        default:
+            return refuse("an object of an unknown kind");
+        }
+    }
+
+    static double readDouble(const unsigned char* p, size_t width) {
+        const uint64_t bits = bigEndian(p, width);
+        if (width == 4) {
+            float f;
+            const auto b = static_cast<uint32_t>(bits);
+            std::memcpy(&f, &b, sizeof f);
+            return f;
+        }
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        return d;
+    }
+
+    // 8-bit texts are Latin-1.
+    bool latin1(Item& item, const unsigned char* p, size_t count) {
+        const bool ascii = std::all_of(p, p + count, [](unsigned char c) { return c < 0x80; });
+        item.type = Type::String;
+        if (ascii) {
+            item.bytes = storage_->arena.text(std::string_view(reinterpret_cast<const char*>(p), count));
+            item.size = static_cast<uint32_t>(count);
+            return true;
+        }
+        std::string& out = scratch_;
+        out.clear();
+        for (size_t i = 0; i < count; ++i)
+            text::appendUTF8(out, p[i]);
+        return keepText(item, out);
+    }
+
+    // Big-endian UTF-16, surrogates in pairs.
+    bool utf16(Item& item, const unsigned char* p, size_t count) {
+        std::string& out = scratch_;
+        out.clear();
+        out.reserve(count);
+        for (size_t i = 0; i < count; ++i) {
+            char32_t c = static_cast<char32_t>((p[2 * i] << 8) | p[2 * i + 1]);
+            if (c >= 0xD800 && c <= 0xDBFF) {
+                const char32_t low =
+                    i + 1 < count ? static_cast<char32_t>((p[2 * i + 2] << 8) | p[2 * i + 3]) : 0;
+                if (low < 0xDC00 || low > 0xDFFF) return refuse("a text with an unpaired surrogate");
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                ++i;
+            } else if (c >= 0xDC00 && c <= 0xDFFF) {
+                return refuse("a text with an unpaired surrogate");
+            }
+            text::appendUTF8(out, c);
+        }
+        item.type = Type::String;
+        return keepText(item, out);
+    }
+
+    bool keepText(Item& item, const std::string& s) {
+        if (s.size() > UINT32_MAX) return refuse("a text too long");
+        item.bytes = storage_->arena.text(s);
+        item.size = static_cast<uint32_t>(s.size());
+        return true;
+    }
+
+    // Reads everything reachable from the object, depth first.
+    bool walk(size_t top) {
+        std::vector<Pending> stack;
+        Pending container{};
+        bool isContainer = false;
+        if (!readObject(top, container, isContainer)) return false;
+        if (!isContainer) {
+            state_[top].mark = Done;
+            return true;
+        }
+        state_[top].mark = Open;
+        stack.push_back(container);
+        while (!stack.empty()) {
+            Pending& current = stack.back();
+            if (current.next < current.count) {
+                const size_t ref =
+                    static_cast<size_t>(bigEndian(data_ + current.refs + current.next * refSize_, refSize_));
+                ++current.next;
+                if (ref >= objectCount_) return refuse("a reference to no object");
+                Item& child = state_[ref];
+                if (child.mark == Open) return refuse("a container that contains itself");
+                if (child.mark == Done) {
+                    if (stack.size() + child.height > static_cast<size_t>(maximumDepth))
+                        return refuse("nesting too deep");
+                    continue;
+                }
+                Pending inner{};
+                if (!readObject(ref, inner, isContainer)) return false;
+                if (!isContainer) {
+                    child.mark = Done;
+                    continue;
+                }
+                if (stack.size() + 1 > static_cast<size_t>(maximumDepth)) return refuse("nesting too deep");
+                child.mark = Open;
+                stack.push_back(inner); // `current` is not used after this
+                continue;
+            }
+            if (!close(current)) return false;
+            stack.pop_back();
+        }
+        return true;
+    }
+
+    // Builds the container's block once every object it refers to is read.
+    bool close(const Pending& container) {
+        Item& item = state_[container.index];
+        const bool dictionary = item.type == Type::Dictionary;
+        Item* block = storage_->arena.items(static_cast<size_t>(container.count) + 1) + 1;
+        uint64_t expanded = 1;
+        uint16_t height = 0;
+        for (uint64_t i = 0; i < container.count; ++i) {
+            const size_t ref =
+                static_cast<size_t>(bigEndian(data_ + container.refs + i * refSize_, refSize_));
+            const Item& child = state_[ref];
+            // Keys first in the file, and key and value side by side in the tree.
+            size_t slot = static_cast<size_t>(i);
+            if (dictionary) {
+                const uint64_t count = item.size;
+                slot = i < count ? static_cast<size_t>(2 * i) : static_cast<size_t>(2 * (i - count) + 1);
+                if (i < count && child.type != Type::String)
+                    return refuse("a dictionary key that is not a text");
+            }
+            block[slot] = child;
+            const bool container = child.type == Type::Array || child.type == Type::Dictionary;
+            expanded += container ? static_cast<uint64_t>(child.items[-1].integer) : 1;
+            if (expanded > limit_) return refuse("more values than the property list's size allows");
+            height = std::max(height, child.height);
+        }
+        block[-1] = scalarItem(Type::Integer);
+        block[-1].integer = static_cast<int64_t>(expanded);
+        item.items = block;
+        item.height = static_cast<uint16_t>(height + 1);
+        item.mark = Done;
+        return true;
+    }
+
+    const unsigned char* data_;
+    const size_t size_;
+    std::string& error_;
+    const size_t limit_;
+    size_t offsetSize_ = 0;
+    size_t refSize_ = 0;
+    size_t objectCount_ = 0;
+    const unsigned char* table_ = nullptr;
+    size_t objectsEnd_ = 0;
+    std::unique_ptr<Storage> storage_;
+    std::vector<Item> state_;
+    std::string scratch_;
+};
+
+} // namespace
+
+Storage* readBinary(std::string_view bytes, std::string& error) {
+    return Reader(bytes, error).read();
+}
+
+} // namespace platform::plist::detail

@@ -1,0 +1,152 @@
+#pragma once
+// The property-list tree behind `Node`: fixed-size items in an arena, freed all at once.
+//
+// An array's elements lie side by side; a dictionary's entries lie side by side as key, value,
+// key, value. A container's item points at that block; a text's item points at its bytes (UTF-8,
+// followed by a NUL that is not part of the text). Nothing in the tree points back up, so a
+// reader may let several containers share one block (a binary list that refers to one object
+// from several places).
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string_view>
+
+#include "platform/plist/plist.h"
+
+namespace platform::plist::detail {
+
+struct Item {
+    Type type;
+    uint8_t mark;    // scratch for the binary reader: whether the object is read
+    uint16_t height; // scratch for the binary reader: a container's levels of nesting
+    uint32_t size;   // texts and data: bytes; arrays: elements; dictionaries: entries
+    union {
+        const char* bytes; // String, Data
+        const Item* items; // Array, Dictionary
+        int64_t integer;   // Integer, Uid
+        double real;       // Real, Date (seconds from 2001-01-01 00:00 UTC)
+        bool flag;         // Boolean
+    };
+
+    std::string_view text() const { return {bytes, size}; }
+};
+static_assert(sizeof(Item) == 16);
+
+inline Item scalarItem(Type type) {
+    Item item;
+    item.type = type;
+    item.mark = 0;
+    item.height = 0;
+    item.size = 0;
+    item.integer = 0;
+    return item;
+}
+
+// Memory handed out in blocks and released together. Blocks start small (a value of one text is
+// one small block) and double up to a ceiling.
+class Arena {
+public:
+    Arena() = default;
+    explicit Arena(size_t firstBlock) : next_(firstBlock) {}
+    ~Arena() { release(); }
+    Arena(const Arena&) = delete;
+    Arena& operator=(const Arena&) = delete;
+
+    void* allocate(size_t size) {
+        size = (size + 15) & ~size_t{15};
+        if (static_cast<size_t>(end_ - cursor_) < size) grow(size);
+        void* p = cursor_;
+        cursor_ += size;
+        return p;
+    }
+
+    Item* items(size_t count) { return static_cast<Item*>(allocate(count * sizeof(Item))); }
+
+    // A copy of the text followed by a NUL.
+    const char* text(std::string_view s) {
+        auto* p = static_cast<char*>(allocate(s.size() + 1));
+        if (!s.empty()) std::memcpy(p, s.data(), s.size());
+        p[s.size()] = '\0';
+        return p;
+    }
+
+    // Takes over every block of the other arena (which is left empty); allocation goes on in the
+    // current block.
+    void adopt(Arena& other) {
+        if (!other.head_) return;
+        other.tail_->next = head_;
+        head_ = other.head_;
+        if (!tail_) tail_ = other.tail_;
+        other.head_ = other.tail_ = nullptr;
+        other.cursor_ = other.end_ = nullptr;
+    }
+
+    size_t bytesHeld() const {
+        size_t total = 0;
+        for (Block* b = head_; b; b = b->next)
+            total += b->size;
+        return total;
+    }
+
+private:
+    struct Block {
+        Block* next;
+        size_t size;
+    };
+    static constexpr size_t headerSize = (sizeof(Block) + 15) & ~size_t{15};
+    static constexpr size_t largestStep = size_t{4} << 20;
+
+    void grow(size_t size) {
+        size_t blockSize = next_ > size ? next_ : size;
+        auto* block = static_cast<Block*>(std::malloc(headerSize + blockSize));
+        if (!block) throw std::bad_alloc();
+        block->size = blockSize;
+        // The new block goes first; the current block's remainder is abandoned.
+        block->next = head_;
+        head_ = block;
+        if (!tail_) tail_ = block;
+        cursor_ = reinterpret_cast<char*>(block) + headerSize;
+        end_ = cursor_ + blockSize;
+        next_ = next_ * 2 < largestStep ? next_ * 2 : largestStep;
+    }
+
+    void release() {
+        Block* b = head_;
+        while (b) {
+            Block* next = b->next;
+            std::free(b);
+            b = next;
+        }
+        head_ = tail_ = nullptr;
+        cursor_ = end_ = nullptr;
+    }
+
+    Block* head_ = nullptr;
+    Block* tail_ = nullptr;
+    char* cursor_ = nullptr;
+    char* end_ = nullptr;
+    size_t next_ = 256;
+};
+
+// A parsed document: its arena and the item at its root.
+struct Storage {
+    explicit Storage(size_t firstBlock) : arena(firstBlock) {}
+    Arena arena;
+    const Item* root = nullptr;
+};
+
+// Reaches into the public classes for the rest of this module.
+struct Access {
+    static const Item* item(Node node) { return static_cast<const Item*>(node.p_); }
+    static const Item* key(const Entry& entry) { return static_cast<const Item*>(entry.key_); }
+    static Bytes bytes(char* data, size_t size) { return Bytes(data, size); }
+};
+
+// The readers: a tree, or nothing with the reason in `error`.
+Storage* readXML(std::string_view bytes, std::string& error);
+Storage* readBinary(std::string_view bytes, std::string& error);
+
+} // namespace platform::plist::detail

@@ -1,0 +1,275 @@
+// Reading XML property lists: Expat checks the XML (well-formedness, UTF-8, entities) and hands over
+// elements and text one at a time; the tree is built with a stack of open elements, each
+// container's values gathered at the end of one list and moved into the arena when it closes.
+
+#include "platform/plist/numbers.h"
+#include "platform/plist/tree.h"
+
+#include <expat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform::plist::detail {
+
+namespace {
+
+enum class Element : uint8_t { Plist, Array, Dict, Key, String, Real, Integer, Date, Data, True, False };
+
+bool isContainer(Element e) {
+    return e == Element::Array || e == Element::Dict;
+}
+bool holdsText(Element e) {
+    return e >= Element::Key && e <= Element::Data;
+}
+
+std::optional<Element> elementNamed(const char* name) {
+    static const struct {
+        const char* name;
+        Element element;
+    } names[] = {{"dict", Element::Dict},   {"key", Element::Key},         {"string", Element::String},
+                 {"real", Element::Real},   {"integer", Element::Integer}, {"true", Element::True},
+                 {"false", Element::False}, {"array", Element::Array},     {"date", Element::Date},
+                 {"data", Element::Data},   {"plist", Element::Plist}};
+    for (const auto& n : names)
+        if (std::strcmp(name, n.name) == 0) return n.element;
+    return std::nullopt;
+}
+
+const char* nameOf(Element e) {
+    static const char* const names[] = {"plist",   "array", "dict", "key",  "string", "real",
+                                        "integer", "date",  "data", "true", "false"};
+    return names[static_cast<size_t>(e)];
+}
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+class Reader {
+public:
+    Reader(std::string_view bytes, std::string& error)
+        : bytes_(bytes), error_(error), limit_(maximumItemsPerByte * std::max<size_t>(bytes.size(), 1)) {}
+
+    Storage* read() {
+        XML_Parser parser = XML_ParserCreate(nullptr);
+        if (!parser) {
+            error_ = "out of memory";
+            return nullptr;
+        }
+        parser_ = parser;
+        std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> owner(parser, XML_ParserFree);
+        XML_SetUserData(parser, this);
+        XML_SetElementHandler(parser, &Reader::onStart, &Reader::onEnd);
+        XML_SetCharacterDataHandler(parser, &Reader::onText);
+        XML_SetEntityDeclHandler(parser, &Reader::onEntityDeclaration);
+        XML_SetSkippedEntityHandler(parser, &Reader::onSkippedEntity);
+        XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
+
+        storage_ = std::make_unique<Storage>(std::clamp<size_t>(bytes_.size() / 2, 4096, size_t{4} << 20));
+        // In pieces, so Expat's own buffer stays small.
+        constexpr size_t piece = 256 * 1024;
+        size_t at = 0;
+        do {
+            const size_t n = std::min(piece, bytes_.size() - at);
+            const bool last = at + n == bytes_.size();
+            if (XML_Parse(parser, bytes_.data() + at, static_cast<int>(n), last ? XML_TRUE : XML_FALSE) !=
+                XML_STATUS_OK) {
+                if (error_.empty())
+                    error_ = std::string(XML_ErrorString(XML_GetErrorCode(parser))) + onLine();
+                return nullptr;
+            }
+            at += n;
+        } while (at < bytes_.size());
+        if (!root_) {
+            error_ = "no value";
+            return nullptr;
+        }
+        storage_->root = root_;
+        return storage_.release();
+    }
+
+private:
+    struct Open {
+        Element element;
+        uint32_t start; // containers: where their values begin in `values_`
+        bool complete;  // plist: its one value has been read
+    };
+
+    static void XMLCALL onStart(void* self, const XML_Char* name, const XML_Char**) {
+        static_cast<Reader*>(self)->start(name);
+    }
+    static void XMLCALL onEnd(void* self, const XML_Char*) { static_cast<Reader*>(self)->end(); }
+    static void XMLCALL onText(void* self, const XML_Char* s, int length) {
+        static_cast<Reader*>(self)->characters(std::string_view(s, static_cast<size_t>(length)));
+    }
+    static void XMLCALL onEntityDeclaration(void* self, const XML_Char* name, int, const XML_Char*, int,
+                                            const XML_Char*, const XML_Char*, const XML_Char*,
+                                            const XML_Char*) {
+        static_cast<Reader*>(self)->fail(std::string("a declaration of the entity \"") + name + "\"");
+    }
+    static void XMLCALL onSkippedEntity(void* self, const XML_Char* name, int) {
+        static_cast<Reader*>(self)->fail(std::string("an unknown entity \"") + name + "\"");
+    }
+
+    std::string onLine() const { return " on line " + std::to_string(XML_GetCurrentLineNumber(parser_)); }
+
+    void fail(const std::string& message) {
+        if (!error_.empty()) return;
+        error_ = message + onLine();
+        XML_StopParser(parser_, XML_FALSE);
+    }
+
+    void start(const char* name) {
+        if (!error_.empty()) return;
+        const auto element = elementNamed(name);
+        if (!element) return fail(std::string("an unknown element <") + name + ">");
+        if (open_.empty()) {
+            // The document: <plist> around one value, or the value alone.
+        } else {
+            const Open& parent = open_.back();
+            switch (parent.element) {
+            case Element::Plist:
+                if (*element == Element::Plist || *element == Element::Key)
+                    return fail(std::string("<") + name + "> inside <plist>");
+                if (parent.complete) return fail("a second value inside <plist>");
+                break;
+            case Element::Array:
+                if (*element == Element::Plist || *element == Element::Key)
+                    return fail(std::string("<") + name + "> inside <array>");
+                break;
+            case Element::Dict: {
+                const bool expectingKey = (values_.size() - parent.start) % 2 == 0;
+                if (*element == Element::Plist) return fail("<plist> inside <dict>");
+                if (expectingKey && *element != Element::Key)
+                    return fail(std::string("<") + name + "> where <dict> expects a <key>");
+                if (!expectingKey && *element == Element::Key) return fail("a <key> without a value");
+                break;
+            }
+            default:
+                return fail(std::string("<") + name + "> inside <" + nameOf(parent.element) + ">");
+            }
+        }
+        if (isContainer(*element) && ++depth_ > maximumDepth) return fail("nesting too deep");
+        if (holdsText(*element)) text_.clear();
+        open_.push_back({*element, static_cast<uint32_t>(values_.size()), false});
+    }
+
+    void end() {
+        if (!error_.empty()) return;
+        const Open closing = open_.back();
+        open_.pop_back();
+        Item item = scalarItem(Type::Invalid);
+        switch (closing.element) {
+        case Element::Plist:
+            if (!closing.complete) return fail("<plist> without a value");
+            return;
+        case Element::Array:
+        case Element::Dict: {
+            const size_t count = values_.size() - closing.start;
+            const bool dict = closing.element == Element::Dict;
+            if (dict && count % 2 != 0) return fail("a <key> without a value");
+            item.type = dict ? Type::Dictionary : Type::Array;
+            item.size = static_cast<uint32_t>(dict ? count / 2 : count);
+            Item* block = storage_->arena.items(count);
+            if (count) std::memcpy(static_cast<void*>(block), &values_[closing.start], count * sizeof(Item));
+            item.items = block;
+            values_.resize(closing.start);
+            --depth_;
+            break;
+        }
+        case Element::Key:
+        case Element::String:
+            item.type = Type::String;
+            item.bytes = storage_->arena.text(text_);
+            item.size = static_cast<uint32_t>(text_.size());
+            break;
+        case Element::Real: {
+            std::string problem;
+            const auto v = numbers::readReal(text_, problem);
+            if (!v) return fail(problem);
+            item.type = Type::Real;
+            item.real = *v;
+            break;
+        }
+        case Element::Integer: {
+            std::string problem;
+            const auto v = numbers::readInteger(text_, problem);
+            if (!v) return fail(problem);
+            item.type = Type::Integer;
+            item.integer = *v;
+            break;
+        }
+        case Element::Date: {
+            const auto v = numbers::readDate(text_);
+            if (!v) return fail("misformatted date \"" + std::string(numbers::trimmed(text_)) + "\"");
+            item.type = Type::Date;
+            item.real = *v;
+            break;
+        }
+        case Element::Data: {
+            std::string decoded;
+            if (!numbers::readBase64(text_, decoded)) return fail("misformatted data");
+            item.type = Type::Data;
+            item.bytes = storage_->arena.text(decoded);
+            item.size = static_cast<uint32_t>(decoded.size());
+            break;
+        }
+        case Element::True:
+        case Element::False:
+            item.type = Type::Boolean;
+            item.flag = closing.element == Element::True;
+            break;
+        }
+        if (++items_ > limit_) return fail("more values than the property list's size allows");
+        if (open_.empty()) {
+            Item* root = storage_->arena.items(1);
+            *root = item;
+            root_ = root;
+        } else if (open_.back().element == Element::Plist) {
+            Item* root = storage_->arena.items(1);
+            *root = item;
+            root_ = root;
+            open_.back().complete = true;
+        } else {
+            values_.push_back(item);
+        }
+    }
+
+    void characters(std::string_view s) {
+        if (!error_.empty() || open_.empty()) return;
+        const Element e = open_.back().element;
+        if (holdsText(e)) {
+            text_.append(s);
+            return;
+        }
+        for (char c : s)
+            if (!isBlank(c)) {
+                const std::string_view shown = numbers::trimmed(s).substr(0, 40);
+                return fail("the text \"" + std::string(shown) + "\" inside <" + nameOf(e) + ">");
+            }
+    }
+
+    std::string_view bytes_;
+    std::string& error_;
+    const size_t limit_;
+    XML_Parser parser_ = nullptr;
+    std::unique_ptr<Storage> storage_;
+    std::vector<Open> open_;
+    std::vector<Item> values_;
+    std::string text_;
+    const Item* root_ = nullptr;
+    size_t items_ = 0;
+    int depth_ = 0;
+};
+
+} // namespace
+
+Storage* readXML(std::string_view bytes, std::string& error) {
+    return Reader(bytes, error).read();
+}
+
+} // namespace platform::plist::detail
