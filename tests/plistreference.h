@@ -51,7 +51,6 @@ inline plist_t build(Node node) {
         return array;
     }
     case Type::Dictionary: {
-        // Entries one by one after the last (plist_dict_set_item would fold repeated keys).
         plist_t dict = plist_new_dict();
         std::vector<Entry> entries;
         node.entries(entries);

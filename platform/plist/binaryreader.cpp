@@ -3,10 +3,11 @@
 // many objects there are and which one is the root.
 //
 // Every offset, count and reference is checked against the file before it is used. The objects
-// reachable from the root are read depth first with an explicit stack; each is read once and its
-// item shared by every container that refers to it, while the nesting depth and the size of the
-// tree with every reference expanded (as readers of the format build it) are counted and bounded.
-// A container that refers back to one of the containers holding it is refused.
+// reachable from the root are read depth first with an explicit stack; each is read once, into the
+// first place that refers to it, and copied from there to every other place (a container's copies
+// share its block), while the nesting depth and the size of the tree with every reference expanded
+// (as readers of the format build it) are counted and bounded. A container that refers back to one
+// of the containers holding it is refused.
 
 #include "platform/plist/text.h"
 #include "platform/plist/tree.h"
@@ -58,22 +59,23 @@ public:
         objectsEnd_ = static_cast<size_t>(table);
 
         storage_ = std::make_unique<Storage>(std::clamp<size_t>(size_ * 2, 4096, size_t{4} << 20));
-        state_.assign(objectCount_, scalarItem(Type::Invalid));
-        if (!walk(static_cast<size_t>(top))) return nullptr;
+        placed_.assign(objectCount_, 0);
         Item* root = storage_->arena.items(1);
-        *root = state_[top];
+        if (!walk(static_cast<size_t>(top), root)) return nullptr;
         storage_->root = root;
         return storage_.release();
     }
 
 private:
-    // Each object's item, read or not, with its reading state in the item's scratch fields. A
-    // container's block has one item in front of it that holds the size of the container's tree
-    // with every reference expanded.
-    enum Mark : uint8_t { Unread, Open, Done };
+    // Where each object was first placed in the tree (its item is copied from there to every other
+    // place that refers to it), and whether it is still open: a container is open until everything
+    // it refers to is read. A container's block has one item in front of it holding the size of its
+    // tree with every reference expanded.
+    static constexpr uintptr_t openMark = 1;
     // A container being read: the next of its references to follow.
     struct Pending {
         size_t index;
+        Item* item;     // where it is placed
         size_t refs;    // offset of its first reference
         uint64_t count; // references: elements, or keys and then values
         uint64_t next;
@@ -104,15 +106,15 @@ private:
         return true;
     }
 
-    // Reads a scalar object into its state, or notes a container's references. False on failure.
-    bool readObject(size_t index, Pending& container, bool& isContainer) {
+    // Reads the object into its place: a scalar whole; a container's kind, size and block, which is
+    // filled as its references are followed. False on failure.
+    bool readObject(size_t index, Item& item, Pending& container, bool& isContainer) {
         isContainer = false;
         const size_t offset = offsetOf(index);
         if (offset < headerSize || offset >= objectsEnd_) return refuse("an object outside the file");
         const unsigned marker = data_[offset];
         size_t at = offset + 1;
         const size_t room = objectsEnd_ - at;
-        Item& item = state_[index];
         item = scalarItem(Type::Invalid);
         switch (marker >> 4) {
         case 0x0:
@@ -192,7 +194,8 @@ private:
                 return refuse("a container outside the file");
             item.type = (marker >> 4) == 0xD ? Type::Dictionary : Type::Array;
             item.size = static_cast<uint32_t>(count);
-            container = {index, at, refs, 0};
+            item.items = storage_->arena.items(static_cast<size_t>(refs) + 1) + 1;
+            container = {index, &item, at, refs, 0};
             isContainer = true;
             return true;
         }
@@ -259,79 +262,72 @@ private:
         return true;
     }
 
-    // Reads everything reachable from the object, depth first.
-    bool walk(size_t top) {
+    // Reads everything reachable from the object into its place, depth first.
+    bool walk(size_t top, Item* root) {
         std::vector<Pending> stack;
         Pending container{};
         bool isContainer = false;
-        if (!readObject(top, container, isContainer)) return false;
-        if (!isContainer) {
-            state_[top].mark = Done;
-            return true;
-        }
-        state_[top].mark = Open;
-        stack.push_back(container);
+        if (!readObject(top, *root, container, isContainer)) return false;
+        placed_[top] = reinterpret_cast<uintptr_t>(root) | (isContainer ? openMark : 0);
+        if (isContainer) stack.push_back(container);
         while (!stack.empty()) {
             Pending& current = stack.back();
-            if (current.next < current.count) {
-                const size_t ref =
-                    static_cast<size_t>(bigEndian(data_ + current.refs + current.next * refSize_, refSize_));
-                ++current.next;
-                if (ref >= objectCount_) return refuse("a reference to no object");
-                Item& child = state_[ref];
-                if (child.mark == Open) return refuse("a container that contains itself");
-                if (child.mark == Done) {
-                    if (stack.size() + child.height > static_cast<size_t>(maximumDepth))
-                        return refuse("nesting too deep");
-                    continue;
-                }
-                Pending inner{};
-                if (!readObject(ref, inner, isContainer)) return false;
-                if (!isContainer) {
-                    child.mark = Done;
-                    continue;
-                }
-                if (stack.size() + 1 > static_cast<size_t>(maximumDepth)) return refuse("nesting too deep");
-                child.mark = Open;
-                stack.push_back(inner); // `current` is not used after this
+            if (current.next == current.count) {
+                if (!close(current)) return false;
+                stack.pop_back();
                 continue;
             }
-            if (!close(current)) return false;
-            stack.pop_back();
+            const uint64_t position = current.next++;
+            const size_t ref =
+                static_cast<size_t>(bigEndian(data_ + current.refs + position * refSize_, refSize_));
+            if (ref >= objectCount_) return refuse("a reference to no object");
+            // Keys first in the file; key and value side by side in the tree.
+            const uint64_t entries = current.item->size;
+            const bool dictionary = current.item->type == Type::Dictionary;
+            const size_t slot = static_cast<size_t>(!dictionary          ? position
+                                                    : position < entries ? 2 * position
+                                                                         : 2 * (position - entries) + 1);
+            Item& target = const_cast<Item&>(current.item->items[slot]);
+            const uintptr_t placed = placed_[ref];
+            if (placed & openMark) return refuse("a container that contains itself");
+            if (placed) {
+                target = *reinterpret_cast<const Item*>(placed);
+                if (stack.size() + target.height > static_cast<size_t>(maximumDepth))
+                    return refuse("nesting too deep");
+                continue;
+            }
+            Pending inner{};
+            if (!readObject(ref, target, inner, isContainer)) return false;
+            placed_[ref] = reinterpret_cast<uintptr_t>(&target) | (isContainer ? openMark : 0);
+            if (isContainer) {
+                if (stack.size() + 1 > static_cast<size_t>(maximumDepth)) return refuse("nesting too deep");
+                stack.push_back(inner); // `current` is not used after this
+            }
         }
         return true;
     }
 
-    // Builds the container's block once every object it refers to is read.
+    // Completes a container once everything it refers to is read: its keys are texts, and its
+    // nesting and expanded size are known.
     bool close(const Pending& container) {
-        Item& item = state_[container.index];
+        Item& item = *container.item;
+        Item* block = const_cast<Item*>(item.items);
         const bool dictionary = item.type == Type::Dictionary;
-        Item* block = storage_->arena.items(static_cast<size_t>(container.count) + 1) + 1;
         uint64_t expanded = 1;
         uint16_t height = 0;
         for (uint64_t i = 0; i < container.count; ++i) {
-            const size_t ref =
-                static_cast<size_t>(bigEndian(data_ + container.refs + i * refSize_, refSize_));
-            const Item& child = state_[ref];
-            // Keys first in the file, and key and value side by side in the tree.
-            size_t slot = static_cast<size_t>(i);
-            if (dictionary) {
-                const uint64_t count = item.size;
-                slot = i < count ? static_cast<size_t>(2 * i) : static_cast<size_t>(2 * (i - count) + 1);
-                if (i < count && child.type != Type::String)
-                    return refuse("a dictionary key that is not a text");
-            }
-            block[slot] = child;
-            const bool container = child.type == Type::Array || child.type == Type::Dictionary;
-            expanded += container ? static_cast<uint64_t>(child.items[-1].integer) : 1;
+            const Item& child = block[i];
+            if (dictionary && i % 2 == 0 && child.type != Type::String)
+                return refuse("a dictionary key that is not a text");
+            const bool nested = child.type == Type::Array || child.type == Type::Dictionary;
+            expanded += nested ? static_cast<uint64_t>(child.items[-1].integer) : 1;
             if (expanded > limit_) return refuse("more values than the property list's size allows");
             height = std::max(height, child.height);
         }
         block[-1] = scalarItem(Type::Integer);
         block[-1].integer = static_cast<int64_t>(expanded);
-        item.items = block;
         item.height = static_cast<uint16_t>(height + 1);
-        item.mark = Done;
+        placed_[container.index] &= ~openMark;
         return true;
     }
 
@@ -345,7 +341,7 @@ private:
     const unsigned char* table_ = nullptr;
     size_t objectsEnd_ = 0;
     std::unique_ptr<Storage> storage_;
-    std::vector<Item> state_;
+    std::vector<uintptr_t> placed_;
     std::string scratch_;
 };
 

@@ -1,6 +1,7 @@
-// Writing binary property lists ("bplist00"). The tree is laid out breadth first, so the objects a
-// container refers to are numbered consecutively and known before it is written; texts are written
-// whole (U+0000 included), in ASCII when they can be and in big-endian UTF-16 otherwise.
+// Writing binary property lists ("bplist00"). The tree is numbered breadth first, so the objects a
+// container refers to are known before it is written; each distinct text is one object however often
+// it occurs. Texts are written whole (U+0000 included), in ASCII when they can be and in big-endian
+// UTF-16 otherwise.
 
 #include "platform/plist/text.h"
 #include "platform/plist/tree.h"
@@ -10,6 +11,7 @@
 #include <limits>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace platform::plist {
@@ -84,20 +86,26 @@ void writeCount(Buffer& out, unsigned kind, uint64_t count) {
 struct Object {
     const Item* item;
     uint32_t parent; // none for the root
-    uint32_t first;  // containers: the number of their first element (dictionaries: first key)
+    uint32_t refs;   // containers: where their references begin in the list of references
 };
 constexpr uint32_t none = std::numeric_limits<uint32_t>::max();
 
-// `levels[2].name`, as the decoders name their places.
-std::string pathOf(const std::vector<Object>& objects, uint32_t index) {
+// `levels[2].name`, as the decoders name their places (of the first place a shared text is at).
+std::string pathOf(const std::vector<Object>& objects, const std::vector<uint32_t>& refs, uint32_t index) {
     std::vector<std::string> steps;
     while (objects[index].parent != none) {
         const Object& parent = objects[objects[index].parent];
-        const uint32_t position = index - parent.first;
+        const uint32_t count =
+            parent.item->type == Type::Dictionary ? 2 * parent.item->size : parent.item->size;
+        uint32_t position = 0;
+        while (position < count && refs[parent.refs + position] != index)
+            ++position;
         if (parent.item->type == Type::Array) {
             steps.push_back("[" + std::to_string(position) + "]");
         } else if (position >= parent.item->size) {
             steps.push_back("." + std::string(parent.item->items[2 * (position - parent.item->size)].text()));
+        } else {
+            steps.push_back(" (a key)");
         }
         index = objects[index].parent;
     }
@@ -114,22 +122,38 @@ Result<Bytes> writeBinary(const Value& value) {
     const Item* root = detail::Access::item(value.node());
     if (!root) return Result<Bytes>::failure("there is no value to write");
 
+    // Breadth first, each text written once however often it occurs (as keys above all).
     std::vector<Object> objects{{root, none, 0}};
+    std::vector<uint32_t> refs;
+    std::unordered_map<std::string_view, uint32_t> texts;
     for (size_t i = 0; i < objects.size(); ++i) {
         const Item* item = objects[i].item;
         if (item->type != Type::Array && item->type != Type::Dictionary) continue;
         const size_t count = item->type == Type::Dictionary ? 2 * size_t{item->size} : item->size;
-        if (objects.size() + count >= none) return Result<Bytes>::failure("the value has too many parts");
-        objects[i].first = static_cast<uint32_t>(objects.size());
+        if (objects.size() + count >= none || refs.size() + count >= none)
+            return Result<Bytes>::failure("the value has too many parts");
+        objects[i].refs = static_cast<uint32_t>(refs.size());
         const auto parent = static_cast<uint32_t>(i);
+        auto add = [&](const Item* child) {
+            if (child->type == Type::String) {
+                const auto [known, added] =
+                    texts.try_emplace(child->text(), static_cast<uint32_t>(objects.size()));
+                if (!added) {
+                    refs.push_back(known->second);
+                    return;
+                }
+            }
+            refs.push_back(static_cast<uint32_t>(objects.size()));
+            objects.push_back({child, parent, 0});
+        };
         if (item->type == Type::Array) {
             for (uint32_t k = 0; k < item->size; ++k)
-                objects.push_back({&item->items[k], parent, 0});
+                add(&item->items[k]);
         } else {
             for (uint32_t k = 0; k < item->size; ++k)
-                objects.push_back({&item->items[2 * k], parent, 0});
+                add(&item->items[2 * k]);
             for (uint32_t k = 0; k < item->size; ++k)
-                objects.push_back({&item->items[2 * k + 1], parent, 0});
+                add(&item->items[2 * k + 1]);
         }
     }
 
@@ -184,13 +208,9 @@ Result<Bytes> writeBinary(const Value& value) {
                 char32_t c;
                 const size_t n = text::decodeUTF8(p, end, c);
                 if (n == 0) {
-                    const std::string where = pathOf(objects, i);
-                    const bool key =
-                        objects[i].parent != none &&
-                        objects[objects[i].parent].item->type == Type::Dictionary &&
-                        i - objects[objects[i].parent].first < objects[objects[i].parent].item->size;
-                    const std::string message = std::string(key ? "a key" : "the text") +
-                                                " is not valid UTF-8, which a property list cannot hold";
+                    const std::string where = pathOf(objects, refs, i);
+                    const std::string message =
+                        "the text is not valid UTF-8, which a property list cannot hold";
                     return Result<Bytes>::failure(where.empty() ? message : where + ": " + message);
                 }
                 p += n;
@@ -210,9 +230,9 @@ Result<Bytes> writeBinary(const Value& value) {
         case Type::Array:
         case Type::Dictionary: {
             writeCount(out, item.type == Type::Array ? 0xA : 0xD, item.size);
-            const size_t refs = item.type == Type::Dictionary ? 2 * size_t{item.size} : item.size;
-            for (size_t k = 0; k < refs; ++k)
-                out.bigEndian(objects[i].first + k, refSize);
+            const size_t count = item.type == Type::Dictionary ? 2 * size_t{item.size} : item.size;
+            for (size_t k = 0; k < count; ++k)
+                out.bigEndian(refs[objects[i].refs + k], refSize);
             break;
         }
         case Type::Invalid:

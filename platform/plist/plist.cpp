@@ -280,12 +280,21 @@ void Value::append(Value&& item) {
 
 void Value::set(const char* key, Value&& item) {
     if (!p_ || !item.p_ || item.p_ == p_ || !key || p_->item.type != Type::Dictionary) return;
+    p_->arena.adopt(item.p_->arena);
+    // A key already present keeps its place and takes the new value.
+    Item* entries = const_cast<Item*>(p_->item.items);
+    for (uint32_t i = 0; i < p_->item.size; ++i) {
+        if (keyMatches(entries[2 * i], key)) {
+            entries[2 * i + 1] = item.p_->item;
+            delete std::exchange(item.p_, nullptr);
+            return;
+        }
+    }
     Item* slot = p_->slots(2 * p_->item.size, 2);
     Item keyItem = scalar(Type::String);
     const std::string_view text(key);
     keyItem.bytes = p_->arena.text(text);
     keyItem.size = static_cast<uint32_t>(text.size());
-    p_->arena.adopt(item.p_->arena);
     slot[0] = keyItem;
     slot[1] = item.p_->item;
     ++p_->item.size;

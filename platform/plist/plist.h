@@ -157,7 +157,7 @@ public:
 
     explicit operator bool() const { return p_ != nullptr; }
     // Arrays: appends the item. Dictionaries: adds the item under the key (keys keep the order in
-    // which they were added).
+    // which they were first added; setting a key again replaces its value).
     void append(Value&& item);
     void set(const char* key, Value&& item);
 

@@ -20,8 +20,7 @@ namespace platform::plist::detail {
 
 struct Item {
     Type type;
-    uint8_t mark;    // scratch for the binary reader: whether the object is read
-    uint16_t height; // scratch for the binary reader: a container's levels of nesting
+    uint16_t height; // used while reading binary: a container's levels of nesting
     uint32_t size;   // texts and data: bytes; arrays: elements; dictionaries: entries
     union {
         const char* bytes; // String, Data
@@ -38,7 +37,6 @@ static_assert(sizeof(Item) == 16);
 inline Item scalarItem(Type type) {
     Item item;
     item.type = type;
-    item.mark = 0;
     item.height = 0;
     item.size = 0;
     item.integer = 0;
@@ -55,19 +53,23 @@ public:
     Arena(const Arena&) = delete;
     Arena& operator=(const Arena&) = delete;
 
-    void* allocate(size_t size) {
-        size = (size + 15) & ~size_t{15};
-        if (static_cast<size_t>(end_ - cursor_) < size) grow(size);
-        void* p = cursor_;
-        cursor_ += size;
-        return p;
+    // `size` bytes at the given alignment (a power of two up to 16).
+    void* allocate(size_t size, size_t alignment = 16) {
+        auto at = reinterpret_cast<uintptr_t>(cursor_);
+        at = (at + alignment - 1) & ~uintptr_t{alignment - 1};
+        if (!cursor_ || at + size > reinterpret_cast<uintptr_t>(end_)) {
+            grow(size);
+            at = reinterpret_cast<uintptr_t>(cursor_);
+        }
+        cursor_ = reinterpret_cast<char*>(at + size);
+        return reinterpret_cast<void*>(at);
     }
 
     Item* items(size_t count) { return static_cast<Item*>(allocate(count * sizeof(Item))); }
 
     // A copy of the text followed by a NUL.
     const char* text(std::string_view s) {
-        auto* p = static_cast<char*>(allocate(s.size() + 1));
+        auto* p = static_cast<char*>(allocate(s.size() + 1, 1));
         if (!s.empty()) std::memcpy(p, s.data(), s.size());
         p[s.size()] = '\0';
         return p;
@@ -99,6 +101,7 @@ private:
     static constexpr size_t headerSize = (sizeof(Block) + 15) & ~size_t{15};
     static constexpr size_t largestStep = size_t{4} << 20;
 
+    // A new block that holds at least `size` bytes at its start (which is 16-byte aligned).
     void grow(size_t size) {
         size_t blockSize = next_ > size ? next_ : size;
         auto* block = static_cast<Block*>(std::malloc(headerSize + blockSize));

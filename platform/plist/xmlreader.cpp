@@ -8,6 +8,7 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -27,15 +28,30 @@ bool holdsText(Element e) {
 }
 
 std::optional<Element> elementNamed(const char* name) {
-    static const struct {
-        const char* name;
-        Element element;
-    } names[] = {{"dict", Element::Dict},   {"key", Element::Key},         {"string", Element::String},
-                 {"real", Element::Real},   {"integer", Element::Integer}, {"true", Element::True},
-                 {"false", Element::False}, {"array", Element::Array},     {"date", Element::Date},
-                 {"data", Element::Data},   {"plist", Element::Plist}};
-    for (const auto& n : names)
-        if (std::strcmp(name, n.name) == 0) return n.element;
+    const std::string_view n(name);
+    switch (n.size()) {
+    case 3:
+        if (n == "key") return Element::Key;
+        break;
+    case 4:
+        if (n == "dict") return Element::Dict;
+        if (n == "real") return Element::Real;
+        if (n == "true") return Element::True;
+        if (n == "date") return Element::Date;
+        if (n == "data") return Element::Data;
+        break;
+    case 5:
+        if (n == "array") return Element::Array;
+        if (n == "false") return Element::False;
+        if (n == "plist") return Element::Plist;
+        break;
+    case 6:
+        if (n == "string") return Element::String;
+        break;
+    case 7:
+        if (n == "integer") return Element::Integer;
+        break;
+    }
     return std::nullopt;
 }
 
@@ -182,6 +198,10 @@ private:
             break;
         }
         case Element::Key:
+            item.type = Type::String;
+            item.bytes = key(text_);
+            item.size = static_cast<uint32_t>(text_.size());
+            break;
         case Element::String:
             item.type = Type::String;
             item.bytes = storage_->arena.text(text_);
@@ -239,6 +259,22 @@ private:
         }
     }
 
+    // Keys repeat throughout a document: each distinct one is kept once (as far as a small table of
+    // recent keys can tell).
+    const char* key(std::string_view text) {
+        constexpr size_t longest = 64;
+        if (text.size() > longest) return storage_->arena.text(text);
+        uint32_t hash = 2166136261u;
+        for (char c : text)
+            hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+        KnownKey& known = keys_[hash % keys_.size()];
+        if (known.bytes && known.size == text.size() &&
+            std::memcmp(known.bytes, text.data(), text.size()) == 0)
+            return known.bytes;
+        known = {storage_->arena.text(text), static_cast<uint32_t>(text.size())};
+        return known.bytes;
+    }
+
     void characters(std::string_view s) {
         if (!error_.empty() || open_.empty()) return;
         const Element e = open_.back().element;
@@ -261,6 +297,11 @@ private:
     std::vector<Open> open_;
     std::vector<Item> values_;
     std::string text_;
+    struct KnownKey {
+        const char* bytes = nullptr;
+        uint32_t size = 0;
+    };
+    std::array<KnownKey, 512> keys_{};
     const Item* root_ = nullptr;
     size_t items_ = 0;
     int depth_ = 0;

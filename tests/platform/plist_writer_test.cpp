@@ -177,3 +177,23 @@ TEST(XMLWriter, WritesOneCompleteValue) {
                             "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
                             "<plist version=\"1.0\">\n<integer>7</integer>\n</plist>\n");
 }
+
+TEST(PropertyListValue, SettingAKeyAgainReplacesItsValueInPlace) {
+    Value dict = Value::dictionary();
+    dict.set("a", Value::integer(1));
+    dict.set("b", Value::integer(2));
+    dict.set("a", Value::string("again"));
+    std::vector<Entry> entries;
+    dict.node().entries(entries);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].key(), "a");
+    EXPECT_EQ(entries[0].value().string(), "again");
+    EXPECT_EQ(entries[1].value().integer(), 2);
+    // Appending a container to itself, or to a value of another kind, changes nothing.
+    Value list = Value::array();
+    list.append(std::move(list));
+    EXPECT_EQ(list.node().count(), 0u);
+    Value number = Value::integer(3);
+    number.append(Value::integer(4));
+    EXPECT_EQ(number.node().integer(), 3);
+}
