@@ -2,8 +2,12 @@
 // write of the same bytes. The level file is generated here: 40 levels of 500 placed obstacles each
 // (about 27 MB of XML), also written as a binary property list.
 //
-// The decoding benchmarks report `peak_MB`: how far the process's resident memory rose above where
-// it stood before one decode (the input bytes excluded), taken from the kernel's high-water mark.
+// Decoding runs two ways. `warm`: memory freed by one pass is kept in the process for the next (the
+// allocator is told to keep it), as in an editor that has been running for a while; this measures
+// the work itself. `cold`: the allocator hands all free memory back to the system before each pass,
+// as in the first open after start; every page a pass touches is then new to it, which on some
+// (virtual) machines costs more than the work. Cold passes report `peak_MB`: how far the resident
+// memory rose during one pass (the input bytes excluded), from the kernel's high-water mark.
 
 #include "Trovalinth/Structs/recordcoding.h"
 #include "Trovalinth/Structs/records.h"
@@ -104,19 +108,32 @@ private:
     long before_;
 };
 
+// Freed memory stays in the process (blocks up to 32 MB come from the heap, which is not trimmed)
+// unless a cold pass hands it back explicitly.
+const bool allocatorKeepsMemory = [] {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    return true;
+}();
+
 template <class Decode>
 void decodeBenchmark(benchmark::State& state, const std::string& bytes, Decode decode) {
+    const bool cold = state.range(0) != 0;
     double peak = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        PeakMemory memory;
-        state.ResumeTiming();
-        decode(bytes);
-        state.PauseTiming();
-        peak = std::max(peak, memory.megabytes());
-        state.ResumeTiming();
+        if (cold) {
+            state.PauseTiming();
+            PeakMemory memory;
+            state.ResumeTiming();
+            decode(bytes);
+            state.PauseTiming();
+            peak = std::max(peak, memory.megabytes());
+            state.ResumeTiming();
+        } else {
+            decode(bytes);
+        }
     }
-    state.counters["peak_MB"] = peak;
+    if (cold) state.counters["peak_MB"] = peak;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 
@@ -201,11 +218,13 @@ void BM_LibplistWrite(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_LevelFileDecode)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(BM_LibplistParse)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(BM_LevelFileDecodeBinary)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(BM_LibplistParseBinary)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(BM_DocumentParse)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(BM_DocumentParseBinary)->Unit(benchmark::kMillisecond)->MinTime(3);
+#define PLIST_DECODE_BENCHMARK(name)                                                                         \
+    BENCHMARK(name)->ArgName("cold")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2)
+PLIST_DECODE_BENCHMARK(BM_LevelFileDecode);
+PLIST_DECODE_BENCHMARK(BM_LibplistParse);
+PLIST_DECODE_BENCHMARK(BM_LevelFileDecodeBinary);
+PLIST_DECODE_BENCHMARK(BM_LibplistParseBinary);
+PLIST_DECODE_BENCHMARK(BM_DocumentParse);
+PLIST_DECODE_BENCHMARK(BM_DocumentParseBinary);
 BENCHMARK(BM_LevelFileEncode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibplistWrite)->Unit(benchmark::kMillisecond);
