@@ -1,0 +1,30 @@
+// The property-list reader on any bytes. Whatever it accepts must be a sound tree: walked to the end,
+// written again (XML, when it holds nothing XML cannot carry) and read back to the same values.
+
+#include "fuzzsupport.h"
+
+#include "platform/plist/plist.h"
+#include "platform/plist/xmlwriter.h"
+
+#include <cstdlib>
+
+using namespace platform::plist;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    auto document = Document::parse(bytes);
+    if (!document) {
+        if (document.error().empty()) std::abort(); // a refusal always says why
+        return 0;
+    }
+    fuzzsupport::walk(document->root());
+
+    XMLWriter writer;
+    writer.value(document->root());
+    auto xml = writer.finish();
+    if (!xml) return 0; // U+0000, dates, data and the like
+    auto again = Document::parse(*xml);
+    if (!again) fuzzsupport::fail("a written document is refused: " + again.error());
+    fuzzsupport::expectSameTree(document->root(), again->root());
+    return 0;
+}
