@@ -3,15 +3,8 @@
 #include "Trovalinth/Extensions/textparsers.h"
 #include "Trovalinth/Structs/records.h"
 
-#ifdef STAGEWRIGHT_EDITOR_SCENE
 #include "Trovalinth_Stagewright/Scene/elementNode.h"
 #include "Trovalinth_Stagewright/Scene/sceneEditor.h"
-#else
-// The editor scene is being built: until it is there, tabs have no scene and every step that needs
-// one is skipped, as for a tab whose scene is gone. (The build defines STAGEWRIGHT_EDITOR_SCENE when
-// the scene is in the tree.)
-#define STAGEWRIGHT_EDITOR_SCENE 0
-#endif
 
 namespace stagewright::scenelink {
 
@@ -65,8 +58,6 @@ groundOrderItem groundRow(const std::optional<GroundSection>& section, const std
     return row;
 }
 
-#if STAGEWRIGHT_EDITOR_SCENE
-
 std::shared_ptr<sceneEditor> makeScene() {
     return sceneEditor::make();
 }
@@ -106,9 +97,6 @@ template <class Scene> constexpr bool offersWriteBack() {
 }
 } // namespace
 
-bool available() {
-    return true;
-}
 bool writesBack() {
     return offersWriteBack<sceneEditor>();
 }
@@ -156,43 +144,5 @@ void numberGroundNodes(sceneEditor& scene, const std::vector<groundOrderItem>& r
         ++position; // a row that names no node still uses its number
     }
 }
-
-#else
-
-bool available() {
-    return false;
-}
-bool writesBack() {
-    return false;
-}
-std::shared_ptr<sceneEditor> makeScene() {
-    return nullptr;
-}
-void setOwningTab(sceneEditor&, projectTab*) {}
-projectTab* owningTab(const sceneEditor&) {
-    return nullptr;
-}
-void setNameAndBackground(sceneEditor&, const std::string&, platform::SKColor) {}
-const std::string& name(const sceneEditor&) {
-    static const std::string none;
-    return none;
-}
-void clearScene(sceneEditor&) {}
-void saveToLevel(sceneEditor&, const UUID&) {}
-void loadLevel(sceneEditor&, const std::optional<UUID>&) {}
-void positionNavigationNodes(sceneEditor&) {}
-SceneSetup setup(const sceneEditor&) {
-    return {};
-}
-void apply(sceneEditor&, const SceneSetup&) {}
-CGSize size(const sceneEditor&) {
-    return {};
-}
-std::vector<groundOrderItem> groundRows(const sceneEditor&) {
-    return {};
-}
-void numberGroundNodes(sceneEditor&, const std::vector<groundOrderItem>&) {}
-
-#endif
 
 } // namespace stagewright::scenelink

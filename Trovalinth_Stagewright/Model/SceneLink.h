@@ -30,12 +30,11 @@ struct SceneSetup {
     CGPoint anchorPoint{0.5, 0.5};
 };
 
-// Whether the editor scene is built in, and whether it writes itself back into its tab's levels
-// (saveToLevel); without the write-back a save or a level switch keeps the levels as they were.
-bool available();
+// Whether the scene writes itself back into its tab's levels (saveToLevel); without the write-back a
+// save or a level switch keeps the levels as they were.
 bool writesBack();
 
-// sceneEditor.init() (nullptr while the editor has no scene).
+// sceneEditor.init().
 std::shared_ptr<sceneEditor> makeScene();
 // The scene's non-owning pointer to the tab that holds it (nullptr: none).
 void setOwningTab(sceneEditor& scene, projectTab* tab);

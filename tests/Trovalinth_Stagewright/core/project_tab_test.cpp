@@ -50,7 +50,8 @@ TEST_F(ProjectTabTest, ANewTab) {
     EXPECT_EQ(tab.selectedAnchorPoint(), (CGPoint{0, 0.25}));
     EXPECT_EQ(tab.selectedObject().charClassType, characterClassType::friendly);
     EXPECT_EQ(tab.selectedDeviceObject().nameSelected, deviceName::defaultDevice);
-    if (tab.currentScene()) {
+    {
+        ASSERT_TRUE(tab.currentScene());
         const sceneEditor& scene = *tab.currentScene();
         EXPECT_EQ(scenelink::owningTab(scene), &tab);
         const scenelink::SceneSetup setup = scenelink::setup(scene);
@@ -68,7 +69,6 @@ TEST_F(ProjectTabTest, ANewTab) {
 
 TEST_F(ProjectTabTest, SceneBackPointerFollowsTheScene) {
     auto tab = projectTab::make(UUID(), "t");
-    if (!tab->currentScene()) GTEST_SKIP() << "the editor has no scene yet";
     const auto first = tab->currentScene();
     SignalCounter sceneChanged(tab.get(), &projectTab::currentSceneChanged);
     const auto made = tab->makeScene();
@@ -152,7 +152,7 @@ TEST_F(ProjectTabTest, ReloadingShowsTheLevelInAFreshScene) {
     EXPECT_EQ(tab.levelSelected(), *b.id);
     EXPECT_EQ(tab.elementPhase(), selectionPhase::NotSelected);
     EXPECT_EQ(tab.selectedObject().name, "");
-    if (!before) GTEST_SKIP() << "the editor has no scene yet";
+    ASSERT_TRUE(before);
     EXPECT_NE(tab.currentScene(), before);
     EXPECT_EQ(scenelink::owningTab(*before), nullptr);
     EXPECT_EQ(scenelink::owningTab(*tab.currentScene()), &tab);
@@ -274,7 +274,6 @@ TEST(GroundOrderRows, FromTheGroundSection) {
 }
 
 TEST(SceneLink, TheSceneWritesItselfBack) {
-    if (!scenelink::available()) GTEST_SKIP() << "the editor has no scene yet";
     if (!scenelink::writesBack())
         GTEST_SKIP()
             << "the scene offers no saveToLevel(levelId) yet: saves and level switches keep the levels "

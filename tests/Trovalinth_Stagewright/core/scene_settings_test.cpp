@@ -1,8 +1,11 @@
 #include "model_fixture.h"
 
 #include "Trovalinth_Stagewright/Model/SceneLink.h"
+#include "Trovalinth_Stagewright/Scene/sceneEditor.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QImage>
 
 #include <limits>
 
@@ -41,7 +44,9 @@ TEST_F(SceneSettingsTest, StartUpWithoutAStoredWorkspace) {
     EXPECT_EQ(settings.selectedInspectorTabButton(), -1);
     EXPECT_EQ(settings.scaledValue(), "1.00");
     EXPECT_FALSE(settings.objectToCopy());
-    // The placeholder's scene has the workspace's default size (without a scene: 874 x 402).
+    // The placeholder's scene has the workspace's default size.
+    ASSERT_TRUE(settings.selectedProjectTab()->currentScene());
+    EXPECT_EQ(settings.scrollerViewSize(), scenelink::size(*settings.selectedProjectTab()->currentScene()));
     EXPECT_EQ(settings.scrollerViewSize(), currentAppConfig.base.defaultSceneSize);
 }
 
@@ -201,7 +206,7 @@ TEST_F(SceneSettingsTest, ScrollerViewSizeFollowsTheZoom) {
     // With a scene, its size.
     settings.newLevel();
     const auto& scene = settings.selectedProjectTab()->currentScene();
-    if (!scene) GTEST_SKIP() << "the editor has no scene yet";
+    ASSERT_TRUE(scene);
     scenelink::apply(*scene, {{1000, 500}});
     settings.updateScrollerViewSize("1.50");
     EXPECT_EQ(settings.scrollerViewSize(), (CGSize{1500, 750}));
@@ -278,4 +283,56 @@ TEST_F(SceneSettingsTest, GroundOrderRowsAreRebuiltOnTheNextTurn) {
 TEST(SaveResults, PrintedForm) {
     EXPECT_EQ(description(SaveResult{true, {}}), "(saved: true, errors: [])");
     EXPECT_EQ(description(SaveResult{false, {"a", "b"}}), "(saved: false, errors: [\"a\", \"b\"])");
+}
+
+TEST_F(SceneSettingsTest, GroundOrderFromTheShownScene) {
+    const std::string ws = path("Game/");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(ws)));
+    ASSERT_TRUE(createWorkspace(ws));
+    SceneSettings settings;
+    ASSERT_TRUE(settings.openWorkspace(ws));
+    QImage dirt(100, 40, QImage::Format_ARGB32);
+    dirt.fill(Qt::darkGreen);
+    ASSERT_TRUE(dirt.save(QString::fromStdString(ws + "Assets/Images/Ground/dirt.png")));
+
+    settings.newLevel();
+    const auto tab = settings.selectedProjectTab();
+    std::vector<Level> levels = tab->levelConfig();
+    std::vector<GroundSection> ground(3);
+    for (size_t i = 0; i < ground.size(); ++i) {
+        ground[i].image = "dirt";
+        ground[i].repeatCount = static_cast<int64_t>(i + 1);
+    }
+    ground[1].groundType = "Lava";
+    ground[1].distance = "{120,0}";
+    levels[0].ground = ground;
+    tab->setLevelConfig(levels);
+    tab->reloadScene(tab->levelSelected());
+
+    settings.reloadGroundOrderItems();
+    QCoreApplication::processEvents();
+    const auto rows = settings.groundOrderItems();
+    ASSERT_EQ(rows.size(), 3u);
+    const auto& nodes = tab->currentScene()->groundNodes->children();
+    ASSERT_EQ(nodes.size(), 3u);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].name, nodes[i]->name); // the sheet finds the node again by its name
+        EXPECT_EQ(rows[i].id, *ground[i].id);
+        EXPECT_EQ(rows[i].repeatCount, static_cast<int64_t>(i + 1));
+    }
+    EXPECT_EQ(rows[0].filename, "dirt");
+    EXPECT_EQ(rows[1].filename, "lava_top");
+    EXPECT_EQ(rows[1].distance, (CGSize{120, 0}));
+    EXPECT_TRUE(settings.isGroundInspectorPresented());
+
+    // The sheet's order numbers the nodes and shows the level again.
+    const auto before = tab->currentScene();
+    tab->applyGroundOrder({rows[2], rows[0], rows[1]});
+    EXPECT_NE(tab->currentScene(), before);
+    if (!scenelink::writesBack()) GTEST_SKIP() << "the scene does not write itself back yet";
+    const auto& reordered = *tab->selectedLevel()->ground;
+    ASSERT_EQ(reordered.size(), 3u);
+    EXPECT_EQ(reordered[0].id, ground[2].id);
+    EXPECT_EQ(reordered[1].id, ground[0].id);
+    EXPECT_EQ(reordered[2].id, ground[1].id);
 }
