@@ -169,6 +169,7 @@ struct BareWorld {
             fixture.shape = &shape;
             fixture.friction = 0.2f;
             fixture.restitution = 0.2f;
+            fixture.restitutionThreshold = static_cast<float>(kUnitsPerMetre);
             fixture.filter.categoryBits = kGroundCategory;
             body->CreateFixture(&fixture);
         }

@@ -60,10 +60,11 @@ void SKAudioNode::sync() {
 }
 
 void SKAudioNode::syncAll() {
-    // A copy: a node may be destroyed by nothing here, but stay safe against re-entry.
-    const auto nodes = liveAudioNodes();
-    for (auto* node : nodes)
-        node->sync();
+    // By index, without a copy (this runs every frame): syncing starts or stops sounds and makes or
+    // destroys no audio node, and the bound is checked again each time round all the same.
+    auto& nodes = liveAudioNodes();
+    for (size_t i = 0; i < nodes.size(); ++i)
+        nodes[i]->sync();
 }
 
 // --- sound actions

@@ -9,6 +9,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <numbers>
 
@@ -211,11 +212,23 @@ std::shared_ptr<SKPhysicsBody> SKPhysicsBody::texture(const std::shared_ptr<SKTe
 
 // --- life
 
-SKPhysicsBody::SKPhysicsBody() : impl_(std::make_unique<SKPhysicsBodyImpl>()) {
-    impl_->owner = this;
+namespace {
+std::atomic<int> liveBodies{0};
+} // namespace
+
+int livePhysicsBodies() {
+    return liveBodies.load(std::memory_order_relaxed);
 }
 
-SKPhysicsBody::~SKPhysicsBody() = default;
+SKPhysicsBody::SKPhysicsBody() : impl_(std::make_unique<SKPhysicsBodyImpl>()) {
+    impl_->owner = this;
+    liveBodies.fetch_add(1, std::memory_order_relaxed);
+}
+
+SKPhysicsBody::~SKPhysicsBody() {
+    impl_.reset();
+    liveBodies.fetch_sub(1, std::memory_order_relaxed);
+}
 
 const std::vector<SKPhysicsShape>& SKPhysicsBody::shapes() const {
     return impl_->shapes;
@@ -279,10 +292,14 @@ CGVector SKPhysicsBody::velocity() const {
 
 void SKPhysicsBody::setVelocity(CGVector v) {
     if (!std::isfinite(v.dx) || !std::isfinite(v.dy)) return;
-    if (impl_->body)
+    if (impl_->body) {
+        // A static body cannot take a velocity: it turns kinematic.
+        if ((v.dx != 0 || v.dy != 0) && impl_->body->GetType() == b2_staticBody && impl_->world)
+            impl_->world->startFollowing(*impl_);
         impl_->body->SetLinearVelocity(toUnits({v.dx, v.dy}));
-    else
+    } else {
         impl_->pendingVelocity = v;
+    }
 }
 
 CGFloat SKPhysicsBody::angularVelocity() const {
@@ -292,10 +309,13 @@ CGFloat SKPhysicsBody::angularVelocity() const {
 
 void SKPhysicsBody::setAngularVelocity(CGFloat w) {
     if (!std::isfinite(w)) return;
-    if (impl_->body)
+    if (impl_->body) {
+        if (w != 0 && impl_->body->GetType() == b2_staticBody && impl_->world)
+            impl_->world->startFollowing(*impl_);
         impl_->body->SetAngularVelocity(static_cast<float>(w));
-    else
+    } else {
         impl_->pendingAngularVelocity = w;
+    }
 }
 
 void SKPhysicsBody::applyImpulse(CGVector impulse) {

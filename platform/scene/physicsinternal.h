@@ -24,7 +24,28 @@ struct SKPhysicsBodyImpl {
     SKPhysicsWorldImpl* world = nullptr;
     b2Body* body = nullptr;
     std::weak_ptr<SKNode> node;
+    const SKNode* nodeSeen = nullptr; // the node `node` was taken from
     uint64_t seenInStep = 0;
+    // A body that is not dynamic stays static in the simulation until its node moves or it is given a
+    // velocity; it follows its node as a kinematic body from then on.
+    bool following = false;
+    // The node and its ancestors (up to the root) as they were when the body's place was last worked
+    // out: while they stand the same, so does the place.
+    struct Link {
+        const SKNode* node;
+        CGPoint position;
+        double zRotation, xScale, yScale;
+    };
+    std::vector<Link> chain;
+    const SKNode* chainRoot = nullptr;
+    bool chainValid = false;
+    // The node's place in the scene worked out then: position, rotation and scale of its transform to
+    // the root.
+    struct Place {
+        CGPoint position;
+        double angle = 0;
+        double scaleX = 1, scaleY = 1;
+    } place;
     // The node transform the fixtures were built for (scale only) and last written or read.
     double builtScaleX = 1, builtScaleY = 1;
     bool fixturesBuilt = false;
@@ -51,6 +72,11 @@ struct SKPhysicsBodyImpl {
 
     ~SKPhysicsBodyImpl();
     void detach(bool reportEnds);
+    // Whether the node and its ancestors stand as last recorded; records them as they stand; takes in
+    // a place the step itself wrote back to the node.
+    bool chainUnchanged(const SKNode& node) const;
+    void recordChain(const SKNode& node);
+    void noteWritten(const SKNode& node);
 };
 
 // A begin or end waiting for delivery.
@@ -76,12 +102,43 @@ struct SKPhysicsWorldImpl {
         CGVector normal;                    // its normal then
         std::optional<size_t> pendingBegin; // index into `pending` of this step's begin
     };
-    std::map<std::pair<SKPhysicsBodyImpl*, SKPhysicsBodyImpl*>, Pair> pairs;
+    using PairKey = std::pair<SKPhysicsBodyImpl*, SKPhysicsBodyImpl*>;
+    using PairMap = std::map<PairKey, Pair>;
+    PairMap pairs;
+    // Nodes of pairs that ended, reused for the next ones (contacts come and go every frame).
+    std::vector<PairMap::node_type> sparePairs;
+    PairMap::iterator pairFor(const PairKey& key);
+    PairMap::iterator releasePair(PairMap::iterator it);
+    // The contacts being delivered (a kept buffer that trades places with `pending`).
+    std::vector<PendingContact> delivering;
+    bool deliveringNow = false;
     std::vector<std::pair<SKPhysicsBodyImpl*, SKPhysicsBodyImpl*>> pairsWithPendingBegin;
     // Bodies let go of while the simulation was stepping, destroyed before the next step.
     std::vector<b2Body*> graveyard;
     // Contacts of the current step that push only one of their bodies.
     std::vector<b2Contact*> oneSided;
+    // A static body turning kinematic loses its contacts in the simulation, which finds them again in
+    // the next step: those that were touching wait here, unreported, to be matched when they come back.
+    SKPhysicsBodyImpl* retyping = nullptr;
+    struct Suspended {
+        b2Fixture* a;
+        b2Fixture* b;
+    };
+    std::vector<Suspended> suspended;
+    // Kept between steps (no allocation once grown): the bodies found in the tree, those gone, and
+    // the bodies that follow their nodes this step.
+    struct Found {
+        SKNode* node; // null for a root held by no shared pointer
+        SKPhysicsBody* body;
+    };
+    std::vector<Found> found;
+    std::vector<SKPhysicsBodyImpl*> gone;
+    struct Follow {
+        SKPhysicsBodyImpl* impl;
+        b2Vec2 target;
+        float angle;
+    };
+    std::vector<Follow> followers;
 
     class Listener;
     class Filter;
@@ -95,7 +152,15 @@ struct SKPhysicsWorldImpl {
     void clearPendingBegins();
     void destroyBody(SKPhysicsBodyImpl* body, bool reportEnds);
     void destroyJoint(SKPhysicsJointPin& joint);
+    // Turns a body that is static in the simulation kinematic, its contacts carrying on unreported.
+    void startFollowing(SKPhysicsBodyImpl& body);
+    // Contacts that did not come back after a body turned kinematic have ended.
+    void endSuspended();
+    void endContact(SKPhysicsBodyImpl* a, SKPhysicsBodyImpl* b);
 };
+
+// Bodies alive anywhere: with none, a step has nothing to look for in the tree.
+int livePhysicsBodies();
 
 // The simulation's length unit. Its tolerances (contact skin, the margin its broad phase keeps around
 // each shape, sleeping speeds) are made for bodies of about a unit across, while scene bodies are often

@@ -35,12 +35,7 @@ std::pair<SKPhysicsBodyImpl*, SKPhysicsBodyImpl*> pairKey(SKPhysicsBodyImpl* a, 
     return std::less<SKPhysicsBodyImpl*>()(a, b) ? std::make_pair(a, b) : std::make_pair(b, a);
 }
 
-// A node's place in the scene: position, rotation and scale of its transform to the root.
-struct Placement {
-    CGPoint position;
-    double angle = 0;
-    double scaleX = 1, scaleY = 1;
-};
+using Placement = SKPhysicsBodyImpl::Place;
 
 Placement placementOf(const SKNode& node) {
     const SKTransform t = node.transformToRoot();
@@ -83,7 +78,8 @@ public:
         auto* a = implOf(contact->GetFixtureA());
         auto* b = implOf(contact->GetFixtureB());
         if (!a || !b || a == b) return;
-        auto& pair = world.pairs[pairKey(a, b)];
+        if (resumes(contact)) return;
+        auto& pair = world.pairFor(pairKey(a, b))->second;
         if (++pair.touching != 1) return;
         auto bodyA = sharedOf(a), bodyB = sharedOf(b);
         if (!bodyA || !bodyB) return;
@@ -111,18 +107,27 @@ public:
         auto* a = implOf(contact->GetFixtureA());
         auto* b = implOf(contact->GetFixtureB());
         if (!a || !b || a == b) return;
-        auto it = world.pairs.find(pairKey(a, b));
-        if (it == world.pairs.end()) return;
-        if (--it->second.touching > 0) return;
-        const auto pair = it->second;
-        world.pairs.erase(it);
-        if (!pair.reported) return;
-        auto bodyA = sharedOf(a), bodyB = sharedOf(b);
-        if (!bodyA || !bodyB) return;
-        PendingContact pending;
-        pending.begin = false;
-        pending.contact = {bodyA, bodyB, pair.point, pair.normal, 0};
-        world.pending.push_back(std::move(pending));
+        if (world.retyping == a || world.retyping == b) {
+            world.suspended.push_back({contact->GetFixtureA(), contact->GetFixtureB()});
+            return;
+        }
+        world.endContact(a, b);
+    }
+
+    // A contact found again after its body turned kinematic carries on where it was.
+    bool resumes(b2Contact* contact) {
+        auto& list = world.suspended;
+        if (list.empty()) return false;
+        b2Fixture* fa = contact->GetFixtureA();
+        b2Fixture* fb = contact->GetFixtureB();
+        for (size_t i = 0; i < list.size(); ++i) {
+            if ((list[i].a == fa && list[i].b == fb) || (list[i].a == fb && list[i].b == fa)) {
+                list[i] = list.back();
+                list.pop_back();
+                return true;
+            }
+        }
+        return false;
     }
 
     void PreSolve(b2Contact* contact, const b2Manifold*) override {
@@ -202,6 +207,83 @@ void SKPhysicsWorldImpl::ensureWorld() {
     ground = world->CreateBody(&def);
 }
 
+void SKPhysicsWorldImpl::endContact(SKPhysicsBodyImpl* a, SKPhysicsBodyImpl* b) {
+    auto it = pairs.find(pairKey(a, b));
+    if (it == pairs.end()) return;
+    if (--it->second.touching > 0) return;
+    const auto pair = it->second;
+    releasePair(it);
+    if (!pair.reported) return;
+    auto bodyA = sharedOf(a), bodyB = sharedOf(b);
+    if (!bodyA || !bodyB) return;
+    PendingContact ended;
+    ended.begin = false;
+    ended.contact = {bodyA, bodyB, pair.point, pair.normal, 0};
+    pending.push_back(std::move(ended));
+}
+
+void SKPhysicsWorldImpl::startFollowing(SKPhysicsBodyImpl& body) {
+    if (!body.body || body.following) return;
+    body.following = true;
+    if (body.body->GetType() != b2_staticBody || !world || world->IsLocked()) return;
+    // Turned off and on around the change, the body has its contacts found again at the start of the
+    // next step, before anything is solved.
+    retyping = &body;
+    body.body->SetEnabled(false);
+    body.body->SetType(b2_kinematicBody);
+    body.body->SetEnabled(true);
+    retyping = nullptr;
+}
+
+void SKPhysicsWorldImpl::endSuspended() {
+    auto list = std::move(suspended);
+    suspended.clear();
+    for (const auto& s : list) {
+        auto* a = implOf(s.a);
+        auto* b = implOf(s.b);
+        if (a && b && a != b) endContact(a, b);
+    }
+    list.clear();
+    suspended.swap(list); // keeps the buffer
+}
+
+namespace {
+
+// Settles the contacts waiting for a body whose fixtures are about to go: they end with them.
+void dropSuspendedOf(SKPhysicsWorldImpl& w, b2Body* body, bool report) {
+    auto& list = w.suspended;
+    for (size_t i = 0; i < list.size();) {
+        if (list[i].a->GetBody() != body && list[i].b->GetBody() != body) {
+            ++i;
+            continue;
+        }
+        auto* a = implOf(list[i].a);
+        auto* b = implOf(list[i].b);
+        list[i] = list.back();
+        list.pop_back();
+        if (report && a && b && a != b) w.endContact(a, b);
+    }
+}
+
+} // namespace
+
+SKPhysicsWorldImpl::PairMap::iterator SKPhysicsWorldImpl::pairFor(const PairKey& key) {
+    auto it = pairs.lower_bound(key);
+    if (it != pairs.end() && it->first == key) return it;
+    if (sparePairs.empty()) return pairs.emplace_hint(it, key, Pair{});
+    auto node = std::move(sparePairs.back());
+    sparePairs.pop_back();
+    node.key() = key;
+    node.mapped() = Pair{};
+    return pairs.insert(it, std::move(node));
+}
+
+SKPhysicsWorldImpl::PairMap::iterator SKPhysicsWorldImpl::releasePair(PairMap::iterator it) {
+    auto next = std::next(it);
+    sparePairs.push_back(pairs.extract(it));
+    return next;
+}
+
 void SKPhysicsWorldImpl::clearPendingBegins() {
     for (const auto& key : pairsWithPendingBegin) {
         auto it = pairs.find(key);
@@ -213,7 +295,7 @@ void SKPhysicsWorldImpl::clearPendingBegins() {
 void SKPhysicsWorldImpl::forgetPairsOf(SKPhysicsBodyImpl* body) {
     for (auto it = pairs.begin(); it != pairs.end();) {
         if (it->first.first == body || it->first.second == body)
-            it = pairs.erase(it);
+            it = releasePair(it);
         else
             ++it;
     }
@@ -221,6 +303,7 @@ void SKPhysicsWorldImpl::forgetPairsOf(SKPhysicsBodyImpl* body) {
 
 void SKPhysicsWorldImpl::destroyBody(SKPhysicsBodyImpl* body, bool reportEnds) {
     if (body->body && world) {
+        if (!suspended.empty()) dropSuspendedOf(*this, body->body, reportEnds);
         if (!reportEnds) {
             // Contacts of a body that no longer exists are dropped silently.
             forgetPairsOf(body);
@@ -238,6 +321,8 @@ void SKPhysicsWorldImpl::destroyBody(SKPhysicsBodyImpl* body, bool reportEnds) {
     body->body = nullptr;
     body->fixturesBuilt = false;
     body->applied.valid = false;
+    body->following = false;
+    body->chainValid = false;
     body->world = nullptr;
     bodies.erase(body);
 }
@@ -256,6 +341,34 @@ void SKPhysicsBodyImpl::detach(bool reportEnds) {
     if (world) world->destroyBody(this, reportEnds);
     world = nullptr;
     body = nullptr;
+}
+
+bool SKPhysicsBodyImpl::chainUnchanged(const SKNode& node) const {
+    if (!chainValid) return false;
+    const SKNode* n = &node;
+    for (const Link& link : chain) {
+        if (link.node != n || !n->parent()) return false;
+        if (!(n->position == link.position) || n->zRotation != link.zRotation || n->xScale != link.xScale ||
+            n->yScale != link.yScale)
+            return false;
+        n = n->parent();
+    }
+    return n == chainRoot;
+}
+
+void SKPhysicsBodyImpl::recordChain(const SKNode& node) {
+    chain.clear();
+    const SKNode* n = &node;
+    for (; n->parent(); n = n->parent())
+        chain.push_back({n, n->position, n->zRotation, n->xScale, n->yScale});
+    chainRoot = n;
+    chainValid = true;
+}
+
+void SKPhysicsBodyImpl::noteWritten(const SKNode& node) {
+    if (!chainValid || chain.empty() || chain.front().node != &node) return;
+    chain.front().position = node.position;
+    chain.front().zRotation = node.zRotation;
 }
 
 // --- the world
@@ -296,16 +409,12 @@ std::shared_ptr<SKPhysicsBody> SKPhysicsWorld::body(CGPoint at) const {
 
 namespace {
 
-struct Found {
-    std::shared_ptr<SKNode> node;
-    std::shared_ptr<SKPhysicsBody> body;
-    Placement placement;
-};
-
-void collectBodies(const SKNode& node, const std::shared_ptr<SKNode>& shared, std::vector<Found>& out) {
-    if (node.physicsBody) out.push_back({shared, node.physicsBody, {}});
-    for (const auto& child : node.children())
-        collectBodies(*child, child, out);
+// The bodies of a node's descendants, depth-first pre-order.
+void collectBodies(const SKNode& node, std::vector<SKPhysicsWorldImpl::Found>& out) {
+    for (const auto& child : node.children()) {
+        if (child->physicsBody) out.push_back({child.get(), child->physicsBody.get()});
+        if (!child->children().empty()) collectBodies(*child, out);
+    }
 }
 
 uint64_t nextStepNumber() {
@@ -316,6 +425,7 @@ uint64_t nextStepNumber() {
 // Builds the simulation's fixtures for the body's shapes at a node scale.
 void buildFixtures(SKPhysicsBodyImpl& impl, const SKPhysicsBody& settings, double sx, double sy) {
     b2Body* body = impl.body;
+    if (impl.world && !impl.world->suspended.empty()) dropSuspendedOf(*impl.world, body, true);
     while (b2Fixture* f = body->GetFixtureList())
         body->DestroyFixture(f);
     const bool mirrored = (sx < 0) != (sy < 0);
@@ -386,7 +496,7 @@ void applySettings(SKPhysicsBodyImpl& impl, const SKPhysicsBody& s) {
     const bool fresh = !a.valid;
     bool massChanged = fresh;
     if (fresh || a.isDynamic != s.isDynamic) {
-        body->SetType(s.isDynamic ? b2_dynamicBody : b2_kinematicBody);
+        body->SetType(s.isDynamic ? b2_dynamicBody : impl.following ? b2_kinematicBody : b2_staticBody);
         massChanged = true;
     }
     if (fresh || a.affectedByGravity != s.affectedByGravity)
@@ -524,49 +634,66 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
     // Audio nodes start and stop with the presented scene they are in.
     syncAudioNodes();
 
-    // 1. The bodies in the tree now.
-    std::vector<Found> found;
-    collectBodies(scene, scene.weak_from_this().lock(), found);
-    std::vector<Found> unique;
-    unique.reserve(found.size());
-    for (auto& f : found) {
+    // 1. The bodies in the tree now (none to look for when no body exists at all).
+    auto& found = w.found;
+    found.clear();
+    if (livePhysicsBodies() > 0) {
+        if (scene.physicsBody)
+            found.push_back({scene.weak_from_this().expired() ? nullptr : &scene, scene.physicsBody.get()});
+        collectBodies(scene, found);
+    }
+    size_t kept = 0, alreadyHere = 0;
+    for (const auto& f : found) {
         auto* impl = f.body->impl_.get();
         if (impl->seenInStep == w.step) continue; // one body on two nodes: the first wins
         impl->seenInStep = w.step;
-        unique.push_back(std::move(f));
+        if (impl->world == &w) ++alreadyHere;
+        found[kept++] = f;
     }
+    found.resize(kept);
 
     // 2. Bodies that left the tree (or were replaced on a live node) leave the simulation.
-    std::vector<SKPhysicsBodyImpl*> gone;
-    for (auto* impl : w.bodies)
-        if (impl->seenInStep != w.step) gone.push_back(impl);
-    for (auto* impl : gone)
-        impl->detach(true);
+    if (alreadyHere != w.bodies.size()) {
+        w.gone.clear();
+        for (auto* impl : w.bodies)
+            if (impl->seenInStep != w.step) w.gone.push_back(impl);
+        for (auto* impl : w.gone)
+            impl->detach(true);
+    }
 
     // 3. New bodies enter; the others take their settings and, when not dynamic, their node's place.
-    struct Follow {
-        SKPhysicsBodyImpl* impl;
-        b2Vec2 target;
-        float angle;
-    };
-    std::vector<Follow> followers;
-    for (auto& f : unique) {
+    // A body is written to the simulation only when its node (or an ancestor) moved.
+    auto& followers = w.followers;
+    followers.clear();
+    for (const auto& f : found) {
         SKPhysicsBody& body = *f.body;
         auto& impl = *body.impl_;
-        if (f.node) impl.node = f.node;
+        if (f.node && (impl.nodeSeen != f.node || impl.node.expired())) {
+            impl.node = f.node->weak_from_this();
+            impl.nodeSeen = f.node;
+        }
         if (impl.world && impl.world != &w) impl.detach(true);
-        const Placement place = f.node ? placementOf(*f.node) : Placement{};
-        if (!finitePlacement(place)) continue;
+        const bool unchanged = f.node && impl.body && impl.chainUnchanged(*f.node);
+        if (!unchanged) {
+            impl.place = f.node ? placementOf(*f.node) : Placement{};
+            if (f.node) impl.recordChain(*f.node);
+        }
+        const Placement& place = impl.place;
+        if (!finitePlacement(place)) {
+            impl.chainValid = false;
+            continue;
+        }
         const b2Vec2 target = toUnits(place.position);
         const float angle = static_cast<float>(place.angle);
         if (!impl.body) {
             b2BodyDef def;
-            def.type = body.isDynamic ? b2_dynamicBody : b2_kinematicBody;
+            def.type = body.isDynamic ? b2_dynamicBody : b2_staticBody;
             def.position = target;
             def.angle = angle;
             def.userData.pointer = reinterpret_cast<uintptr_t>(&impl);
             impl.body = w.world->CreateBody(&def);
             impl.world = &w;
+            impl.following = false;
             w.bodies.insert(&impl);
             buildFixtures(impl, body, place.scaleX, place.scaleY);
             applySettings(impl, body);
@@ -580,8 +707,8 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
             impl.placedAngle = impl.body->GetAngle();
             continue;
         }
-        if (std::abs(place.scaleX - impl.builtScaleX) > 1e-9 ||
-            std::abs(place.scaleY - impl.builtScaleY) > 1e-9)
+        if (!unchanged && (std::abs(place.scaleX - impl.builtScaleX) > 1e-9 ||
+                           std::abs(place.scaleY - impl.builtScaleY) > 1e-9))
             buildFixtures(impl, body, place.scaleX, place.scaleY);
         applySettings(impl, body);
         applyPending(impl);
@@ -597,7 +724,16 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
                 impl.placedPosition = impl.body->GetPosition();
                 impl.placedAngle = impl.body->GetAngle();
             }
+        } else if (body.isDynamic) {
+            followers.push_back({&impl, target, angle}); // pinned
         } else {
+            // A body where its node is, not moving: nothing to do. One that is static in the simulation
+            // turns kinematic the first time its node moves.
+            b2Body* b = impl.body;
+            if (b->GetPosition() == target && b->GetAngle() == angle &&
+                b->GetLinearVelocity().LengthSquared() == 0 && b->GetAngularVelocity() == 0)
+                continue;
+            if (b->GetType() == b2_staticBody) w.startFollowing(impl);
             followers.push_back({&impl, target, angle});
         }
     }
@@ -625,8 +761,8 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
     // Bodies are checked where they stand after each step (fast small bodies may pass through thin
     // ones) unless a body asks for precise collision detection.
     bool precise = false;
-    for (auto* impl : w.bodies)
-        if (impl->owner && impl->owner->usesPreciseCollisionDetection) {
+    for (const auto& f : found)
+        if (f.body->usesPreciseCollisionDetection && f.body->impl_->world == &w && f.body->impl_->body) {
             precise = true;
             break;
         }
@@ -662,6 +798,8 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
         }
         w.oneSided.clear();
         w.world->Step(static_cast<float>(h), kVelocityIterations, kPositionIterations);
+        // The first step found again the contacts of bodies turned kinematic: the others ended.
+        if (!w.suspended.empty()) w.endSuspended();
         solveOneSided(w);
         w.oneSided.clear();
         for (auto& f : followers) {
@@ -679,6 +817,7 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
             if (auto node = f.impl->node.lock(); node && node->parent()) {
                 node->zRotation = body->GetAngle() - f.impl->rotationOffset;
                 f.impl->writtenRotation = node->zRotation;
+                f.impl->noteWritten(*node);
             }
             continue;
         }
@@ -689,7 +828,7 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
             body->SetAngularVelocity(0);
         }
     }
-    for (auto& f : unique) {
+    for (const auto& f : found) {
         auto& impl = *f.body->impl_;
         if (!impl.body || impl.world != &w || !f.node || !f.body->isDynamic || f.body->pinned) continue;
         SKNode* parent = f.node->parent();
@@ -704,16 +843,32 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
         f.node->zRotation = impl.body->GetAngle() - impl.rotationOffset;
         impl.writtenPosition = f.node->position;
         impl.writtenRotation = f.node->zRotation;
+        impl.noteWritten(*f.node);
     }
     w.clearPendingBegins();
 }
 
 void SKPhysicsWorld::deliverContacts(SKScene&) {
-    // Taken out first: callbacks may replace bodies, change the tree or start more contacts.
-    auto pending = std::move(impl_->pending);
-    impl_->pending.clear();
-    impl_->clearPendingBegins();
-    for (const auto& p : pending) {
+    auto& w = *impl_;
+    // Taken out first: callbacks may replace bodies, change the tree or start more contacts. The taken
+    // list trades places with a kept one, so neither is allocated again every frame (a delivery
+    // started from a callback uses a list of its own).
+    std::vector<PendingContact> own;
+    const bool nested = w.deliveringNow;
+    auto& batch = nested ? own : w.delivering;
+    batch.swap(w.pending);
+    w.clearPendingBegins();
+    w.deliveringNow = true;
+    struct Done {
+        SKPhysicsWorldImpl& w;
+        std::vector<PendingContact>& batch;
+        bool nested;
+        ~Done() {
+            batch.clear();
+            if (!nested) w.deliveringNow = false;
+        }
+    } done{w, batch, nested};
+    for (const auto& p : batch) {
         if (!contactDelegate) break;
         if (p.begin)
             contactDelegate->didBegin(p.contact);
