@@ -30,7 +30,7 @@ QString setting(const char* key, const QString& fallback) {
 } // namespace
 
 QString ApplicationInfo::bundledCopyright() {
-    return QStringLiteral("Copyright \u00A9 2026 The Trovalinth developers. All rights reserved.");
+    return QStringLiteral("Copyright \u00A9 2026 Trovalinth. All rights reserved.");
 }
 
 ApplicationInfo ApplicationInfo::current() {

@@ -1,5 +1,6 @@
 #include "Trovalinth_Stagewright/App/SoftwareUpdater.h"
 
+#include "Trovalinth_Stagewright/App/Alerts.h"
 #include "Trovalinth_Stagewright/App/Downloader.h"
 #include "Trovalinth_Stagewright/Model/UserDefaults.h"
 
@@ -195,6 +196,7 @@ void UpdateUserDriver::show(const UpdateCheckResult& result) {
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setTextFormat(Qt::PlainText);
     alert->setInformativeText(result.message());
+    setAlertMinimumWidth(alert);
     if (newer) {
         QPushButton* open = alert->addButton(QStringLiteral("Open Download Page"), QMessageBox::AcceptRole);
         QPushButton* later = alert->addButton(QStringLiteral("Later"), QMessageBox::RejectRole);
