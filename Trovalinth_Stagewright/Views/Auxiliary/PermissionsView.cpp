@@ -1,0 +1,133 @@
+#include "Trovalinth_Stagewright/Views/Auxiliary/PermissionsView.h"
+
+#include "Trovalinth_Stagewright/Model/Extensions.h"
+#include "Trovalinth_Stagewright/Model/PermissionManager.h"
+#include "Trovalinth_Stagewright/Model/SecureAccessBookmark.h"
+#include "Trovalinth_Stagewright/Views/Auxiliary/SettingsRows.h"
+#include "Trovalinth_Stagewright/Views/Foundation/Theme.h"
+#include "Trovalinth_Stagewright/Views/Foundation/UnifiedButton.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace stagewright {
+
+namespace {
+
+ThemeColor blue() {
+    return ThemeColor::fixed(QColor(0, 122, 255));
+}
+ThemeColor red() {
+    return ThemeColor::fixed(QColor(255, 59, 48));
+}
+
+} // namespace
+
+securityPermissionsView::securityPermissionsView(QWidget* parent)
+    : securityPermissionsView(bookmarksManager(), *permissionManager().openPanelManager, parent) {}
+
+securityPermissionsView::securityPermissionsView(BookmarksManager& secureBookmarks,
+                                                 OpenPanelManager& openPanelManager, QWidget* parent)
+    : QWidget(parent), secureBookmarks_(secureBookmarks), openPanelManager_(openPanelManager) {
+    auto* header = new QLabel(QStringLiteral("Allowed locations"));
+    header->setFont(Theme::font(TextStyle::body, QFont::Bold));
+    add_ = iconButton(QStringLiteral("plus"), blue());
+    add_->setToolTip(QStringLiteral("Allow a folder"));
+    connect(add_, &QAbstractButton::clicked, this, &securityPermissionsView::addLocation);
+
+    auto* headerRow = new QWidget;
+    headerRow->setFixedSize(600, 35);
+    auto* headerLayout = new QHBoxLayout(headerRow);
+    headerLayout->setContentsMargins(50, 10, 50, 0);
+    headerLayout->addWidget(header);
+    headerLayout->addStretch(1);
+    headerLayout->addWidget(add_);
+
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 10, 0, 10);
+    column->setSpacing(0);
+    column->addWidget(headerRow, 0, Qt::AlignHCenter);
+    rows_ = new QVBoxLayout;
+    rows_->setSpacing(0);
+    column->addLayout(rows_);
+    column->addStretch(1);
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidget(content);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+
+    connect(&secureBookmarks_, &BookmarksManager::resolvedBookmarksChanged, this,
+            &securityPermissionsView::rebuild);
+    rebuild();
+}
+
+void securityPermissionsView::rebuild() {
+    for (QWidget* row : rowWidgets_)
+        delete row;
+    rowWidgets_.clear();
+    // std::map keeps its keys in code-point order (UTF-8 bytes compare like their code points).
+    for (const auto& [key, url] : secureBookmarks_.resolvedBookmarks()) {
+        auto* row = new QWidget;
+        row->setFixedWidth(600);
+        row->setMinimumHeight(35);
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(50, 10, 50, 0);
+        auto* path = new QLabel(QString::fromStdString(locationPath(url)));
+        path->setTextFormat(Qt::PlainText);
+        path->setWordWrap(true);
+        path->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        path->setFont(Theme::font(TextStyle::body));
+        path->setObjectName(QStringLiteral("path"));
+        UnifiedButton* remove = iconButton(QStringLiteral("minus"), red());
+        remove->setToolTip(QStringLiteral("Withdraw this location"));
+        remove->setObjectName(QStringLiteral("remove"));
+        const std::string entry = key;
+        connect(remove, &QAbstractButton::clicked, this, [this, entry] { removeLocation(entry); });
+        layout->addWidget(path, 1);
+        layout->addWidget(remove, 0, Qt::AlignVCenter);
+        rows_->addWidget(row, 0, Qt::AlignHCenter);
+        rowWidgets_.append(row);
+    }
+}
+
+void securityPermissionsView::addLocation() {
+    const OpenPanelResult result = openPanelManager_.askForAccess("/");
+    const auto* chosen = std::get_if<std::string>(&result);
+    if (!chosen) return; // cancelled, stopped or aborted
+    const std::string key = locationPath(*chosen);
+    if (key.empty()) return;
+    try {
+        secureBookmarks_.saveBookmark(*chosen, key);
+    } catch (const BookmarkError&) {
+        // The location cannot be remembered: nothing changes.
+    }
+}
+
+void securityPermissionsView::removeLocation(const std::string& key) {
+    secureBookmarks_.removeBookmark(key);
+}
+
+int securityPermissionsView::rowCount() const {
+    return int(rowWidgets_.size());
+}
+
+QString securityPermissionsView::rowPath(int row) const {
+    auto* label =
+        rowWidgets_.value(row) ? rowWidgets_[row]->findChild<QLabel*>(QStringLiteral("path")) : nullptr;
+    return label ? label->text() : QString();
+}
+
+UnifiedButton* securityPermissionsView::removeButton(int row) const {
+    return rowWidgets_.value(row) ? rowWidgets_[row]->findChild<UnifiedButton*>(QStringLiteral("remove"))
+                                  : nullptr;
+}
+
+} // namespace stagewright
