@@ -19,7 +19,8 @@ QWidget* settingsLabel(const QString& text) {
 
 QWidget* settingsRow(QWidget* label, QWidget* control, int height, QHBoxLayout** rowLayout) {
     auto* row = new QWidget;
-    row->setFixedWidth(500 + 2 * 50);
+    // 500 points for label and control, wider when the control needs it in our font.
+    row->setMinimumWidth(500 + 2 * 50);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(50, 10, 50, 0);
     layout->setSpacing(8);
