@@ -10,6 +10,9 @@
 #include "aux_model_fixture.h"
 #include "platform/foundation/output.h"
 #include "platform/scene/view/skview.h"
+#if STAGEWRIGHT_EDITOR_SCENE
+#include "Trovalinth_Stagewright/Scene/sceneEditor.h"
+#endif
 
 #include <QApplication>
 #include <QComboBox>
