@@ -9,13 +9,7 @@
 #include "Trovalinth_Stagewright/Views/Foundation/UpdatePass.h"
 #include "platform/foundation/output.h"
 
-#if __has_include("Trovalinth_Stagewright/Scene/sceneEditor.h")
 #include "Trovalinth_Stagewright/Scene/sceneEditor.h"
-#define STAGEWRIGHT_EDITOR_SCENE 1
-#else
-// Until the editor scene is built, tabs have no scene and every view shows the empty scene.
-#define STAGEWRIGHT_EDITOR_SCENE 0
-#endif
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -49,8 +43,6 @@ WindowAccessor::WindowAccessor(std::function<void(QWidget*)> callback, QWidget* 
 
 namespace {
 
-constexpr platform::CGSize fallbackSize{500, 400};
-
 projectTabPtr tabWithId(const SceneSettings& settings, const UUID& id) {
     for (const auto& tab : settings.projectTabs())
         if (tab->id() == id) return tab;
@@ -58,20 +50,12 @@ projectTabPtr tabWithId(const SceneSettings& settings, const UUID& id) {
 }
 
 std::shared_ptr<platform::SKScene> currentSceneOf(const projectTabPtr& tab) {
-#if STAGEWRIGHT_EDITOR_SCENE
     if (tab && tab->currentScene()) return std::static_pointer_cast<platform::SKScene>(tab->currentScene());
-#else
-    (void)tab;
-#endif
     return nullptr;
 }
 
 std::shared_ptr<platform::SKScene> makeEmptyScene() {
-#if STAGEWRIGHT_EDITOR_SCENE
     return std::make_shared<sceneEditor>();
-#else
-    return std::make_shared<platform::SKScene>(fallbackSize);
-#endif
 }
 
 QString key(const UUID& id) {

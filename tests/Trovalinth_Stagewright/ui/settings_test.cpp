@@ -2,6 +2,7 @@
 // workspace, the debug options and the reset.
 
 #include "Trovalinth_Stagewright/Model/projectTab.h"
+#include "Trovalinth_Stagewright/Scene/sceneEditor.h"
 #include "Trovalinth_Stagewright/Views/Auxiliary/PermissionsView.h"
 #include "Trovalinth_Stagewright/Views/Auxiliary/SettingsView.h"
 #include "Trovalinth_Stagewright/Views/Auxiliary/WorkspaceSettingsView.h"
@@ -10,9 +11,6 @@
 #include "aux_model_fixture.h"
 #include "platform/foundation/output.h"
 #include "platform/scene/view/skview.h"
-#if STAGEWRIGHT_EDITOR_SCENE
-#include "Trovalinth_Stagewright/Scene/sceneEditor.h"
-#endif
 
 #include <QApplication>
 #include <QComboBox>
