@@ -1,4 +1,5 @@
 #include "Trovalinth_Stagewright/App/FolderAccessPrompt.h"
+#include "Trovalinth_Stagewright/Views/Foundation/Theme.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -64,7 +65,13 @@ TEST(FolderAccessPrompt, TheDialogShowsTheRequestAndChoosesOnlyFolders) {
 
     dialog.show();
     QDir().mkpath(STAGEWRIGHT_SCREENSHOTS);
-    dialog.grab().save(QString(STAGEWRIGHT_SCREENSHOTS) + "/folder_access_prompt.png");
+    Theme::install();
+    for (bool dark : {false, true}) {
+        Theme::setDark(dark);
+        dialog.grab().save(QString(STAGEWRIGHT_SCREENSHOTS) + "/folder_access_prompt_" +
+                           (dark ? "dark" : "light") + ".png");
+    }
+    Theme::setDark(false);
 
     chooser->setDirectory(QString::fromStdString(folders.path("Work")));
     chooser->selectFile(QString::fromStdString(folders.path("Work")));
