@@ -6,6 +6,7 @@
 #include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
 #include "Trovalinth_Stagewright/Model/projectTab.h"
 #include "Trovalinth_Stagewright/Scene/sceneEditor.h"
+#include "Trovalinth_Stagewright/Scene/sceneImages.h"
 
 #include "Trovalinth/Classes/AppSharedSceneBase.h"
 #include "Trovalinth/Helpers/CreateObstacleHelper.h"
@@ -216,11 +217,12 @@ SceneConfig decodeLevelFile(const std::string& path) {
 }
 
 // The editor: the file decoded into a new tab, the level loaded into the tab's scene.
-void BM_EditorSceneLoad(benchmark::State& state) {
+void editorSceneLoad(benchmark::State& state, bool coldImages) {
     auto& ws = workspace();
     platform::setPrintSink([](std::string_view) {});
     size_t nodes = 0;
     for (auto _ : state) {
+        if (coldImages) sceneImageCache::forgetImages();
         auto tab = projectTab::make(platform::UUID(), "Level");
         tab->setLevelConfig(*decodeLevelFile(ws.levelFile).levels);
         auto scene = tab->currentScene();
@@ -233,7 +235,17 @@ void BM_EditorSceneLoad(benchmark::State& state) {
     platform::setPrintSink({});
     state.counters["nodes"] = static_cast<double>(nodes);
 }
+// Images the scene read before (their files unchanged) are not read again: the usual case of a level
+// opened in a workspace the editor has shown before.
+void BM_EditorSceneLoad(benchmark::State& state) {
+    editorSceneLoad(state, false);
+}
 BENCHMARK(BM_EditorSceneLoad)->Unit(benchmark::kMillisecond);
+// Every image read and decoded again: the first level shown after the editor starts.
+void BM_EditorSceneLoadColdImages(benchmark::State& state) {
+    editorSceneLoad(state, true);
+}
+BENCHMARK(BM_EditorSceneLoadColdImages)->Unit(benchmark::kMillisecond);
 
 // The engine: the same file decoded and its obstacles built with the engine's obstacle builder.
 void BM_EngineDecodeAndObstacles(benchmark::State& state) {

@@ -144,6 +144,14 @@ std::optional<NSImage> loadElementImage(const std::string& name, const std::opti
     return usePlaceholder ? placeholderSized(size) : std::nullopt;
 }
 
+std::optional<std::string> elementImageFile(const std::string& name,
+                                            const std::optional<std::string>& imageType,
+                                            sceneObjectType objectType) {
+    const auto location = locate(name, imageType, objectType);
+    if (!location) return std::nullopt;
+    return fileToRead(*location);
+}
+
 std::optional<NSImage> loadNSImagePreview(const std::string& path, bool scaleByDefault, CGSize size) {
     std::optional<NSImage> preview;
     const auto body = [&] {

@@ -45,6 +45,13 @@ std::optional<NSImage> loadElementImage(const std::string& name, const std::opti
                                         sceneObjectType objectType, bool scaleByDefault, bool usePlaceholder,
                                         CGSize size, const trovalinth::RandomIntegerSource& random);
 
+// The file loadElementImage reads for a single name (no comma list): the first file of the name's
+// sub-folder, or the file with the extension; nothing for a name that is refused or with no workspace.
+// The file need not exist. Callers that keep loaded images use it to notice a changed file.
+std::optional<std::string> elementImageFile(const std::string& name,
+                                            const std::optional<std::string>& imageType,
+                                            sceneObjectType objectType);
+
 // A preview of the file at `path`, read inside access to the workspace folder: the placeholder when
 // nothing is there, nothing when it holds no image, else the image brought to its size as
 // loadElementImage does. A failed access prints "loadNSImagePreview: " and the reason.

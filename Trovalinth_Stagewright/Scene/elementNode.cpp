@@ -111,7 +111,7 @@ void elementNode::storeDefaultDeviceSize() {
     const sceneObjectType type = elementType();
     if (type == sceneObjectType::ground || type == sceneObjectType::background) return;
     if (!devices) devices.emplace();
-    trovalinth::DeviceProperties* entry = defaultDeviceEntry();
+    trovalinth::DeviceProperties* entry = entryServingDefaultDevice();
     if (!entry) {
         trovalinth::DeviceProperties fresh;
         fresh.deviceName = std::string(trovalinth::toString(trovalinth::deviceName::defaultDevice));
@@ -129,7 +129,7 @@ sceneEditor* elementNode::editorScene() const {
 }
 
 const trovalinth::DeviceProperties*
-defaultDeviceEntry(const std::optional<std::vector<trovalinth::DeviceProperties>>& devices) {
+entryServingDefaultDevice(const std::optional<std::vector<trovalinth::DeviceProperties>>& devices) {
     if (!devices) return nullptr;
     for (const auto& entry : *devices) {
         const auto listed =
@@ -140,8 +140,8 @@ defaultDeviceEntry(const std::optional<std::vector<trovalinth::DeviceProperties>
     return nullptr;
 }
 
-trovalinth::DeviceProperties* elementNode::defaultDeviceEntry() {
-    return const_cast<trovalinth::DeviceProperties*>(stagewright::defaultDeviceEntry(devices));
+trovalinth::DeviceProperties* elementNode::entryServingDefaultDevice() {
+    return const_cast<trovalinth::DeviceProperties*>(stagewright::entryServingDefaultDevice(devices));
 }
 
 } // namespace stagewright

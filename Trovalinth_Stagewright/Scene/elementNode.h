@@ -107,6 +107,12 @@ public:
     void rebuildPhysicsBody(uint32_t categoryBitMask, uint32_t contactTestBitMask, uint32_t collisionBitMask,
                             bool affectedByGravity, bool isDynamic);
 
+    // --- selection
+    // Makes this node the selection of its scene's tab, as sceneEditor::selectNode does, after ending
+    // any other selection (its glow goes); the node is then actively selected. The device model shows
+    // no random position range.
+    void selectElement();
+
     // --- placement
     // Sets the node's position (and an obstacle's rotation, a coin's stack copies) from its
     // per-device values, its gravity flag, its size and anchor and the ground of its scene.
@@ -127,7 +133,7 @@ public:
         return property_sceneObjectType.value_or(trovalinth::sceneObjectType::none);
     }
     // The first entry of `devices` that lists the case defaultDevice among its devices, or nullptr.
-    trovalinth::DeviceProperties* defaultDeviceEntry();
+    trovalinth::DeviceProperties* entryServingDefaultDevice();
 
 private:
     void loadElementImage(const std::string& imageName, platform::CGSize size);
@@ -137,7 +143,7 @@ using elementNodePtr = std::shared_ptr<elementNode>;
 
 // The first entry of a device list whose deviceName text lists the case defaultDevice, or nullptr.
 const trovalinth::DeviceProperties*
-defaultDeviceEntry(const std::optional<std::vector<trovalinth::DeviceProperties>>& devices);
+entryServingDefaultDevice(const std::optional<std::vector<trovalinth::DeviceProperties>>& devices);
 
 // The red dashed guide line from one point to another (line width 2, round caps, 10 drawn, 5 gap).
 std::shared_ptr<platform::SKShapeNode> dashedGuideLine(platform::CGPoint from, platform::CGPoint to);

@@ -80,7 +80,7 @@ std::shared_ptr<SKShapeNode> dashedGuideLine(CGPoint from, CGPoint to) {
 }
 
 void elementNode::addDistanceGuides() {
-    const trovalinth::DeviceProperties* entry = stagewright::defaultDeviceEntry(devices);
+    const trovalinth::DeviceProperties* entry = stagewright::entryServingDefaultDevice(devices);
     if (!entry || !entry->distance) {
         // The workspace definition's default-device entry, for obstacles and characters.
         const ElementDefinition* definition = defaultViewProperties ? &*defaultViewProperties : nullptr;
@@ -88,7 +88,7 @@ void elementNode::addDistanceGuides() {
             const std::string wanted = obstacle->elementName.value_or("");
             for (const auto& candidate : workspaceObstacles)
                 if (candidate.elementName == wanted) {
-                    entry = stagewright::defaultDeviceEntry(candidate.devices);
+                    entry = stagewright::entryServingDefaultDevice(candidate.devices);
                     break;
                 }
         } else if (const auto* character =
@@ -96,7 +96,7 @@ void elementNode::addDistanceGuides() {
             const std::string wanted = character->elementName.value_or("");
             for (const auto& candidate : workspaceCharacters)
                 if (candidate.elementName == wanted) {
-                    entry = stagewright::defaultDeviceEntry(candidate.devices);
+                    entry = stagewright::entryServingDefaultDevice(candidate.devices);
                     break;
                 }
         }

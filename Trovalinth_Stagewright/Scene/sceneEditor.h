@@ -112,6 +112,21 @@ public:
     // order), or nullptr.
     std::shared_ptr<elementNode> selectedElementNode() const;
 
+    // Makes the node the selection of the owning tab: the red glow, the inspector's three models filled
+    // from the node and its records, the phase Selected. Nothing happens for no node, or for the node
+    // that is already selected.
+    void selectNode(const std::shared_ptr<elementNode>& node);
+    // Removes the "glow" child of every element node of the scene.
+    void removeSelectionGlow();
+    // Ends the owning tab's selection (phase NotSelected, an empty object model) and gives every node of
+    // the two background layers full opacity.
+    void restoreFullOpacity();
+
+    // --- the ground after an edit
+    // Writes the scene back into the owning tab's level, builds the ground layer again from it and,
+    // with `reselect`, selects the ground node that now stands where the selected one stood.
+    void reloadGround(bool reselect);
+
     // --- loading a level
     // Builds the level of that id of the owning tab: ground, backgrounds, the level's scene settings,
     // then obstacles, characters, checkpoints, coins, artifacts and shields.

@@ -9,7 +9,9 @@
 #include "platform/foundation/output.h"
 #include "platform/scene/texture.h"
 
+#include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <map>
 #include <tuple>
 
@@ -48,12 +50,53 @@ bool withWorkspaceAccess(const std::optional<std::string>& failurePrefix, const 
 
 namespace {
 
-using ImageKey = std::tuple<std::string, trovalinth::sceneObjectType, double, double, bool, bool>;
+// What identifies a file's content between two reads: whether it is there, its size and the time it
+// was last written.
+struct FileStamp {
+    bool exists = false;
+    uintmax_t size = 0;
+    int64_t written = 0;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+FileStamp stampOf(const std::optional<std::string>& path) {
+    FileStamp stamp;
+    if (!path) return stamp;
+    std::error_code error;
+    const auto written = std::filesystem::last_write_time(*path, error);
+    if (error) return stamp;
+    const auto size = std::filesystem::file_size(*path, error);
+    if (error) return stamp;
+    stamp.exists = true;
+    stamp.size = size;
+    stamp.written = written.time_since_epoch().count();
+    return stamp;
+}
+
+// An image as the loader gave it for one name, kind, size and flags, with the file it came from.
+struct KeptImage {
+    std::optional<NSImage> image;
+    std::optional<std::string> file;
+    FileStamp stamp;
+    // The load (scope) in which the file was last found unchanged.
+    uint64_t checkedIn = 0;
+};
+
+using ImageKey = std::tuple<std::string, std::string, trovalinth::sceneObjectType, double, double, bool, bool,
+                            trovalinth::imageScaling>;
+using TextureKey = std::tuple<qint64, double, double>;
+
+constexpr size_t kKeptImages = 256;
+constexpr size_t kKeptTextures = 1024;
 
 struct ImageCache {
     int depth = 0;
-    std::map<ImageKey, std::optional<NSImage>> images;
-    std::map<std::tuple<qint64, double, double>, std::shared_ptr<SKTexture>> textures;
+    uint64_t scope = 0;
+    // Kept across loads: a read checks its file once per load (every time outside one).
+    std::map<ImageKey, KeptImage> images;
+    // Shared while some node shows them.
+    std::map<TextureKey, std::weak_ptr<SKTexture>> textures;
+    // Pictures assembled during one load.
     std::map<std::string, std::optional<NSImage>> pictures;
 };
 
@@ -65,13 +108,11 @@ ImageCache& cache() {
 } // namespace
 
 sceneImageCache::sceneImageCache() {
-    ++cache().depth;
+    if (cache().depth++ == 0) ++cache().scope;
 }
 
 sceneImageCache::~sceneImageCache() {
     if (--cache().depth > 0) return;
-    cache().images.clear();
-    cache().textures.clear();
     cache().pictures.clear();
 }
 
@@ -88,19 +129,41 @@ void sceneImageCache::keepPicture(const std::string& key, const std::optional<NS
     if (kept.depth > 0) kept.pictures.insert_or_assign(key, picture);
 }
 
+void sceneImageCache::forgetImages() {
+    cache().images.clear();
+}
+
 std::optional<NSImage> readSceneImage(const std::string& name, trovalinth::sceneObjectType type, CGSize size,
                                       bool scaleByDefault, bool usePlaceholder) {
-    ImageCache& kept = cache();
-    const bool keep = kept.depth > 0 && name.find(',') == std::string::npos;
-    const ImageKey key{name, type, size.width, size.height, scaleByDefault, usePlaceholder};
-    if (keep)
-        if (auto found = kept.images.find(key); found != kept.images.end()) return found->second;
+    const auto load = [&] {
+        std::optional<NSImage> image;
+        const bool accessed = withWorkspaceAccess("loadNSImagePreview: ", [&] {
+            image = loadElementImage(name, std::string("png"), type, scaleByDefault, usePlaceholder, size);
+        });
+        return std::pair{image, accessed};
+    };
+    // A comma list is drawn from at every read.
+    if (name.find(',') != std::string::npos) return load().first;
 
-    std::optional<NSImage> image;
-    const bool accessed = withWorkspaceAccess("loadNSImagePreview: ", [&] {
-        image = loadElementImage(name, std::string("png"), type, scaleByDefault, usePlaceholder, size);
-    });
-    if (keep && accessed) kept.images.emplace(key, image);
+    ImageCache& kept = cache();
+    const ImageKey key{
+        workingSpacePath, name,           type,           size.width,
+        size.height,      scaleByDefault, usePlaceholder, currentAppConfig.base.defaultImageScale};
+    auto found = kept.images.find(key);
+    if (found != kept.images.end() && kept.depth > 0 && found->second.checkedIn == kept.scope)
+        return found->second.image;
+
+    const std::optional<std::string> file = elementImageFile(name, std::string("png"), type);
+    const FileStamp stamp = stampOf(file);
+    if (found != kept.images.end() && found->second.file == file && found->second.stamp == stamp) {
+        if (kept.depth > 0) found->second.checkedIn = kept.scope;
+        return found->second.image;
+    }
+
+    auto [image, accessed] = load();
+    if (!accessed) return image;
+    if (found == kept.images.end() && kept.images.size() >= kKeptImages) kept.images.clear();
+    kept.images.insert_or_assign(key, KeptImage{image, file, stamp, kept.depth > 0 ? kept.scope : 0});
     return image;
 }
 
@@ -109,12 +172,14 @@ std::shared_ptr<SKTexture> textureFromImage(const NSImage& image) {
     if (pixels.isNull()) return SKTexture::empty();
     const CGSize points = image.size();
     ImageCache& kept = cache();
-    const std::tuple<qint64, double, double> key{pixels.cacheKey(), points.width, points.height};
-    if (kept.depth > 0)
-        if (auto found = kept.textures.find(key); found != kept.textures.end()) return found->second;
+    const TextureKey key{pixels.cacheKey(), points.width, points.height};
+    if (auto found = kept.textures.find(key); found != kept.textures.end())
+        if (auto texture = found->second.lock()) return texture;
     const double scale = points.width > 0 ? pixels.width() / points.width : 1.0;
     auto texture = std::make_shared<SKTexture>(pixels, scale > 0 ? scale : 1.0);
-    if (kept.depth > 0) kept.textures.emplace(key, texture);
+    if (kept.textures.size() >= kKeptTextures)
+        std::erase_if(kept.textures, [](const auto& entry) { return entry.second.expired(); });
+    kept.textures.insert_or_assign(key, texture);
     return texture;
 }
 

@@ -29,14 +29,15 @@ bool withWorkspaceAccess(const std::optional<std::string>& failurePrefix, const 
 std::optional<NSImage> readSceneImage(const std::string& name, trovalinth::sceneObjectType type,
                                       platform::CGSize size, bool scaleByDefault, bool usePlaceholder);
 
-// A texture of the image whose size in points is the image's size. While a sceneImageCache is open,
-// one image gives one texture, shared by every node that shows it.
+// A texture of the image whose size in points is the image's size. One image gives one texture,
+// shared by every node that shows it (so the outline of a body is traced once too).
 std::shared_ptr<platform::SKTexture> textureFromImage(const NSImage& image);
 
-// While one lives (on the main thread), the scene reads each workspace image once: a second read of
-// the same name, kind, size and flags gives the image read first, and its texture is shared (so the
-// outline of a body is traced once too). A level load opens one; scopes nest. Names holding a comma
-// are not kept, so each read still draws its own name from the list.
+// The scene keeps the images it read: a read of the same name, kind, size and flags (in the same
+// workspace, under the same image scale) gives the image read before as long as its file is
+// unchanged. While a sceneImageCache lives (on the main thread) a file is checked once, not at every
+// read, and the pictures the scene assembles are kept too. A level load opens one; scopes nest. Names
+// holding a comma are never kept, so each read still draws its own name from the list.
 class sceneImageCache {
 public:
     sceneImageCache();
@@ -48,6 +49,9 @@ public:
     // names everything it was built from; nothing when no cache is open or none was kept.
     static std::optional<std::optional<NSImage>> picture(const std::string& key);
     static void keepPicture(const std::string& key, const std::optional<NSImage>& picture);
+
+    // Drops every kept image (their memory goes once no node shows them).
+    static void forgetImages();
 };
 
 } // namespace stagewright

@@ -104,6 +104,19 @@ TEST_F(ImageLoading, ElementImagesComeAtTheWorkspaceScale) {
     }
 }
 
+TEST_F(ImageLoading, ElementImageFileIsTheFileTheLoaderReads) {
+    const std::string images = root + "/Work/Assets/Images/";
+    EXPECT_EQ(elementImageFile("rock", "png", sceneObjectType::obstacles), images + "Obstacles/rock.png");
+    EXPECT_EQ(elementImageFile("animated", "png", sceneObjectType::obstacles),
+              images + "Obstacles/animated/frame1.png");
+    EXPECT_EQ(elementImageFile("placeholder", "png", sceneObjectType::coin),
+              images + "Extras/placeholder.png");
+    EXPECT_EQ(elementImageFile("missing", "png", sceneObjectType::coin), images + "Coins/missing.png");
+    EXPECT_EQ(elementImageFile("../outside", "png", sceneObjectType::coin), std::nullopt);
+    workingSpacePath.clear();
+    EXPECT_EQ(elementImageFile("rock", "png", sceneObjectType::obstacles), std::nullopt);
+}
+
 TEST_F(ImageLoading, ElementImagesFollowTheExtensionAndSubFolders) {
     currentAppConfig.base.defaultImageScale = imageScaling::x1;
     auto image = loadElementImage("rock", "jpg", sceneObjectType::obstacles, true, false, zero);

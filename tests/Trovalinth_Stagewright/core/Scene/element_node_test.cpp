@@ -4,12 +4,16 @@
 #include "scene_support.h"
 
 #include "Trovalinth_Stagewright/Scene/distanceNode.h"
+#include "Trovalinth_Stagewright/Scene/sceneImages.h"
 #include "Trovalinth_Stagewright/Scene/shapeNode.h"
 
 #include "platform/scene/physics.h"
 #include "platform/scene/shape.h"
 
+#include <QFile>
+
 #include <numbers>
+#include <set>
 
 using namespace scenetest;
 using platform::SKNode;
@@ -381,4 +385,38 @@ TEST(ElementNode, RebuildLeavesBackgroundsAlone) {
     untyped->property_sceneObjectType.reset();
     untyped->rebuildPhysicsBody(2, 64, 64, false, false);
     EXPECT_TRUE(untyped->physicsBody);
+}
+
+TEST(ElementNode, ImagesAreReadAgainOnlyWhenTheirFileChanged) {
+    TestWorkspace ws;
+    ws.addImage(sceneObjectType::obstacles, "rock", 40, 40, Qt::red);
+    auto first = makeNode(sceneObjectType::obstacles, "rock");
+    auto second = makeNode(sceneObjectType::obstacles, "rock");
+    EXPECT_EQ(first->texture, second->texture) << "one image, one texture";
+
+    // Another picture under the same name (another size, so the change shows whatever the clock).
+    ws.addImage(sceneObjectType::obstacles, "rock", 60, 20, Qt::blue);
+    auto changed = makeNode(sceneObjectType::obstacles, "rock");
+    EXPECT_EQ(changed->size, (CGSize{30, 10}));
+    EXPECT_EQ(changed->texture->image().pixelColor(0, 0), QColor(Qt::blue));
+
+    // Inside one load the file is looked at once; the next load sees the change.
+    auto inLoad = [&] {
+        const sceneImageCache load;
+        return makeNode(sceneObjectType::obstacles, "rock");
+    };
+    EXPECT_EQ(inLoad()->size, (CGSize{30, 10}));
+    ws.addImage(sceneObjectType::obstacles, "rock", 80, 80, Qt::green);
+    EXPECT_EQ(inLoad()->size, (CGSize{40, 40}));
+
+    // A file that goes missing shows the placeholder; a name list draws a name at every read.
+    QFile::remove(QString::fromStdString(ws.root() + "Assets/Images/Obstacles/rock.png"));
+    EXPECT_NE(makeNode(sceneObjectType::obstacles, "rock")->texture->image().pixelColor(0, 0),
+              QColor(Qt::green));
+    ws.addImage(sceneObjectType::obstacles, "a", 10, 10, Qt::red);
+    ws.addImage(sceneObjectType::obstacles, "b", 10, 10, Qt::blue);
+    std::set<QRgb> seen;
+    for (int i = 0; i < 40; ++i)
+        seen.insert(makeNode(sceneObjectType::obstacles, "a,b")->texture->image().pixel(0, 0));
+    EXPECT_EQ(seen.size(), 2u);
 }

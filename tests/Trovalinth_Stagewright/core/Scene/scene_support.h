@@ -3,6 +3,7 @@
 // the workspace lists, a tab that owns a scene, and small record builders.
 
 #include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
+#include "Trovalinth_Stagewright/Model/UserDefaults.h"
 #include "Trovalinth_Stagewright/Model/projectTab.h"
 #include "Trovalinth_Stagewright/Scene/elementNode.h"
 #include "Trovalinth_Stagewright/Scene/sceneEditor.h"
@@ -31,7 +32,8 @@ using platform::CGRect;
 using platform::CGSize;
 
 // A workspace folder with its image folders; the editor's workspace globals point at it while it
-// lives and are emptied afterwards.
+// lives and are emptied afterwards. The user defaults are a fresh temporary store meanwhile, so the
+// editor's shared state, when a test first makes it, starts from nothing.
 class TestWorkspace {
 public:
     TestWorkspace() {
@@ -68,6 +70,7 @@ public:
     }
 
 private:
+    TemporaryUserDefaults defaults_;
     QTemporaryDir dir_;
     std::string root_;
 };
