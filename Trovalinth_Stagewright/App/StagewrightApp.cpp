@@ -1,10 +1,18 @@
 #include "Trovalinth_Stagewright/App/StagewrightApp.h"
 
+#include "Trovalinth_Stagewright/App/CheckForUpdates.h"
 #include "Trovalinth_Stagewright/App/FolderAccessPrompt.h"
+#include "Trovalinth_Stagewright/App/HelpTopics.h"
+#include "Trovalinth_Stagewright/App/SoftwareUpdater.h"
 #include "Trovalinth_Stagewright/App/TextDocument.h"
 #include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
 #include "Trovalinth_Stagewright/Model/PermissionManager.h"
 #include "Trovalinth_Stagewright/Model/SceneSettings.h"
+#include "Trovalinth_Stagewright/Views/Auxiliary/AboutView.h"
+#include "Trovalinth_Stagewright/Views/Auxiliary/FileDownloadView.h"
+#include "Trovalinth_Stagewright/Views/Auxiliary/FirstUseView.h"
+#include "Trovalinth_Stagewright/Views/Auxiliary/HelpFAQ.h"
+#include "Trovalinth_Stagewright/Views/Auxiliary/SettingsView.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Symbols.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Theme.h"
 #include "Trovalinth_Stagewright/Views/MainWindow/MainMenu_Mac.h"
@@ -138,6 +146,17 @@ StagewrightApp::StagewrightApp(std::shared_ptr<ShellDialogs> dialogs, std::share
     connect(settings_, &SceneSettings::isDarkChanged, &Theme::instance(),
             [s = settings_] { Theme::setDark(s->isDark()); });
 
+    // The editor's own windows and sheets; tests may put others in their place.
+    registerWindow("helpFAQ", QStringLiteral("Stagewright Help"),
+                   [] { return new HelpFAQ(loadHelpTopics()); });
+    registerWindow("download", QStringLiteral("Download"), [] { return new FileDownloadView(); });
+    setAboutSheet([](QWidget* parent) { return new AboutView(ApplicationInfo::current(), parent); });
+    setSettingsSheet([](QWidget* parent) { return new appSettingsView(parent); });
+    if (!MainMenu_Mac::firstUseFactory())
+        MainMenu_Mac::firstUseFactory() = [](SceneSettings& state, QWidget* parent) -> QDialog* {
+            return new firstUseView(state, parent);
+        };
+
     window_ = new StagewrightWindow();
     window_->setAttribute(Qt::WA_DeleteOnClose, false);
     window_->setCentralWidget(new MainMenu_Mac(*settings_, window_));
@@ -149,6 +168,8 @@ StagewrightApp::StagewrightApp(std::shared_ptr<ShellDialogs> dialogs, std::share
         });
     };
     connect(window_, &StagewrightWindow::firstAppearance, this, &StagewrightApp::onMainWindowAppear);
+    // The update check is running before any window shows; its item is part of the menus.
+    updaterController_ = new UpdaterController(true, nullptr, this);
     buildMenus();
 
     connect(settings_, &SceneSettings::changed, this, &StagewrightApp::updateTitle);
@@ -231,7 +252,9 @@ void StagewrightApp::buildMenus() {
     QMenu* app = bar->addMenu(QStringLiteral("Stagewright"));
     add(app, QStringLiteral("About Trovalinth - Stagewright"), {}, &StagewrightApp::showAbout,
         QStringLiteral("info.circle"));
-    // The update check's item ("Check for Updates…") goes here, after About.
+    checkForUpdatesMenuItem_ = new CheckForUpdatesView(updaterController_->updater(), this);
+    app->addAction(checkForUpdatesMenuItem_->action());
+    actions_[checkForUpdatesMenuItem_->action()->text()] = checkForUpdatesMenuItem_->action();
     app->addSeparator();
     add(app, QStringLiteral("Download Additional Content..."), {}, &StagewrightApp::openDownloadWindow,
         QStringLiteral("chevron.down.circle"));

@@ -26,6 +26,8 @@ class QMenuBar;
 namespace stagewright {
 
 class SceneSettings;
+class UpdaterController;
+class CheckForUpdatesView;
 
 // "Level: " and the selected tab's decoded file path, else its name, else "Untitled".
 QString mainWindowTitle(const projectTabPtr& selected);
@@ -70,6 +72,9 @@ public:
     StagewrightWindow* mainWindow() const { return window_; }
     QMenuBar* menuBar() const;
     ShellDialogs& dialogs() const { return *dialogs_; }
+    // The update check, started with the application; its menu item sits below About.
+    UpdaterController& updaterController() const { return *updaterController_; }
+    CheckForUpdatesView& checkForUpdatesMenuItem() const { return *checkForUpdatesMenuItem_; }
 
     // Shows the main window; its first appearance runs onMainWindowAppear().
     void show();
@@ -141,6 +146,8 @@ private:
     std::map<std::string, WindowKind> windowKinds_;
     SheetFactory aboutSheet_;
     SheetFactory settingsSheet_;
+    UpdaterController* updaterController_ = nullptr;
+    CheckForUpdatesView* checkForUpdatesMenuItem_ = nullptr;
     QPointer<QObject> watchedTab_;
     std::vector<std::string> saveErrorList_;
     bool quitting_ = false;

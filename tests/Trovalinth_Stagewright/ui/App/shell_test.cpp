@@ -1,6 +1,7 @@
 // The application shell built in-process: start-up order, window title, menus and their states, the
 // File commands with scripted dialogs, the unsaved-changes question, TextDocument, the sample workspace.
 
+#include "Trovalinth_Stagewright/App/CheckForUpdates.h"
 #include "Trovalinth_Stagewright/App/Launch.h"
 #include "Trovalinth_Stagewright/App/StagewrightApp.h"
 #include "Trovalinth_Stagewright/App/TextDocument.h"
@@ -9,6 +10,11 @@
 #include "Trovalinth_Stagewright/Model/PermissionManager.h"
 #include "Trovalinth_Stagewright/Model/SceneSettings.h"
 #include "Trovalinth_Stagewright/Model/UserDefaults.h"
+#include "Trovalinth_Stagewright/Views/Auxiliary/AboutView.h"
+#include "Trovalinth_Stagewright/Views/Auxiliary/FileDownloadView.h"
+#include "Trovalinth_Stagewright/Views/Auxiliary/FirstUseView.h"
+#include "Trovalinth_Stagewright/Views/Auxiliary/HelpFAQ.h"
+#include "Trovalinth_Stagewright/Views/Auxiliary/SettingsView.h"
 #include "tests/Trovalinth_Stagewright/ui/ui_support.h"
 
 #include <QAction>
@@ -73,6 +79,8 @@ protected:
         test::installTheme();
         // Any access prompt is answered "cancel" without a window.
         OpenPanelManager::setApplicationPrompt(std::make_shared<ScriptedAccessPrompt>());
+        // A returning user: the first-use sheet has been seen (its own test says otherwise).
+        firstTimeViewDisplayed = true;
         dialogs = std::make_shared<ScriptedDialogs>();
         opener = std::make_shared<RecordingOpener>();
         app = std::make_unique<StagewrightApp>(dialogs, opener);
@@ -134,6 +142,70 @@ TEST_F(ShellTest, FirstAppearanceReplacesThePlaceholdersAndAllowsThePrompt) {
     test::saveScreenshot(window, "editor-dark");
     s.setIsDark(false);
     EXPECT_FALSE(Theme::isDark());
+}
+
+TEST_F(ShellTest, TheFirstLaunchShowsTheFirstUseSheetOverTheMainWindow) {
+    firstTimeViewDisplayed = false;
+    app->show();
+    test::flush();
+    std::vector<QWidget*> shown;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->windowType() != Qt::Tool && top != app->mainWindow())
+            shown.push_back(top);
+    ASSERT_EQ(shown.size(), 1u);
+    auto* sheet = qobject_cast<firstUseView*>(shown.front());
+    ASSERT_TRUE(sheet) << shown.front()->metaObject()->className();
+    EXPECT_EQ(sheet->window()->parentWidget()->window(), app->mainWindow());
+    EXPECT_TRUE(firstTimeViewDisplayed);
+    sheet->close();
+}
+
+TEST_F(ShellTest, TheApplicationMenuOpensTheEditorsOwnWindowsAndSheets) {
+    app->show();
+    test::flush();
+    // "Check for Updates…" directly below About, enabled while the updater may check.
+    QMenu* appMenu = app->menuBar()->actions().front()->menu();
+    ASSERT_TRUE(appMenu);
+    const QList<QAction*> items = appMenu->actions();
+    ASSERT_GE(items.size(), 2);
+    EXPECT_EQ(items[0]->text(), "About Trovalinth - Stagewright");
+    EXPECT_EQ(items[1]->text(), QString::fromUtf8("Check for Updates\u2026"));
+    EXPECT_EQ(items[1], app->checkForUpdatesMenuItem().action());
+    EXPECT_EQ(items[1]->isEnabled(), app->updaterController().updater().canCheckForUpdates());
+
+    const auto findShown = [](auto* type) -> QWidget* {
+        using T = std::remove_pointer_t<decltype(type)>;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<T*>(top); found && found->isVisible()) return found;
+        return nullptr;
+    };
+    app->action("About Trovalinth - Stagewright")->trigger();
+    test::flush();
+    QWidget* about = findShown(static_cast<AboutView*>(nullptr));
+    ASSERT_TRUE(about);
+    EXPECT_TRUE(about->isModal() || about->windowModality() == Qt::WindowModal);
+    about->close();
+
+    app->action("Settings...")->trigger();
+    test::flush();
+    QWidget* settings = findShown(static_cast<appSettingsView*>(nullptr));
+    ASSERT_TRUE(settings);
+    settings->close();
+
+    app->action("Trovalinth - Stagewright (Mac) Help")->trigger();
+    test::flush();
+    QWidget* help = findShown(static_cast<HelpFAQ*>(nullptr));
+    ASSERT_TRUE(help);
+    EXPECT_EQ(help->windowTitle(), "Stagewright Help");
+    help->close();
+
+    app->action("Download Additional Content...")->trigger();
+    test::flush();
+    QWidget* download = findShown(static_cast<FileDownloadView*>(nullptr));
+    ASSERT_TRUE(download);
+    EXPECT_EQ(download->windowTitle(), "Download");
+    download->close();
+    test::flush();
 }
 
 TEST(ShellText, TitleFollowsFileThenNameThenUntitled) {
