@@ -3,6 +3,7 @@
 
 #include "Trovalinth_Stagewright/App/CheckForUpdates.h"
 #include "Trovalinth_Stagewright/App/Launch.h"
+#include "Trovalinth_Stagewright/App/SoftwareUpdater.h"
 #include "Trovalinth_Stagewright/App/StagewrightApp.h"
 #include "Trovalinth_Stagewright/App/TextDocument.h"
 #include "Trovalinth_Stagewright/Model/BundledContent.h"
@@ -79,11 +80,11 @@ protected:
         test::installTheme();
         // Any access prompt is answered "cancel" without a window.
         OpenPanelManager::setApplicationPrompt(std::make_shared<ScriptedAccessPrompt>());
-        // A returning user: the first-use sheet has been seen (its own test says otherwise).
-        firstTimeViewDisplayed = true;
         dialogs = std::make_shared<ScriptedDialogs>();
         opener = std::make_shared<RecordingOpener>();
         app = std::make_unique<StagewrightApp>(dialogs, opener);
+        // A returning user: the first-use sheet has been seen (its own test says otherwise).
+        firstTimeViewDisplayed = true;
     }
     void TearDown() override {
         app.reset();
@@ -156,7 +157,7 @@ TEST_F(ShellTest, TheFirstLaunchShowsTheFirstUseSheetOverTheMainWindow) {
     auto* sheet = qobject_cast<firstUseView*>(shown.front());
     ASSERT_TRUE(sheet) << shown.front()->metaObject()->className();
     EXPECT_EQ(sheet->window()->parentWidget()->window(), app->mainWindow());
-    EXPECT_TRUE(firstTimeViewDisplayed);
+    EXPECT_TRUE(UserDefaults::standard().boolForKey("firstTimeViewDisplayed"));
     sheet->close();
 }
 
