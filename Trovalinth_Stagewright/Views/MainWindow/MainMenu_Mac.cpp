@@ -6,6 +6,8 @@
 #include "Trovalinth_Stagewright/Views/Foundation/Symbols.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Theme.h"
 #include "Trovalinth_Stagewright/Views/Foundation/UpdatePass.h"
+#include "Trovalinth_Stagewright/Views/MainWindow/BodyContainerView.h"
+#include "Trovalinth_Stagewright/Views/MainWindow/navigationViewEdit.h"
 #include "platform/foundation/output.h"
 
 #include <QDialog>
@@ -35,7 +37,10 @@ std::function<QDialog*(SceneSettings&, QWidget*)>& MainMenu_Mac::firstUseFactory
 }
 
 std::function<QWidget*(SceneSettings&, projectTabPtr)>& MainMenu_Mac::floatingContentFactory() {
-    static std::function<QWidget*(SceneSettings&, projectTabPtr)> factory;
+    static std::function<QWidget*(SceneSettings&, projectTabPtr)> factory =
+        [](SceneSettings& settings, projectTabPtr tab) -> QWidget* {
+        return new navigationViewEdit(settings, std::move(tab));
+    };
     return factory;
 }
 
@@ -105,6 +110,9 @@ MainMenu_Mac::MainMenu_Mac(SceneSettings& settings, QWidget* parent)
     librarySlot_->setObjectName(QStringLiteral("librarySlot"));
     librarySlot_->setFixedWidth(250);
     librarySlot_->setVisible(false);
+    auto* libraryColumn = new QVBoxLayout(librarySlot_);
+    libraryColumn->setContentsMargins(0, 0, 0, 0);
+    libraryColumn->addWidget(new BodyContainerView(settings_, librarySlot_));
     workspaceArea_ = new projectWorkspaceArea(settings_, body);
     inspectorSlot_ = new QWidget(body);
     inspectorSlot_->setObjectName(QStringLiteral("inspectorSlot"));

@@ -1,0 +1,486 @@
+#include "Trovalinth_Stagewright/Views/MainWindow/BodyContainerView.h"
+
+#include "Trovalinth_Stagewright/Model/Extensions.h"
+#include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
+#include "Trovalinth_Stagewright/Scene/sceneEditor.h"
+#include "Trovalinth_Stagewright/Views/Controls/StepperParts.h"
+#include "Trovalinth_Stagewright/Views/Foundation/Binding.h"
+#include "Trovalinth_Stagewright/Views/Foundation/SceneOperations.h"
+#include "Trovalinth_Stagewright/Views/Foundation/Symbols.h"
+#include "Trovalinth_Stagewright/Views/Foundation/Theme.h"
+#include "Trovalinth_Stagewright/Views/Foundation/UpdatePass.h"
+#include "Trovalinth_Stagewright/Views/Foundation/WorkspaceAccess.h"
+#include "platform/foundation/files.h"
+#include "platform/foundation/output.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QThreadPool>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+
+namespace stagewright {
+
+namespace fs = std::filesystem;
+using trovalinth::GenericObject;
+
+// --- paths
+
+std::optional<std::string> libraryImageFile(const std::string& workspace, const std::string& filename,
+                                            const std::string& imageType, sceneObjectType objType) {
+    if (workspace.empty() || workspace.front() != '/') return std::nullopt;
+    const std::string type = imageType.empty() ? std::string("png") : imageType;
+    if (!platform::files::isPlainName(filename) || !platform::files::isPlainName(type)) return std::nullopt;
+    const std::string folder =
+        workspace + "Assets/Images/" + std::string(pluralName(objType)) + "/" + filename;
+    const std::string file = folder + "." + type;
+    std::error_code ec;
+    if (fs::is_directory(folder, ec)) {
+        // The frames of an animation: the first file of the folder, by name.
+        std::optional<fs::path> first;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            std::error_code typeError;
+            if (it->is_directory(typeError)) continue;
+            if (!first || it->path().filename() < first->filename()) first = it->path();
+        }
+        if (first) return first->string();
+    }
+    return file;
+}
+
+// --- LibraryImageLoader
+
+LibraryImageLoader::LibraryImageLoader(QObject* parent) : QObject(parent) {}
+
+LibraryImageLoader::~LibraryImageLoader() = default;
+
+void LibraryImageLoader::request(AsyncImageView* view) {
+    queue_.emplace_back(view);
+    if (scheduled_) return;
+    scheduled_ = true;
+    QTimer::singleShot(0, this, [this] { run(); });
+}
+
+void LibraryImageLoader::run() {
+    scheduled_ = false;
+    std::vector<QPointer<AsyncImageView>> batch;
+    batch.swap(queue_);
+    const std::string workspace = workingSpacePath;
+    if (!WorkspaceAccessGate::shared().allow(workspace)) return;
+    for (const QPointer<AsyncImageView>& view : batch) {
+        if (!view) continue;
+        const std::string filename = view->filename();
+        const std::string type = view->imageType();
+        const sceneObjectType kind = view->objType();
+        QPointer<AsyncImageView> target = view;
+        QThreadPool::globalInstance()->start([workspace, filename, type, kind, target] {
+            const auto file = libraryImageFile(workspace, filename, type, kind);
+            if (!file) return;
+            QImageReader reader(QString::fromStdString(*file));
+            QImage image = reader.read();
+            if (image.isNull()) return;
+            QMetaObject::invokeMethod(
+                qApp,
+                [target, image = std::move(image)]() mutable {
+                    if (target) target->setLocalImage(std::move(image));
+                },
+                Qt::QueuedConnection);
+        });
+    }
+}
+
+// --- AsyncImageView
+
+AsyncImageView::AsyncImageView(std::string filename, std::optional<std::string> imageType,
+                               sceneObjectType objType, LibraryImageLoader* loader, QWidget* parent)
+    : QWidget(parent), filename_(std::move(filename)), imageType_(std::move(imageType)), objType_(objType),
+      loader_(loader) {
+    setObjectName(QStringLiteral("asyncImage"));
+    setFixedSize(50, 50);
+    spinner_ = new QTimer(this);
+    spinner_->setInterval(80);
+    connect(spinner_, &QTimer::timeout, this, [this] {
+        spin_ = (spin_ + 1) % 8;
+        update();
+    });
+}
+
+AsyncImageView::~AsyncImageView() = default;
+
+std::string AsyncImageView::imageType() const {
+    return imageType_ && !imageType_->empty() ? *imageType_ : std::string("png");
+}
+
+void AsyncImageView::setLocalImage(QImage image) {
+    localImage_ = std::move(image);
+    spinner_->stop();
+    update();
+}
+
+void AsyncImageView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (event->spontaneous()) return;
+    ++loadRequests_;
+    if (loader_) loader_->request(this);
+    if (!localImage_ && Theme::animationsEnabled()) spinner_->start();
+}
+
+void AsyncImageView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF frame = QRectF(rect()).adjusted(1, 1, -1, -1);
+    QPainterPath clip;
+    clip.addRoundedRect(frame, 10, 10);
+    p.fillPath(clip, Qt::white);
+    if (localImage_ && !localImage_->isNull()) {
+        p.save();
+        p.setClipPath(clip);
+        QSizeF size = localImage_->size();
+        size.scale(frame.size(), Qt::KeepAspectRatio);
+        const QRectF target(frame.center().x() - size.width() / 2, frame.center().y() - size.height() / 2,
+                            size.width(), size.height());
+        p.drawImage(target, *localImage_);
+        p.restore();
+    } else {
+        // The spinning progress indicator: eight spokes, the leading one darkest.
+        const QPointF c = frame.center();
+        for (int i = 0; i < 8; ++i) {
+            const int age = (i - spin_ + 8) % 8;
+            QColor spoke(0, 0, 0, 200 - age * 20);
+            p.setPen(QPen(spoke, 2.2, Qt::SolidLine, Qt::RoundCap));
+            const double angle = i * M_PI / 4;
+            p.drawLine(QPointF(c.x() + 5 * std::cos(angle), c.y() + 5 * std::sin(angle)),
+                       QPointF(c.x() + 9 * std::cos(angle), c.y() + 9 * std::sin(angle)));
+        }
+    }
+    p.setPen(QPen(Theme::grayColor(0.5), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(clip);
+}
+
+// --- CustomElementVerticalCellView
+
+namespace {
+
+QString boolText(bool value) {
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+TextLabel* grayText(const QString& text, QWidget* parent) {
+    return new TextLabel(text, Theme::font(TextStyle::body), ThemeColor::fixed(Theme::grayColor()), parent);
+}
+
+// A row of the info column: its items, then a flexible space, 150 wide.
+QHBoxLayout* infoRow(QVBoxLayout* column, QWidget* parent) {
+    auto* holder = new QWidget(parent);
+    holder->setFixedWidth(150);
+    holder->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    column->addWidget(holder);
+    return row;
+}
+
+class SymbolView : public QWidget {
+public:
+    SymbolView(QString name, QColor color, int size, QWidget* parent)
+        : QWidget(parent), name_(std::move(name)), color_(color) {
+        setFixedSize(size, size);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        paintSymbol(p, QRectF(rect()), name_, color_);
+    }
+
+private:
+    QString name_;
+    QColor color_;
+};
+
+} // namespace
+
+CustomElementVerticalCellView::CustomElementVerticalCellView(SceneSettings& settings,
+                                                             const GenericObject& entry,
+                                                             LibraryImageLoader* loader, QWidget* parent)
+    : QWidget(parent), settings_(settings) {
+    setObjectName(QStringLiteral("libraryCell"));
+    buttonTitle_ = QString::fromStdString(entry.elementName.value_or("None"));
+    buttonClass_ = QString::fromStdString(entry.sceneObjectType.value_or("none"));
+    buttonUseGravity_ = entry.useGravity.value_or(false);
+    buttonIsDynamic_ = entry.isDynamic.value_or(false);
+    valType_ = trovalinth::from<sceneObjectType>(entry.sceneObjectType.value_or("none"))
+                   .value_or(sceneObjectType::none);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(5, 5, 5, 5);
+    row->setSpacing(kRowSpacing);
+    picture_ =
+        new AsyncImageView(entry.image.value_or("placeholder"), entry.imageType, valType_, loader, this);
+    picture_->setToolTip(buttonTitle_);
+    row->addWidget(picture_, 0, Qt::AlignVCenter);
+
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    auto* line = infoRow(column, this);
+    auto* title =
+        new TextLabel(buttonTitle_, Theme::font(TextStyle::headline), ThemeColor::of(ThemeRole::label));
+    line->addWidget(title);
+    line->addStretch(1);
+    line = infoRow(column, this);
+    line->addWidget(
+        new SymbolView(QStringLiteral("shield.pattern.checkered"), Theme::grayColor(), 13, nullptr));
+    auto* kind = grayText(buttonClass_, nullptr);
+    line->addWidget(kind);
+    line->addStretch(1);
+    line = infoRow(column, this);
+    auto* gravity = grayText(QStringLiteral("useGravity: ") + boolText(buttonUseGravity_), nullptr);
+    line->addWidget(gravity);
+    line->addStretch(1);
+    line = infoRow(column, this);
+    auto* dynamic = grayText(QStringLiteral("isDynamic: ") + boolText(buttonIsDynamic_), nullptr);
+    line->addWidget(dynamic);
+    line->addStretch(1);
+    texts_ = {title, kind, gravity, dynamic};
+    row->addLayout(column);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setCursor(Qt::ArrowCursor);
+}
+
+QStringList CustomElementVerticalCellView::lines() const {
+    QStringList out;
+    for (QWidget* w : texts_)
+        out << static_cast<TextLabel*>(w)->text();
+    return out;
+}
+
+void CustomElementVerticalCellView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath plate;
+    plate.addRoundedRect(QRectF(rect()), 10, 10);
+    p.fillPath(plate, settings_.isDark() ? QColor(255, 255, 255, 26) : Theme::grayColor(0.2));
+    // The picture's shadow: radius 5, no offset, black at 0.33 at its strongest.
+    const QRectF picture = QRectF(picture_->geometry());
+    p.setPen(Qt::NoPen);
+    for (int i = 5; i >= 1; --i) {
+        QPainterPath ring;
+        ring.addRoundedRect(picture.adjusted(-i, -i, i, i), 10 + i, 10 + i);
+        p.fillPath(ring, QColor(0, 0, 0, static_cast<int>(84.0 / (i * 3.0))));
+    }
+}
+
+void CustomElementVerticalCellView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) pressed_ = true;
+    event->accept();
+}
+
+void CustomElementVerticalCellView::mouseReleaseEvent(QMouseEvent* event) {
+    const bool tap =
+        pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    pressed_ = false;
+    if (tap && onTap) onTap();
+}
+
+// --- list order and filter
+
+std::vector<const GenericObject*> libraryEntries(const std::vector<GenericObject>& all,
+                                                 const std::string& selectedType) {
+    std::vector<const GenericObject*> sorted;
+    sorted.reserve(all.size());
+    for (const GenericObject& entry : all)
+        sorted.push_back(&entry);
+    // std::string compares bytes; UTF-8 byte order is code point order.
+    std::stable_sort(sorted.begin(), sorted.end(), [](const GenericObject* a, const GenericObject* b) {
+        return a->sceneObjectType.value_or("None") < b->sceneObjectType.value_or("None");
+    });
+    if (selectedType == "all") return sorted;
+    const sceneObjectType wanted = fromRawName(selectedType);
+    std::vector<const GenericObject*> shown;
+    for (const GenericObject* entry : sorted)
+        if (entry->sceneObjectType && fromRawName(*entry->sceneObjectType) == wanted) shown.push_back(entry);
+    return shown;
+}
+
+// --- BodyContainerView
+
+std::function<QDialog*(SceneSettings&, QWidget*)>& BodyContainerView::groundOrderSheetFactory() {
+    static std::function<QDialog*(SceneSettings&, QWidget*)> factory;
+    return factory;
+}
+
+BodyContainerView::BodyContainerView(SceneSettings& sceneSettings, QWidget* parent)
+    : QWidget(parent), settings_(sceneSettings) {
+    setObjectName(QStringLiteral("objectLibrary"));
+    loader_ = new LibraryImageLoader(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 10, 0, 0);
+    column->setSpacing(6);
+
+    typePicker_ = new QComboBox(this);
+    typePicker_->setObjectName(QStringLiteral("typePicker"));
+    typePicker_->setFixedWidth(200);
+    typePicker_->setFont(Theme::font(TextStyle::body));
+    typePicker_->setFocusPolicy(Qt::NoFocus);
+    typePicker_->addItem(QStringLiteral("All"), QStringLiteral("all"));
+    for (const auto kind : trovalinth::allCases<sceneObjectType>()) {
+        if (kind == sceneObjectType::none) continue;
+        const QString name =
+            QString::fromUtf8(typeName(kind).data(), static_cast<int>(typeName(kind).size()));
+        typePicker_->addItem(name, name);
+    }
+    connect(typePicker_, &QComboBox::activated, this,
+            [this] { setSelectedType(typePicker_->currentData().toString().toStdString()); });
+    column->addWidget(typePicker_, 0, Qt::AlignHCenter);
+
+    list_ = new QScrollArea(this);
+    list_->setObjectName(QStringLiteral("libraryList"));
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setWidgetResizable(true);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    listContent_ = new QWidget;
+    listContent_->setObjectName(QStringLiteral("libraryListContent"));
+    listLayout_ = new QVBoxLayout(listContent_);
+    listLayout_->setContentsMargins(0, 10, 0, 10);
+    listLayout_->setSpacing(8);
+    listLayout_->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    list_->setWidget(listContent_);
+    column->addWidget(list_, 1);
+
+    rows_ = std::make_unique<KeyedRows<std::string>>(listLayout_, [this](const std::string& key) -> QWidget* {
+        auto it = std::find_if(shown_.begin(), shown_.end(), [&](const auto& s) { return s.first == key; });
+        if (it == shown_.end()) return nullptr;
+        auto* cell = new CustomElementVerticalCellView(settings_, it->second, loader_, listContent_);
+        const GenericObject entry = it->second;
+        cell->onTap = [this, entry] {
+            addToScene(entry);
+            UpdatePass::shared().request();
+        };
+        return cell;
+    });
+
+    auto& pass = UpdatePass::shared();
+    pass.follow(&settings_, &SceneSettings::changed);
+    pass.structure(this, "object library", [this] { rebuild(); });
+    pass.watch(
+        this, "ground sort-order sheet", [this] { return settings_.isGroundInspectorPresented(); },
+        [this](bool, bool presented) { presentGroundSheet(presented); });
+    pass.present(this, [this] { applyTheme(); });
+    connect(&Theme::instance(), &Theme::darkChanged, this, [this] { applyTheme(); });
+    applyTheme();
+}
+
+BodyContainerView::~BodyContainerView() {
+    UpdatePass::shared().release(this);
+    if (groundSheet_) delete groundSheet_.data();
+}
+
+void BodyContainerView::setSelectedType(const std::string& tag) {
+    selectedType_ = tag;
+    const int index = typePicker_->findData(QString::fromStdString(tag));
+    if (index != typePicker_->currentIndex()) {
+        const QSignalBlocker blocker(typePicker_);
+        typePicker_->setCurrentIndex(index);
+    }
+    UpdatePass::shared().request();
+}
+
+void BodyContainerView::rebuild() {
+    // The global list is read afresh at every build; rows are kept by the entry's id.
+    const auto entries = libraryEntries(workspaceLibraryObjects, selectedType_);
+    shown_.clear();
+    shown_.reserve(entries.size());
+    std::map<std::string, int> seen;
+    std::vector<std::string> keys;
+    keys.reserve(entries.size());
+    for (const GenericObject* entry : entries) {
+        std::string key = entry->id ? entry->id->uuidString() : std::string("-");
+        key += "#" + std::to_string(seen[key]++);
+        keys.push_back(key);
+        shown_.emplace_back(key, *entry);
+    }
+    rows_->sync(keys);
+    shown_.clear();
+    for (const std::string& key : keys)
+        if (QWidget* cell = rows_->row(key)) listLayout_->setAlignment(cell, Qt::AlignHCenter);
+}
+
+std::vector<CustomElementVerticalCellView*> BodyContainerView::cells() const {
+    std::vector<CustomElementVerticalCellView*> out;
+    for (const std::string& key : rows_->keys())
+        if (auto* cell = qobject_cast<CustomElementVerticalCellView*>(rows_->row(key))) out.push_back(cell);
+    return out;
+}
+
+void BodyContainerView::addToScene(const GenericObject& entry) {
+    const projectTabPtr tab = settings_.selectedProjectTab();
+    if (!tab || !tab->currentScene()) return;
+    // An entry without a name names no definition: there is nothing to build.
+    if (!entry.elementName) return;
+    sceneEditor& scene = *tab->currentScene();
+    const sceneObjectType kind =
+        entry.sceneObjectType ? fromRawName(*entry.sceneObjectType) : sceneObjectType::none;
+    const SceneOperations& ops = SceneOperations::current();
+    if (kind == sceneObjectType::background) {
+        if (ops.addBackground) ops.addBackground(scene, *entry.elementName);
+    } else if (ops.addElement) {
+        ops.addElement(scene, *entry.elementName, kind);
+    }
+}
+
+void BodyContainerView::presentGroundSheet(bool presented) {
+    if (!presented) {
+        if (groundSheet_) groundSheet_->close();
+        return;
+    }
+    if (groundSheet_ || !groundOrderSheetFactory()) return;
+    QDialog* sheet = groundOrderSheetFactory()(settings_, window());
+    if (!sheet) return;
+    groundSheet_ = sheet;
+    sheet->setObjectName(QStringLiteral("groundOrderSheet"));
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setMinimumSize(500, 500);
+    sheet->resize(500, 500);
+    connect(sheet, &QDialog::finished, this, [this] {
+        groundSheet_ = nullptr;
+        Binding<bool>::of(&settings_, &SceneSettings::isGroundInspectorPresented,
+                          &SceneSettings::setIsGroundInspectorPresented)
+            .set(false);
+    });
+    sheet->open();
+}
+
+void BodyContainerView::applyTheme() {
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Theme::color(ThemeRole::windowBackground));
+    setPalette(p);
+    setAutoFillBackground(true);
+    listContent_->setAutoFillBackground(false);
+    list_->viewport()->setAutoFillBackground(false);
+    for (CustomElementVerticalCellView* cell : cells())
+        cell->update();
+}
+
+} // namespace stagewright

@@ -1,0 +1,176 @@
+#pragma once
+// The editor body's own parts: the object-library column (a type picker over the list of the open
+// workspace's element definitions; one click adds an element to the level being edited) and the
+// ground sort-order sheet, which follows its flag. The workspace area beside the column and the
+// inspector pane are the main window's.
+
+#include "Trovalinth_Stagewright/Model/SceneSettings.h"
+#include "Trovalinth_Stagewright/Views/Foundation/KeyedRows.h"
+
+#include "Trovalinth/Structs/genericobject.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QDialog;
+class QScrollArea;
+class QTimer;
+class QVBoxLayout;
+
+namespace stagewright {
+
+class LibraryImageLoader;
+
+// The picture of a library cell: a progress indicator until the image is read, then the image scaled
+// to fit. It asks for its image each time it is shown.
+class AsyncImageView : public QWidget {
+    Q_OBJECT
+public:
+    AsyncImageView(std::string filename, std::optional<std::string> imageType, sceneObjectType objType,
+                   LibraryImageLoader* loader, QWidget* parent = nullptr);
+    ~AsyncImageView() override;
+
+    const std::string& filename() const { return filename_; }
+    // The extension looked for ("png" when none was given).
+    std::string imageType() const;
+    sceneObjectType objType() const { return objType_; }
+    const std::optional<QImage>& localImage() const { return localImage_; }
+    void setLocalImage(QImage image);
+    // Times this view asked for its image.
+    int loadRequests() const { return loadRequests_; }
+
+    QSize sizeHint() const override { return {50, 50}; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::string filename_;
+    std::optional<std::string> imageType_;
+    sceneObjectType objType_;
+    QPointer<LibraryImageLoader> loader_;
+    std::optional<QImage> localImage_;
+    QTimer* spinner_ = nullptr;
+    int spin_ = 0;
+    int loadRequests_ = 0;
+};
+
+// Where a library picture is read from: W + "Assets/Images/" + P + "/" + F + "." + T (T "png" when
+// empty), or the first file (by name) of the folder W + "Assets/Images/" + P + "/" + F when that is a
+// folder. Nothing without an open workspace, or for a name or extension that holds a path separator or
+// "..": such a picture is never read.
+std::optional<std::string> libraryImageFile(const std::string& workspace, const std::string& filename,
+                                            const std::string& imageType, sceneObjectType objType);
+
+// Reads the pictures of the library's cells. Requests made in one event-loop turn (a build of the list)
+// share one access check of the workspace folder (WorkspaceAccessGate); after a refusal no picture is
+// asked for again until another workspace is open. Files are found and decoded on the thread pool; each
+// picture is set on the main thread.
+class LibraryImageLoader : public QObject {
+    Q_OBJECT
+public:
+    explicit LibraryImageLoader(QObject* parent = nullptr);
+    ~LibraryImageLoader() override;
+
+    void request(AsyncImageView* view);
+
+private:
+    void run();
+
+    std::vector<QPointer<AsyncImageView>> queue_;
+    bool scheduled_ = false;
+};
+
+// One library cell: the picture, then the name, the kind, the gravity and dynamic flags.
+class CustomElementVerticalCellView : public QWidget {
+    Q_OBJECT
+public:
+    CustomElementVerticalCellView(SceneSettings& settings, const trovalinth::GenericObject& entry,
+                                  LibraryImageLoader* loader, QWidget* parent = nullptr);
+
+    const QString& buttonTitle() const { return buttonTitle_; }
+    const QString& buttonClass() const { return buttonClass_; }
+    bool buttonUseGravity() const { return buttonUseGravity_; }
+    bool buttonIsDynamic() const { return buttonIsDynamic_; }
+    sceneObjectType valType() const { return valType_; }
+    AsyncImageView* picture() const { return picture_; }
+    // The four lines as shown.
+    QStringList lines() const;
+
+    std::function<void()> onTap;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    SceneSettings& settings_;
+    QString buttonTitle_;
+    QString buttonClass_;
+    bool buttonUseGravity_ = false;
+    bool buttonIsDynamic_ = false;
+    sceneObjectType valType_ = sceneObjectType::none;
+    AsyncImageView* picture_ = nullptr;
+    std::vector<QWidget*> texts_;
+    bool pressed_ = false;
+};
+
+// The library entries in the list's order for the picker's tag: sorted stably by kind text (a missing
+// text counting as "None"), by code points; under a tag other than "all", only the entries whose kind
+// (fromRawName of the text) is the tag's kind, so an entry without a kind text shows under "All" only.
+std::vector<const trovalinth::GenericObject*>
+libraryEntries(const std::vector<trovalinth::GenericObject>& all, const std::string& selectedType);
+
+class BodyContainerView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int columnWidth = 250;
+
+    BodyContainerView(SceneSettings& sceneSettings, QWidget* parent = nullptr);
+    ~BodyContainerView() override;
+
+    const std::string& selectedType() const { return selectedType_; }
+    void setSelectedType(const std::string& tag);
+
+    // Adds the entry to the level being edited: a background for the kind background, else an element of
+    // its kind (none without kind text). Nothing without a shown tab with a scene, or without a name.
+    void addToScene(const trovalinth::GenericObject& entry);
+
+    QComboBox* typePicker() const { return typePicker_; }
+    QScrollArea* libraryList() const { return list_; }
+    // The cells shown, top to bottom.
+    std::vector<CustomElementVerticalCellView*> cells() const;
+    LibraryImageLoader* imageLoader() const { return loader_; }
+    QDialog* groundOrderSheet() const { return groundSheet_; }
+
+    // The ground sort-order view shown in the sheet, made anew each time it is presented (nullptr: none).
+    static std::function<QDialog*(SceneSettings&, QWidget* parent)>& groundOrderSheetFactory();
+
+private:
+    void rebuild();
+    void presentGroundSheet(bool presented);
+    void applyTheme();
+
+    SceneSettings& settings_;
+    std::string selectedType_ = "all";
+    QComboBox* typePicker_ = nullptr;
+    QScrollArea* list_ = nullptr;
+    QWidget* listContent_ = nullptr;
+    QVBoxLayout* listLayout_ = nullptr;
+    std::unique_ptr<KeyedRows<std::string>> rows_;
+    std::vector<std::pair<std::string, trovalinth::GenericObject>> shown_;
+    LibraryImageLoader* loader_ = nullptr;
+    QPointer<QDialog> groundSheet_;
+};
+
+} // namespace stagewright

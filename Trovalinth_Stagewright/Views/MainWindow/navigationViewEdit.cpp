@@ -1,0 +1,383 @@
+#include "Trovalinth_Stagewright/Views/MainWindow/navigationViewEdit.h"
+
+#include "Trovalinth_Stagewright/Model/Extensions.h"
+#include "Trovalinth_Stagewright/Model/UserDefaults.h"
+#include "Trovalinth_Stagewright/Scene/sceneEditor.h"
+#include "Trovalinth_Stagewright/Views/Controls/LabelledTypesStepper.h"
+#include "Trovalinth_Stagewright/Views/Foundation/Binding.h"
+#include "Trovalinth_Stagewright/Views/Foundation/SceneOperations.h"
+#include "Trovalinth_Stagewright/Views/Foundation/Symbols.h"
+#include "Trovalinth_Stagewright/Views/Foundation/Theme.h"
+#include "Trovalinth_Stagewright/Views/Foundation/UpdatePass.h"
+#include "Trovalinth_Stagewright/Views/Inspector/getPickerContent.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <limits>
+
+namespace stagewright {
+
+namespace {
+
+const char* const kCollapsedKey = "menuCollapsed_navViewEdit";
+const char* const kPosXKey = "menuPosX_navViewEdit";
+const char* const kPosYKey = "menuPosY_navViewEdit";
+
+// A rounded plate in the panel fill.
+class RoundedPlate : public QWidget {
+public:
+    RoundedPlate(qreal radius, QWidget* parent) : QWidget(parent), radius_(radius) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), radius_, radius_);
+        p.fillPath(path, Theme::color(ThemeRole::panelFill));
+    }
+
+private:
+    qreal radius_;
+};
+
+QWidget* makeLabel(const QString& text, int width, QWidget* parent) {
+    auto* label = new TextLabel(text, Theme::font(TextStyle::body), ThemeColor::of(ThemeRole::label), parent);
+    label->setFixedWidth(width);
+    return label;
+}
+
+QComboBox* makeMenuPicker(const QString& name, QWidget* parent) {
+    auto* picker = new QComboBox(parent);
+    picker->setObjectName(name);
+    picker->setFont(Theme::font(TextStyle::body));
+    picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    picker->setFocusPolicy(Qt::NoFocus);
+    return picker;
+}
+
+} // namespace
+
+navigationViewEdit::navigationViewEdit(SceneSettings& sceneSettings, projectTabPtr selectedTab,
+                                       QWidget* parent)
+    : QWidget(parent), settings_(sceneSettings), createdWith_(selectedTab) {
+    setObjectName(QStringLiteral("navigationViewEdit"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto* outer = new QVBoxLayout(this);
+    // Room for the panel's shadow around the plate.
+    outer->setContentsMargins(10, 10, 10, 10);
+
+    plate_ = new RoundedPlate(12, this);
+    plate_->setObjectName(QStringLiteral("navigationPlate"));
+    auto* row = new QHBoxLayout(plate_);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(10);
+    row->setSizeConstraint(QLayout::SetFixedSize);
+    outer->addWidget(plate_, 0, Qt::AlignLeft | Qt::AlignTop);
+
+    chevron_ = new QToolButton(plate_);
+    chevron_->setObjectName(QStringLiteral("collapseChevron"));
+    chevron_->setAutoRaise(true);
+    chevron_->setFocusPolicy(Qt::NoFocus);
+    chevron_->setIconSize(QSize(13, 13));
+    chevron_->setFixedSize(13 + 12, 13 + 12);
+    chevron_->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 8px; padding: 6px;"
+                                           " background: rgba(0,0,0,38); }"
+                                           "QToolButton:pressed { background: rgba(0,0,0,70); }"));
+    connect(chevron_, &QToolButton::clicked, this, [this] {
+        toggleCollapsed();
+        UpdatePass::shared().request();
+    });
+    row->addWidget(chevron_, 0, Qt::AlignVCenter);
+
+    rowsBox_ = new QWidget(plate_);
+    rowsBox_->setObjectName(QStringLiteral("rowsBox"));
+    auto* box = new QVBoxLayout(rowsBox_);
+    box->setContentsMargins(0, 0, 10, 0);
+    box->setSpacing(12);
+    rowsColumn_ = new RoundedPlate(12, rowsBox_);
+    rowsColumn_->setObjectName(QStringLiteral("rowsColumn"));
+    rowsColumn_->setFixedSize(410 + 16, 150 + 16);
+    auto* column = new QVBoxLayout(rowsColumn_);
+    column->setContentsMargins(8, 8, 8, 8);
+    box->addWidget(rowsColumn_, 0, Qt::AlignCenter);
+    row->addWidget(rowsBox_, 0, Qt::AlignVCenter);
+
+    watchForDrag(this);
+    watchForDrag(plate_);
+    watchForDrag(rowsBox_);
+    watchForDrag(rowsColumn_);
+
+    auto& pass = UpdatePass::shared();
+    pass.follow(&settings_, &SceneSettings::changed);
+    pass.structure(this, "navigationViewEdit rows", [this] { rebuildRows(); });
+    pass.watch(
+        this, "navigationViewEdit Scaling", [this] { return settings_.scaledValue(); },
+        [this](const std::string&, const std::string& value) { scalingChanged(value); });
+    pass.present(this, [this] { refresh(); });
+    connect(&Theme::instance(), &Theme::darkChanged, this, [this] { applyTheme(); });
+    applyTheme();
+    refresh();
+}
+
+navigationViewEdit::~navigationViewEdit() {
+    UpdatePass::shared().release(this);
+}
+
+projectTabPtr navigationViewEdit::panelTab() const {
+    // The tab shown in the main window; the one the panel was made with only while none is shown.
+    if (settings_.selectedProjectTab()) return settings_.selectedProjectTab();
+    return createdWith_.lock();
+}
+
+void navigationViewEdit::watchForDrag(QWidget* widget) {
+    widget->installEventFilter(this);
+}
+
+void navigationViewEdit::rebuildRows() {
+    const projectTabPtr tab = panelTab();
+    const UUID id = tab ? tab->id() : UUID();
+    if (hasRows_ && rows_ && id == rowsTab_) return;
+    hasRows_ = true;
+    rowsTab_ = id;
+    if (rows_) {
+        UpdatePass::shared().release(rows_);
+        rows_->hide();
+        rows_->deleteLater();
+    }
+    nodeListSelected_.clear();
+
+    auto* rows = new QWidget(rowsColumn_);
+    rows->setObjectName(QStringLiteral("navigationRows"));
+    watchForDrag(rows);
+    auto* column = new QVBoxLayout(rows);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    const std::weak_ptr<projectTab> weakTab = tab;
+
+    // Node List.
+    auto* nodeRow = new QWidget(rows);
+    nodeRow->setFixedWidth(400);
+    auto* h = new QHBoxLayout(nodeRow);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addWidget(makeLabel(QStringLiteral("Node List"), 80, nodeRow));
+    h->addSpacing(20);
+    nodeList_ = makeMenuPicker(QStringLiteral("nodeListPicker"), nodeRow);
+    nodeList_->setMinimumContentsLength(20);
+    nodeList_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    h->addWidget(nodeList_, 1);
+    connect(nodeList_, &QComboBox::activated, this, [this] {
+        nodeListSelected_ = getPickerContent::selectedTag(nodeList_).toStdString();
+        UpdatePass::shared().request();
+    });
+    column->addWidget(nodeRow);
+
+    // Position.
+    auto* positionRow = new QWidget(rows);
+    positionRow->setFixedWidth(400);
+    positionRow->setToolTip(QStringLiteral("Set the position of the x axis in the scene view."));
+    h = new QHBoxLayout(positionRow);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addWidget(makeLabel(QStringLiteral("Position"), 80, positionRow));
+    Binding<CGPoint> position(
+        [weakTab] {
+            const auto t = weakTab.lock();
+            return t ? t->scenePosition() : CGPoint{};
+        },
+        [weakTab](const CGPoint& p) {
+            if (const auto t = weakTab.lock()) t->setScenePosition(p);
+        });
+    position_ =
+        new LabelledPointStepper(position, QString(), QString(), 50, {0, std::numeric_limits<double>::max()},
+                                 false, Style::defaultStyle(), positionRow);
+    position_->setObjectName(QStringLiteral("positionStepper"));
+    h->addWidget(position_, 1);
+    column->addWidget(positionRow);
+
+    // Scaling.
+    auto* scalingRow = new QWidget(rows);
+    h = new QHBoxLayout(scalingRow);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addWidget(makeLabel(QStringLiteral("Scaling"), 140, scalingRow));
+    h->addStretch(1);
+    scaling_ = makeMenuPicker(QStringLiteral("scalingPicker"), scalingRow);
+    scaling_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    h->addWidget(scaling_);
+    connect(scaling_, &QComboBox::activated, this, [this] {
+        Binding<std::string>::of(&settings_, &SceneSettings::scaledValue, &SceneSettings::setScaledValue)
+            .set(getPickerContent::selectedTag(scaling_).toStdString());
+    });
+    column->addWidget(scalingRow);
+
+    // Hide Background?
+    auto* hideRow = new QWidget(rows);
+    hideRow->setToolTip(QStringLiteral(
+        "When the background zOrder is set above other elements, the ability to select those elements is "
+        "limited. Hiding the background allows you to select elements behind it."));
+    h = new QHBoxLayout(hideRow);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addWidget(makeLabel(QStringLiteral("Hide Background?"), 140, hideRow));
+    h->addStretch(1);
+    hideBackground_ = new ToggleSwitch(hideRow);
+    hideBackground_->setObjectName(QStringLiteral("hideBackgroundSwitch"));
+    h->addWidget(hideBackground_);
+    connect(hideBackground_, &QAbstractButton::toggled, this, [weakTab](bool on) {
+        if (const auto t = weakTab.lock()) t->setBackgroundElementsHidden(on);
+        UpdatePass::shared().request();
+    });
+    column->addWidget(hideRow);
+    for (QWidget* w : {nodeRow, positionRow, scalingRow, hideRow})
+        watchForDrag(w);
+
+    auto& pass = UpdatePass::shared();
+    pass.watch(
+        rows, "navigationViewEdit Node List", [this] { return nodeListSelected_; },
+        [this](const std::string&, const std::string& tag) { nodeListSelectionChanged(tag); });
+    pass.watch(
+        rows, "navigationViewEdit Position",
+        [weakTab] {
+            const auto t = weakTab.lock();
+            return t ? t->scenePosition() : CGPoint{};
+        },
+        [this](const CGPoint&, const CGPoint& p) { scenePositionChanged(p); });
+    pass.watch(
+        rows, "navigationViewEdit Hide Background?",
+        [weakTab] {
+            const auto t = weakTab.lock();
+            return t ? t->backgroundElementsHidden() : false;
+        },
+        [this](bool, bool hidden) { backgroundHiddenChanged(hidden); });
+    if (tab) {
+        pass.follow(tab.get(), &projectTab::scenePositionChanged);
+        pass.follow(tab.get(), &projectTab::backgroundElementsHiddenChanged);
+        pass.follow(tab.get(), &projectTab::currentSceneChanged);
+    }
+
+    rowsColumn_->layout()->addWidget(rows);
+    rows_ = rows;
+    refresh();
+}
+
+void navigationViewEdit::refresh() {
+    rowsBox_->setVisible(!isCollapsed_);
+    chevron_->setIcon(
+        symbolIcon(isCollapsed_ ? QStringLiteral("chevron.right") : QStringLiteral("chevron.left")));
+    if (!rows_) return;
+    getPickerContent::fill(
+        nodeList_, getPickerContent(settings_, settings_.selectedProjectTab(), pickerType::NodeList).rows(),
+        QString::fromStdString(nodeListSelected_));
+    getPickerContent::fill(scaling_, getPickerContent(settings_, nullptr, pickerType::Scaled).rows(),
+                           QString::fromStdString(settings_.scaledValue()));
+    const projectTabPtr tab = panelTab();
+    const bool hidden = tab && tab->backgroundElementsHidden();
+    if (hideBackground_->isChecked() != hidden) {
+        const QSignalBlocker blocker(hideBackground_);
+        hideBackground_->setChecked(hidden);
+    }
+}
+
+void navigationViewEdit::applyTheme() {
+    chevron_->setIcon(
+        symbolIcon(isCollapsed_ ? QStringLiteral("chevron.right") : QStringLiteral("chevron.left")));
+    update();
+}
+
+void navigationViewEdit::restoreCollapsedState() {
+    isCollapsed_ = UserDefaults::standard().boolForKey(kCollapsedKey);
+    refresh();
+}
+
+void navigationViewEdit::toggleCollapsed() {
+    isCollapsed_ = !isCollapsed_;
+    UserDefaults::standard().setBool(kCollapsedKey, isCollapsed_);
+    refresh();
+}
+
+void navigationViewEdit::nodeListSelectionChanged(const std::string& tag) {
+    const projectTabPtr tab = panelTab();
+    if (!tab || !tab->currentScene()) return;
+    if (const auto& op = SceneOperations::current().selectElement) op(*tab->currentScene(), tag);
+}
+
+void navigationViewEdit::scenePositionChanged(CGPoint position) {
+    const projectTabPtr tab = panelTab();
+    if (!tab || !tab->currentScene()) return;
+    if (const auto& op = SceneOperations::current().setScenePosition)
+        op(*tab->currentScene(), publishedElementList::scenePosition, position);
+}
+
+void navigationViewEdit::scalingChanged(const std::string& value) {
+    settings_.updateScrollerViewSize(value);
+}
+
+void navigationViewEdit::backgroundHiddenChanged(bool hidden) {
+    const projectTabPtr tab = panelTab();
+    if (!tab || !tab->currentScene()) return;
+    setBackgroundLayersHidden(*tab->currentScene(), hidden);
+}
+
+void navigationViewEdit::dragChanged(QPoint mouseLocation) {
+    // The panel this content sits in moves, whichever window has the focus.
+    QWidget* panel = window();
+    if (!panel || !panel->isWindow()) return;
+    if (!lastDragLocation_) lastDragLocation_ = mouseLocation;
+    const QPoint delta = mouseLocation - *lastDragLocation_;
+    panel->move(panel->pos() + delta);
+    UserDefaults::standard().setDouble(kPosXKey, panel->x());
+    UserDefaults::standard().setDouble(kPosYKey, panel->y());
+    lastDragLocation_ = mouseLocation;
+}
+
+void navigationViewEdit::dragEnded() {
+    lastDragLocation_.reset();
+}
+
+void navigationViewEdit::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) restoreCollapsedState();
+}
+
+bool navigationViewEdit::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            pressLocation_ = mouse->globalPosition().toPoint();
+            dragging_ = false;
+        }
+        break;
+    }
+    case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (!pressLocation_ || !(mouse->buttons() & Qt::LeftButton)) break;
+        const QPoint at = mouse->globalPosition().toPoint();
+        if (!dragging_ && QLineF(at, *pressLocation_).length() < dragThreshold) break;
+        dragging_ = true;
+        dragChanged(at);
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        if (pressLocation_) {
+            pressLocation_.reset();
+            if (dragging_) {
+                dragging_ = false;
+                dragEnded();
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace stagewright

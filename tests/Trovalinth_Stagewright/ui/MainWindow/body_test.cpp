@@ -1,0 +1,565 @@
+#include "../ui_support.h"
+#include "../workspace_fixture.h"
+#include "Trovalinth_Stagewright/Model/UserDefaults.h"
+#include "Trovalinth_Stagewright/Scene/elementNode.h"
+#include "Trovalinth_Stagewright/Scene/sceneEditor.h"
+#include "Trovalinth_Stagewright/Views/Controls/LabelledTypesStepper.h"
+#include "Trovalinth_Stagewright/Views/Inspector/getPickerContent.h"
+#include "Trovalinth_Stagewright/Views/MainWindow/BodyContainerView.h"
+#include "Trovalinth_Stagewright/Views/MainWindow/MainMenu_Mac.h"
+#include "Trovalinth_Stagewright/Views/MainWindow/navigationViewEdit.h"
+#include "platform/foundation/output.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QTest>
+#include <QThreadPool>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace stagewright;
+using trovalinth::GenericObject;
+
+namespace stagewright {
+void PrintTo(const PickerRow& row, std::ostream* os) {
+    *os << "{\"" << row.text.toStdString() << "\", \"" << row.tag.toStdString() << "\""
+        << (row.isHeader ? ", header" : "") << "}";
+}
+} // namespace stagewright
+
+namespace {
+
+GenericObject entry(std::optional<std::string> name, std::optional<std::string> kind,
+                    std::optional<std::string> image = std::nullopt) {
+    GenericObject e;
+    e.elementName = std::move(name);
+    e.sceneObjectType = std::move(kind);
+    e.image = std::move(image);
+    return e;
+}
+
+std::vector<std::string> titles(const std::vector<const GenericObject*>& entries) {
+    std::vector<std::string> out;
+    for (const GenericObject* e : entries)
+        out.push_back(e->elementName.value_or("None"));
+    return out;
+}
+
+class BodyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::installTheme();
+        settings = std::make_unique<SceneSettings>();
+        test::flush();
+    }
+    void TearDown() override {
+        body.reset();
+        settings.reset();
+        test::flush();
+        Theme::setDark(false);
+    }
+
+    void makeBody() {
+        body = std::make_unique<BodyContainerView>(*settings);
+        body->resize(BodyContainerView::columnWidth, 600);
+        body->show();
+        test::flush();
+    }
+
+    // Lets the pictures load: the batched access check, the pool, then the results on this thread.
+    static void settle() {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            QThreadPool::globalInstance()->waitForDone();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    std::vector<std::string> cellTitles() const {
+        std::vector<std::string> out;
+        for (auto* cell : body->cells())
+            out.push_back(cell->buttonTitle().toStdString());
+        return out;
+    }
+
+    TemporaryUserDefaults defaults;
+    test::WorkspaceFolder workspace;
+    std::unique_ptr<SceneSettings> settings;
+    std::unique_ptr<BodyContainerView> body;
+};
+
+// --- the library
+
+TEST_F(BodyTest, LibraryOrderAndFilterTable) {
+    workspaceLibraryObjects = {
+        entry("shield1", "shield"),   entry("art", "artifact"),     entry("nokind", std::nullopt),
+        entry("crateA", "obstacles"), entry("gold", "coin"),        entry("Gold", "Coin"),
+        entry("golds", "coins"),      entry("crateB", "obstacles"), entry("sky", "background"),
+        entry("end", "levelEnd"),     entry("hero", "character"),
+    };
+    // Sorted by kind text by code points, stably; a missing text counts as "None", before "Coin".
+    EXPECT_EQ(titles(libraryEntries(workspaceLibraryObjects, "all")),
+              (std::vector<std::string>{"Gold", "nokind", "art", "sky", "hero", "gold", "golds", "end",
+                                        "crateA", "crateB", "shield1"}));
+    const struct {
+        const char* tag;
+        std::vector<std::string> shown;
+    } filters[] = {
+        {"coin", {"gold"}},
+        {"obstacles", {"crateA", "crateB"}},
+        {"levelEnd", {"end"}},
+        {"ground", {}},
+    };
+    for (const auto& f : filters)
+        EXPECT_EQ(titles(libraryEntries(workspaceLibraryObjects, f.tag)), f.shown) << f.tag;
+
+    // The widget: "All" first, then the kinds in case order without none; choosing filters the cells.
+    makeBody();
+    QComboBox* picker = body->typePicker();
+    ASSERT_EQ(picker->count(), 11);
+    EXPECT_EQ(picker->itemText(0), "All");
+    EXPECT_EQ(picker->itemData(0).toString(), "all");
+    EXPECT_EQ(picker->itemText(1), "obstacles");
+    EXPECT_EQ(picker->itemText(10), "phaseEnd");
+    EXPECT_EQ(body->selectedType(), "all");
+    EXPECT_EQ(cellTitles().size(), 11u);
+    picker->setCurrentIndex(picker->findData("coin"));
+    emit picker->activated(picker->currentIndex());
+    test::flush();
+    EXPECT_EQ(cellTitles(), std::vector<std::string>{"gold"});
+    // The list is read afresh at every build.
+    workspaceLibraryObjects.push_back(entry("silver", "coin"));
+    settings->setIsDark(true);
+    test::flush();
+    EXPECT_EQ(cellTitles(), (std::vector<std::string>{"gold", "silver"}));
+}
+
+TEST_F(BodyTest, CellsShowTheirFallbacks) {
+    GenericObject full = entry("crate", "obstacles", "crate");
+    full.imageType = "jpg";
+    full.useGravity = true;
+    full.isDynamic = false;
+    workspaceLibraryObjects = {GenericObject{}, full};
+    workspaceLibraryObjects[0].id.reset();
+    makeBody();
+    const auto cells = body->cells();
+    ASSERT_EQ(cells.size(), 2u);
+    EXPECT_EQ(cells[0]->lines(), (QStringList{"None", "none", "useGravity: false", "isDynamic: false"}));
+    EXPECT_EQ(cells[0]->picture()->filename(), "placeholder");
+    EXPECT_EQ(cells[0]->picture()->imageType(), "png");
+    EXPECT_EQ(cells[0]->valType(), sceneObjectType::none);
+    EXPECT_EQ(cells[1]->lines(), (QStringList{"crate", "obstacles", "useGravity: true", "isDynamic: false"}));
+    EXPECT_EQ(cells[1]->picture()->toolTip(), "crate");
+    EXPECT_EQ(cells[1]->picture()->imageType(), "jpg");
+    EXPECT_EQ(cells[1]->valType(), sceneObjectType::obstacles);
+}
+
+TEST_F(BodyTest, AClickAddsTheEntryToTheShownTabsScene) {
+    test::RecordedOperations ops;
+    workspaceLibraryObjects = {entry("sky", "background"), entry("crate", "obstacles"),
+                               entry("thing", std::nullopt), entry("Coin", "Coin")};
+    settings->newLevel();
+    test::flush();
+    const projectTabPtr tab = settings->selectedProjectTab();
+    ASSERT_TRUE(tab && tab->currentScene());
+    makeBody();
+    for (auto* cell : body->cells())
+        test::click(cell);
+    ASSERT_EQ(ops.calls.size(), 4u);
+    // "Coin" and the missing kind sort first; no kind adds an element of kind none.
+    EXPECT_EQ(ops.calls[0].op, "addElement");
+    EXPECT_EQ(ops.calls[0].text, "Coin|none");
+    EXPECT_EQ(ops.calls[1].text, "thing|none");
+    EXPECT_EQ(ops.calls[2].op, "addBackground");
+    EXPECT_EQ(ops.calls[2].text, "sky");
+    EXPECT_EQ(ops.calls[3].text, "crate|obstacles");
+    for (const auto& call : ops.calls)
+        EXPECT_EQ(call.scene, tab->currentScene().get());
+    // No tab shown, or an entry without a name: nothing.
+    body->addToScene(entry(std::nullopt, "obstacles"));
+    settings->setSelectedProjectTab(nullptr);
+    test::click(body->cells().back());
+    EXPECT_EQ(ops.calls.size(), 4u);
+    EXPECT_EQ(body->selectedType(), "all");
+}
+
+TEST_F(BodyTest, PicturePathTable) {
+    workspace.picture("Obstacles/tree.png", Qt::red);
+    workspace.picture("Obstacles/tree/b_2.png", Qt::blue);
+    workspace.picture("Obstacles/tree/a_1.png", Qt::green);
+    workspace.picture("Obstacles/rock.png", Qt::gray);
+    const std::string images = workspace.path + "Assets/Images/";
+    const struct {
+        std::string file, type;
+        sceneObjectType kind;
+        std::optional<std::string> path;
+    } cases[] = {
+        {"tree", "png", sceneObjectType::obstacles, images + "Obstacles/tree/a_1.png"}, // frames win
+        {"rock", "", sceneObjectType::obstacles, images + "Obstacles/rock.png"},        // "png" when empty
+        {"rock", "jpg", sceneObjectType::obstacles, images + "Obstacles/rock.jpg"},
+        {"placeholder", "png", sceneObjectType::coin, images + "Coins/placeholder.png"}, // its kind folder
+        {"../../secret", "png", sceneObjectType::coin, std::nullopt},
+        {"sub/rock", "png", sceneObjectType::obstacles, std::nullopt},
+        {"..", "png", sceneObjectType::obstacles, std::nullopt},
+        {"rock", "../png", sceneObjectType::obstacles, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(libraryImageFile(workspace.path, c.file, c.type, c.kind), c.path)
+            << c.file << "." << c.type;
+    EXPECT_EQ(libraryImageFile("", "rock", "png", sceneObjectType::obstacles), std::nullopt);
+
+    // In the list: the frame folder's first file is shown; a refused name keeps its indicator.
+    workspaceLibraryObjects = {entry("tree", "obstacles", "tree"), entry("bad", "obstacles", "../tree")};
+    makeBody();
+    settle();
+    const auto cells = body->cells();
+    ASSERT_EQ(cells.size(), 2u);
+    ASSERT_TRUE(cells[0]->picture()->localImage());
+    EXPECT_EQ(cells[0]->picture()->localImage()->pixelColor(5, 5), QColor(Qt::green));
+    EXPECT_FALSE(cells[1]->picture()->localImage());
+}
+
+TEST_F(BodyTest, OneAccessCheckPerBuildAndNoneAfterARefusalUntilTheWorkspaceChanges) {
+    workspace.picture("Coins/gold.png", Qt::yellow);
+    int asked = 0;
+    std::optional<std::string> answer = std::string("The user cancelled.");
+    WorkspaceAccessGate::check() = [&](const std::string&) {
+        ++asked;
+        return answer;
+    };
+    workspaceLibraryObjects = {entry("a", "coin", "gold"), entry("b", "coin", "gold"),
+                               entry("c", "coin", "gold")};
+    makeBody();
+    settle();
+    EXPECT_EQ(asked, 1);
+    for (auto* cell : body->cells())
+        EXPECT_FALSE(cell->picture()->localImage());
+    // Shown again (the column toggled): the cells ask again, but the refusal stands.
+    body->hide();
+    body->show();
+    settle();
+    EXPECT_EQ(body->cells()[0]->picture()->loadRequests(), 2);
+    EXPECT_EQ(asked, 1);
+    // Another workspace asks again, once for the whole list.
+    {
+        test::WorkspaceFolder other;
+        other.picture("Coins/gold.png", Qt::yellow);
+        WorkspaceAccessGate::check() = [&](const std::string&) {
+            ++asked;
+            return std::optional<std::string>();
+        };
+        body->hide();
+        body->show();
+        settle();
+        EXPECT_EQ(asked, 2);
+        for (auto* cell : body->cells()) {
+            ASSERT_TRUE(cell->picture()->localImage());
+            EXPECT_EQ(cell->picture()->localImage()->pixelColor(1, 1), QColor(Qt::yellow));
+        }
+    }
+}
+
+TEST_F(BodyTest, GroundSheetIsMadeAnewEachTimeAndClosingResetsTheFlag) {
+    auto saved = BodyContainerView::groundOrderSheetFactory();
+    int made = 0;
+    BodyContainerView::groundOrderSheetFactory() = [&](SceneSettings&, QWidget* parent) {
+        ++made;
+        return new QDialog(parent);
+    };
+    makeBody();
+    for (int round = 1; round <= 2; ++round) {
+        settings->setIsGroundInspectorPresented(true);
+        test::flush();
+        ASSERT_NE(body->groundOrderSheet(), nullptr);
+        EXPECT_EQ(made, round);
+        body->groundOrderSheet()->reject();
+        test::flush();
+        EXPECT_FALSE(settings->isGroundInspectorPresented());
+        EXPECT_EQ(body->groundOrderSheet(), nullptr);
+    }
+    BodyContainerView::groundOrderSheetFactory() = saved;
+}
+
+TEST_F(BodyTest, LibraryScreenshots) {
+    workspace.picture("Obstacles/crate.png", QColor(176, 120, 60), {64, 64});
+    workspace.picture("Obstacles/mushroom/mushroom_1.png", QColor(220, 60, 60), {48, 64});
+    workspace.picture("Coins/coin.png", QColor(250, 200, 40), {32, 32});
+    workspace.picture("Backgrounds/sky.png", QColor(120, 180, 240), {160, 90});
+    workspace.picture("Characters/slime.png", QColor(90, 200, 90), {60, 40});
+    GenericObject crate = entry("crate", "obstacles", "crate");
+    crate.useGravity = true;
+    crate.isDynamic = true;
+    workspaceLibraryObjects = {crate,
+                               entry("mushroom", "obstacles", "mushroom"),
+                               entry("coin", "coin", "coin"),
+                               entry("sky", "background", "sky"),
+                               entry("slime", "character", "slime"),
+                               entry("A rather long element name", "character", "missing")};
+    makeBody();
+    body->resize(BodyContainerView::columnWidth, 480);
+    settle();
+    for (bool dark : {false, true}) {
+        settings->setIsDark(dark);
+        Theme::setDark(dark);
+        test::flush();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(test::saveScreenshot(body.get(), dark ? "library-dark" : "library-light"));
+    }
+}
+
+// --- the floating panel
+
+class PanelTest : public BodyTest {
+protected:
+    void makePanel() {
+        panel = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+        panel->setAttribute(Qt::WA_TranslucentBackground);
+        auto* layout = new QVBoxLayout(panel.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        view = new navigationViewEdit(*settings, settings->selectedProjectTab(), panel.get());
+        layout->addWidget(view);
+        panel->setGeometry(QRect(QPoint(300, 200), QSize(510, 300)));
+        panel->show();
+        test::flush();
+    }
+    void TearDown() override {
+        panel.reset();
+        BodyTest::TearDown();
+    }
+
+    void mouse(QEvent::Type type, QWidget* target, QPoint global, Qt::MouseButtons buttons) {
+        const QPointF local = target->mapFromGlobal(QPointF(global));
+        QMouseEvent event(type, local, QPointF(global),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    }
+
+    std::unique_ptr<QWidget> panel;
+    navigationViewEdit* view = nullptr;
+};
+
+TEST_F(PanelTest, RowsActOnTheShownTabsScene) {
+    test::RecordedOperations ops;
+    settings->newLevel();
+    settings->newLevel();
+    test::flush();
+    const auto& tabs = settings->projectTabs();
+    ASSERT_GE(tabs.size(), 2u);
+    const projectTabPtr first = tabs[tabs.size() - 2];
+    const projectTabPtr second = tabs.back();
+    ASSERT_TRUE(first->currentScene() && second->currentScene());
+    settings->selectTab(first);
+    test::flush();
+    makePanel();
+    // Nothing runs for the values present when the rows show.
+    EXPECT_TRUE(ops.calls.empty());
+
+    // Another tab shown: the rows act on it, not on the tab the panel was made with.
+    settings->selectTab(second);
+    test::flush();
+    EXPECT_TRUE(ops.calls.empty());
+    test::click(view->positionStepper()->xPlus());
+    ASSERT_EQ(ops.calls.size(), 1u);
+    EXPECT_EQ(ops.calls[0].op, "setScenePosition");
+    EXPECT_EQ(ops.calls[0].scene, second->currentScene().get());
+    EXPECT_EQ(ops.calls[0].text, "scenePosition");
+    EXPECT_EQ(editValueAs<CGPoint>(*ops.calls[0].value), (CGPoint{50, 0}));
+    EXPECT_EQ(second->scenePosition(), (CGPoint{50, 0}));
+    EXPECT_EQ(first->scenePosition(), (CGPoint{0, 0}));
+    EXPECT_EQ(second->currentScene()->navigationNodes->position, (CGPoint{-50, 0}));
+    // The stepper stays inside 0 ... max: minus is disabled at 0 on y.
+    EXPECT_FALSE(view->positionStepper()->yMinus()->isEnabled());
+
+    test::click(view->backgroundSwitch());
+    EXPECT_TRUE(second->backgroundElementsHidden());
+    EXPECT_TRUE(second->currentScene()->backgroundNodes->isHidden);
+    EXPECT_TRUE(second->currentScene()->pinnedBackgroundNodes->isHidden);
+    EXPECT_FALSE(first->currentScene()->backgroundNodes->isHidden);
+    EXPECT_FALSE(second->currentScene()->obstacleNodes->isHidden);
+
+    // Node List: the rows of the shown tab's scene; choosing one sends its tag.
+    auto crate = elementNode::make();
+    crate->name = "ABC";
+    second->currentScene()->obstacleNodes->addChild(crate);
+    settings->setNodeListItemSelected("redraw");
+    test::flush();
+    QComboBox* nodes = view->nodeListPicker();
+    ASSERT_EQ(nodes->count(), 3);
+    EXPECT_EQ(nodes->itemText(0), "Select a Node");
+    EXPECT_EQ(nodes->itemText(1), "Obstacles");
+    nodes->setCurrentIndex(2);
+    emit nodes->activated(2);
+    test::flush();
+    crate->removeFromParent();
+    EXPECT_EQ(view->nodeListSelected(), "0:ABC");
+    ASSERT_EQ(ops.calls.size(), 2u);
+    EXPECT_EQ(ops.calls[1].op, "selectElement");
+    EXPECT_EQ(ops.calls[1].text, "0:ABC");
+    EXPECT_EQ(ops.calls[1].scene, second->currentScene().get());
+
+    // Scaling: "150%" passes "1.50": the scene view area becomes 1.5 times the scene.
+    QComboBox* scaling = view->scalingPicker();
+    ASSERT_EQ(scaling->count(), 8);
+    EXPECT_EQ(scaling->currentText(), "100%");
+    scaling->setCurrentIndex(scaling->findText("150%"));
+    emit scaling->activated(scaling->currentIndex());
+    test::flush();
+    EXPECT_EQ(settings->scaledValue(), "1.50");
+    const CGSize size = second->currentScene()->size;
+    EXPECT_EQ(settings->scrollerViewSize(), (CGSize{size.width * 1.5, size.height * 1.5}));
+
+    // Without a scene only the tab's value changes.
+    second->setCurrentScene(nullptr);
+    test::flush();
+    const size_t before = ops.calls.size();
+    test::click(view->positionStepper()->xPlus());
+    EXPECT_EQ(second->scenePosition(), (CGPoint{100, 0}));
+    EXPECT_EQ(ops.calls.size(), before);
+}
+
+TEST_F(PanelTest, NodeListRows) {
+    settings->newLevel();
+    test::flush();
+    const projectTabPtr tab = settings->selectedProjectTab();
+    EXPECT_EQ(getPickerContent(*settings, nullptr, pickerType::NodeList).rows(),
+              (std::vector<PickerRow>{{"Select a Node", ""}}));
+    sceneEditor& scene = *tab->currentScene();
+    trovalinth::Background background;
+    trovalinth::BackgroundImage sky;
+    sky.image = "sky";
+    sky.pinned = true;
+    trovalinth::BackgroundImage bare;
+    bare.id.reset();
+    background.backgrounds = std::vector<trovalinth::BackgroundImage>{sky, bare};
+    scene.backgroundList = background;
+    auto ground = elementNode::make();
+    ground->position = {1.5, 2};
+    auto obstacle = elementNode::make();
+    obstacle->name = "OB1";
+    obstacle->position = {10, 20};
+    obstacle->obstacleOverrides = trovalinth::Obstacle{};
+    obstacle->obstacleOverrides->image = "crate";
+    auto coin = elementNode::make();
+    coin->name = "C1";
+    coin->coinOverrides = trovalinth::Coin{};
+    auto plain = platform::SKNode::node();
+    scene.groundNodes->addChild(ground);
+    scene.obstacleNodes->addChild(obstacle);
+    scene.coinNodes->addChild(coin);
+    scene.characterNodes->addChild(plain);
+    const std::vector<PickerRow> expected{
+        {"Select a Node", ""},
+        {"Background Objects", "", true},
+        {"{0, 0}    Image: sky  Pinned: true", QString::fromStdString("7:" + sky.id->uuidString())},
+        {"{0, 0}    Image:   Pinned: false", "7:"},
+        {"Ground Objects", "", true},
+        {"{1.5,2.0}    ", "6:"},
+        {"Obstacles", "", true},
+        {"{10.0,20.0}      Image: crate", "0:OB1"},
+        {"Enemy Objects", "", true},
+        {"Coin Objects", "", true},
+        {"Position: {0.0,0.0}  ", "3:C1"},
+    };
+    EXPECT_EQ(getPickerContent(*settings, tab, pickerType::NodeList).rows(), expected);
+    const auto scaled = getPickerContent(*settings, tab, pickerType::Scaled).rows();
+    ASSERT_EQ(scaled.size(), 8u);
+    EXPECT_EQ(scaled[4], (PickerRow{"150%", "1.50"}));
+    EXPECT_EQ(scaled[7], (PickerRow{"300%", "3.00"}));
+    for (const auto& layer : scene.layers())
+        if (layer != scene.navigationNodes) layer->removeAllChildren();
+}
+
+TEST_F(PanelTest, CollapsedStateIsStoredAtOnceAndRestoredByANewPanel) {
+    makePanel();
+    EXPECT_FALSE(view->isCollapsed());
+    EXPECT_TRUE(view->rowsBox()->isVisibleTo(view));
+    test::click(view->chevron());
+    EXPECT_TRUE(view->isCollapsed());
+    EXPECT_FALSE(view->rowsBox()->isVisibleTo(view));
+    EXPECT_TRUE(UserDefaults::standard().boolForKey("menuCollapsed_navViewEdit"));
+    makePanel();
+    EXPECT_TRUE(view->isCollapsed());
+    EXPECT_FALSE(view->rowsBox()->isVisibleTo(view));
+    test::click(view->chevron());
+    EXPECT_FALSE(UserDefaults::standard().boolForKey("menuCollapsed_navViewEdit"));
+}
+
+TEST_F(PanelTest, ADragMovesThePanelByTheMouseAfterTenPixels) {
+    makePanel();
+    QWidget* plate = view->plate();
+    const QPoint start = plate->mapToGlobal(QPoint(4, 4));
+    const QPoint origin = panel->pos();
+    mouse(QEvent::MouseButtonPress, plate, start, Qt::LeftButton);
+    mouse(QEvent::MouseMove, plate, start + QPoint(6, 6), Qt::LeftButton); // under 10: no drag yet
+    EXPECT_EQ(panel->pos(), origin);
+    mouse(QEvent::MouseMove, plate, start + QPoint(12, 0), Qt::LeftButton); // first step: moves nothing
+    EXPECT_EQ(panel->pos(), origin);
+    EXPECT_EQ(UserDefaults::standard().doubleForKey("menuPosX_navViewEdit"), origin.x());
+    mouse(QEvent::MouseMove, plate, start + QPoint(40, 25), Qt::LeftButton);
+    EXPECT_EQ(panel->pos(), origin + QPoint(28, 25));
+    mouse(QEvent::MouseMove, plate, start + QPoint(30, 30), Qt::LeftButton);
+    EXPECT_EQ(panel->pos(), origin + QPoint(18, 30));
+    EXPECT_EQ(UserDefaults::standard().doubleForKey("menuPosX_navViewEdit"), panel->x());
+    EXPECT_EQ(UserDefaults::standard().doubleForKey("menuPosY_navViewEdit"), panel->y());
+    mouse(QEvent::MouseButtonRelease, plate, start + QPoint(30, 30), Qt::NoButton);
+    // A new drag starts over: its first step moves nothing.
+    const QPoint moved = panel->pos();
+    mouse(QEvent::MouseButtonPress, plate, start, Qt::LeftButton);
+    mouse(QEvent::MouseMove, plate, start + QPoint(0, 20), Qt::LeftButton);
+    EXPECT_EQ(panel->pos(), moved);
+    mouse(QEvent::MouseButtonRelease, plate, start + QPoint(0, 20), Qt::NoButton);
+}
+
+TEST_F(PanelTest, TheMainWindowFillsThePanelAndTheLibraryColumn) {
+    MainMenu_Mac main(*settings);
+    main.resize(1100, 620);
+    main.show();
+    test::flush();
+    auto* controller = main.floatingController();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_NE(controller->window()->findChild<navigationViewEdit*>(), nullptr);
+    EXPECT_NE(main.librarySlot()->findChild<BodyContainerView*>(), nullptr);
+    main.toggleObjectLibrary();
+    test::flush();
+    EXPECT_TRUE(main.librarySlot()->isVisible());
+    EXPECT_EQ(main.librarySlot()->width(), BodyContainerView::columnWidth);
+}
+
+TEST_F(PanelTest, PanelScreenshots) {
+    settings->newLevel();
+    test::flush();
+    // The panel as the main window makes it, over a backdrop of the window's colour.
+    QWidget backdrop;
+    backdrop.resize(530, 320);
+    backdrop.setAutoFillBackground(true);
+    auto* content = new navigationViewEdit(*settings, settings->selectedProjectTab());
+    FloatingWindowController controller(QPoint(100, 100), content);
+    controller.showWindow();
+    test::flush();
+    auto shoot = [&](const QString& name) {
+        QCoreApplication::processEvents();
+        if (QWidget* focus = controller.window()->focusWidget()) focus->clearFocus();
+        backdrop.setPalette(Theme::palette(Theme::isDark()));
+        QPixmap shot = backdrop.grab();
+        QPainter p(&shot);
+        p.drawPixmap(10, 10, controller.window()->grab());
+        p.end();
+        EXPECT_TRUE(shot.save(test::screenshotPath(name)));
+    };
+    for (bool dark : {false, true}) {
+        settings->setIsDark(dark);
+        Theme::setDark(dark);
+        test::flush();
+        shoot(dark ? "floating-panel-dark" : "floating-panel");
+    }
+    Theme::setDark(false);
+    settings->setIsDark(false);
+    test::click(content->chevron());
+    shoot("floating-panel-collapsed");
+}
+
+} // namespace
