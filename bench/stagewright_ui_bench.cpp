@@ -1,8 +1,11 @@
 // The editor's commit engine: one pass over many watchers when one value changed (an inspector full of
 // rows, one field edited). The main window: one painted frame at 1300 x 700 with one tab and with 20
-// tabs open, each showing a scene of 500 sprites.
+// tabs open, each showing a scene of 500 sprites. The object library: its column built for 1,000
+// entries, and rebuilt when the type picker narrows and widens it.
+#include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
 #include "Trovalinth_Stagewright/Model/UserDefaults.h"
 #include "Trovalinth_Stagewright/Views/Foundation/UpdatePass.h"
+#include "Trovalinth_Stagewright/Views/MainWindow/BodyContainerView.h"
 #include "Trovalinth_Stagewright/Views/MainWindow/MainMenu_Mac.h"
 #include "platform/scene/sprite.h"
 #include "platform/scene/texture.h"
@@ -97,6 +100,69 @@ static void BM_MainWindowFrame(benchmark::State& state) {
     UpdatePass::shared().flush();
 }
 BENCHMARK(BM_MainWindowFrame)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond);
+
+// 1,000 library entries of every kind, in the order a workspace lists them.
+static std::vector<trovalinth::GenericObject> libraryOf(int count) {
+    static const char* const kinds[] = {"obstacles", "character", "coin", "background", "ground", "shield"};
+    std::vector<trovalinth::GenericObject> entries;
+    for (int i = 0; i < count; ++i) {
+        trovalinth::GenericObject e;
+        e.elementName = "element " + std::to_string(i);
+        e.image = "image" + std::to_string(i % 40);
+        e.sceneObjectType = kinds[i % 6];
+        e.useGravity = i % 2 == 0;
+        entries.push_back(std::move(e));
+    }
+    return entries;
+}
+
+static void BM_LibraryBuild(benchmark::State& state) {
+    using namespace stagewright;
+    TemporaryUserDefaults defaults;
+    const std::string savedPath = workingSpacePath;
+    workingSpacePath.clear(); // no pictures are read: the build alone is measured
+    workspaceLibraryObjects = libraryOf(static_cast<int>(state.range(0)));
+    {
+        SceneSettings settings;
+        UpdatePass::shared().flush();
+        for (auto _ : state) {
+            BodyContainerView body(settings);
+            body.resize(BodyContainerView::columnWidth, 700);
+            body.show();
+            UpdatePass::shared().flush();
+            QCoreApplication::processEvents();
+            benchmark::DoNotOptimize(body.cells().size());
+        }
+    }
+    UpdatePass::shared().flush();
+    workspaceLibraryObjects.clear();
+    workingSpacePath = savedPath;
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_LibraryBuild)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+static void BM_LibraryFilterSwitch(benchmark::State& state) {
+    using namespace stagewright;
+    TemporaryUserDefaults defaults;
+    workspaceLibraryObjects = libraryOf(static_cast<int>(state.range(0)));
+    {
+        SceneSettings settings;
+        BodyContainerView body(settings);
+        body.resize(BodyContainerView::columnWidth, 700);
+        body.show();
+        UpdatePass::shared().flush();
+        for (auto _ : state) {
+            body.setSelectedType("coin");
+            UpdatePass::shared().flush();
+            body.setSelectedType("all");
+            UpdatePass::shared().flush();
+            QCoreApplication::processEvents();
+        }
+    }
+    UpdatePass::shared().flush();
+    workspaceLibraryObjects.clear();
+}
+BENCHMARK(BM_LibraryFilterSwitch)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);

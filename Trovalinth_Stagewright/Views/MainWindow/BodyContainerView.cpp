@@ -15,6 +15,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
@@ -112,12 +113,6 @@ AsyncImageView::AsyncImageView(std::string filename, std::optional<std::string> 
       loader_(loader) {
     setObjectName(QStringLiteral("asyncImage"));
     setFixedSize(50, 50);
-    spinner_ = new QTimer(this);
-    spinner_->setInterval(80);
-    connect(spinner_, &QTimer::timeout, this, [this] {
-        spin_ = (spin_ + 1) % 8;
-        update();
-    });
 }
 
 AsyncImageView::~AsyncImageView() = default;
@@ -128,7 +123,7 @@ std::string AsyncImageView::imageType() const {
 
 void AsyncImageView::setLocalImage(QImage image) {
     localImage_ = std::move(image);
-    spinner_->stop();
+    if (spinner_) spinner_->stop();
     update();
 }
 
@@ -137,7 +132,17 @@ void AsyncImageView::showEvent(QShowEvent* event) {
     if (event->spontaneous()) return;
     ++loadRequests_;
     if (loader_) loader_->request(this);
-    if (!localImage_ && Theme::animationsEnabled()) spinner_->start();
+    if (!localImage_ && Theme::animationsEnabled()) {
+        if (!spinner_) {
+            spinner_ = new QTimer(this);
+            spinner_->setInterval(80);
+            connect(spinner_, &QTimer::timeout, this, [this] {
+                spin_ = (spin_ + 1) % 8;
+                update();
+            });
+        }
+        spinner_->start();
+    }
 }
 
 void AsyncImageView::paintEvent(QPaintEvent*) {
@@ -182,40 +187,12 @@ QString boolText(bool value) {
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-TextLabel* grayText(const QString& text, QWidget* parent) {
-    return new TextLabel(text, Theme::font(TextStyle::body), ThemeColor::fixed(Theme::grayColor()), parent);
-}
-
-// A row of the info column: its items, then a flexible space, 150 wide.
-QHBoxLayout* infoRow(QVBoxLayout* column, QWidget* parent) {
-    auto* holder = new QWidget(parent);
-    holder->setFixedWidth(150);
-    holder->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* row = new QHBoxLayout(holder);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
-    column->addWidget(holder);
-    return row;
-}
-
-class SymbolView : public QWidget {
-public:
-    SymbolView(QString name, QColor color, int size, QWidget* parent)
-        : QWidget(parent), name_(std::move(name)), color_(color) {
-        setFixedSize(size, size);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        paintSymbol(p, QRectF(rect()), name_, color_);
-    }
-
-private:
-    QString name_;
-    QColor color_;
-};
+// The cell's measures: padding 5, the 50-point picture, the default spacing, the 150-point info
+// column of four lines.
+constexpr int kCellPadding = 5;
+constexpr int kPictureSide = 50;
+constexpr int kInfoWidth = 150;
+constexpr int kLineSpacing = 2;
 
 } // namespace
 
@@ -230,48 +207,26 @@ CustomElementVerticalCellView::CustomElementVerticalCellView(SceneSettings& sett
     buttonIsDynamic_ = entry.isDynamic.value_or(false);
     valType_ = trovalinth::from<sceneObjectType>(entry.sceneObjectType.value_or("none"))
                    .value_or(sceneObjectType::none);
+    lines_ = {buttonTitle_, buttonClass_, QStringLiteral("useGravity: ") + boolText(buttonUseGravity_),
+              QStringLiteral("isDynamic: ") + boolText(buttonIsDynamic_)};
 
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(5, 5, 5, 5);
-    row->setSpacing(kRowSpacing);
     picture_ =
         new AsyncImageView(entry.image.value_or("placeholder"), entry.imageType, valType_, loader, this);
     picture_->setToolTip(buttonTitle_);
-    row->addWidget(picture_, 0, Qt::AlignVCenter);
+    setFixedSize(sizeHint());
+    picture_->move(kCellPadding, (height() - kPictureSide) / 2);
+}
 
-    auto* column = new QVBoxLayout;
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
-    auto* line = infoRow(column, this);
-    auto* title =
-        new TextLabel(buttonTitle_, Theme::font(TextStyle::headline), ThemeColor::of(ThemeRole::label));
-    line->addWidget(title);
-    line->addStretch(1);
-    line = infoRow(column, this);
-    line->addWidget(
-        new SymbolView(QStringLiteral("shield.pattern.checkered"), Theme::grayColor(), 13, nullptr));
-    auto* kind = grayText(buttonClass_, nullptr);
-    line->addWidget(kind);
-    line->addStretch(1);
-    line = infoRow(column, this);
-    auto* gravity = grayText(QStringLiteral("useGravity: ") + boolText(buttonUseGravity_), nullptr);
-    line->addWidget(gravity);
-    line->addStretch(1);
-    line = infoRow(column, this);
-    auto* dynamic = grayText(QStringLiteral("isDynamic: ") + boolText(buttonIsDynamic_), nullptr);
-    line->addWidget(dynamic);
-    line->addStretch(1);
-    texts_ = {title, kind, gravity, dynamic};
-    row->addLayout(column);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setCursor(Qt::ArrowCursor);
+QSize CustomElementVerticalCellView::sizeHint() const {
+    static const int lineHeight = std::max(QFontMetrics(Theme::font(TextStyle::headline)).height(),
+                                           QFontMetrics(Theme::font(TextStyle::body)).height());
+    const int info = 4 * lineHeight + 3 * kLineSpacing;
+    return {2 * kCellPadding + kPictureSide + kRowSpacing + kInfoWidth,
+            2 * kCellPadding + std::max(kPictureSide, info)};
 }
 
 QStringList CustomElementVerticalCellView::lines() const {
-    QStringList out;
-    for (QWidget* w : texts_)
-        out << static_cast<TextLabel*>(w)->text();
-    return out;
+    return lines_;
 }
 
 void CustomElementVerticalCellView::paintEvent(QPaintEvent*) {
@@ -286,7 +241,31 @@ void CustomElementVerticalCellView::paintEvent(QPaintEvent*) {
     for (int i = 5; i >= 1; --i) {
         QPainterPath ring;
         ring.addRoundedRect(picture.adjusted(-i, -i, i, i), 10 + i, 10 + i);
-        p.fillPath(ring, QColor(0, 0, 0, static_cast<int>(84.0 / (i * 3.0))));
+        p.fillPath(ring, QColor(0, 0, 0, static_cast<int>(60.0 / (i * 3.0))));
+    }
+
+    // The info column: the title in the headline style, the kind after its symbol, the two flags; each
+    // line elided to 150 points.
+    const QFont headline = Theme::font(TextStyle::headline);
+    const QFont body = Theme::font(TextStyle::body);
+    const int lineHeight = std::max(QFontMetrics(headline).height(), QFontMetrics(body).height());
+    const int info = 4 * lineHeight + 3 * kLineSpacing;
+    const int x = kCellPadding + kPictureSide + kRowSpacing;
+    int y = (height() - info) / 2;
+    const QColor gray = Theme::grayColor();
+    for (int i = 0; i < 4; ++i) {
+        QRect line(x, y, kInfoWidth, lineHeight);
+        p.setFont(i == 0 ? headline : body);
+        p.setPen(i == 0 ? Theme::color(ThemeRole::label) : gray);
+        if (i == 1) {
+            const int side = QFontMetrics(body).ascent();
+            paintSymbol(p, QRectF(x, y + (lineHeight - side) / 2.0, side, side),
+                        QStringLiteral("shield.pattern.checkered"), gray);
+            line.setLeft(x + side + 4);
+        }
+        const QString text = QFontMetrics(p.font()).elidedText(lines_[i], Qt::ElideRight, line.width());
+        p.drawText(line, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        y += lineHeight + kLineSpacing;
     }
 }
 
@@ -420,10 +399,16 @@ void BodyContainerView::rebuild() {
         keys.push_back(key);
         shown_.emplace_back(key, *entry);
     }
+    // The same rows in the same order: nothing to do (most passes change nothing here).
+    if (keys == keys_ && rows_->size() == keys.size()) {
+        shown_.clear();
+        return;
+    }
     rows_->sync(keys);
     shown_.clear();
     for (const std::string& key : keys)
         if (QWidget* cell = rows_->row(key)) listLayout_->setAlignment(cell, Qt::AlignHCenter);
+    keys_ = std::move(keys);
 }
 
 std::vector<CustomElementVerticalCellView*> BodyContainerView::cells() const {

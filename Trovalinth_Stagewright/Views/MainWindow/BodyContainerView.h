@@ -106,6 +106,8 @@ public:
     // The four lines as shown.
     QStringList lines() const;
 
+    QSize sizeHint() const override;
+
     std::function<void()> onTap;
 
 protected:
@@ -121,7 +123,7 @@ private:
     bool buttonIsDynamic_ = false;
     sceneObjectType valType_ = sceneObjectType::none;
     AsyncImageView* picture_ = nullptr;
-    std::vector<QWidget*> texts_;
+    QStringList lines_;
     bool pressed_ = false;
 };
 
@@ -169,6 +171,7 @@ private:
     QVBoxLayout* listLayout_ = nullptr;
     std::unique_ptr<KeyedRows<std::string>> rows_;
     std::vector<std::pair<std::string, trovalinth::GenericObject>> shown_;
+    std::vector<std::string> keys_;
     LibraryImageLoader* loader_ = nullptr;
     QPointer<QDialog> groundSheet_;
 };

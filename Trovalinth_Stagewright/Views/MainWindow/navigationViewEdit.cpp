@@ -74,7 +74,7 @@ navigationViewEdit::navigationViewEdit(SceneSettings& sceneSettings, projectTabP
     setAttribute(Qt::WA_TranslucentBackground);
     auto* outer = new QVBoxLayout(this);
     // Room for the panel's shadow around the plate.
-    outer->setContentsMargins(10, 10, 10, 10);
+    outer->setContentsMargins(6, 6, 6, 6);
 
     plate_ = new RoundedPlate(12, this);
     plate_->setObjectName(QStringLiteral("navigationPlate"));

@@ -527,6 +527,17 @@ TEST_F(PanelTest, TheMainWindowFillsThePanelAndTheLibraryColumn) {
     test::flush();
     EXPECT_TRUE(main.librarySlot()->isVisible());
     EXPECT_EQ(main.librarySlot()->width(), BodyContainerView::columnWidth);
+
+    workspace.picture("Obstacles/crate.png", QColor(176, 120, 60), {64, 64});
+    workspace.picture("Coins/coin.png", QColor(250, 200, 40), {32, 32});
+    workspaceLibraryObjects = {entry("crate", "obstacles", "crate"), entry("coin", "coin", "coin")};
+    settings->setIsDark(true);
+    test::flush();
+    settle();
+    EXPECT_EQ(main.librarySlot()->findChild<BodyContainerView*>()->cells().size(), 2u);
+    EXPECT_TRUE(test::saveScreenshot(&main, "main-window-library-dark"));
+    settings->setIsDark(false);
+    test::flush();
 }
 
 TEST_F(PanelTest, PanelScreenshots) {
