@@ -8,6 +8,7 @@
 #include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
 #include "Trovalinth_Stagewright/Model/PermissionManager.h"
 #include "Trovalinth_Stagewright/Model/SceneSettings.h"
+#include "Trovalinth_Stagewright/Scene/sceneEditor.h"
 #include "Trovalinth_Stagewright/Views/Auxiliary/AboutView.h"
 #include "Trovalinth_Stagewright/Views/Auxiliary/FileDownloadView.h"
 #include "Trovalinth_Stagewright/Views/Auxiliary/FirstUseView.h"
@@ -15,6 +16,7 @@
 #include "Trovalinth_Stagewright/Views/Auxiliary/SettingsView.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Symbols.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Theme.h"
+#include "Trovalinth_Stagewright/Views/MainWindow/ElementMenuPopup.h"
 #include "Trovalinth_Stagewright/Views/MainWindow/MainMenu_Mac.h"
 #include "platform/foundation/output.h"
 
@@ -138,6 +140,7 @@ StagewrightApp::StagewrightApp(std::shared_ptr<ShellDialogs> dialogs, std::share
     Theme::install();
     if (!OpenPanelManager::applicationPrompt())
         OpenPanelManager::setApplicationPrompt(std::make_shared<FolderAccessPrompt>());
+    installElementMenuPopup();
     // The shared state, created on first use: the remembered locations, the last workspace, and the
     // placeholder tab.
     settings_ = &sceneSettings();
@@ -543,19 +546,22 @@ void StagewrightApp::closeLevel() {
 
 // --- Edit: the scene's cut, copy, paste and delete operations are called here as they come.
 
-void StagewrightApp::deleteSelection(bool) {
+void StagewrightApp::deleteSelection(bool copyFirst) {
     const projectTabPtr tab = settings_->selectedProjectTab();
     if (!tab || !tab->currentScene()) return;
+    tab->currentScene()->deleteSelectedElement(copyFirst);
 }
 
 void StagewrightApp::copySelection() {
     const projectTabPtr tab = settings_->selectedProjectTab();
     if (!tab || !tab->currentScene()) return;
+    tab->currentScene()->copySelectedElement();
 }
 
 void StagewrightApp::pasteSelection() {
     const projectTabPtr tab = settings_->selectedProjectTab();
     if (!tab || !tab->currentScene()) return;
+    tab->currentScene()->pasteElement();
 }
 
 // --- leaving

@@ -5,6 +5,8 @@
 // read, and a working copy of the level's background. Every operation works on this scene's own layers
 // and on the tab that owns it (never on whichever tab happens to be shown).
 
+#include "Trovalinth_Stagewright/Model/EditValue.h"
+
 #include "Trovalinth/Globals/enumerations.h"
 #include "Trovalinth/Structs/records.h"
 #include "platform/foundation/uuid.h"
@@ -121,6 +123,40 @@ public:
     // Ends the owning tab's selection (phase NotSelected, an empty object model) and gives every node of
     // the two background layers full opacity.
     void restoreFullOpacity();
+
+    // --- the mouse and the element context menu
+    // A click: the selection ends; one element under the pointer is selected at once, several are
+    // offered in the element menu (a background only when nothing else lies there).
+    void mouseDown(const platform::SKMouseEvent& event) override;
+    // The element menu's choice: the element of that node name (of a repeated copy, its original).
+    void handleMenuItem(const NodeMenuItem& item);
+
+    // --- selecting by id, deleting, copying and pasting
+    // "kind:id" as the node list names an element (a background by its image id, any other element by
+    // its node name): selects it, scrolling to it first when it lies out of sight.
+    void selectElement(const std::string& uuid);
+    // The copy buffer takes a detached snapshot of the selected element (is emptied when none is).
+    void copySelectedElement();
+    // Removes the selected element, after copying it when `copyFirst` (Cut).
+    void deleteSelectedElement(bool copyFirst);
+    // A new element made from the copy buffer, in the layer of its kind, at the paste location
+    // moved by the scroll offset (and 100 points right of its source when they would coincide).
+    void pasteElement();
+    // Takes the element out of the scene: its records, lists, body, actions and children go.
+    void removeElement(const std::shared_ptr<elementNode>& node);
+
+    // --- adding from the object library
+    // A new element of the kind from the workspace definition of that name, in the layer of its kind.
+    void addElement(const std::string& name, trovalinth::sceneObjectType type);
+    // A new background image at the top of the scene's background list; the layers are rebuilt.
+    void addBackground(const std::string& imageName);
+
+    // --- scrolling
+    // The nine layers that scroll (all but the unpinned background), in the order a scroll moves them.
+    std::vector<std::shared_ptr<platform::SKNode>> scrolledLayers() const;
+    // scenePosition: records the point in the owning tab and puts the scrolled layers at its
+    // negation (a value that is no point counts as (0, 0)). Other properties do nothing.
+    void setScenePosition(publishedElementList property, const EditValue& value);
 
     // --- the ground after an edit
     // Writes the scene back into the owning tab's level, builds the ground layer again from it and,

@@ -66,6 +66,7 @@ void shapeNode::mouseUp(const SKMouseEvent&) {
     if (!element) return;
 
     element->storeDefaultDeviceSize();
+    if (sceneEditor* scene = element->editorScene()) scene->markTabDirty();
 
     if (!element->physicsBody) return;
     const auto old = element->physicsBody;

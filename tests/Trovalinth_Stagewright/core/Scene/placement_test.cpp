@@ -319,6 +319,7 @@ TEST(ResizeHandle, AClickWithoutDragChangesNothing) {
     f.handle->mouseUp({});
     EXPECT_EQ(f.node->physicsBody, body);
     EXPECT_FALSE(f.node->devices);
+    EXPECT_FALSE(f.t.tab->isProjectDirty());
 }
 
 TEST(ResizeHandle, IsReachedThroughTheScenesMouseRouting) {
@@ -328,4 +329,5 @@ TEST(ResizeHandle, IsReachedThroughTheScenesMouseRouting) {
     f.t.scene->mouseDraggedAtScenePoint({3, 55});
     f.t.scene->mouseUpAtScenePoint({3, 55});
     EXPECT_EQ(f.node->size, (CGSize{160, 80}));
+    EXPECT_TRUE(f.t.tab->isProjectDirty()) << "a resize is a change of the level";
 }

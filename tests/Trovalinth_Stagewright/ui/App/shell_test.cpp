@@ -11,6 +11,8 @@
 #include "Trovalinth_Stagewright/Model/PermissionManager.h"
 #include "Trovalinth_Stagewright/Model/SceneSettings.h"
 #include "Trovalinth_Stagewright/Model/UserDefaults.h"
+#include "Trovalinth_Stagewright/Scene/elementNode.h"
+#include "Trovalinth_Stagewright/Scene/sceneEditor.h"
 #include "Trovalinth_Stagewright/Views/Auxiliary/AboutView.h"
 #include "Trovalinth_Stagewright/Views/Auxiliary/FileDownloadView.h"
 #include "Trovalinth_Stagewright/Views/Auxiliary/FirstUseView.h"
@@ -275,11 +277,41 @@ TEST_F(ShellTest, MenusCarryTheirShortcutsAndFollowTheModel) {
         EXPECT_TRUE(app->action(t)->isEnabled()) << t;
     tab->setElementPhase(selectionPhase::NotSelected);
     EXPECT_FALSE(app->action("Copy")->isEnabled());
-    // Without a scene the Edit actions do nothing.
+    // With nothing selected in the scene the Edit actions change nothing.
     tab->setElementPhase(selectionPhase::Selected);
     app->action("Delete")->trigger();
     app->action("Copy")->trigger();
     EXPECT_FALSE(app->settings().objectToCopy());
+
+    // They act on the selected tab's scene: Copy and Paste, then Cut of the copy and Delete.
+    const auto scene = tab->currentScene();
+    ASSERT_TRUE(scene);
+    auto rock = elementNode::make();
+    rock->name = "rock";
+    rock->size = {10, 10};
+    rock->property_sceneObjectType = sceneObjectType::obstacles;
+    scene->obstacleNodes->addChild(rock);
+    const auto selectNamed = [&](const std::string& name) {
+        selectedObjectModel model;
+        model.name = name;
+        tab->setSelectedObject(model);
+        tab->setElementPhase(selectionPhase::Selected);
+    };
+    selectNamed("rock");
+    app->action("Copy")->trigger();
+    ASSERT_TRUE(app->settings().objectToCopy());
+    EXPECT_TRUE(app->action("Paste")->isEnabled());
+    app->action("Paste")->trigger();
+    ASSERT_EQ(scene->obstacleNodes->children().size(), 2u);
+    EXPECT_TRUE(tab->isProjectDirty());
+    selectNamed(scene->obstacleNodes->children()[1]->name);
+    app->action("Cut")->trigger();
+    EXPECT_EQ(scene->obstacleNodes->children().size(), 1u);
+    selectNamed("rock");
+    app->action("Delete")->trigger();
+    EXPECT_TRUE(scene->obstacleNodes->children().empty());
+    EXPECT_TRUE(app->settings().objectToCopy()) << "Delete leaves the copy buffer alone";
+    tab->setIsProjectDirty(false);
 
     app->action("Github Pages")->trigger();
     app->action("Privacy Policy")->trigger();

@@ -1,0 +1,231 @@
+// Adding elements and background images from the object library.
+
+#include "Trovalinth_Stagewright/Scene/elementNode.h"
+#include "Trovalinth_Stagewright/Scene/sceneEditor.h"
+#include "Trovalinth_Stagewright/Scene/sceneImages.h"
+
+#include "Trovalinth_Stagewright/Model/Extensions.h"
+#include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
+
+#include "Trovalinth/Extensions/devicevalue.h"
+#include "Trovalinth/Extensions/numberhelpers.h"
+#include "platform/foundation/uuid.h"
+#include "platform/scene/texture.h"
+
+#include <cmath>
+
+namespace stagewright {
+
+using namespace platform;
+using trovalinth::collisionTypes;
+using trovalinth::sceneObjectType;
+
+namespace {
+
+// What an added element takes from its workspace definition.
+struct DefinitionValues {
+    std::optional<ElementDefinition> definition;
+    std::string image = "placeholder";
+    bool useGravity = false;
+    bool isDynamic = false;
+    std::string classText;
+    std::string groundTypeText;
+    std::vector<trovalinth::DeviceProperties> devices;
+};
+
+// The first definition of the list with that name whose kind is the one wanted.
+template <class Record>
+const Record* definitionNamed(const std::vector<Record>& list, const std::string& name,
+                              sceneObjectType type) {
+    for (const auto& record : list)
+        if (record.elementName && *record.elementName == name && record.sceneObjectType &&
+            fromRawName(*record.sceneObjectType) == type)
+            return &record;
+    return nullptr;
+}
+
+DefinitionValues definitionValues(const std::string& name, sceneObjectType type) {
+    DefinitionValues v;
+    const auto common = [&v](const auto& record) {
+        v.image = record.image.value_or("placeholder");
+        v.classText = record.objectClassType.value_or("none");
+        v.devices = record.devices.value_or(std::vector<trovalinth::DeviceProperties>{});
+    };
+    if (type == sceneObjectType::obstacles) {
+        if (const auto* found = definitionNamed(workspaceObstacles, name, type)) {
+            v.definition = ElementDefinition(*found);
+            common(*found);
+            v.useGravity = found->useGravity.value_or(false);
+            v.isDynamic = found->isDynamic.value_or(false);
+        }
+    } else if (type == sceneObjectType::character) {
+        if (const auto* found = definitionNamed(workspaceCharacters, name, type)) {
+            v.definition = ElementDefinition(*found);
+            common(*found);
+            v.useGravity = true;
+            v.isDynamic = false;
+        }
+    } else if (const auto* found = definitionNamed(workspaceObjects, name, type)) {
+        v.definition = ElementDefinition(*found);
+        common(*found);
+        v.useGravity = found->useGravity.value_or(false);
+        v.isDynamic = found->isDynamic.value_or(false);
+        v.groundTypeText = found->groundType.value_or("");
+    }
+    return v;
+}
+
+// The size of the element's picture in the workspace, fitted into 100 x 100.
+CGSize fittedPictureSize(const std::string& image, sceneObjectType type) {
+    SKSpriteNode sprite(nullptr, SKColor::clearColor(), CGSize{});
+    std::optional<NSImage> picture;
+    withWorkspaceAccess("Loading image error: ",
+                        [&] { picture = readSceneImage(image, type, CGSize{}, true, true); });
+    if (picture) {
+        sprite.texture = textureFromImage(*picture);
+        sprite.size = picture->size();
+    }
+    scaleToFit(sprite, 100, 100);
+    return sprite.size;
+}
+
+} // namespace
+
+void sceneEditor::addElement(const std::string& name, sceneObjectType type) {
+    const DefinitionValues values = definitionValues(name, type);
+
+    std::vector<trovalinth::objectClassType> classes =
+        editValueOr(stringList(values.classText, stringListKind::objectClassList),
+                    std::vector<trovalinth::objectClassType>{trovalinth::objectClassType::none});
+
+    CGFloat x = navigationNodes ? std::abs(navigationNodes->position.x) : 0;
+    CGFloat y = 0;
+    collisionTypes category = collisionTypes::staticObjectBody;
+    collisionTypes contact = collisionTypes::none;
+    collisionTypes collision = collisionTypes::none;
+
+    CGSize size{};
+    const trovalinth::DeviceValue deviceSize =
+        trovalinth::deviceValue(values.devices, trovalinth::fieldList::size);
+    if (const auto* found = std::get_if<CGSize>(&deviceSize)) size = *found;
+
+    CGFloat zPosition = 100;
+    int64_t sequence = 0;
+    switch (type) {
+    case sceneObjectType::coin:
+        zPosition = 50;
+        break;
+    case sceneObjectType::ground: {
+        if (size.width == 0 && size.height == 0) size = {128, 64};
+        x = 0;
+        if (groundNodes && !groundNodes->children().empty())
+            if (auto last = std::dynamic_pointer_cast<elementNode>(groundNodes->children().back())) {
+                x = last->position.x + last->frame().width();
+                sequence = last->sequenceId ? *last->sequenceId + 1 : 0;
+            }
+        y = frame().minY() + size.height * 0.5;
+        category = collisionTypes::floor;
+        contact = collisionTypes::floor;
+        collision = collisionTypes::staticObjectBody;
+        break;
+    }
+    default:
+        if (size.width == 0 && size.height == 0) size = fittedPictureSize(values.image, type);
+        break;
+    }
+
+    const std::string image = values.image.empty() ? "placeholder" : values.image;
+    auto node = elementNode::make(image, UUID().uuidString(), CGPoint{x, y}, size, CGPoint{0.5, 0.5},
+                                  zPosition, false, std::string(), type);
+
+    const std::string classText = commaSeparatedString(EditValue(classes));
+    std::shared_ptr<SKNode> layer;
+    switch (type) {
+    case sceneObjectType::obstacles:
+        if (node->obstacleOverrides) node->obstacleOverrides->objectClassType = classText;
+        layer = obstacleNodes;
+        break;
+    case sceneObjectType::character:
+        if (node->characterOverrides) node->characterOverrides->objectClassType = classText;
+        layer = characterNodes;
+        break;
+    case sceneObjectType::checkpoint:
+        layer = checkpointNodes;
+        break;
+    case sceneObjectType::coin:
+        layer = coinNodes;
+        break;
+    case sceneObjectType::shield:
+        layer = shieldsNodes;
+        break;
+    case sceneObjectType::artifact:
+        if (node->artifactOverrides) node->artifactOverrides->objectClassType = classText;
+        layer = artifactNodes;
+        break;
+    case sceneObjectType::ground:
+        layer = groundNodes;
+        break;
+    case sceneObjectType::background:
+    case sceneObjectType::levelEnd:
+    case sceneObjectType::phaseEnd:
+    case sceneObjectType::none:
+        break;
+    }
+    if (layer) layer->addChild(node);
+
+    node->defaultViewProperties = values.definition;
+    node->devices = std::vector<trovalinth::DeviceProperties>{};
+    node->soundEffects = std::vector<trovalinth::GameSound>{};
+    trovalinth::DeviceProperties entry;
+    entry.deviceName = std::string(trovalinth::toString(trovalinth::deviceName::defaultDevice));
+    entry.size = trovalinth::pointText(size.width, size.height);
+    entry.position = trovalinth::pointText(x, y);
+    entry.offset = "{0,0}";
+    node->devices->push_back(std::move(entry));
+
+    node->size = size;
+    node->imageOverride = image;
+    node->property_objectName = name;
+    node->property_sceneObjectType = type;
+    node->property_useGravity = values.useGravity;
+    node->sequenceId = sequence;
+
+    if (type == sceneObjectType::character) node->charClassType = trovalinth::characterClassType::friendly;
+    if (type == sceneObjectType::ground && node->groundSection) {
+        const auto kind = trovalinth::from<trovalinth::groundBaseType>(values.groundTypeText);
+        node->groundSection->groundType = std::string(kind ? trovalinth::toString(*kind) : "Ground");
+        node->groundSection->distance.reset();
+        node->groundSection->image = image;
+    }
+
+    node->createPhysicsBody(trovalinth::rawValue(category), trovalinth::rawValue(contact),
+                            trovalinth::rawValue(collision), values.useGravity, values.isDynamic);
+    node->placeFromRecord();
+
+    if (!layer) return;
+    markTabDirty();
+    if (type == sceneObjectType::ground) reloadGround(false);
+}
+
+void sceneEditor::addBackground(const std::string& imageName) {
+    const bool listed = backgroundList && backgroundList->backgrounds;
+    const double zPosition = listed ? static_cast<double>(backgroundList->backgrounds->size()) + 1 : 1;
+
+    trovalinth::BackgroundImage added;
+    std::string image = "placeholder";
+    if (const auto* found = definitionNamed(workspaceObjects, imageName, sceneObjectType::background))
+        if (found->image && !found->image->empty()) image = *found->image;
+    added.image = image;
+    added.zPosition = zPosition;
+    added.pinned = false;
+    added.pinnedRanges = std::vector<trovalinth::PinnedRange>{};
+    added.speed = 0;
+    added.isVisible = true;
+    added.id = UUID();
+
+    if (listed) backgroundList->backgrounds->push_back(std::move(added));
+    loadBackgrounds();
+    if (listed) markTabDirty();
+}
+
+} // namespace stagewright
