@@ -28,6 +28,12 @@ std::optional<std::string> writeAtomically(const std::string& path, std::string_
 
 bool writeConfigPlist(const std::string& folder, const std::string& name, const std::string& ext,
                       configType type) {
+    std::string failure;
+    return writeConfigPlist(folder, name, ext, type, failure);
+}
+
+bool writeConfigPlist(const std::string& folder, const std::string& name, const std::string& ext,
+                      configType type, std::string& failure) {
     const std::string path = folder + name + "." + ext;
     platform::plist::Result<platform::plist::Bytes> encoded =
         platform::plist::Result<platform::plist::Bytes>::failure("");
@@ -52,12 +58,14 @@ bool writeConfigPlist(const std::string& folder, const std::string& name, const 
     }
     // A list that cannot be encoded leaves the file on disk untouched.
     if (!encoded) {
-        platform::printLine("Configuration error (" + name + "): " + encoded.error());
+        failure = encoded.error();
+        platform::printLine("Configuration error (" + name + "): " + failure);
         return false;
     }
     const std::string_view bytes = encoded->view();
-    if (const auto failure = writeAtomically(path, bytes)) {
-        platform::printLine("Configuration error (" + name + "): " + *failure);
+    if (const auto reason = writeAtomically(path, bytes)) {
+        failure = *reason;
+        platform::printLine("Configuration error (" + name + "): " + failure);
         return false;
     }
     return true;

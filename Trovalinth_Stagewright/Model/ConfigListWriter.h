@@ -15,5 +15,8 @@ namespace stagewright {
 // could not be written (the file on disk is then untouched).
 bool writeConfigPlist(const std::string& folder, const std::string& name, const std::string& ext,
                       trovalinth::configType type);
+// The same, also giving the reason when the file could not be written.
+bool writeConfigPlist(const std::string& folder, const std::string& name, const std::string& ext,
+                      trovalinth::configType type, std::string& failure);
 
 } // namespace stagewright

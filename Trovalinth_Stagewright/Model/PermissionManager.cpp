@@ -318,6 +318,26 @@ bool PermissionManager::writeObjectList(const std::string& url, bool askIfNeeded
     });
 }
 
+bool PermissionManager::writeObstacleList(const std::string& url, bool askIfNeeded,
+                                          std::optional<std::string>& failure) {
+    return accessAndIfNeededAskUserForSecurityScope(url, askIfNeeded, [&failure] {
+        std::string reason;
+        if (!writeConfigPlist(workingSpacePath + "Assets/", "ObstacleList", "plist", configType::obstacles,
+                              reason))
+            failure = reason;
+    });
+}
+
+bool PermissionManager::writeObjectList(const std::string& url, bool askIfNeeded,
+                                        std::optional<std::string>& failure) {
+    return accessAndIfNeededAskUserForSecurityScope(url, askIfNeeded, [&failure] {
+        std::string reason;
+        if (!writeConfigPlist(workingSpacePath + "Assets/", "ObjectList", "plist", configType::objects,
+                              reason))
+            failure = reason;
+    });
+}
+
 BookmarksManager& bookmarksManager() {
     static BookmarksManager* const manager = new BookmarksManager();
     return *manager;

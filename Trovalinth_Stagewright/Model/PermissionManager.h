@@ -234,6 +234,10 @@ public:
     // result is not examined.
     bool writeObstacleList(const std::string& url, bool askIfNeeded);
     bool writeObjectList(const std::string& url, bool askIfNeeded);
+    // The same for a caller that reports a failed write: `failure` receives the writer's reason when
+    // the body ran and the file could not be written.
+    bool writeObstacleList(const std::string& url, bool askIfNeeded, std::optional<std::string>& failure);
+    bool writeObjectList(const std::string& url, bool askIfNeeded, std::optional<std::string>& failure);
 
 private:
     // Asks until the user chooses a folder that holds the item, or gives up (OpenPanelFailure).

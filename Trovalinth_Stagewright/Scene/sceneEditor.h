@@ -9,6 +9,7 @@
 
 #include "Trovalinth/Globals/enumerations.h"
 #include "Trovalinth/Structs/records.h"
+#include "Trovalinth_Stagewright/Model/EditValue.h"
 #include "platform/foundation/uuid.h"
 #include "platform/scene/physics.h"
 #include "platform/scene/scene.h"
@@ -199,6 +200,17 @@ public:
     void setSelectedPositionText(const std::string& text);
     // Marks the owning tab's level file as changed.
     void markTabDirty();
+
+    // --- live edits of the selection
+    // One inspector edit of the owning tab's selected element, applied to its node and the records the
+    // node carries. Nothing happens without a tab or while the tab's selection is not Selected; after
+    // that the tab is marked changed. `oldValue` only appears in the printed line ("none" when the
+    // caller does not know it).
+    void updateSelectedElement(publishedElementList property, const EditValue& value,
+                               const EditValue& oldValue);
+    // One edit of the cycle-end model of the selected obstacle or character, applied to its node's
+    // animation record (created when the node has none). Same preconditions and changed mark as above.
+    void updateCycleEndProperty(publishedElementList property, const EditValue& value);
 
     // The owning tab's levels (none without a tab).
     const std::vector<trovalinth::Level>& tabLevels() const;

@@ -1,0 +1,371 @@
+#include "Trovalinth_Stagewright/Model/PhysicsShapeEditing.h"
+
+#include "Trovalinth/Extensions/caselists.h"
+#include "Trovalinth/Extensions/devicevalue.h"
+#include "Trovalinth/Extensions/numberhelpers.h"
+#include "Trovalinth/Extensions/textparsers.h"
+#include "Trovalinth_Stagewright/Model/ConfigListWriter.h"
+#include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
+#include "Trovalinth_Stagewright/Model/PermissionManager.h"
+#include "Trovalinth_Stagewright/Model/projectTab.h"
+#include "Trovalinth_Stagewright/Scene/sceneEditor.h"
+
+#include <exception>
+
+namespace stagewright {
+
+namespace {
+
+// The folder and the relative path joined with exactly one separator.
+std::string joinPath(const std::string& folder, const std::string& relative) {
+    size_t end = folder.size();
+    while (end > 0 && folder[end - 1] == '/')
+        --end;
+    size_t start = 0;
+    while (start < relative.size() && relative[start] == '/')
+        ++start;
+    return folder.substr(0, end) + "/" + relative.substr(start);
+}
+
+// The element name of the definition the selected element was made from, read as the kind's record.
+std::string definitionName(const projectTab* tab, sceneObjectType kind) {
+    if (!tab) return {};
+    const auto& definition = tab->selectedObject().defaultViewProperties;
+    if (!definition) return {};
+    const std::optional<std::string>* name = nullptr;
+    if (kind == sceneObjectType::obstacles) {
+        if (const auto* obstacle = std::get_if<Obstacle>(&*definition)) name = &obstacle->elementName;
+    } else if (kind == sceneObjectType::character) {
+        if (const auto* character = std::get_if<Character>(&*definition)) name = &character->elementName;
+    } else if (const auto* object = std::get_if<GenericObject>(&*definition)) {
+        name = &object->elementName;
+    }
+    return name && *name ? **name : std::string();
+}
+
+// The first definition of the list whose element name is present and equal to the name.
+template <class Definition>
+Definition* findDefinition(std::vector<Definition>& list, const std::string& name) {
+    for (auto& definition : list)
+        if (definition.elementName && *definition.elementName == name) return &definition;
+    return nullptr;
+}
+
+// The definition's size for the running device, (0, 0) without one.
+CGSize definitionSize(const std::optional<std::vector<DeviceProperties>>& devices) {
+    if (!devices) return {};
+    const trovalinth::DeviceValue value = trovalinth::deviceValue(*devices, trovalinth::fieldList::size);
+    if (const auto* size = std::get_if<CGSize>(&value)) return *size;
+    return {};
+}
+
+bool isZero(CGSize size) {
+    return size.width == 0 && size.height == 0;
+}
+
+std::vector<actionType> actionsOf(const std::optional<std::string>& text) {
+    if (!text) return {};
+    return trovalinth::typeToList<trovalinth::typeList::actionType>(*text);
+}
+
+std::string actionText(const std::vector<actionType>& actions) {
+    return commaSeparatedString(EditValue(actions));
+}
+
+std::optional<std::string> framesText(const std::string& frames) {
+    if (frames.empty()) return std::nullopt;
+    return frames;
+}
+
+std::string pointText(CGPoint point) {
+    return trovalinth::pointText(point.x, point.y);
+}
+
+physicsElement newShape(physicsType type, const std::optional<std::string>& action,
+                        const std::optional<std::string>& framesAffected) {
+    physicsElement shape;
+    shape.type = type;
+    shape.action = actionsOf(action);
+    shape.framesAffected = framesAffected.value_or("");
+    return shape;
+}
+
+// The list file of a definition kind, its name and writer.
+struct ListFile {
+    configType type;
+    const char* name;
+};
+
+ListFile listFileFor(sceneObjectType kind) {
+    if (kind == sceneObjectType::obstacles) return {configType::obstacles, "ObstacleList"};
+    if (kind == sceneObjectType::character) return {configType::characters, "CharacterList"};
+    return {configType::objects, "ObjectList"};
+}
+
+// Writes the list file; the reason when it could not be written.
+std::optional<std::string> writeListFile(const ListFile& file) {
+    const std::string workspace = workingSpacePath;
+    if (file.type == configType::characters) {
+        std::string reason;
+        if (writeConfigPlist(joinPath(workspace, "Assets/"), file.name, "plist", file.type, reason))
+            return std::nullopt;
+        return reason;
+    }
+    std::optional<std::string> failure;
+    try {
+        if (file.type == configType::obstacles)
+            permissionManager().writeObstacleList(workspace, true, failure);
+        else
+            permissionManager().writeObjectList(workspace, true, failure);
+    } catch (const std::exception& error) {
+        return std::string(error.what());
+    }
+    return failure;
+}
+
+// Replaces the physics of the first definition named `name` in the list; the previous value goes to
+// `previous`, and the return value tells whether one matched.
+template <class Definition>
+Definition* replaceDefinitionPhysics(std::vector<Definition>& list, const std::string& name,
+                                     const PhysicsProperty& record,
+                                     std::optional<PhysicsProperty>& previous) {
+    Definition* definition = findDefinition(list, name);
+    if (!definition) return nullptr;
+    previous = definition->physics;
+    definition->physics = record;
+    return definition;
+}
+
+PhysicsApplyResult applyToBaseDefinition(const PhysicsProperty& record, const projectTab* openTab) {
+    const sceneObjectType kind = openTab ? openTab->selectedObject().type : sceneObjectType::none;
+    const std::string name = definitionName(openTab, kind);
+    const ListFile file = listFileFor(kind);
+
+    std::optional<PhysicsProperty> previous;
+    Obstacle* obstacle = nullptr;
+    Character* character = nullptr;
+    GenericObject* object = nullptr;
+    if (file.type == configType::obstacles)
+        obstacle = replaceDefinitionPhysics(workspaceObstacles, name, record, previous);
+    else if (file.type == configType::characters)
+        character = replaceDefinitionPhysics(workspaceCharacters, name, record, previous);
+    else
+        object = replaceDefinitionPhysics(workspaceObjects, name, record, previous);
+
+    const std::optional<std::string> failure = writeListFile(file);
+    if (!failure) return {};
+    // The definition in memory goes back to what the file on disk still holds.
+    if (obstacle) obstacle->physics = previous;
+    if (character) character->physics = previous;
+    if (object) object->physics = previous;
+    return {false, std::string(file.name) + ".plist", *failure};
+}
+
+} // namespace
+
+std::string physicsPictureName(const projectTab* sheetTab, bool editAnimationElement) {
+    if (!sheetTab) return {};
+    return editAnimationElement ? sheetTab->selectedAnimationObject().End_atlasName
+                                : sheetTab->selectedObject().image;
+}
+
+std::string physicsPicturePath(const std::string& workspace, const std::string& name, sceneObjectType kind) {
+    const std::string folder = name == "placeholder" ? std::string("Extras") : std::string(pluralName(kind));
+    return joinPath(workspace, "Assets/Images/" + folder + "/" + name + ".png");
+}
+
+physicsElement shapeFromEdge(const EdgePhysics& edge) {
+    physicsElement shape = newShape(physicsType::edge, edge.action, edge.framesAffected);
+    shape.startPoint = toCGPoint(edge.startPoint);
+    shape.endPoint = toCGPoint(edge.endPoint);
+    return shape;
+}
+
+physicsElement shapeFromRectangle(const RectanglePhysics& rect) {
+    physicsElement shape = newShape(physicsType::rect, rect.action, rect.framesAffected);
+    shape.size = toCGSize(rect.size);
+    if (rect.center) shape.center = toCGPoint(*rect.center);
+    return shape;
+}
+
+physicsElement shapeFromCircle(const RadiusPhysics& circle, PhysicsSheetState& state) {
+    physicsElement shape = newShape(physicsType::radius, circle.action, circle.framesAffected);
+    shape.radius = circle.radius;
+    if (circle.center) {
+        shape.center = toCGPoint(*circle.center);
+        state.circlesWithCenter.insert(shape.id);
+    }
+    return shape;
+}
+
+physicsElement shapeFromPolygon(const PolyPhysics& polygon, PhysicsSheetState& state) {
+    physicsElement shape = newShape(physicsType::polygon, polygon.action, polygon.framesAffected);
+    shape.direction = from<pathDirection>(polygon.direction).value_or(pathDirection::none);
+    shape.points.reserve(polygon.points.size());
+    for (const auto& vertex : polygon.points) {
+        pointInternal point{UUID(), toCGPoint(vertex.point)};
+        if (vertex.action) state.vertexActions[point.id] = *vertex.action;
+        shape.points.push_back(point);
+    }
+    return shape;
+}
+
+void appendShapes(PhysicsSheetState& state, const PhysicsProperty& record) {
+    auto& shapes = state.physicsElements;
+    if (record.edges)
+        for (const auto& edge : *record.edges)
+            shapes.push_back(shapeFromEdge(edge));
+    if (record.rectangles)
+        for (const auto& rect : *record.rectangles)
+            shapes.push_back(shapeFromRectangle(rect));
+    if (record.radiuses)
+        for (const auto& circle : *record.radiuses)
+            shapes.push_back(shapeFromCircle(circle, state));
+    if (record.polygons)
+        for (const auto& polygon : *record.polygons)
+            shapes.push_back(shapeFromPolygon(polygon, state));
+    sortByKind(shapes);
+}
+
+void loadPhysics(PhysicsSheetState& state, const projectTab* sheetTab, const projectTab* openTab) {
+    // The picture.
+    const std::string name = physicsPictureName(sheetTab, state.editAnimationElement);
+    const sceneObjectType sheetKind = sheetTab ? sheetTab->selectedObject().type : sceneObjectType::none;
+    state.imageList.push_back(physicsPicturePath(workingSpacePath, name, sheetKind));
+
+    // The record and the size, by mode.
+    std::optional<PhysicsProperty> record;
+    if (state.editBaseElement) {
+        const std::string elementName = definitionName(openTab, sheetKind);
+        CGSize size;
+        if (sheetKind == sceneObjectType::obstacles) {
+            if (const Obstacle* definition = findDefinition(workspaceObstacles, elementName)) {
+                record = definition->physics;
+                size = definitionSize(definition->devices);
+            }
+        } else if (sheetKind == sceneObjectType::character) {
+            if (const Character* definition = findDefinition(workspaceCharacters, elementName)) {
+                record = definition->physics;
+                size = definitionSize(definition->devices);
+            }
+        } else if (const GenericObject* definition = findDefinition(workspaceObjects, elementName)) {
+            record = definition->physics;
+        }
+        state.imageSize = size;
+    } else if (state.editAnimationElement) {
+        if (openTab) record = openTab->selectedAnimationObject().End_physics;
+    } else {
+        CGSize size;
+        if (openTab) {
+            record = openTab->selectedObject().physics;
+            const selectedDeviceModel& device = openTab->selectedDeviceObject();
+            const bool inherited = std::find(device.inherited.begin(), device.inherited.end(),
+                                             publishedElementList::size) != device.inherited.end();
+            if (inherited)
+                size = device.size;
+            else if (device.devicesDefaultBase && device.devicesDefaultBase->size)
+                size = toCGSize(*device.devicesDefaultBase->size);
+            if (isZero(size)) {
+                const sceneObjectType kind = openTab->selectedObject().type;
+                const std::string elementName = definitionName(openTab, kind);
+                if (kind == sceneObjectType::character) {
+                    const Character* definition = findDefinition(workspaceCharacters, elementName);
+                    size = definition ? definitionSize(definition->devices) : CGSize{};
+                } else if (kind == sceneObjectType::obstacles) {
+                    const Obstacle* definition = findDefinition(workspaceObstacles, elementName);
+                    size = definition ? definitionSize(definition->devices) : CGSize{};
+                }
+            }
+        }
+        state.imageSize = size;
+    }
+
+    // The shapes.
+    if (record)
+        appendShapes(state, *record);
+    else
+        sortByKind(state.physicsElements);
+}
+
+PhysicsProperty physicsRecord(const PhysicsSheetState& state) {
+    PhysicsProperty record;
+    record.edges.emplace();
+    record.rectangles.emplace();
+    record.radiuses.emplace();
+    record.polygons.emplace();
+    for (const auto& shape : state.physicsElements) {
+        const std::string action = actionText(shape.action);
+        const std::optional<std::string> frames = framesText(shape.framesAffected);
+        switch (shape.type) {
+        case physicsType::edge:
+            record.edges->push_back(
+                EdgePhysics::make(pointText(shape.startPoint), pointText(shape.endPoint), action, frames));
+            break;
+        case physicsType::rect:
+            record.rectangles->push_back(
+                RectanglePhysics::make(trovalinth::pointText(shape.size.width, shape.size.height),
+                                       pointText(shape.center), action, frames));
+            break;
+        case physicsType::radius: {
+            // A stored centre survives; a circle drawn here is centred on the element.
+            std::optional<std::string> center;
+            if (state.circlesWithCenter.contains(shape.id) || !(shape.center == CGPoint{0, 0}))
+                center = pointText(shape.center);
+            record.radiuses->push_back(RadiusPhysics::make(shape.radius, center, action, frames));
+            break;
+        }
+        case physicsType::polygon: {
+            std::vector<Point> points;
+            points.reserve(shape.points.size());
+            for (const auto& vertex : shape.points) {
+                Point point = Point::make(pointText(vertex.point));
+                if (const auto found = state.vertexActions.find(vertex.id);
+                    found != state.vertexActions.end())
+                    point.action = found->second;
+                points.push_back(std::move(point));
+            }
+            record.polygons->push_back(
+                PolyPhysics::make(std::string(toString(shape.direction)), std::move(points), action, frames));
+            break;
+        }
+        case physicsType::none:
+            break;
+        }
+    }
+    if (record.edges->empty()) record.edges.reset();
+    if (record.rectangles->empty()) record.rectangles.reset();
+    if (record.radiuses->empty()) record.radiuses.reset();
+    if (record.polygons->empty()) record.polygons.reset();
+    return record;
+}
+
+PhysicsApplyResult applyPhysics(const PhysicsSheetState& state, projectTab* openTab) {
+    const PhysicsProperty record = physicsRecord(state);
+    sceneEditor* scene = openTab ? openTab->currentScene().get() : nullptr;
+    if (state.editBaseElement) return applyToBaseDefinition(record, openTab);
+
+    if (state.editAnimationElement) {
+        if (!openTab) return {};
+        selectedAnimationModel animation = openTab->selectedAnimationObject();
+        animation.End_physics = record;
+        openTab->setSelectedAnimationObject(std::move(animation));
+        if (scene) scene->updateCycleEndProperty(publishedElementList::End_physics, record);
+        return {};
+    }
+
+    if (!openTab) return {};
+    selectedObjectModel object = openTab->selectedObject();
+    object.physics = record;
+    openTab->setSelectedObject(std::move(object));
+    if (scene) {
+        const EditValue none = std::string("none");
+        scene->updateSelectedElement(publishedElementList::physics, openTab->selectedObject().physics, none);
+        // The selected element refreshed from what was just stored.
+        if (openTab->currentScene().get() == scene)
+            scene->updateSelectedElement(publishedElementList::physics, openTab->selectedObject().physics,
+                                         none);
+    }
+    return {};
+}
+
+} // namespace stagewright

@@ -1,0 +1,509 @@
+#include "Trovalinth_Stagewright/Views/PhysicsEditor/imagePhysicsView.h"
+
+#include "Trovalinth_Stagewright/App/Alerts.h"
+#include "Trovalinth_Stagewright/Model/Extensions.h"
+#include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
+#include "Trovalinth_Stagewright/Model/ImageLoaders.h"
+#include "Trovalinth_Stagewright/Model/PermissionManager.h"
+#include "Trovalinth_Stagewright/Model/SceneSettings.h"
+#include "Trovalinth_Stagewright/Model/projectTab.h"
+#include "Trovalinth_Stagewright/Views/Foundation/Symbols.h"
+#include "Trovalinth_Stagewright/Views/Foundation/Theme.h"
+
+#include "Trovalinth/Extensions/numberhelpers.h"
+#include "Trovalinth/Extensions/textparsers.h"
+#include "platform/foundation/numbertext.h"
+#include "platform/foundation/output.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <exception>
+
+namespace stagewright {
+
+namespace {
+
+QString qtext(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// A one-point line in the separator colour.
+class Divider : public QWidget {
+public:
+    explicit Divider(QWidget* parent = nullptr) : QWidget(parent) { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), Theme::color(ThemeRole::separator));
+    }
+};
+
+// The divider row with its padding (top, leading, bottom, trailing).
+QWidget* paddedDivider(QList<QWidget*>& dividers, int top, int leading, int bottom, int trailing) {
+    auto* row = new QWidget;
+    auto* layout = new QVBoxLayout(row);
+    layout->setContentsMargins(leading, top, trailing, bottom);
+    auto* line = new Divider(row);
+    layout->addWidget(line);
+    dividers.push_back(line);
+    return row;
+}
+
+QString shapeTitle(physicsType type) {
+    switch (type) {
+    case physicsType::edge:
+        return QStringLiteral("Edge");
+    case physicsType::polygon:
+        return QStringLiteral("Polygon");
+    case physicsType::radius:
+        return QStringLiteral("Radius");
+    case physicsType::rect:
+        return QStringLiteral("Rectangle");
+    case physicsType::none:
+        break;
+    }
+    return QStringLiteral("None");
+}
+
+QString shapeSymbol(physicsType type) {
+    switch (type) {
+    case physicsType::edge:
+        return QStringLiteral("line.3.horizontal.decrease");
+    case physicsType::polygon:
+        return QStringLiteral("octagon");
+    case physicsType::radius:
+        return QStringLiteral("circle");
+    case physicsType::rect:
+        return QStringLiteral("rectangle");
+    case physicsType::none:
+        break;
+    }
+    return QStringLiteral("hand.tap");
+}
+
+// The shape's numbers as one line of the list.
+QString shapeSummary(const physicsElement& shape) {
+    auto point = [](CGPoint p) { return qtext(trovalinth::pointText(p.x, p.y)); };
+    switch (shape.type) {
+    case physicsType::edge:
+        return point(shape.startPoint) + QStringLiteral(" \u2192 ") + point(shape.endPoint);
+    case physicsType::polygon:
+        return QStringLiteral("%1 vertices, %2")
+            .arg(shape.points.size())
+            .arg(qtext(std::string(toString(shape.direction))));
+    case physicsType::radius:
+        return QStringLiteral("radius %1").arg(qtext(platform::numberText(shape.radius)));
+    case physicsType::rect:
+        return qtext(trovalinth::pointText(shape.size.width, shape.size.height)) + QStringLiteral(" at ") +
+               point(shape.center);
+    case physicsType::none:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+// --- PhysicsTileButton
+
+PhysicsTileButton::PhysicsTileButton(const QString& symbol, const QString& label, QSize size, QWidget* parent)
+    : QAbstractButton(parent), symbol_(symbol), size_(size) {
+    setText(label);
+    setFixedSize(size);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void PhysicsTileButton::setLabel(const QString& label) {
+    setText(label);
+    update();
+}
+
+void PhysicsTileButton::setHovered(bool hovered) {
+    if (hovered_ == hovered) return;
+    hovered_ = hovered;
+    update();
+    // The cursor follows on the next turn of the event loop, pushed and popped in pairs.
+    QPointer<PhysicsTileButton> self(this);
+    QTimer::singleShot(0, this, [self, hovered] {
+        if (!self) return;
+        if (hovered && !self->cursorPushed_) {
+            QApplication::setOverrideCursor(Qt::PointingHandCursor);
+            self->cursorPushed_ = true;
+        } else if (!hovered && self->cursorPushed_) {
+            QApplication::restoreOverrideCursor();
+            self->cursorPushed_ = false;
+        }
+    });
+}
+
+void PhysicsTileButton::enterEvent(QEnterEvent* event) {
+    setHovered(true);
+    QAbstractButton::enterEvent(event);
+}
+
+void PhysicsTileButton::leaveEvent(QEvent* event) {
+    setHovered(false);
+    QAbstractButton::leaveEvent(event);
+}
+
+void PhysicsTileButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds = rect();
+    QPainterPath mask;
+    mask.addRoundedRect(bounds, 10, 10);
+    painter.setClipPath(mask);
+    if (hovered_ || isDown()) painter.fillPath(mask, Theme::hoverFill().resolve());
+    const QColor content = Theme::tileContent().resolve();
+    const bool labelled = !text().isEmpty();
+    const int symbolSize = Theme::pixelSize(TextStyle::largeTitle) + 4;
+    const QFont captionFont = Theme::font(TextStyle::caption);
+    const int captionHeight = labelled ? QFontMetrics(captionFont).height() + 5 : 0;
+    const QRectF symbolRect(bounds.center().x() - symbolSize / 2.0,
+                            bounds.bottom() - captionHeight - symbolSize -
+                                (labelled ? 2 : (height() - symbolSize) / 2.0),
+                            symbolSize, symbolSize);
+    paintSymbol(painter, symbolRect, symbol_, content);
+    if (labelled) {
+        painter.setFont(captionFont);
+        painter.setPen(content);
+        painter.drawText(QRectF(0, bounds.bottom() - captionHeight, bounds.width(), captionHeight - 5),
+                         Qt::AlignCenter, text());
+    }
+}
+
+// --- PhysicsCanvas
+
+PhysicsCanvas::PhysicsCanvas(QWidget* parent) : QWidget(parent) {
+    setMouseTracking(true);
+    setFixedSize(0, 0);
+}
+
+void PhysicsCanvas::setImage(const QImage& image, QSize pointSize) {
+    image_ = image;
+    pointSize_ = pointSize;
+    setFixedSize(pointSize);
+    update();
+}
+
+void PhysicsCanvas::enterEvent(QEnterEvent* event) {
+    if (!hovered_) {
+        hovered_ = true;
+        emit hoveredChanged(true);
+    }
+    QWidget::enterEvent(event);
+}
+
+void PhysicsCanvas::leaveEvent(QEvent* event) {
+    if (hovered_) {
+        hovered_ = false;
+        emit hoveredChanged(false);
+    }
+    QWidget::leaveEvent(event);
+}
+
+void PhysicsCanvas::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!image_.isNull()) painter.drawImage(QRectF(QPointF(0, 0), QSizeF(pointSize_)), image_);
+    if (!shapes_) return;
+    // Shape points are measured from the picture's centre, y up.
+    const QPointF centre(width() / 2.0, height() / 2.0);
+    auto at = [&](CGPoint p) { return QPointF(centre.x() + p.x, centre.y() - p.y); };
+    const QColor red(255, 59, 48);
+    for (const auto& shape : *shapes_) {
+        const bool selected = selectedRow_ && shape.id == *selectedRow_;
+        QColor colour = red;
+        if (!selected) colour.setAlphaF(0.4);
+        QPen pen(colour, 2, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        switch (shape.type) {
+        case physicsType::edge:
+            painter.drawLine(at(shape.startPoint), at(shape.endPoint));
+            break;
+        case physicsType::rect: {
+            const QPointF c = at(shape.center);
+            painter.drawRect(QRectF(c.x() - shape.size.width / 2, c.y() - shape.size.height / 2,
+                                    shape.size.width, shape.size.height));
+            break;
+        }
+        case physicsType::radius:
+            painter.drawEllipse(at(shape.center), shape.radius, shape.radius);
+            break;
+        case physicsType::polygon: {
+            if (shape.points.empty()) break;
+            QPainterPath path(at(shape.points.front().point));
+            for (const auto& vertex : shape.points)
+                path.lineTo(at(vertex.point));
+            painter.drawPath(path);
+            const QPointF first = at(shape.points.front().point);
+            painter.fillRect(QRectF(first.x() - 5, first.y() - 5, 10, 10), colour);
+            break;
+        }
+        case physicsType::none:
+            break;
+        }
+    }
+}
+
+// --- imagePhysicsView
+
+imagePhysicsView::imagePhysicsView(std::shared_ptr<projectTab> selectedTab, SceneSettings& settings,
+                                   Mode mode, Binding<bool> isDark, Binding<bool> isImagePhysicsPresented,
+                                   QWidget* parent)
+    : QDialog(parent), selectedTab_(std::move(selectedTab)), settings_(settings), mode_(mode),
+      isDark_(std::move(isDark)), isImagePhysicsPresented_(std::move(isImagePhysicsPresented)) {
+    state_.editBaseElement = mode_.editBaseElement;
+    state_.editAnimationElement = mode_.editAnimationElement;
+    setWindowModality(Qt::WindowModal);
+    setWindowTitle(QStringLiteral("Image Physics"));
+    setFixedSize(frameSize(mode_));
+    buildLayout();
+    connect(&Theme::instance(), &Theme::darkChanged, this, [this] { applyAppearance(); });
+    applyAppearance();
+    loadPhysics();
+    reloadCanvasImage();
+}
+
+imagePhysicsView::~imagePhysicsView() = default;
+
+QSize imagePhysicsView::frameSize(const Mode& mode) {
+    return mode.editBaseElement || mode.editAnimationElement ? QSize(1100, 600) : QSize(900, 600);
+}
+
+void imagePhysicsView::buildLayout() {
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    // Header: title, space, side-panel button.
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(20, 0, 20, 0);
+    title_ = new QLabel(QStringLiteral("Image Physics"), this);
+    title_->setFont(Theme::font(TextStyle::title));
+    title_->setContentsMargins(0, 10, 0, 10);
+    header->addWidget(title_);
+    header->addStretch(1);
+    sidePanelButton_ =
+        new PhysicsTileButton(QStringLiteral("sidebar.squares.right"), QString(), QSize(44, 40), this);
+    sidePanelButton_->setToolTip(QStringLiteral("Show or hide the side panel"));
+    connect(sidePanelButton_, &QAbstractButton::clicked, this,
+            [this] { setInspectorPresented(!isInspectorPresented_); });
+    header->addWidget(sidePanelButton_);
+    root->addLayout(header);
+    root->addWidget(paddedDivider(dividers_, 0, 0, 0, 0));
+
+    // Toolbar: Apply (Save) and Cancel.
+    auto* toolbar = new QHBoxLayout;
+    toolbar->setContentsMargins(10, 10, 10, 10);
+    toolbar->setSpacing(8);
+    toolbar->addStretch(1);
+    applyButton_ = new PhysicsTileButton(
+        QStringLiteral("square.and.arrow.down"),
+        mode_.editBaseElement ? QStringLiteral("Save") : QStringLiteral("Apply"), QSize(70, 60), this);
+    applyButton_->setToolTip(QStringLiteral("Apply the changes and close the window."));
+    connect(applyButton_, &QAbstractButton::clicked, this, &imagePhysicsView::apply);
+    cancelButton_ =
+        new PhysicsTileButton(QStringLiteral("xmark.square"), QStringLiteral("Cancel"), QSize(70, 60), this);
+    cancelButton_->setToolTip(QStringLiteral("Cancel the changes and close the window."));
+    connect(cancelButton_, &QAbstractButton::clicked, this, &imagePhysicsView::cancel);
+    toolbar->addWidget(applyButton_);
+    toolbar->addWidget(cancelButton_);
+    toolbar->addStretch(1);
+    root->addLayout(toolbar);
+    root->addWidget(paddedDivider(dividers_, 5, 20, 10, 20));
+
+    // Content: the canvas area (scrolling both ways) beside the side panel.
+    auto* content = new QHBoxLayout;
+    content->setContentsMargins(0, 0, 0, 0);
+    content->setSpacing(0);
+    canvasArea_ = new QScrollArea(this);
+    canvasArea_->setFrameShape(QFrame::NoFrame);
+    canvasArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    canvasArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    canvasArea_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    canvas_ = new PhysicsCanvas;
+    canvas_->setShapes(&state_.physicsElements, &selectedRow);
+    canvasArea_->setWidget(canvas_);
+    content->addWidget(canvasArea_, 1);
+
+    sidePanel_ = new QWidget(this);
+    sidePanel_->setFixedWidth(sidePanelWidth(mode_));
+    auto* side = new QVBoxLayout(sidePanel_);
+    side->setContentsMargins(16, 8, 16, 16);
+    side->setSpacing(8);
+    sideTitle_ = new QLabel(QStringLiteral("Shapes"), sidePanel_);
+    sideTitle_->setFont(Theme::font(TextStyle::headline));
+    side->addWidget(sideTitle_);
+    shapeList_ = new QListWidget(sidePanel_);
+    shapeList_->setIconSize(QSize(18, 18));
+    shapeList_->setFrameShape(QFrame::NoFrame);
+    connect(shapeList_, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row < 0 || row >= int(state_.physicsElements.size())) return;
+        selectedRow = state_.physicsElements[size_t(row)].id;
+        canvas_->update();
+    });
+    side->addWidget(shapeList_, 1);
+    content->addWidget(sidePanel_);
+    root->addLayout(content, 1);
+}
+
+void imagePhysicsView::applyAppearance() {
+    // The sheet follows its dark binding; the binding of the shared settings moves every window.
+    const bool dark = isDark_.isValid() ? isDark_.get() : Theme::isDark();
+    setPalette(Theme::palette(dark));
+    QPalette side = Theme::palette(dark);
+    side.setColor(QPalette::Window, Theme::color(ThemeRole::underPageBackground, dark));
+    side.setColor(QPalette::Base, Theme::color(ThemeRole::underPageBackground, dark));
+    sidePanel_->setAutoFillBackground(true);
+    sidePanel_->setPalette(side);
+    shapeList_->setPalette(side);
+    QPalette canvasPalette = Theme::palette(dark);
+    canvasPalette.setColor(QPalette::Window, Theme::color(ThemeRole::windowBackground, dark));
+    canvasArea_->setPalette(canvasPalette);
+    update();
+}
+
+void imagePhysicsView::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+        for (QWidget* line : dividers_)
+            line->update();
+    }
+    QDialog::changeEvent(event);
+}
+
+void imagePhysicsView::setInspectorPresented(bool presented) {
+    if (isInspectorPresented_ == presented) return;
+    isInspectorPresented_ = presented;
+    sidePanel_->setVisible(presented);
+}
+
+void imagePhysicsView::loadPhysics() {
+    if (loaded_) return;
+    loaded_ = true;
+    stagewright::loadPhysics(state_, selectedTab_.get(), settings_.selectedProjectTab().get());
+    refreshShapeList();
+}
+
+void imagePhysicsView::refreshShapeList() {
+    const QSignalBlocker blocker(shapeList_);
+    shapeList_->clear();
+    for (const auto& shape : state_.physicsElements) {
+        auto* item =
+            new QListWidgetItem(symbolIcon(shapeSymbol(shape.type)),
+                                shapeTitle(shape.type) + QStringLiteral("   ") + shapeSummary(shape));
+        item->setSizeHint(QSize(0, 30));
+        shapeList_->addItem(item);
+    }
+    canvas_->update();
+}
+
+void imagePhysicsView::reloadCanvasImage() {
+    const std::string name = physicsPictureName(selectedTab_.get(), mode_.editAnimationElement);
+    const sceneObjectType kind = selectedTab_ ? selectedTab_->selectedObject().type : sceneObjectType::none;
+    std::optional<NSImage> picture;
+    try {
+        permissionManager().accessAndIfNeededAskUserForSecurityScope(workingSpacePath, true, [&] {
+            picture = loadElementImage(name, std::string("png"), kind, false, false, state_.imageSize);
+        });
+    } catch (const std::exception& error) {
+        platform::printLine(std::string("loadNSImagePreview: ") + error.what());
+    }
+    if (!picture || picture->representation().isNull()) {
+        canvas_->setImage(QImage(), QSize(0, 0));
+        return;
+    }
+    const QSize points(int(std::lround(picture->size().width)), int(std::lround(picture->size().height)));
+    canvas_->setImage(picture->representation(), points);
+}
+
+void imagePhysicsView::apply() {
+    const PhysicsApplyResult result = applyPhysics(state_, settings_.selectedProjectTab().get());
+    if (result.stored) {
+        close(true);
+        return;
+    }
+    // The sheet stays open, so Save can be tried again or cancelled.
+    auto* alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("The shapes could not be saved"),
+                                  QStringLiteral("\u201C%1\u201D could not be written: %2")
+                                      .arg(qtext(result.fileName), qtext(result.reason)),
+                                  QMessageBox::Ok, this);
+    alert->setInformativeText(
+        QStringLiteral("The definition keeps its previous shapes. Try again, or cancel."));
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    setAlertMinimumWidth(alert, 420);
+    failureAlert_ = alert;
+    alert->open();
+}
+
+void imagePhysicsView::cancel() {
+    close(false);
+}
+
+void imagePhysicsView::close(bool stored) {
+    if (isImagePhysicsPresented_.isValid()) isImagePhysicsPresented_.set(false);
+    if (stored)
+        accept();
+    else
+        reject();
+}
+
+// --- presenters
+
+namespace {
+
+imagePhysicsView* present(std::shared_ptr<projectTab> tab, SceneSettings& settings,
+                          imagePhysicsView::Mode mode, Binding<bool> isDark, Binding<bool> presented,
+                          QWidget* parent) {
+    if (!tab) return nullptr;
+    auto* sheet = new imagePhysicsView(std::move(tab), settings, mode, std::move(isDark), presented, parent);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    // Esc and every other dismissal clear the presenter's flag too.
+    QObject::connect(sheet, &QDialog::finished, sheet, [presented] {
+        if (presented.isValid() && presented.get()) presented.set(false);
+    });
+    if (presented.isValid()) presented.set(true);
+    sheet->open();
+    return sheet;
+}
+
+Binding<bool> settingsDark(SceneSettings& settings) {
+    return Binding<bool>::of(&settings, &SceneSettings::isDark, &SceneSettings::setIsDark);
+}
+
+} // namespace
+
+imagePhysicsView* presentImagePhysicsForElement(SceneSettings& settings,
+                                                Binding<bool> isImagePhysicsPresented, QWidget* parent) {
+    return present(settings.selectedProjectTab(), settings, {false, false, false}, settingsDark(settings),
+                   std::move(isImagePhysicsPresented), parent);
+}
+
+imagePhysicsView* presentImagePhysicsForBaseElement(SceneSettings& settings, Binding<bool> isDark,
+                                                    Binding<bool> isImagePhysicsPresented, QWidget* parent) {
+    return present(settings.selectedProjectTab(), settings, {true, false, true}, std::move(isDark),
+                   std::move(isImagePhysicsPresented), parent);
+}
+
+imagePhysicsView* presentImagePhysicsForCycleEnd(SceneSettings& settings, std::shared_ptr<projectTab> tab,
+                                                 Binding<bool> isImagePhysicsPresented, QWidget* parent) {
+    return present(std::move(tab), settings, {false, true, true}, settingsDark(settings),
+                   std::move(isImagePhysicsPresented), parent);
+}
+
+} // namespace stagewright
