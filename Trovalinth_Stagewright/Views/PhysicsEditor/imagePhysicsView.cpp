@@ -275,6 +275,7 @@ imagePhysicsView::imagePhysicsView(std::shared_ptr<projectTab> selectedTab, Scen
     setFixedSize(frameSize(mode_));
     buildLayout();
     connect(&Theme::instance(), &Theme::darkChanged, this, [this] { applyAppearance(); });
+    connect(&settings_, &SceneSettings::isDarkChanged, this, [this] { applyAppearance(); });
     applyAppearance();
     loadPhysics();
     reloadCanvasImage();
@@ -334,8 +335,9 @@ void imagePhysicsView::buildLayout() {
     content->setSpacing(0);
     canvasArea_ = new QScrollArea(this);
     canvasArea_->setFrameShape(QFrame::NoFrame);
-    canvasArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    canvasArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    canvasArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    canvasArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    canvasArea_->setViewportMargins(0, 0, 0, 10);
     canvasArea_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     canvas_ = new PhysicsCanvas;
     canvas_->setShapes(&state_.physicsElements, &selectedRow);

@@ -352,8 +352,7 @@ TEST_F(PhysicsLoadApply, ApplyWithoutEditsGivesTheSameRecordNormalised) {
 
 TEST_F(PhysicsLoadApply, RecordRulesForNewShapes) {
     PhysicsSheetState state;
-    EXPECT_TRUE(
-        platform::plist::fieldsEqual(withoutIds(physicsRecord(state)), emptyRecord()));
+    EXPECT_TRUE(platform::plist::fieldsEqual(withoutIds(physicsRecord(state)), emptyRecord()));
 
     physicsElement circle = shapeOf(physicsType::radius);
     circle.radius = 3;
@@ -466,7 +465,8 @@ TEST_F(PhysicsLoadApply, BaseModeRewritesTheListFileAndOnlyTheFirstMatch) {
         trovalinth::decodeRecord<ObstacleConfig>(fileText(workingSpacePath + "Assets/ObstacleList.plist"));
     ASSERT_TRUE(written) << written.error();
     ASSERT_EQ(written->obstacles->size(), 2u);
-    EXPECT_TRUE(platform::plist::fieldsEqual(*(*written->obstacles)[0].physics, *workspaceObstacles[0].physics));
+    EXPECT_TRUE(
+        platform::plist::fieldsEqual(*(*written->obstacles)[0].physics, *workspaceObstacles[0].physics));
 
     // A character that matches nothing still has its list written.
     select(sceneObjectType::character, "nobody", Character());

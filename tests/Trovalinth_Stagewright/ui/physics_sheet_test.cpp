@@ -82,8 +82,11 @@ protected:
         tab->setSelectedAnimationObject(animation);
     }
     void TearDown() override {
+        QList<QPointer<imagePhysicsView>> sheets;
         for (QWidget* window : QApplication::topLevelWidgets())
-            if (auto* sheet = qobject_cast<imagePhysicsView*>(window)) delete sheet;
+            if (auto* sheet = qobject_cast<imagePhysicsView*>(window)) sheets.push_back(sheet);
+        for (const auto& sheet : sheets)
+            delete sheet.data();
         tab->clearSelection();
         AuxModelTest::TearDown();
     }
@@ -98,12 +101,15 @@ protected:
         return host_.get();
     }
 
-    void screenshots(imagePhysicsView* sheet, const QString& name) {
+    // Both appearances, switched as the application does: the shared flag, then every window.
+    void screenshots(SceneSettings& settings, imagePhysicsView* sheet, const QString& name) {
         for (bool dark : {false, true}) {
+            settings.setIsDark(dark);
             Theme::setDark(dark);
             flush();
             EXPECT_TRUE(saveScreenshot(sheet, name + (dark ? "-dark" : "-light")));
         }
+        settings.setIsDark(false);
         Theme::setDark(false);
     }
 
@@ -115,6 +121,7 @@ protected:
 
 TEST_F(PhysicsSheetTest, InspectorPresenterOpensTheElementSheet) {
     SceneSettings settings;
+    settings.selectTab(nullptr);
     EXPECT_EQ(presentImagePhysicsForElement(settings, presented, host()), nullptr) << "no tab shown";
     settings.selectTab(tab);
     QPointer<imagePhysicsView> sheet = presentImagePhysicsForElement(settings, presented, host());
@@ -140,7 +147,7 @@ TEST_F(PhysicsSheetTest, InspectorPresenterOpensTheElementSheet) {
     EXPECT_EQ(sheet->scaleValue, "1.00");
 
     sheet->shapeList()->setCurrentRow(1);
-    screenshots(sheet, "physics-sheet-element");
+    screenshots(settings, sheet, "physics-sheet-element");
 
     click(sheet->sidePanelButton());
     EXPECT_FALSE(sheet->sidePanel()->isVisible());
@@ -182,7 +189,8 @@ TEST_F(PhysicsSheetTest, CancelAndEscStoreNothing) {
 
 TEST_F(PhysicsSheetTest, BasePresenterSavesTheListFile) {
     SceneSettings settings;
-    Binding<bool> dark = Binding<bool>::state(false);
+    Binding<bool> dark = Binding<bool>::of(&settings, &SceneSettings::isDark, &SceneSettings::setIsDark);
+    settings.selectTab(nullptr);
     EXPECT_EQ(presentImagePhysicsForBaseElement(settings, dark, presented, host()), nullptr);
     settings.selectTab(tab);
     QPointer<imagePhysicsView> sheet = presentImagePhysicsForBaseElement(settings, dark, presented, host());
@@ -192,7 +200,7 @@ TEST_F(PhysicsSheetTest, BasePresenterSavesTheListFile) {
     EXPECT_EQ(sheet->sidePanel()->width(), 560);
     EXPECT_EQ(sheet->applyButton()->text(), "Save");
     EXPECT_EQ(sheet->applyButton()->toolTip(), "Apply the changes and close the window.");
-    screenshots(sheet, "physics-sheet-base");
+    screenshots(settings, sheet, "physics-sheet-base");
 
     sheet->state().physicsElements.pop_back(); // the rectangle goes
     click(sheet->applyButton());
