@@ -337,7 +337,6 @@ void imagePhysicsView::buildLayout() {
     canvasArea_->setFrameShape(QFrame::NoFrame);
     canvasArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     canvasArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    canvasArea_->setViewportMargins(0, 0, 0, 10);
     canvasArea_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     canvas_ = new PhysicsCanvas;
     canvas_->setShapes(&state_.physicsElements, &selectedRow);
