@@ -7,14 +7,15 @@ namespace stagewright {
 
 SceneOperations SceneOperations::standard() {
     SceneOperations ops;
-    // Scrolling: the point goes into the scene's tab, and every layer moves to the negated point.
+    ops.selectElement = [](sceneEditor& scene, const std::string& uuid) { scene.selectElement(uuid); };
     ops.setScenePosition = [](sceneEditor& scene, publishedElementList property, const EditValue& value) {
-        if (property != publishedElementList::scenePosition) return;
-        const auto point = editValueAs<CGPoint>(value);
-        if (!point) return;
-        if (projectTab* tab = scene.owningTab()) tab->setScenePosition(*point);
-        for (const auto& layer : scene.layers())
-            if (layer) layer->position = CGPoint{-point->x, -point->y};
+        scene.setScenePosition(property, value);
+    };
+    ops.addBackground = [](sceneEditor& scene, const std::string& imageName) {
+        scene.addBackground(imageName);
+    };
+    ops.addElement = [](sceneEditor& scene, const std::string& name, sceneObjectType type) {
+        scene.addElement(name, type);
     };
     return ops;
 }

@@ -4,6 +4,7 @@
 #include "Trovalinth_Stagewright/core/Scene/scene_support.h"
 #include "ui_support.h"
 
+#include "Trovalinth_Stagewright/Views/Foundation/SceneOperations.h"
 #include "Trovalinth_Stagewright/Views/MainWindow/ElementMenuPopup.h"
 
 #include "platform/scene/view/skview.h"
@@ -108,4 +109,20 @@ TEST(SceneView, TheElementMenuListsTheElementsAndSelectsTheChoice) {
     shown->close();
     installElementMenuPresenter(nullptr);
     view.presentScene(nullptr);
+}
+
+TEST(SceneView, ThePanelsOperationsReachTheScene) {
+    TestWorkspace ws;
+    TabWithScene t({400, 300});
+    const SceneOperations ops = SceneOperations::standard();
+    ops.addElement(*t.scene, "Crate", sceneObjectType::obstacles);
+    ASSERT_EQ(t.scene->obstacleNodes->children().size(), 1u);
+    const std::string name = t.scene->obstacleNodes->children()[0]->name;
+    ops.selectElement(*t.scene, "0:" + name);
+    EXPECT_EQ(t.tab->selectedObject().name, name);
+    ops.addBackground(*t.scene, "Sky");
+    EXPECT_EQ(t.scene->backgroundList->backgrounds->size(), 1u);
+    ops.setScenePosition(*t.scene, publishedElementList::scenePosition, CGPoint{30, 0});
+    EXPECT_EQ(t.scene->obstacleNodes->position, (CGPoint{-30, 0}));
+    EXPECT_EQ(t.scene->backgroundNodes->position, (CGPoint{0, 0})) << "the unpinned background never scrolls";
 }
