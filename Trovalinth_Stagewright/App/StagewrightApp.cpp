@@ -18,6 +18,7 @@
 #include "Trovalinth_Stagewright/Views/Foundation/Theme.h"
 #include "Trovalinth_Stagewright/Views/MainWindow/ElementMenuPopup.h"
 #include "Trovalinth_Stagewright/Views/MainWindow/MainMenu_Mac.h"
+#include "Trovalinth_Stagewright/Views/ObjectLibrary/selectObjectsView.h"
 #include "platform/foundation/output.h"
 
 #include <QAction>
@@ -296,6 +297,9 @@ void StagewrightApp::buildMenus() {
     add(
         edit, QStringLiteral("Delete"), QKeySequence(Qt::CTRL | Qt::Key_Backspace),
         [this] { deleteSelection(false); }, QStringLiteral("trash"));
+    edit->addSeparator();
+    add(edit, QStringLiteral("Object Library"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B),
+        &StagewrightApp::openObjectLibrary);
 
     QMenu* help = bar->addMenu(QStringLiteral("Help"));
     add(help, QStringLiteral("Trovalinth - Stagewright (Mac) Help"), {}, &StagewrightApp::openHelpWindow);
@@ -380,6 +384,19 @@ void StagewrightApp::openDownloadWindow() {
 
 void StagewrightApp::openHelpWindow() {
     openWindow("helpFAQ");
+}
+
+QWidget* StagewrightApp::openObjectLibrary() {
+    if (!objectLibrary_) {
+        // A tool window of the main window: it stays with it and closes with the application.
+        objectLibrary_ = new selectObjectsView(*settings_, window_);
+        objectLibrary_->setWindowFlags(Qt::Tool);
+        objectLibrary_->resize(objectLibrary_->sizeHint());
+    }
+    objectLibrary_->show();
+    objectLibrary_->raise();
+    objectLibrary_->activateWindow();
+    return objectLibrary_;
 }
 
 // The floating panel's controller publishes "isVisible" and its "window" (a QWidget).

@@ -96,6 +96,8 @@ public:
     void showSettings();
     void openDownloadWindow();
     void openHelpWindow();
+    // The object library's tool window (one for the application), shown and raised.
+    QWidget* openObjectLibrary();
     void hideFloatingMenu();
     void toggleFloatingMenu();
     void newWorkspace();
@@ -149,6 +151,7 @@ private:
     UpdaterController* updaterController_ = nullptr;
     CheckForUpdatesView* checkForUpdatesMenuItem_ = nullptr;
     QPointer<QObject> watchedTab_;
+    QPointer<QWidget> objectLibrary_;
     std::vector<std::string> saveErrorList_;
     bool quitting_ = false;
 };

@@ -54,8 +54,17 @@ struct ImageLocation {
     std::string filePath;
 };
 
+// The workspace's image folder: the workspace folder and "Assets/Images/" joined by one separator,
+// whether or not the folder's path ends with one.
+std::string imagesFolder() {
+    std::string root = workingSpacePath;
+    while (root.size() > 1 && root.back() == '/')
+        root.pop_back();
+    return root + "/Assets/Images/";
+}
+
 std::optional<ImageLocation> locate(const std::string& name, const std::optional<std::string>& extension,
-                                    sceneObjectType objectType) {
+                                    sceneObjectType objectType, bool joinOnce = false) {
     if (!workspaceIsOpen()) return std::nullopt;
     const std::string ext =
         extension ? *extension : std::string(trovalinth::name(currentAppConfig.base.defaultImageType));
@@ -63,7 +72,8 @@ std::optional<ImageLocation> locate(const std::string& name, const std::optional
     const std::string folder =
         name == "placeholder" ? std::string("Extras") : std::string(pluralName(objectType));
     ImageLocation location;
-    location.folderPath = workingSpacePath + "Assets/Images/" + folder + "/" + name;
+    location.folderPath =
+        (joinOnce ? imagesFolder() : workingSpacePath + "Assets/Images/") + folder + "/" + name;
     location.filePath = location.folderPath + "." + ext;
     return location;
 }
@@ -107,11 +117,19 @@ std::optional<NSImage> loadViewImage(const std::string& path) {
 
 std::optional<NSImage> loadLibraryImage(const std::string& name, const std::optional<std::string>& imageType,
                                         sceneObjectType objectType) {
-    const auto location = locate(name, imageType, objectType);
+    const auto location = locate(name, imageType, objectType, true);
     if (!location) return std::nullopt;
     std::optional<NSImage> image;
     withWorkspaceAccess([&] { image = readImage(fileToRead(*location)); });
     return image;
+}
+
+std::optional<std::string> libraryImageFile(const std::string& name,
+                                            const std::optional<std::string>& imageType,
+                                            sceneObjectType objectType) {
+    const auto location = locate(name, imageType, objectType, true);
+    if (!location) return std::nullopt;
+    return fileToRead(*location);
 }
 
 std::optional<NSImage> loadElementImage(const std::string& name, const std::optional<std::string>& imageType,

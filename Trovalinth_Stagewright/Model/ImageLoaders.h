@@ -27,9 +27,15 @@ std::optional<NSImage> loadViewImage(const std::string& path);
 
 // The image of an object-library entry: `name` in the kind's image folder ("Extras" for
 // "placeholder") with the extension given or the workspace's default image type; read inside access
-// to the workspace folder. Nothing when it is missing or no image.
+// to the workspace folder. Nothing when it is missing or no image. The workspace folder and
+// "Assets/Images/" are joined by exactly one separator, whether or not its path ends with one.
 std::optional<NSImage> loadLibraryImage(const std::string& name, const std::optional<std::string>& imageType,
                                         sceneObjectType objectType);
+// The file loadLibraryImage reads (the file need not exist); nothing for a refused name or with no
+// workspace. A caller that keeps library images uses it to notice a changed file.
+std::optional<std::string> libraryImageFile(const std::string& name,
+                                            const std::optional<std::string>& imageType,
+                                            sceneObjectType objectType);
 
 // The image of a level element, for a caller that holds access to the workspace. An empty name means
 // "placeholder" when usePlaceholder is set; a comma list of names picks one at random. A missing

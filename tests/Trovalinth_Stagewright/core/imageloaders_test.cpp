@@ -226,6 +226,23 @@ TEST_F(ImageLoading, LibraryImages) {
     EXPECT_EQ(loadLibraryImage("broken", std::nullopt, sceneObjectType::obstacles), std::nullopt);
 }
 
+// The workspace folder and "Assets/Images/" are joined by one separator: a folder path stored
+// without its trailing "/" (or with two) still finds the workspace's pictures, never a sibling folder.
+TEST_F(ImageLoading, LibraryImagesJoinTheWorkspaceFolderWithOneSeparator) {
+    // A sibling "WorkAssets" folder is what a plain append would read for ".../Work".
+    fs::create_directories(root + "/WorkAssets/Images/Coins");
+    writeImage(root + "/WorkAssets/Images/Coins/gold.png", 8, 8, Qt::cyan);
+    for (const std::string& folder : {root + "/Work", root + "/Work/", root + "/Work//"}) {
+        workingSpacePath = folder;
+        const auto image = loadLibraryImage("gold", std::nullopt, sceneObjectType::coin);
+        ASSERT_TRUE(image) << folder;
+        EXPECT_EQ(image->size(), (platform::CGSize{64, 64})) << folder;
+        EXPECT_EQ(libraryImageFile("gold", "png", sceneObjectType::coin),
+                  root + "/Work/Assets/Images/Coins/gold.png");
+    }
+    EXPECT_EQ(libraryImageFile("../gold", "png", sceneObjectType::coin), std::nullopt);
+}
+
 TEST_F(ImageLoading, ViewImagesAndPreviews) {
     const std::string rock = workingSpacePath + "Assets/Images/Obstacles/rock.png";
     auto image = loadViewImage(rock);

@@ -18,6 +18,7 @@
 #include "Trovalinth_Stagewright/Views/Auxiliary/FirstUseView.h"
 #include "Trovalinth_Stagewright/Views/Auxiliary/HelpFAQ.h"
 #include "Trovalinth_Stagewright/Views/Auxiliary/SettingsView.h"
+#include "Trovalinth_Stagewright/Views/ObjectLibrary/selectObjectsView.h"
 #include "tests/Trovalinth_Stagewright/ui/ui_support.h"
 
 #include <QAction>
@@ -471,6 +472,31 @@ TEST(SampleWorkspaceTest, MadeTwiceKeepsTheUsersEdits) {
     QFile kept(level);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "edited");
+}
+
+// The object library is one tool window of the main window, opened (and brought back) from the Edit menu.
+TEST_F(ShellTest, TheObjectLibraryOpensAsOneToolWindowFromTheEditMenu) {
+    QAction* item = app->action(QStringLiteral("Object Library"));
+    ASSERT_TRUE(item);
+    const auto menus = app->menuBar()->findChildren<QMenu*>();
+    const auto edit = std::find_if(menus.begin(), menus.end(), [](QMenu* m) { return m->title() == "Edit"; });
+    ASSERT_NE(edit, menus.end());
+    EXPECT_TRUE((*edit)->actions().contains(item));
+
+    item->trigger();
+    test::flush();
+    const auto libraries = app->mainWindow()->findChildren<selectObjectsView*>();
+    ASSERT_EQ(libraries.size(), 1);
+    selectObjectsView* library = libraries.front();
+    EXPECT_TRUE(library->isVisible());
+    EXPECT_TRUE(library->isWindow());
+    EXPECT_EQ(library->windowType(), Qt::Tool);
+    EXPECT_EQ(library->windowTitle(), "Object Library");
+
+    library->close();
+    item->trigger();
+    EXPECT_EQ(app->mainWindow()->findChildren<selectObjectsView*>().size(), 1);
+    EXPECT_TRUE(library->isVisible());
 }
 
 } // namespace
