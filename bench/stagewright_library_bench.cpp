@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
-#include <QLayout>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -56,7 +55,6 @@ static void BM_ObjectLibraryFilterKeystroke(benchmark::State& state) {
         QCoreApplication::processEvents();
 
         QLineEdit* field = view.tabStrip().filterField();
-        QLayout* row = view.selectedTab()->layout();
         const uint64_t reads = libraryPictureCache::shared().fileReads();
         // Typing "Coin 1" one key at a time and taking it back again.
         const QString typed = QStringLiteral("Coin 12");
@@ -70,7 +68,8 @@ static void BM_ObjectLibraryFilterKeystroke(benchmark::State& state) {
             field->setText(steps[next]);
             next = (next + 1) % steps.size();
             UpdatePass::shared().flush();
-            row->activate();
+            // The scroll area takes the row's new size.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         }
         if (libraryPictureCache::shared().fileReads() != reads)
             state.SkipWithError("a keystroke read a file");

@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QToolTip>
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace stagewright {
@@ -87,17 +88,20 @@ objectTypeTabView::objectTypeTabView(SceneSettings& settings, Binding<QString> s
                                      sceneObjectType valType, QWidget* parent)
     : QWidget(parent), settings_(settings), searchText_(std::move(searchText)), valType_(valType) {
     setObjectName(QStringLiteral("objectTypeTab_") + QString::fromUtf8(trovalinth::typeName(valType).data()));
-    row_ = new QHBoxLayout(this);
-    row_->setContentsMargins(0, 16, 0, 16);
-    row_->setSpacing(8);
-    row_->addStretch(1);
 }
 
 std::vector<objectLibraryEntryButton*> objectTypeTabView::shownButtons() const {
     std::vector<objectLibraryEntryButton*> shown;
-    for (auto* button : buttons_)
-        if (!button->isHidden()) shown.push_back(button);
+    for (size_t i = 0; i < buttons_.size(); ++i)
+        if (passes_[i]) shown.push_back(buttons_[i]);
     return shown;
+}
+
+QRect objectTypeTabView::placeOf(const objectLibraryEntryButton* button) const {
+    const auto found = std::find(buttons_.begin(), buttons_.end(), button);
+    if (found == buttons_.end()) return {};
+    const auto index = static_cast<size_t>(found - buttons_.begin());
+    return passes_[index] ? places_[index] : QRect();
 }
 
 void objectTypeTabView::refresh(bool checkPictures) {
@@ -118,6 +122,7 @@ void objectTypeTabView::refresh(bool checkPictures) {
                 continue;
             }
             auto* button = new objectLibraryEntryButton(settings_, entry, this);
+            button->hide();
             button->refreshPicture();
             connect(button, &QAbstractButton::clicked, this,
                     [this, button] { emit entryClicked(button->entry()); });
@@ -125,11 +130,6 @@ void objectTypeTabView::refresh(bool checkPictures) {
         }
         for (auto& gone : old)
             delete gone.second;
-        while (row_->count() > 0)
-            delete row_->takeAt(0);
-        for (auto* button : next)
-            row_->addWidget(button, 0, Qt::AlignVCenter);
-        row_->addStretch(1);
         buttons_ = std::move(next);
         entries_ = std::move(entries);
     } else if (checkPictures) {
@@ -138,10 +138,57 @@ void objectTypeTabView::refresh(bool checkPictures) {
     }
 
     const QString filter = canonicalFilter(searchText_.get());
-    for (auto* button : buttons_) {
-        const bool show = objectLibraryShows(button->entry(), filter);
-        if (button->isHidden() == show) button->setVisible(show);
+    passes_.assign(buttons_.size(), false);
+    for (size_t i = 0; i < buttons_.size(); ++i)
+        passes_[i] = objectLibraryShows(buttons_[i]->entry(), filter);
+    placeRow();
+}
+
+void objectTypeTabView::placeRow() {
+    places_.assign(buttons_.size(), QRect());
+    int x = 0;
+    int tallest = 0;
+    for (size_t i = 0; i < buttons_.size(); ++i) {
+        if (!passes_[i]) continue;
+        const QSize size = buttons_[i]->sizeHint();
+        places_[i] = QRect(QPoint(x, 0), size);
+        x += size.width() + spacing;
+        tallest = std::max(tallest, size.height());
     }
+    // The row's children are centred on each other, and the row in the height it is given.
+    const int rowHeight = std::max(tallest + 2 * verticalPadding, height());
+    for (size_t i = 0; i < buttons_.size(); ++i)
+        if (passes_[i]) places_[i].moveTop((rowHeight - places_[i].height()) / 2);
+    const QSize needed(std::max(0, x - spacing), tallest + 2 * verticalPadding);
+    if (minimumSize() != needed) setMinimumSize(needed);
+    showInView();
+}
+
+void objectTypeTabView::showInView() {
+    // The part of the row in view, widened by a view's width on either side for smooth scrolling.
+    const int viewWidth = parentWidget() ? parentWidget()->width() : width();
+    const int left = -x() - viewWidth;
+    const int right = -x() + 2 * viewWidth;
+    for (size_t i = 0; i < buttons_.size(); ++i) {
+        objectLibraryEntryButton* button = buttons_[i];
+        const bool near = passes_[i] && places_[i].right() >= left && places_[i].left() <= right;
+        if (near) {
+            if (button->geometry() != places_[i]) button->setGeometry(places_[i]);
+            if (button->isHidden()) button->show();
+        } else if (!button->isHidden()) {
+            button->hide();
+        }
+    }
+}
+
+void objectTypeTabView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeRow();
+}
+
+void objectTypeTabView::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    showInView();
 }
 
 // --- the library

@@ -53,10 +53,15 @@ private:
     CustomElementCellView card_;
 };
 
-// One tab's list: its row of entry buttons, in the tab's horizontal scroll area.
+// One tab's list: its row of entry buttons, in the tab's horizontal scroll area. The row is placed
+// here rather than by a layout: entries hidden by the filter take no room, and only the buttons near
+// the part of the row in view are shown and moved, so a keystroke in a list of thousands stays cheap.
 class objectTypeTabView : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int spacing = 8;
+    static constexpr int verticalPadding = 16;
+
     objectTypeTabView(SceneSettings& settings, Binding<QString> searchText,
                       trovalinth::sceneObjectType valType, QWidget* parent = nullptr);
 
@@ -68,18 +73,33 @@ public:
 
     // Every entry of the list, shown or hidden by the filter, in row order.
     const std::vector<objectLibraryEntryButton*>& buttons() const { return buttons_; }
+    // The entries the filter lets through, in row order.
     std::vector<objectLibraryEntryButton*> shownButtons() const;
+    // Where a button stands in the row (an empty rectangle while the filter hides it).
+    QRect placeOf(const objectLibraryEntryButton* button) const;
+
+    QSize sizeHint() const override { return minimumSize(); }
 
 signals:
     void entryClicked(const objectLibraryEntry& entry);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+
 private:
+    // Works out every shown button's place from the filter.
+    void placeRow();
+    // Shows and moves the buttons near the part of the row in view; hides the others.
+    void showInView();
+
     SceneSettings& settings_;
     Binding<QString> searchText_;
     trovalinth::sceneObjectType valType_;
-    QHBoxLayout* row_ = nullptr;
     std::vector<objectLibraryEntry> entries_;
     std::vector<objectLibraryEntryButton*> buttons_;
+    std::vector<bool> passes_;
+    std::vector<QRect> places_;
 };
 
 class selectObjectsView : public QWidget {

@@ -323,6 +323,37 @@ TEST_F(ObjectLibraryClicks, AClickAddsToTheSelectedLevelsScene) {
     EXPECT_EQ(backgrounds(), 1u);
 }
 
+// Many entries stand in one row that scrolls sideways; the buttons far from the part in view are not
+// shown until it scrolls to them.
+TEST_F(ObjectLibraryTest, ManyEntriesStandInOneRowThatScrolls) {
+    for (int i = 0; i < 300; ++i)
+        workspaceObjects.push_back(object("Artifact " + std::to_string(1000 + i), "artifact"));
+    selectTab(sceneObjectType::artifact);
+    QCoreApplication::processEvents();
+    objectTypeTabView* row = view->selectedTab();
+    const auto buttons = row->shownButtons();
+    ASSERT_EQ(buttons.size(), 300u);
+    for (size_t i = 1; i < buttons.size(); ++i) {
+        EXPECT_EQ(row->placeOf(buttons[i]).top(), row->placeOf(buttons[0]).top());
+        EXPECT_EQ(row->placeOf(buttons[i]).left(), row->placeOf(buttons[i - 1]).right() + 1 + 8);
+    }
+    QScrollBar* bar = view->scrollArea(6)->horizontalScrollBar();
+    EXPECT_GT(bar->maximum(), 0);
+    EXPECT_FALSE(buttons.front()->isHidden());
+    EXPECT_TRUE(buttons.back()->isHidden());
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(buttons.front()->isHidden());
+    EXPECT_FALSE(buttons.back()->isHidden());
+    EXPECT_EQ(buttons.back()->geometry(), row->placeOf(buttons.back()));
+    // A filter that lets one through puts it first, in view.
+    filter("1299");
+    QCoreApplication::processEvents();
+    ASSERT_EQ(row->shownButtons().size(), 1u);
+    EXPECT_EQ(buttons.back()->geometry().left(), 0);
+    EXPECT_FALSE(buttons.back()->isHidden());
+}
+
 TEST_F(ObjectLibraryTest, TheStripIsLargeFromItsThresholdOn) {
     const int padding = 2 * objectsTabView::stripHorizontalPadding;
     struct Case {
