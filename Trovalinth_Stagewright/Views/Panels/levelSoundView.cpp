@@ -55,15 +55,14 @@ QWidget* labelledRow(const QString& caption, QWidget* control, QWidget* parent) 
         control->setParent(row);
         layout->addWidget(control, 0, Qt::AlignVCenter);
     }
-    row->setMinimumHeight(34);
+    layout->addStrut(30);
     return row;
 }
 
 QComboBox* menuPicker(const QStringList& items, QWidget* parent) {
     auto* box = new QComboBox(parent);
     box->addItems(items);
-    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    box->setMinimumContentsLength(12);
+    box->setFixedWidth(200);
     box->setFocusPolicy(Qt::NoFocus);
     box->setCurrentIndex(-1);
     return box;
