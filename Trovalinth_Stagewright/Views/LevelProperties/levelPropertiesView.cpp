@@ -171,6 +171,11 @@ levelPropertiesView::levelPropertiesView(Binding<bool> isPropertiesPresented, Sc
     layout->addWidget(strip_);
 }
 
+void levelPropertiesView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (!UpdatePass::shared().isRunning()) UpdatePass::shared().flush();
+}
+
 QWidget* makeLevelPropertiesView(SceneSettings& sceneSettings, projectTabPtr selectedTab,
                                  Binding<bool> isPropertiesPresented) {
     if (!selectedTab) return nullptr;

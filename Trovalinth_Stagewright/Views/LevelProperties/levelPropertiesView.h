@@ -81,6 +81,10 @@ public:
     const projectTabPtr& selectedTab() const { return selectedTab_; }
     levelPropertiesTabView* strip() const { return strip_; }
 
+protected:
+    // However the sheet goes, edits still waiting for their pass are stored first.
+    void hideEvent(QHideEvent* event) override;
+
 private:
     SceneSettings& sceneSettings_;
     projectTabPtr selectedTab_;

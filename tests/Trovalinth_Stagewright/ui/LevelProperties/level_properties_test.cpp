@@ -273,6 +273,29 @@ TEST_F(LevelPropertiesTest, UserEditsAreStoredMarkTheTabDirtyAndASaveCarriesThem
     EXPECT_EQ(written.artifacts->startArtifactNumber, 1);
 }
 
+TEST_F(LevelPropertiesTest, AnEditNotYetCommittedIsStoredWhenTheTabOrTheSheetGoes) {
+    QMainWindow window;
+    window.show();
+    auto presented = Binding<bool>::state(false);
+    QPointer<QDialog> sheet = presentLevelProperties(*settings, tab, presented, &window);
+    levelPropertiesTabView* strip = sheet->findChild<levelPropertiesView*>()->strip();
+    QTest::mouseClick(strip->cell(2), Qt::LeftButton);
+    auto* coins = qobject_cast<propertiesCoinsView*>(strip->content());
+    ASSERT_TRUE(coins);
+    // No pass between the click and the switch to another tab.
+    QTest::mouseClick(coins->startStepper()->plusButton(), Qt::LeftButton);
+    QTest::mouseClick(strip->cell(4), Qt::LeftButton);
+    EXPECT_EQ(level(0).coins->startCoinNumber, 6);
+    auto* artifacts = qobject_cast<propertiesArtifactsView*>(strip->content());
+    ASSERT_TRUE(artifacts);
+    QTest::mouseClick(artifacts->startStepper()->plusButton(), Qt::LeftButton);
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    EXPECT_EQ(level(0).artifacts->startArtifactNumber, 1);
+    EXPECT_FALSE(presented.get());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(sheet);
+}
+
 TEST_F(LevelPropertiesTest, SoundsAreWrittenBackIntoTheirOwnRecord) {
     auto levelEnd = showTab<propertiesLevelEndView>();
     levelEnd->soundEditor()->addSound();
