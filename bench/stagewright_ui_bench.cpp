@@ -3,10 +3,13 @@
 // tabs open, each showing a scene of 500 sprites. The object library: its column built for 1,000
 // entries, and rebuilt when the type picker narrows and widens it.
 #include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
+#include "Trovalinth_Stagewright/Model/SceneSettings.h"
 #include "Trovalinth_Stagewright/Model/UserDefaults.h"
+#include "Trovalinth_Stagewright/Model/projectTab.h"
 #include "Trovalinth_Stagewright/Views/Foundation/UpdatePass.h"
 #include "Trovalinth_Stagewright/Views/MainWindow/BodyContainerView.h"
 #include "Trovalinth_Stagewright/Views/MainWindow/MainMenu_Mac.h"
+#include "Trovalinth_Stagewright/Views/PhysicsEditor/imagePhysicsView.h"
 #include "platform/scene/sprite.h"
 #include "platform/scene/texture.h"
 
@@ -16,8 +19,10 @@
 #include <QPainter>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 using stagewright::UpdatePass;
@@ -163,6 +168,88 @@ static void BM_LibraryFilterSwitch(benchmark::State& state) {
     workspaceLibraryObjects.clear();
 }
 BENCHMARK(BM_LibraryFilterSwitch)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The physics-shape canvas at about 1000 x 600 with a 200-vertex polygon and 50 other shapes: one drag
+// step of an edge (the tool and the repaint of the region it changed, into an offscreen image), and a
+// full repaint at the scale 3.00.
+struct PhysicsCanvasFixture {
+    PhysicsCanvasFixture() : tab(stagewright::projectTab::make(stagewright::UUID(), "Bench")) {
+        using namespace stagewright;
+        settings.selectTab(tab);
+        sheet = std::make_unique<imagePhysicsView>(tab, settings, imagePhysicsView::Mode{},
+                                                   Binding<bool>::state(false), Binding<bool>::state(false));
+        QImage picture(1000, 600, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(QColor(120, 130, 140));
+        sheet->canvas()->setImage(picture, QSizeF(1000, 600));
+        auto& shapes = sheet->state().physicsElements;
+        physicsElement polygon;
+        polygon.type = physicsType::polygon;
+        for (int i = 0; i < 200; ++i)
+            polygon.points.push_back({UUID(), {250 * std::cos(i * 0.0314), 250 * std::sin(i * 0.0314)}});
+        shapes.push_back(polygon);
+        for (int i = 0; i < 50; ++i) {
+            physicsElement shape;
+            shape.type = i % 3 == 0   ? physicsType::rect
+                         : i % 3 == 1 ? physicsType::radius
+                                      : physicsType::edge;
+            shape.size = {40.0 + i, 20.0 + i};
+            shape.center = {-400.0 + 16 * i, -200.0 + 8 * i};
+            shape.radius = 10.0 + i;
+            shape.startPoint = {-450.0 + 18 * i, 250};
+            shape.endPoint = {-420.0 + 18 * i, 200};
+            shapes.push_back(shape);
+        }
+        sortByKind(shapes);
+        sheet->setActiveType(insertType::edge);
+        sheet->toolMouseDown({0, 0});
+    }
+    ~PhysicsCanvasFixture() {
+        sheet.reset();
+        settings.selectTab(nullptr);
+        tab->clearSelection();
+    }
+    stagewright::TemporaryUserDefaults defaults;
+    stagewright::SceneSettings settings;
+    std::shared_ptr<stagewright::projectTab> tab;
+    std::unique_ptr<stagewright::imagePhysicsView> sheet;
+};
+
+static void BM_PhysicsCanvasDragStep(benchmark::State& state) {
+    PhysicsCanvasFixture fixture;
+    auto* canvas = fixture.sheet->canvas();
+    QImage frame(canvas->size(), QImage::Format_ARGB32_Premultiplied);
+    frame.fill(Qt::white);
+    int step = 0;
+    for (auto _ : state) {
+        const auto& shapes = fixture.sheet->state().physicsElements;
+        const auto edge = std::find_if(shapes.begin(), shapes.end(), [&](const auto& s) {
+            return s.id == fixture.sheet->state().activePhysicsId;
+        });
+        const QRect before = canvas->shapeBounds(*edge);
+        const double angle = (step++ % 360) * 0.01745;
+        fixture.sheet->toolMouseDragged(
+            {std::round(280 * std::cos(angle)), std::round(280 * std::sin(angle))});
+        const QRect dirty = before.united(canvas->shapeBounds(*edge));
+        canvas->render(&frame, dirty.topLeft(), QRegion(dirty), QWidget::DrawChildren);
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+}
+BENCHMARK(BM_PhysicsCanvasDragStep)->Unit(benchmark::kMillisecond);
+
+static void BM_PhysicsCanvasRepaintAtScale3(benchmark::State& state) {
+    PhysicsCanvasFixture fixture;
+    fixture.sheet->setScaleValue(QStringLiteral("3.00"));
+    auto* canvas = fixture.sheet->canvas();
+    QImage frame(canvas->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        frame.fill(Qt::white);
+        QPainter painter(&frame);
+        canvas->paint(painter);
+        painter.end();
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+}
+BENCHMARK(BM_PhysicsCanvasRepaintAtScale3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -10,6 +10,7 @@
 #include "Trovalinth_Stagewright/Model/projectTab.h"
 #include "Trovalinth_Stagewright/Scene/sceneEditor.h"
 
+#include <cmath>
 #include <exception>
 
 namespace stagewright {
@@ -366,6 +367,115 @@ PhysicsApplyResult applyPhysics(const PhysicsSheetState& state, projectTab* open
                                          none);
     }
     return {};
+}
+
+// --- drawing with the tools
+
+namespace {
+
+physicsElement* findShape(std::vector<physicsElement>& shapes, const UUID& id) {
+    for (auto& shape : shapes)
+        if (shape.id == id) return &shape;
+    return nullptr;
+}
+
+void addShape(PhysicsSheetState& state, physicsElement shape) {
+    state.activePhysicsId = shape.id;
+    state.physicsElements.push_back(std::move(shape));
+    sortByKind(state.physicsElements);
+}
+
+CGFloat roundedWhole(CGFloat value) {
+    return std::round(value);
+}
+
+} // namespace
+
+std::optional<physicsElement> newShape(insertType tool, CGPoint p) {
+    const physicsType kind = shapeKind(tool);
+    if (kind == physicsType::none) return std::nullopt;
+    physicsElement shape;
+    shape.type = kind;
+    shape.action = {actionType::all};
+    if (kind == physicsType::edge) shape.startPoint = shape.endPoint = p;
+    if (kind == physicsType::polygon) {
+        shape.direction = pathDirection::both;
+        shape.points.push_back({UUID(), p});
+    }
+    return shape;
+}
+
+void setActiveType(PhysicsSheetState& state, insertType tool) {
+    if (tool != insertType::polygon && state.pathCurrentlyOpen) {
+        state.pathCurrentlyOpen = false;
+        state.activePhysicsId = UUID();
+    }
+    state.activeType = tool;
+}
+
+physicsElement* openPolygon(PhysicsSheetState& state) {
+    if (!state.pathCurrentlyOpen) return nullptr;
+    for (auto shape = state.physicsElements.rbegin(); shape != state.physicsElements.rend(); ++shape)
+        if (shape->id == state.activePhysicsId) return &*shape;
+    // Its polygon was removed: the next release starts a new one.
+    state.pathCurrentlyOpen = false;
+    return nullptr;
+}
+
+void toolMouseDown(PhysicsSheetState& state, CGPoint p) {
+    switch (state.activeType) {
+    case insertType::rectangle:
+    case insertType::radius:
+    case insertType::edge:
+        addShape(state, *newShape(state.activeType, p));
+        break;
+    case insertType::polygon:
+    case insertType::none:
+        break;
+    }
+}
+
+void toolMouseUp(PhysicsSheetState& state, CGPoint p) {
+    if (state.activeType != insertType::polygon) {
+        state.activePhysicsId = UUID();
+        return;
+    }
+    if (physicsElement* polygon = openPolygon(state)) {
+        polygon->points.push_back({UUID(), p});
+        return;
+    }
+    state.pathCurrentlyOpen = true;
+    addShape(state, *newShape(insertType::polygon, p));
+}
+
+void toolMouseDragged(PhysicsSheetState& state, CGPoint p) {
+    physicsElement* shape = findShape(state.physicsElements, state.activePhysicsId);
+    if (!shape) return;
+    switch (state.activeType) {
+    case insertType::rectangle:
+        shape->size = {std::abs(shape->startPoint.x - p.x), std::abs(shape->startPoint.y - p.y)};
+        break;
+    case insertType::radius:
+        shape->radius = roundedWhole(std::abs(shape->startPoint.x - p.x));
+        break;
+    case insertType::edge:
+        shape->endPoint = p;
+        break;
+    case insertType::polygon:
+    case insertType::none:
+        break;
+    }
+}
+
+bool closePolygon(PhysicsSheetState& state, size_t index) {
+    if (index >= state.physicsElements.size()) return false;
+    physicsElement* open = openPolygon(state);
+    if (!open || open != &state.physicsElements[index]) return false;
+    const CGPoint first = open->points.empty() ? CGPoint{0, 0} : open->points.front().point;
+    open->points.push_back({UUID(), first});
+    state.pathCurrentlyOpen = false;
+    state.activePhysicsId = UUID();
+    return true;
 }
 
 } // namespace stagewright

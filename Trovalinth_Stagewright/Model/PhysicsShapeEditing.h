@@ -31,6 +31,11 @@ struct PhysicsSheetState {
     CGSize imageSize;
     // The shapes being edited, in list order.
     std::vector<physicsElement> physicsElements;
+    // The drawing tool, the shape being drawn (an id no shape has: none) and whether a polygon is
+    // being drawn.
+    insertType activeType = insertType::edge;
+    UUID activePhysicsId;
+    bool pathCurrentlyOpen = false;
 
     // Kept beside the shape list so that Apply writes back what the list has no field for:
     // the action text of each loaded polygon vertex, by vertex id,
@@ -84,5 +89,27 @@ struct PhysicsApplyResult {
 // whose element name matches, then that list file is written ("CharacterList", "ObstacleList" or
 // "ObjectList" in the workspace's "Assets" folder).
 PhysicsApplyResult applyPhysics(const PhysicsSheetState& state, projectTab* openTab);
+
+// --- drawing with the tools (p in shape coordinates: whole points from the picture's centre, y up)
+
+// The shape a tool creates at p: action [all], direction none (polygons both), zero geometry; an
+// edge starts and ends at p, a polygon has its first vertex at p. Nothing for the selection tool.
+std::optional<physicsElement> newShape(insertType tool, CGPoint p);
+// Changes the tool; leaving the polygon tool ends a polygon being drawn.
+void setActiveType(PhysicsSheetState& state, insertType tool);
+// Press: the rectangle, circle and edge tools add their new shape, re-sort and make it active.
+void toolMouseDown(PhysicsSheetState& state, CGPoint p);
+// Release: the polygon tool starts a polygon (added, re-sorted, active, path open) or appends a vertex
+// to the open one (no re-sort); every other tool leaves no shape active.
+void toolMouseUp(PhysicsSheetState& state, CGPoint p);
+// Drag: the active shape follows the pointer in place (rectangle size, circle radius in whole points,
+// edge end); nothing for the polygon and selection tools or when the active shape is gone.
+void toolMouseDragged(PhysicsSheetState& state, CGPoint p);
+// A tap on the first-vertex handle of the polygon at `index`: when that polygon is the one being
+// drawn, a copy of its first vertex is appended, the path closes and no shape is active. True when it
+// closed.
+bool closePolygon(PhysicsSheetState& state, size_t index);
+// The polygon being drawn, or nullptr; a path whose polygon is gone is closed here.
+physicsElement* openPolygon(PhysicsSheetState& state);
 
 } // namespace stagewright

@@ -1,4 +1,5 @@
 #include "Trovalinth_Stagewright/Views/PhysicsEditor/imagePhysicsView.h"
+#include "Trovalinth_Stagewright/Views/PhysicsEditor/navBarViewType.h"
 
 #include "Trovalinth_Stagewright/App/Alerts.h"
 #include "Trovalinth_Stagewright/Model/Extensions.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -29,8 +31,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
+#include <utility>
 
 namespace stagewright {
 
@@ -132,6 +136,16 @@ void PhysicsTileButton::setLabel(const QString& label) {
     update();
 }
 
+void PhysicsTileButton::setSymbol(const QString& symbol) {
+    symbol_ = symbol;
+    update();
+}
+
+void PhysicsTileButton::setRestingFill(qreal grayOpacity) {
+    restingFill_ = grayOpacity;
+    update();
+}
+
 void PhysicsTileButton::setHovered(bool hovered) {
     if (hovered_ == hovered) return;
     hovered_ = hovered;
@@ -167,7 +181,10 @@ void PhysicsTileButton::paintEvent(QPaintEvent*) {
     QPainterPath mask;
     mask.addRoundedRect(bounds, 10, 10);
     painter.setClipPath(mask);
-    if (hovered_ || isDown()) painter.fillPath(mask, Theme::hoverFill().resolve());
+    if (hovered_ || isDown())
+        painter.fillPath(mask, Theme::hoverFill().resolve());
+    else if (restingFill_ > 0)
+        painter.fillPath(mask, Theme::grayColor(restingFill_));
     const QColor content = Theme::tileContent().resolve();
     const bool labelled = !text().isEmpty();
     const int symbolSize = Theme::pixelSize(TextStyle::largeTitle) + 4;
@@ -188,48 +205,101 @@ void PhysicsTileButton::paintEvent(QPaintEvent*) {
 
 // --- PhysicsCanvas
 
-PhysicsCanvas::PhysicsCanvas(QWidget* parent) : QWidget(parent) {
+PhysicsCanvas::PhysicsCanvas(imagePhysicsView& sheet, QWidget* parent) : QWidget(parent), sheet_(sheet) {
     setMouseTracking(true);
     setFixedSize(0, 0);
 }
 
-void PhysicsCanvas::setImage(const QImage& image, QSize pointSize) {
-    image_ = image;
+void PhysicsCanvas::setImage(const QImage& image, QSizeF pointSize) {
+    image_ = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    pictureKey_ = {};
     pointSize_ = pointSize;
-    setFixedSize(pointSize);
+    updateGeometryForScale();
+}
+
+void PhysicsCanvas::updateGeometryForScale() {
+    const double s = toFloat(sheet_.scaleValue.toStdString(), 2);
+    setFixedSize(int(std::lround(pointSize_.width() * s)), int(std::lround(pointSize_.height() * s)));
     update();
 }
 
-void PhysicsCanvas::enterEvent(QEnterEvent* event) {
-    if (!hovered_) {
-        hovered_ = true;
-        emit hoveredChanged(true);
-    }
-    QWidget::enterEvent(event);
+CGPoint PhysicsCanvas::canvasPoint(QPointF position) const {
+    const auto whole = [](double v) { return trovalinth::rounded(v, 0); };
+    return {whole(position.x()) - whole(width()) * 0.5, whole(height()) * 0.5 - whole(position.y())};
 }
 
-void PhysicsCanvas::leaveEvent(QEvent* event) {
-    if (hovered_) {
-        hovered_ = false;
-        emit hoveredChanged(false);
-    }
-    QWidget::leaveEvent(event);
+QPointF PhysicsCanvas::displayPoint(CGPoint point) const {
+    const double s = toFloat(sheet_.scaleValue.toStdString(), 2);
+    const double fx = sheet_.flipImageHorizontalValue ? -1 : 1;
+    const double fy = sheet_.flipImageVerticalValue ? -1 : 1;
+    return {width() / 2.0 + s * fx * point.x, height() / 2.0 - s * fy * point.y};
 }
 
-void PhysicsCanvas::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
+QRect PhysicsCanvas::shapeBounds(const physicsElement& shape) const {
+    std::vector<CGPoint> corners;
+    switch (shape.type) {
+    case physicsType::edge:
+        corners = {shape.startPoint, shape.endPoint};
+        break;
+    case physicsType::rect:
+        corners = {{shape.center.x - shape.size.width / 2, shape.center.y - shape.size.height / 2},
+                   {shape.center.x + shape.size.width / 2, shape.center.y + shape.size.height / 2}};
+        break;
+    case physicsType::radius:
+        corners = {{shape.center.x - shape.radius, shape.center.y - shape.radius},
+                   {shape.center.x + shape.radius, shape.center.y + shape.radius}};
+        break;
+    case physicsType::polygon:
+        for (const auto& vertex : shape.points)
+            corners.push_back(vertex.point);
+        break;
+    case physicsType::none:
+        break;
+    }
+    QRectF bounds;
+    for (const auto& corner : corners) {
+        const QPointF at = displayPoint(corner);
+        bounds = bounds.isNull() ? QRectF(at, QSizeF(0, 0)) : bounds.united(QRectF(at, QSizeF(0, 0)));
+    }
+    // The outline's width and the first-vertex handle, scaled.
+    const double margin = 8 * std::max(1.0, toFloat(sheet_.scaleValue.toStdString(), 2));
+    return bounds.normalized().adjusted(-margin, -margin, margin, margin).toAlignedRect();
+}
+
+void PhysicsCanvas::paint(QPainter& painter) const {
+    const double s = toFloat(sheet_.scaleValue.toStdString(), 2);
+    const double a = toFloat(sheet_.alphaValue.toStdString(), 2);
+    // The picture as displayed (scaled, mirrored, faded) is kept until one of those changes.
+    const PictureKey key{s, a, sheet_.flipImageHorizontalValue, sheet_.flipImageVerticalValue, size()};
+    if (!image_.isNull() && !(key == pictureKey_)) {
+        displayedPicture_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+        displayedPicture_.fill(Qt::transparent);
+        QPainter picture(&displayedPicture_);
+        picture.translate(width() / 2.0, height() / 2.0);
+        picture.scale(s * (key.flipH ? -1 : 1), s * (key.flipV ? -1 : 1));
+        // The picture only fades; the shapes never do.
+        picture.setOpacity(a);
+        picture.drawImage(QRectF(-pointSize_.width() / 2, -pointSize_.height() / 2, pointSize_.width(),
+                                 pointSize_.height()),
+                          image_);
+        picture.end();
+        pictureKey_ = key;
+    }
+    if (!image_.isNull()) painter.drawImage(QPointF(0, 0), displayedPicture_);
+    // The shapes in shape coordinates about the centre, y up, scaled and mirrored.
+    painter.translate(width() / 2.0, height() / 2.0);
+    painter.scale(s * (sheet_.flipImageHorizontalValue ? -1 : 1),
+                  s * (sheet_.flipImageVerticalValue ? -1 : 1));
     painter.setRenderHint(QPainter::Antialiasing);
-    if (!image_.isNull()) painter.drawImage(QRectF(QPointF(0, 0), QSizeF(pointSize_)), image_);
-    if (!shapes_) return;
-    // Shape points are measured from the picture's centre, y up.
-    const QPointF centre(width() / 2.0, height() / 2.0);
-    auto at = [&](CGPoint p) { return QPointF(centre.x() + p.x, centre.y() - p.y); };
+    const auto at = [](CGPoint p) { return QPointF(p.x, -p.y); };
     const QColor red(255, 59, 48);
-    for (const auto& shape : *shapes_) {
-        const bool selected = selectedRow_ && shape.id == *selectedRow_;
+    for (const auto& shape : sheet_.state().physicsElements) {
+        const bool selected = shape.id == sheet_.selectedRow;
+        if (sheet_.displayOnylSelectedPhysics && !selected) continue;
         QColor colour = red;
         if (!selected) colour.setAlphaF(0.4);
         QPen pen(colour, 2, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+        pen.setMiterLimit(10);
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
         switch (shape.type) {
@@ -243,22 +313,93 @@ void PhysicsCanvas::paintEvent(QPaintEvent*) {
             break;
         }
         case physicsType::radius:
+            // Around the stored centre, where the engine places the circle.
             painter.drawEllipse(at(shape.center), shape.radius, shape.radius);
             break;
         case physicsType::polygon: {
             if (shape.points.empty()) break;
-            QPainterPath path(at(shape.points.front().point));
+            const QPointF first = at(shape.points.front().point);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(colour);
+            painter.drawEllipse(first, 5, 5);
+            painter.setPen(pen);
+            painter.setBrush(Qt::NoBrush);
+            QPainterPath path(first);
             for (const auto& vertex : shape.points)
                 path.lineTo(at(vertex.point));
             painter.drawPath(path);
-            const QPointF first = at(shape.points.front().point);
-            painter.fillRect(QRectF(first.x() - 5, first.y() - 5, 10, 10), colour);
             break;
         }
         case physicsType::none:
             break;
         }
     }
+}
+
+void PhysicsCanvas::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paint(painter);
+}
+
+void PhysicsCanvas::enterEvent(QEnterEvent* event) {
+    hovered_ = true;
+    QPointer<PhysicsCanvas> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self) self->sheet_.imageViewHovered = self->hovered_;
+    });
+    QWidget::enterEvent(event);
+}
+
+void PhysicsCanvas::leaveEvent(QEvent* event) {
+    hovered_ = false;
+    QPointer<PhysicsCanvas> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self) self->sheet_.imageViewHovered = self->hovered_;
+    });
+    QWidget::leaveEvent(event);
+}
+
+std::optional<size_t> PhysicsCanvas::handleAt(QPointF position) const {
+    const auto& shapes = sheet_.state().physicsElements;
+    const double s = toFloat(sheet_.scaleValue.toStdString(), 2);
+    for (size_t i = shapes.size(); i-- > 0;) {
+        const auto& shape = shapes[i];
+        if (shape.type != physicsType::polygon || shape.points.empty()) continue;
+        if (sheet_.displayOnylSelectedPhysics && shape.id != sheet_.selectedRow) continue;
+        const QPointF centre = displayPoint(shape.points.front().point);
+        if (QLineF(centre, position).length() <= 5 * s) return i;
+    }
+    return std::nullopt;
+}
+
+void PhysicsCanvas::mousePressEvent(QMouseEvent* event) {
+    QWidget::mousePressEvent(event);
+    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) return;
+    pressed_ = true;
+    pressedHandle_.reset();
+    if (const auto handle = handleAt(event->position()))
+        pressedHandle_ = sheet_.state().physicsElements[*handle].id;
+    sheet_.toolMouseDown(canvasPoint(event->position()));
+}
+
+void PhysicsCanvas::mouseMoveEvent(QMouseEvent* event) {
+    QWidget::mouseMoveEvent(event);
+    // Only while the left button is held over the picture.
+    if (!pressed_ || !(event->buttons() & Qt::LeftButton) || !rect().contains(event->position().toPoint()))
+        return;
+    sheet_.toolMouseDragged(canvasPoint(event->position()));
+}
+
+void PhysicsCanvas::mouseReleaseEvent(QMouseEvent* event) {
+    QWidget::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton || !pressed_) return;
+    pressed_ = false;
+    const std::optional<UUID> pressedHandle = std::exchange(pressedHandle_, std::nullopt);
+    if (!rect().contains(event->position().toPoint())) return;
+    sheet_.toolMouseUp(canvasPoint(event->position()));
+    // A tap on a first-vertex handle closes that polygon when it is the one being drawn.
+    const std::optional<size_t> handle = handleAt(event->position());
+    if (handle && sheet_.state().physicsElements[*handle].id == pressedHandle) sheet_.closePolygon(*handle);
 }
 
 // --- imagePhysicsView
@@ -309,24 +450,8 @@ void imagePhysicsView::buildLayout() {
     root->addLayout(header);
     root->addWidget(paddedDivider(dividers_, 0, 0, 0, 0));
 
-    // Toolbar: Apply (Save) and Cancel.
-    auto* toolbar = new QHBoxLayout;
-    toolbar->setContentsMargins(10, 10, 10, 10);
-    toolbar->setSpacing(8);
-    toolbar->addStretch(1);
-    applyButton_ = new PhysicsTileButton(
-        QStringLiteral("square.and.arrow.down"),
-        mode_.editBaseElement ? QStringLiteral("Save") : QStringLiteral("Apply"), QSize(70, 60), this);
-    applyButton_->setToolTip(QStringLiteral("Apply the changes and close the window."));
-    connect(applyButton_, &QAbstractButton::clicked, this, &imagePhysicsView::apply);
-    cancelButton_ =
-        new PhysicsTileButton(QStringLiteral("xmark.square"), QStringLiteral("Cancel"), QSize(70, 60), this);
-    cancelButton_->setToolTip(QStringLiteral("Cancel the changes and close the window."));
-    connect(cancelButton_, &QAbstractButton::clicked, this, &imagePhysicsView::cancel);
-    toolbar->addWidget(applyButton_);
-    toolbar->addWidget(cancelButton_);
-    toolbar->addStretch(1);
-    root->addLayout(toolbar);
+    toolbar_ = new navBarViewType(*this, this);
+    root->addWidget(toolbar_);
     root->addWidget(paddedDivider(dividers_, 5, 20, 10, 20));
 
     // Content: the canvas area (scrolling both ways) beside the side panel.
@@ -338,8 +463,7 @@ void imagePhysicsView::buildLayout() {
     canvasArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     canvasArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     canvasArea_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    canvas_ = new PhysicsCanvas;
-    canvas_->setShapes(&state_.physicsElements, &selectedRow);
+    canvas_ = new PhysicsCanvas(*this);
     canvasArea_->setWidget(canvas_);
     content->addWidget(canvasArea_, 1);
 
@@ -356,8 +480,7 @@ void imagePhysicsView::buildLayout() {
     shapeList_->setFrameShape(QFrame::NoFrame);
     connect(shapeList_, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row < 0 || row >= int(state_.physicsElements.size())) return;
-        selectedRow = state_.physicsElements[size_t(row)].id;
-        canvas_->update();
+        setSelectedRow(state_.physicsElements[size_t(row)].id);
     });
     side->addWidget(shapeList_, 1);
     content->addWidget(sidePanel_);
@@ -394,6 +517,83 @@ void imagePhysicsView::setInspectorPresented(bool presented) {
     sidePanel_->setVisible(presented);
 }
 
+QMessageBox* imagePhysicsView::failureAlert() const {
+    return failureAlert_.data();
+}
+
+PhysicsTileButton* imagePhysicsView::applyButton() const {
+    return toolbar_->applyButton();
+}
+
+PhysicsTileButton* imagePhysicsView::cancelButton() const {
+    return toolbar_->cancelButton();
+}
+
+void imagePhysicsView::setActiveType(insertType tool) {
+    stagewright::setActiveType(state_, tool);
+    toolbar_->refresh();
+}
+
+void imagePhysicsView::setAlphaValue(const QString& value) {
+    alphaValue = value;
+    canvas_->update();
+}
+
+void imagePhysicsView::setScaleValue(const QString& value) {
+    scaleValue = value;
+    canvas_->updateGeometryForScale();
+}
+
+void imagePhysicsView::setFlipHorizontal(bool flipped) {
+    flipImageHorizontalValue = flipped;
+    canvas_->update();
+}
+
+void imagePhysicsView::setFlipVertical(bool flipped) {
+    flipImageVerticalValue = flipped;
+    canvas_->update();
+}
+
+void imagePhysicsView::setDisplayOnlySelected(bool only) {
+    displayOnylSelectedPhysics = only;
+    canvas_->update();
+}
+
+void imagePhysicsView::setSelectedRow(const UUID& id) {
+    selectedRow = id;
+    canvas_->update();
+}
+
+void imagePhysicsView::toolMouseDown(CGPoint p) {
+    const size_t before = state_.physicsElements.size();
+    stagewright::toolMouseDown(state_, p);
+    if (state_.physicsElements.size() != before) shapesChanged(canvas_->rect());
+}
+
+void imagePhysicsView::toolMouseDragged(CGPoint p) {
+    const auto active = std::find_if(state_.physicsElements.begin(), state_.physicsElements.end(),
+                                     [&](const physicsElement& s) { return s.id == state_.activePhysicsId; });
+    if (active == state_.physicsElements.end()) return;
+    const QRect before = canvas_->shapeBounds(*active);
+    stagewright::toolMouseDragged(state_, p);
+    // Only the region the shape left and the one it now covers are painted again.
+    canvas_->update(before.united(canvas_->shapeBounds(*active)));
+}
+
+void imagePhysicsView::toolMouseUp(CGPoint p) {
+    stagewright::toolMouseUp(state_, p);
+    shapesChanged(canvas_->rect());
+}
+
+void imagePhysicsView::closePolygon(size_t index) {
+    if (stagewright::closePolygon(state_, index)) shapesChanged(canvas_->rect());
+}
+
+void imagePhysicsView::shapesChanged(const QRect& dirty) {
+    refreshShapeList();
+    canvas_->update(dirty);
+}
+
 void imagePhysicsView::loadPhysics() {
     if (loaded_) return;
     loaded_ = true;
@@ -410,8 +610,8 @@ void imagePhysicsView::refreshShapeList() {
                                 shapeTitle(shape.type) + QStringLiteral("   ") + shapeSummary(shape));
         item->setSizeHint(QSize(0, 30));
         shapeList_->addItem(item);
+        if (shape.id == selectedRow) shapeList_->setCurrentItem(item);
     }
-    canvas_->update();
 }
 
 void imagePhysicsView::reloadCanvasImage() {
@@ -426,11 +626,10 @@ void imagePhysicsView::reloadCanvasImage() {
         platform::printLine(std::string("loadNSImagePreview: ") + error.what());
     }
     if (!picture || picture->representation().isNull()) {
-        canvas_->setImage(QImage(), QSize(0, 0));
+        canvas_->setImage(QImage(), QSizeF(0, 0));
         return;
     }
-    const QSize points(int(std::lround(picture->size().width)), int(std::lround(picture->size().height)));
-    canvas_->setImage(picture->representation(), points);
+    canvas_->setImage(picture->representation(), QSizeF(picture->size().width, picture->size().height));
 }
 
 void imagePhysicsView::apply() {

@@ -16,6 +16,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QListWidget;
@@ -26,6 +27,8 @@ class QVBoxLayout;
 namespace stagewright {
 
 class SceneSettings;
+class imagePhysicsView;
+class navBarViewType;
 class projectTab;
 
 // A square-ish button face of the sheet: a symbol in the large-title size over a caption, white in the
@@ -35,6 +38,10 @@ class PhysicsTileButton : public QAbstractButton {
 public:
     PhysicsTileButton(const QString& symbol, const QString& label, QSize size, QWidget* parent = nullptr);
     void setLabel(const QString& label);
+    void setSymbol(const QString& symbol);
+    const QString& symbol() const { return symbol_; }
+    // The fill while not hovered (gray at this opacity; none by default).
+    void setRestingFill(qreal grayOpacity);
     bool isHovered() const { return hovered_; }
     QSize sizeHint() const override { return size_; }
 
@@ -48,40 +55,66 @@ private:
 
     QString symbol_;
     QSize size_;
+    qreal restingFill_ = 0;
     bool hovered_ = false;
     bool cursorPushed_ = false;
 };
 
-// The picture with the shapes over it, at the picture's size. Pointer input is taken here only, while
-// the pointer is over the picture.
+// The picture with the shapes over it, w x s by h x s points, scaled about its centre and mirrored by
+// the flips. It takes the pointer itself: a left press, drag or release over the picture reaches the
+// sheet's tools in shape coordinates; everything goes away with the sheet.
 class PhysicsCanvas : public QWidget {
     Q_OBJECT
 public:
-    explicit PhysicsCanvas(QWidget* parent = nullptr);
-    void setImage(const QImage& image, QSize pointSize);
+    explicit PhysicsCanvas(imagePhysicsView& sheet, QWidget* parent = nullptr);
+    // The picture, and its size in points (w, h).
+    void setImage(const QImage& image, QSizeF pointSize);
     const QImage& image() const { return image_; }
-    void setShapes(const std::vector<physicsElement>* shapes, const UUID* selectedRow) {
-        shapes_ = shapes;
-        selectedRow_ = selectedRow;
-        update();
-    }
+    QSizeF pointSize() const { return pointSize_; }
+    // Sizes the canvas for the sheet's scale.
+    void updateGeometryForScale();
     bool imageViewHovered() const { return hovered_; }
-    QSize sizeHint() const override { return pointSize_; }
+    QSize sizeHint() const override { return size(); }
 
-signals:
-    void hoveredChanged(bool hovered);
+    // The pointer position in shape coordinates: whole window points from the canvas centre, y up.
+    CGPoint canvasPoint(QPointF position) const;
+    // Where a shape point shows on the canvas (scale and flips applied).
+    QPointF displayPoint(CGPoint point) const;
+    // The canvas area a shape covers (with its outline and handle), for repainting only that.
+    QRect shapeBounds(const physicsElement& shape) const;
+    // Paints the picture and the shapes.
+    void paint(QPainter& painter) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // The position in the list of the visible polygon whose first-vertex handle is under the point.
+    std::optional<size_t> handleAt(QPointF position) const;
+
+    // What the displayed picture was made for.
+    struct PictureKey {
+        double scale = -1;
+        double alpha = -1;
+        bool flipH = false;
+        bool flipV = false;
+        QSize size;
+        friend bool operator==(const PictureKey&, const PictureKey&) = default;
+    };
+
+    imagePhysicsView& sheet_;
     QImage image_;
-    QSize pointSize_{0, 0};
-    const std::vector<physicsElement>* shapes_ = nullptr;
-    const UUID* selectedRow_ = nullptr;
+    QSizeF pointSize_{0, 0};
+    mutable QImage displayedPicture_;
+    mutable PictureKey pictureKey_;
     bool hovered_ = false;
+    bool pressed_ = false;
+    std::optional<UUID> pressedHandle_; // the polygon whose handle the press hit
 };
 
 class imagePhysicsView : public QDialog {
@@ -112,9 +145,6 @@ public:
     // The view-local state the toolbar, canvas and side panel share.
     bool isInspectorPresented() const { return isInspectorPresented_; }
     void setInspectorPresented(bool presented);
-    insertType activeType = insertType::edge;
-    UUID activePhysicsId;
-    bool pathCurrentlyOpen = false;
     QString alphaValue = QStringLiteral("1.0");
     QString scaleValue = QStringLiteral("1.00");
     bool allowScaledEdit = false;
@@ -122,6 +152,23 @@ public:
     bool flipImageVerticalValue = false;
     bool displayOnylSelectedPhysics = false;
     UUID selectedRow;
+
+    // The toolbar's settings; each repaints the canvas.
+    void setActiveType(insertType tool);
+    void setAlphaValue(const QString& value);
+    void setScaleValue(const QString& value);
+    void setFlipHorizontal(bool flipped);
+    void setFlipVertical(bool flipped);
+    void setDisplayOnlySelected(bool only);
+    void setSelectedRow(const UUID& id);
+    bool imageViewHovered = false;
+
+    // The tools, with a point in shape coordinates (the canvas calls them while the pointer is over
+    // the picture).
+    void toolMouseDown(CGPoint p);
+    void toolMouseDragged(CGPoint p);
+    void toolMouseUp(CGPoint p);
+    void closePolygon(size_t index);
 
     // Loads the picture list, the size and the shapes (once, when the sheet opens).
     void loadPhysics();
@@ -136,13 +183,14 @@ public:
     // Parts, for the tests and the screenshots.
     PhysicsCanvas* canvas() const { return canvas_; }
     PhysicsTileButton* sidePanelButton() const { return sidePanelButton_; }
-    PhysicsTileButton* applyButton() const { return applyButton_; }
-    PhysicsTileButton* cancelButton() const { return cancelButton_; }
+    navBarViewType* toolbar() const { return toolbar_; }
+    PhysicsTileButton* applyButton() const;
+    PhysicsTileButton* cancelButton() const;
     QWidget* sidePanel() const { return sidePanel_; }
     QScrollArea* canvasArea() const { return canvasArea_; }
     QListWidget* shapeList() const { return shapeList_; }
     // The alert shown after a failed Save, while it is open.
-    QMessageBox* failureAlert() const { return failureAlert_; }
+    QMessageBox* failureAlert() const;
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -151,6 +199,8 @@ private:
     void buildLayout();
     void applyAppearance();
     void refreshShapeList();
+    // After the tools changed the shapes: the list, and the canvas where `dirty` says.
+    void shapesChanged(const QRect& dirty);
     void close(bool stored);
 
     std::shared_ptr<projectTab> selectedTab_;
@@ -164,8 +214,7 @@ private:
 
     QLabel* title_ = nullptr;
     PhysicsTileButton* sidePanelButton_ = nullptr;
-    PhysicsTileButton* applyButton_ = nullptr;
-    PhysicsTileButton* cancelButton_ = nullptr;
+    navBarViewType* toolbar_ = nullptr;
     QList<QWidget*> dividers_;
     QScrollArea* canvasArea_ = nullptr;
     PhysicsCanvas* canvas_ = nullptr;

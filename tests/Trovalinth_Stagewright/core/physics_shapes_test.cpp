@@ -533,3 +533,111 @@ TEST(PhysicsDegenerateShapes, BodiesBuildWithoutTheDegenerateShapes) {
 
 } // namespace
 } // namespace stagewright
+
+// --- drawing with the tools
+
+namespace stagewright {
+namespace {
+
+struct ToolCase {
+    insertType tool;
+    CGPoint press, drag;
+    physicsType kind;
+    CGPoint start, end;
+    CGSize size;
+    CGFloat radius;
+};
+
+TEST(PhysicsTools, PressDragReleaseGiveTheToolsShapes) {
+    const std::vector<ToolCase> cases = {
+        {insertType::rectangle, {50, 50}, {30, -20}, physicsType::rect, {0, 0}, {0, 0}, {30, 20}, 0},
+        {insertType::radius, {0, 0}, {12.6, 40}, physicsType::radius, {0, 0}, {0, 0}, {0, 0}, 13},
+        {insertType::edge, {5, 7}, {40, -3}, physicsType::edge, {5, 7}, {40, -3}, {0, 0}, 0},
+    };
+    for (const auto& c : cases) {
+        PhysicsSheetState state;
+        setActiveType(state, c.tool);
+        toolMouseDown(state, c.press);
+        ASSERT_EQ(state.physicsElements.size(), 1u) << toString(c.tool);
+        const physicsElement& shape = state.physicsElements[0];
+        EXPECT_EQ(state.activePhysicsId, shape.id);
+        EXPECT_EQ(shape.action, std::vector{actionType::all});
+        EXPECT_EQ(shape.direction, pathDirection::none);
+        toolMouseDragged(state, c.drag);
+        toolMouseUp(state, c.drag);
+        EXPECT_NE(state.activePhysicsId, shape.id) << "no shape active after the release";
+        EXPECT_EQ(shape.type, c.kind);
+        EXPECT_EQ(shape.startPoint, c.start) << toString(c.tool);
+        EXPECT_EQ(shape.endPoint, c.end) << toString(c.tool);
+        EXPECT_EQ(shape.size, c.size) << toString(c.tool);
+        EXPECT_EQ(shape.radius, c.radius) << toString(c.tool);
+    }
+
+    // A new shape goes after its own kind, before later kinds; the polygon and selection tools neither
+    // create on a press nor change anything on a drag.
+    PhysicsSheetState state;
+    state.physicsElements = {shapeOf(physicsType::edge), shapeOf(physicsType::polygon)};
+    toolMouseDown(state, {10, -4});
+    ASSERT_EQ(kinds(state.physicsElements),
+              (std::vector{physicsType::edge, physicsType::edge, physicsType::polygon}));
+    EXPECT_EQ(state.physicsElements[1].id, state.activePhysicsId);
+    EXPECT_EQ(state.physicsElements[1].startPoint, (CGPoint{10, -4}));
+    const auto before = state.physicsElements;
+    for (auto tool : {insertType::polygon, insertType::none}) {
+        state.activeType = tool;
+        toolMouseDown(state, {1, 1});
+        toolMouseDragged(state, {9, 9});
+    }
+    EXPECT_EQ(state.physicsElements, before);
+}
+
+TEST(PhysicsTools, PolygonsOpenAndCloseOnlyOnTheirOwnHandle) {
+    PhysicsSheetState state;
+    state.physicsElements = {shapeOf(physicsType::rect)};
+    setActiveType(state, insertType::polygon);
+    toolMouseUp(state, {0, 0});
+    EXPECT_TRUE(state.pathCurrentlyOpen);
+    ASSERT_EQ(kinds(state.physicsElements), (std::vector{physicsType::polygon, physicsType::rect}));
+    const UUID drawn = state.physicsElements[0].id;
+    toolMouseUp(state, {10, 0});
+    toolMouseUp(state, {10, 10});
+    const physicsElement& polygon = state.physicsElements[0];
+    EXPECT_EQ(polygon.direction, pathDirection::both);
+    ASSERT_EQ(polygon.points.size(), 3u);
+    EXPECT_EQ(polygon.points[2].point, (CGPoint{10, 10}));
+    EXPECT_EQ(state.activePhysicsId, drawn);
+
+    // Another polygon's handle does nothing; its own closes it with a copy of the first vertex.
+    state.physicsElements.push_back(shapeOf(physicsType::polygon));
+    state.physicsElements.back().points = {{UUID(), {50, 50}}};
+    EXPECT_FALSE(closePolygon(state, 2));
+    EXPECT_EQ(state.physicsElements[2].points.size(), 1u);
+    EXPECT_TRUE(state.pathCurrentlyOpen);
+    EXPECT_TRUE(closePolygon(state, 0));
+    EXPECT_FALSE(state.pathCurrentlyOpen);
+    ASSERT_EQ(state.physicsElements[0].points.size(), 4u);
+    EXPECT_EQ(state.physicsElements[0].points[3].point, (CGPoint{0, 0}));
+    EXPECT_NE(state.physicsElements[0].points[3].id, state.physicsElements[0].points[0].id);
+    EXPECT_NE(state.activePhysicsId, drawn);
+
+    // A path whose polygon was deleted ends: the next release starts a new polygon.
+    toolMouseUp(state, {1, 1});
+    ASSERT_TRUE(state.pathCurrentlyOpen);
+    std::erase_if(state.physicsElements, [&](const auto& s) { return s.id == state.activePhysicsId; });
+    toolMouseUp(state, {2, 2});
+    EXPECT_TRUE(state.pathCurrentlyOpen);
+    const auto polygons = std::count_if(state.physicsElements.begin(), state.physicsElements.end(),
+                                        [](const auto& s) { return s.type == physicsType::polygon; });
+    EXPECT_EQ(polygons, 3); // the closed one, the other one and the new one
+
+    // Leaving the polygon tool ends the path; a release with another tool leaves nothing active.
+    setActiveType(state, insertType::edge);
+    EXPECT_FALSE(state.pathCurrentlyOpen);
+    toolMouseUp(state, {0, 0});
+    EXPECT_EQ(std::count_if(state.physicsElements.begin(), state.physicsElements.end(),
+                            [&](const auto& s) { return s.id == state.activePhysicsId; }),
+              0);
+}
+
+} // namespace
+} // namespace stagewright

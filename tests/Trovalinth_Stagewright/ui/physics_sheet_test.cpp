@@ -7,6 +7,7 @@
 #include "Trovalinth_Stagewright/Model/projectTab.h"
 #include "Trovalinth_Stagewright/Views/PhysicsEditor/imagePhysicsView.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QListWidget>
 #include <QMessageBox>
@@ -14,6 +15,8 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
+
+#include "Trovalinth_Stagewright/Views/PhysicsEditor/navBarViewType.h"
 
 namespace stagewright::test {
 namespace {
@@ -142,7 +145,7 @@ TEST_F(PhysicsSheetTest, InspectorPresenterOpensTheElementSheet) {
               std::vector<std::string>{workspace + "Assets/Images/Obstacles/stone.png"});
     EXPECT_EQ(sheet->state().physicsElements.size(), 4u);
     EXPECT_EQ(sheet->shapeList()->count(), 4);
-    EXPECT_EQ(sheet->activeType, insertType::edge);
+    EXPECT_EQ(sheet->state().activeType, insertType::edge);
     EXPECT_EQ(sheet->alphaValue, "1.0");
     EXPECT_EQ(sheet->scaleValue, "1.00");
 
@@ -259,6 +262,170 @@ TEST_F(PhysicsSheetTest, CycleEndSheetShowsTheCycleEndPicture) {
     click(sheet->applyButton());
     EXPECT_FALSE(presented.get());
     settings.selectTab(nullptr);
+}
+
+// --- the canvas, its tools and the toolbar
+
+// Where a shape point is on the canvas at scale 1.
+QPoint canvasPosition(imagePhysicsView* sheet, CGPoint p) {
+    return QPoint(int(std::lround(sheet->canvas()->width() / 2.0 + p.x)),
+                  int(std::lround(sheet->canvas()->height() / 2.0 - p.y)));
+}
+
+void drag(imagePhysicsView* sheet, CGPoint from, CGPoint to) {
+    PhysicsCanvas* canvas = sheet->canvas();
+    QTest::mousePress(canvas, Qt::LeftButton, {}, canvasPosition(sheet, from));
+    QMouseEvent move(QEvent::MouseMove, QPointF(canvasPosition(sheet, to)),
+                     canvas->mapToGlobal(QPointF(canvasPosition(sheet, to))), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(canvas, &move);
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, canvasPosition(sheet, to));
+    flush();
+}
+
+void tap(imagePhysicsView* sheet, CGPoint at) {
+    QTest::mouseClick(sheet->canvas(), Qt::LeftButton, {}, canvasPosition(sheet, at));
+    flush();
+}
+
+void choose(QComboBox* menu, const QString& shown) {
+    const int index = menu->findText(shown);
+    ASSERT_GE(index, 0) << shown.toStdString();
+    menu->setCurrentIndex(index);
+    emit menu->activated(index);
+    flush();
+}
+
+class PhysicsCanvasTest : public PhysicsSheetTest {
+protected:
+    imagePhysicsView* openSheet() {
+        settings.selectTab(tab);
+        selectedObjectModel object = tab->selectedObject();
+        object.physics = PhysicsProperty();
+        tab->setSelectedObject(object);
+        imagePhysicsView* sheet = presentImagePhysicsForElement(settings, presented, host());
+        flush();
+        return sheet;
+    }
+    void TearDown() override {
+        settings.selectTab(nullptr);
+        PhysicsSheetTest::TearDown();
+    }
+    SceneSettings settings;
+};
+
+TEST_F(PhysicsCanvasTest, EachToolDrawsItsShapeWithTheMouse) {
+    imagePhysicsView* sheet = openSheet();
+    ASSERT_TRUE(sheet);
+    ASSERT_EQ(sheet->canvas()->size(), QSize(300, 260));
+    EXPECT_EQ(sheet->canvas()->canvasPoint(QPointF(150, 130)), (CGPoint{0, 0}));
+    EXPECT_EQ(sheet->canvas()->canvasPoint(QPointF(180.4, 150.6)), (CGPoint{30, -21}));
+
+    struct Case {
+        insertType tool;
+        CGPoint from, to;
+        physicsType kind;
+    };
+    const std::vector<Case> cases = {{insertType::edge, {5, 7}, {40, -3}, physicsType::edge},
+                                     {insertType::rectangle, {60, 60}, {30, -20}, physicsType::rect},
+                                     {insertType::radius, {0, 0}, {-45, 10}, physicsType::radius}};
+    for (const auto& c : cases) {
+        sheet->setActiveType(c.tool);
+        drag(sheet, c.from, c.to);
+    }
+    const auto& shapes = sheet->state().physicsElements;
+    ASSERT_EQ(shapes.size(), 3u);
+    EXPECT_EQ(shapes[0].type, physicsType::edge);
+    EXPECT_EQ(shapes[0].startPoint, (CGPoint{5, 7}));
+    EXPECT_EQ(shapes[0].endPoint, (CGPoint{40, -3}));
+    EXPECT_EQ(shapes[1].type, physicsType::radius);
+    EXPECT_EQ(shapes[1].radius, 45);
+    EXPECT_EQ(shapes[2].size, (CGSize{30, 20}));
+    EXPECT_EQ(sheet->shapeList()->count(), 3);
+    EXPECT_FALSE(std::any_of(shapes.begin(), shapes.end(),
+                             [&](const auto& s) { return s.id == sheet->state().activePhysicsId; }));
+
+    // A polygon by clicks, closed by a tap on its first vertex; another polygon's handle does nothing.
+    sheet->setActiveType(insertType::polygon);
+    for (CGPoint p : {CGPoint{-100, 60}, CGPoint{-40, 80}, CGPoint{-60, 20}})
+        tap(sheet, p);
+    EXPECT_TRUE(sheet->state().pathCurrentlyOpen);
+    tap(sheet, {-100, 60});
+    EXPECT_FALSE(sheet->state().pathCurrentlyOpen);
+    const auto firstPolygon = [&] {
+        return *std::find_if(shapes.begin(), shapes.end(),
+                             [](const auto& s) { return s.type == physicsType::polygon; });
+    };
+    ASSERT_EQ(firstPolygon().points.size(), 5u);
+    EXPECT_EQ(firstPolygon().points.back().point, (CGPoint{-100, 60}));
+
+    tap(sheet, {80, 80});   // a second polygon starts here
+    tap(sheet, {-100, 60}); // a vertex on the first one's handle: a vertex, not a close of the first
+    EXPECT_TRUE(sheet->state().pathCurrentlyOpen);
+    EXPECT_EQ(firstPolygon().points.size(), 5u);
+
+    sheet->shapeList()->setCurrentRow(0);
+    flush();
+    for (bool dark : {false, true}) {
+        settings.setIsDark(dark);
+        Theme::setDark(dark);
+        flush();
+        EXPECT_TRUE(saveScreenshot(sheet, QStringLiteral("physics-canvas-") + (dark ? "dark" : "light")));
+    }
+    settings.setIsDark(false);
+    Theme::setDark(false);
+
+    // Flips change the display only: a mirrored edge keeps its numbers, and the picture shows mirrored.
+    choose(sheet->toolbar()->flipHorizontalMenu(), "Yes");
+    EXPECT_TRUE(sheet->flipImageHorizontalValue);
+    EXPECT_EQ(shapes[0].endPoint, (CGPoint{40, -3}));
+    EXPECT_EQ(sheet->canvas()->displayPoint({40, -3}), QPointF(110, 133));
+    EXPECT_TRUE(saveScreenshot(sheet->canvas(), "physics-canvas-flipped"));
+    choose(sheet->toolbar()->flipHorizontalMenu(), "No");
+
+    // Display only selected: the other shapes are not drawn.
+    const QImage all = sheet->canvas()->grab().toImage();
+    choose(sheet->toolbar()->displayOnlySelectedMenu(), "Yes");
+    const QImage only = sheet->canvas()->grab().toImage();
+    const QPoint onCircle = canvasPosition(sheet, {-45, 0});
+    EXPECT_NE(all.pixelColor(onCircle), only.pixelColor(onCircle));
+}
+
+TEST_F(PhysicsCanvasTest, ScaleDecidesWhetherTheToolMenuOpens) {
+    imagePhysicsView* sheet = openSheet();
+    ASSERT_TRUE(sheet);
+    navBarViewType* bar = sheet->toolbar();
+    bar->show();
+    EXPECT_EQ(bar->insertButton()->text(), "Edge");
+    sheet->setActiveType(insertType::rectangle);
+    EXPECT_EQ(bar->insertButton()->text(), "Rectangle");
+
+    choose(bar->scaleMenu(), "200%");
+    EXPECT_EQ(sheet->scaleValue, "2.00");
+    EXPECT_EQ(sheet->state().activeType, insertType::none);
+    EXPECT_EQ(bar->insertButton()->text(), "Selection");
+    EXPECT_EQ(bar->insertButton()->symbol(), "hand.tap");
+    EXPECT_EQ(sheet->canvas()->size(), QSize(600, 520));
+    click(bar->insertButton());
+    EXPECT_FALSE(bar->insertMenu()->isVisible());
+
+    choose(bar->scaleMenu(), "100%");
+    EXPECT_EQ(sheet->state().activeType, insertType::none) << "the old tool is not restored";
+    click(bar->insertButton());
+    ASSERT_TRUE(bar->insertMenu()->isVisible());
+    EXPECT_TRUE(bar->showInsertPopover());
+    ASSERT_EQ(bar->insertMenu()->tiles().size(), 5);
+    EXPECT_EQ(bar->insertMenu()->tiles()[2]->text(), "Radius");
+    EXPECT_TRUE(saveScreenshot(bar->insertMenu(), "physics-insert-menu"));
+    click(bar->insertMenu()->tiles()[2]);
+    EXPECT_EQ(sheet->state().activeType, insertType::radius);
+    EXPECT_FALSE(bar->insertMenu()->isVisible());
+    EXPECT_FALSE(bar->showInsertPopover());
+    EXPECT_EQ(bar->insertButton()->text(), "Radius");
+
+    // Alpha fades the picture only.
+    choose(bar->alphaMenu(), "0.5");
+    EXPECT_EQ(sheet->alphaValue, "0.5");
 }
 
 } // namespace
