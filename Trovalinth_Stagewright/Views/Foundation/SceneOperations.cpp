@@ -17,13 +17,6 @@ SceneOperations SceneOperations::standard() {
     ops.addElement = [](sceneEditor& scene, const std::string& name, sceneObjectType type) {
         scene.addElement(name, type);
     };
-    // Library entries: a background image, or a new element from the workspace definition.
-    ops.addBackground = [](sceneEditor& scene, const std::string& imageName) {
-        scene.addBackground(imageName);
-    };
-    ops.addElement = [](sceneEditor& scene, const std::string& name, sceneObjectType type) {
-        scene.addElement(name, type);
-    };
     return ops;
 }
 
