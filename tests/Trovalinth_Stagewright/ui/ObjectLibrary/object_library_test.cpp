@@ -66,6 +66,10 @@ protected:
         goldAgain.objectClassType = "bonus";
         auto apple = object("apple", "coin");
         apple.image = "missing";
+        // A picture name that leaves its folder (to a file that is there) is refused.
+        auto flag = object("Flag", "checkpoint");
+        flag.image = "../Coins/gold";
+        flag.imageType = "jpg";
         auto sky = object("Tree", "background");
         sky.image = "sky";
         workspaceObjects = {apple,
@@ -81,7 +85,8 @@ protected:
                             object("no kind", std::nullopt),
                             object(cafeComposed, "shield"),
                             object(cafeDecomposed, "shield"),
-                            object("cafe", "shield")};
+                            object("cafe", "shield"),
+                            flag};
 
         auto rock = obstacle("rock", "obstacles");
         rock.imageType = "jpg";
@@ -181,7 +186,7 @@ TEST_F(ObjectLibraryTest, TabsListTheirKindSortedByNameUnderTheFilter) {
         {sceneObjectType::character, "", {"hero"}},
         {sceneObjectType::ground, "", {}},
         {sceneObjectType::artifact, "", {}},
-        {sceneObjectType::checkpoint, "", {}},
+        {sceneObjectType::checkpoint, "", {"Flag"}},
         // Canonically equivalent names match either way and sort together; a plain e is no é.
         {sceneObjectType::shield, "", {"cafe", cafeComposed, cafeDecomposed}},
         {sceneObjectType::shield, cafeDecomposed, {cafeComposed, cafeDecomposed}},
@@ -235,6 +240,7 @@ TEST_F(ObjectLibraryTest, CardsShowTheirDefinitionsValues) {
         {sceneObjectType::obstacles, "rock", "placeholder", "png", "none", true, false, true},
         {sceneObjectType::character, "hero", "placeholder", "png", "none", true, true, true},
         {sceneObjectType::background, "Tree", "sky", std::nullopt, "none", false, false, true},
+        {sceneObjectType::checkpoint, "Flag", "../Coins/gold", "jpg", "none", false, false, false},
     };
     for (const Expected& e : cases) {
         selectTab(e.tab);
