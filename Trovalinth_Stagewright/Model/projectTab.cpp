@@ -201,9 +201,12 @@ void projectTab::deleteLevel(const UUID& id) {
     std::erase_if(rows, [&](const levelPickerModel& row) { return row.tag == id; });
     setLevelListDropdownValues(std::move(rows));
     if (levelConfig_.empty()) {
-        std::vector<Level> fresh{newLevelRecord()};
-        setLevelConfig(std::move(fresh));
+        Level fresh = newLevelRecord();
+        const UUID freshId = fresh.id.value_or(UUID());
+        setLevelConfig({std::move(fresh)});
         refreshLevelList();
+        // The fresh level is the one edited and shown.
+        reloadScene(freshId);
         return;
     }
     reloadScene(levelConfig_.front().id.value_or(UUID()));

@@ -129,7 +129,7 @@ public:
     // cleared and dropped, levels and level rows removed, the edit models empty.
     void clearSelection();
     // Removes every level with that id and its picker row; shows the first remaining level, or adds a
-    // new level when none is left (the scene is then not rebuilt).
+    // new level and shows it when none is left.
     void deleteLevel(const UUID& id);
     // Rebuilds levelListDropdownValues: "Scene: " and the level's id for each level (a level without id
     // gets a fresh tag at every refresh).

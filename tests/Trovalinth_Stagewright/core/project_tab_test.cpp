@@ -177,11 +177,13 @@ TEST_F(ProjectTabTest, DeletingLevels) {
 
     tab.deleteLevel(*a.id);
     const auto scene = tab.currentScene();
-    tab.deleteLevel(*b.id); // the last one: a new default level, no rebuild
+    tab.deleteLevel(*b.id); // the last one: a new default level, edited and shown in a fresh scene
     ASSERT_EQ(tab.levelConfig().size(), 1u);
     EXPECT_NE(*tab.levelConfig()[0].id, *b.id);
-    EXPECT_EQ(tab.levelSelected(), *b.id); // until a level is picked
-    EXPECT_EQ(tab.currentScene(), scene);
+    EXPECT_EQ(tab.levelSelected(), *tab.levelConfig()[0].id);
+    if (scene) {
+        EXPECT_NE(tab.currentScene(), scene);
+    }
     ASSERT_EQ(tab.levelListDropdownValues().size(), 1u);
     EXPECT_EQ(tab.levelListDropdownValues()[0].tag, *tab.levelConfig()[0].id);
 }
