@@ -161,6 +161,8 @@ StagewrightApp::StagewrightApp(std::shared_ptr<ShellDialogs> dialogs, std::share
             return new firstUseView(state, parent);
         };
 
+    // The file command bar asks through the same dialogs as the File menu.
+    popoutBarCommands::dialogs() = dialogs_;
     window_ = new StagewrightWindow();
     window_->setAttribute(Qt::WA_DeleteOnClose, false);
     window_->setCentralWidget(new MainMenu_Mac(*settings_, window_));
@@ -188,6 +190,24 @@ StagewrightApp::StagewrightApp(std::shared_ptr<ShellDialogs> dialogs, std::share
 
 StagewrightApp::~StagewrightApp() {
     delete window_;
+    popoutNavigationBarCommands::aboutSheetFactory() = nullptr;
+    popoutNavigationBarCommands::settingsSheetFactory() = nullptr;
+}
+
+void StagewrightApp::setAboutSheet(SheetFactory factory) {
+    aboutSheet_ = factory;
+    popoutNavigationBarCommands::aboutSheetFactory() =
+        factory ? popoutNavigationBarCommands::SheetFactory(
+                      [factory](SceneSettings&, QWidget* parent) { return factory(parent); })
+                : nullptr;
+}
+
+void StagewrightApp::setSettingsSheet(SheetFactory factory) {
+    settingsSheet_ = factory;
+    popoutNavigationBarCommands::settingsSheetFactory() =
+        factory ? popoutNavigationBarCommands::SheetFactory(
+                      [factory](SceneSettings&, QWidget* parent) { return factory(parent); })
+                : nullptr;
 }
 
 QMenuBar* StagewrightApp::menuBar() const {

@@ -88,8 +88,9 @@ public:
     QWidget* openWindow(const std::string& id);
     // --- the About and Settings sheets (window-modal dialogs made afresh each time)
     using SheetFactory = std::function<QDialog*(QWidget* parent)>;
-    void setAboutSheet(SheetFactory factory) { aboutSheet_ = std::move(factory); }
-    void setSettingsSheet(SheetFactory factory) { settingsSheet_ = std::move(factory); }
+    // The scene command bar presents the same sheets.
+    void setAboutSheet(SheetFactory factory);
+    void setSettingsSheet(SheetFactory factory);
 
     // --- actions
     void showAbout();

@@ -19,6 +19,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <initializer_list>
+#include <utility>
+
 namespace stagewright {
 
 namespace {
@@ -133,10 +136,20 @@ MainMenu_Mac::MainMenu_Mac(SceneSettings& settings, QWidget* parent)
     sceneBarSlot_->setObjectName(QStringLiteral("sceneCommandBarSlot"));
     fileBarSlot_ = new QWidget(this);
     fileBarSlot_->setObjectName(QStringLiteral("fileCommandBarSlot"));
-    for (QWidget* slot : {sceneBarSlot_, fileBarSlot_}) {
-        slot->setAttribute(Qt::WA_TransparentForMouseEvents);
-        slot->resize(0, 0);
-        slot->raise();
+    sceneBar_ = new popoutNavigationBarCommands(
+        settings_,
+        Binding<NavigationSplitViewVisibility>(
+            [this] { return sidebar_; },
+            [this](const NavigationSplitViewVisibility& v) { setIsShowingLeftSidebar(v); }),
+        this, sceneBarSlot_);
+    fileBar_ = new popoutBarCommands(settings_, this, fileBarSlot_);
+    using SlotAndBar = std::pair<QWidget*, PopoutBar*>;
+    for (auto [slot, bar] :
+         std::initializer_list<SlotAndBar>{{sceneBarSlot_, sceneBar_}, {fileBarSlot_, fileBar_}}) {
+        auto* holder = new QVBoxLayout(slot);
+        holder->setContentsMargins(0, 0, 0, 0);
+        holder->addWidget(bar);
+        connect(bar, &PopoutBar::placementChanged, this, [this] { layoutBars(); });
     }
 
     auto& pass = UpdatePass::shared();
@@ -204,6 +217,7 @@ void MainMenu_Mac::refresh() {
     selectedTab_ = settings_.selectedProjectTab();
     librarySlot_->setVisible(sidebar_ != NavigationSplitViewVisibility::detailOnly);
     inspectorSlot_->setVisible(settings_.isInspectorPresented());
+    layoutBars();
 }
 
 void MainMenu_Mac::setIsShowingLeftSidebar(NavigationSplitViewVisibility visibility) {
@@ -345,11 +359,16 @@ void MainMenu_Mac::resizeEvent(QResizeEvent* event) {
 
 void MainMenu_Mac::layoutBars() {
     column_->setGeometry(rect());
-    // The bars' slots cover the window, aligned to the bottom corners; their content sizes them.
-    for (QWidget* slot : {sceneBarSlot_, fileBarSlot_}) {
-        const QSize hint = slot->layout() ? slot->sizeHint() : QSize(0, 0);
-        const int x = slot == sceneBarSlot_ ? 0 : width() - hint.width();
-        slot->setGeometry(x, height() - hint.height(), hint.width(), hint.height());
+    // Each bar floats over its bottom corner, its backdrop over the whole window just below it; the file
+    // bar and its backdrop lie above the scene bar's.
+    for (PopoutBar* bar : {static_cast<PopoutBar*>(sceneBar_), static_cast<PopoutBar*>(fileBar_)}) {
+        QWidget* slot = bar->parentWidget();
+        bar->backdrop()->setGeometry(rect());
+        bar->backdrop()->raise();
+        const QSize hint = slot->sizeHint();
+        const QMargins pad = bar->cornerPadding();
+        const int x = bar->leading() ? pad.left() : width() - pad.right() - hint.width();
+        slot->setGeometry(x, height() - pad.bottom() - hint.height(), hint.width(), hint.height());
         slot->raise();
     }
 }

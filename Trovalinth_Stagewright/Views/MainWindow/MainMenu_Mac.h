@@ -5,6 +5,7 @@
 // shown, shows the first-use sheet on the very first run and offers the workspace chooser once when no
 // workspace is stored.
 
+#include "Trovalinth_Stagewright/Views/MainWindow/CommandBars.h"
 #include "Trovalinth_Stagewright/Views/MainWindow/MainMenu_Navigation.h"
 #include "Trovalinth_Stagewright/Views/MainWindow/MainMenu_Shared.h"
 
@@ -68,6 +69,8 @@ public:
     QWidget* inspectorSlot() const { return inspectorSlot_; }
     QWidget* sceneCommandBarSlot() const { return sceneBarSlot_; }
     QWidget* fileCommandBarSlot() const { return fileBarSlot_; }
+    popoutNavigationBarCommands* sceneCommandBar() const { return sceneBar_; }
+    popoutBarCommands* fileCommandBar() const { return fileBar_; }
     QDialog* firstUseSheet() const { return firstUseSheet_; }
     FloatingWindowController* floatingController() const;
 
@@ -105,6 +108,8 @@ private:
     QWidget* inspectorSlot_ = nullptr;
     QWidget* sceneBarSlot_ = nullptr;
     QWidget* fileBarSlot_ = nullptr;
+    popoutNavigationBarCommands* sceneBar_ = nullptr;
+    popoutBarCommands* fileBar_ = nullptr;
     QPointer<QDialog> firstUseSheet_;
     std::vector<QToolButton*> topButtons_;
 };

@@ -22,6 +22,9 @@ namespace stagewright {
 // lives.
 class FloatingWindowController : public QObject {
     Q_OBJECT
+    // What the application's menu commands read and write by name.
+    Q_PROPERTY(bool isVisible READ isVisible WRITE setIsVisible)
+    Q_PROPERTY(QWidget* window READ window)
 public:
     static constexpr int panelWidth = 510;
     static constexpr int panelHeight = 300;
