@@ -678,12 +678,19 @@ void popoutBarCommands::importCompleted(const DialogResult& result) {
                 // Without a remembered location the folder is reached directly, as long as it may be.
             }
         }
-        if (!createWorkspace(url)) {
-            dialogs()->showAlert(
-                window(), QStringLiteral("Workspace Not Created"),
-                QStringLiteral("A workspace could not be created in %1. Check that the folder "
-                               "exists and that you may write in it.")
-                    .arg(plainPath(url)));
+        // What the creation reports on the way is the reason shown when it fails.
+        std::vector<std::string> reasons;
+        const platform::PrintSink previous =
+            platform::setPrintSink([&reasons](std::string_view line) { reasons.emplace_back(line); });
+        const bool created = createWorkspace(url);
+        platform::setPrintSink(previous);
+        for (const std::string& line : reasons)
+            platform::printLine(line);
+        if (!created) {
+            QString message = QStringLiteral("A workspace could not be created in %1.").arg(plainPath(url));
+            for (const std::string& line : reasons)
+                message += QLatin1Char('\n') + QString::fromStdString(line);
+            dialogs()->showAlert(window(), QStringLiteral("Workspace Not Created"), message);
             return;
         }
         settings_.openWorkspace(url);
@@ -768,6 +775,8 @@ popoutNavigationBarCommands::popoutNavigationBarCommands(SceneSettings& settings
 }
 
 popoutNavigationBarCommands::~popoutNavigationBarCommands() {
+    // A sheet closed by the bar's end does not touch the floating panel.
+    closing_ = true;
     disconnect(tabConnection_);
     UpdatePass::shared().release(this);
     for (Popover* p : {sceneList_, sceneSizes_, statistics_}) {
@@ -852,7 +861,9 @@ void popoutNavigationBarCommands::showProperties() {
     content->setFixedSize(800, 600);
     layout->addWidget(content, 0, Qt::AlignCenter);
     // The content disappearing (the sheet closing, however) flips the panel.
-    connect(content, &QObject::destroyed, this, [this] { propertiesDisappeared(); });
+    connect(content, &QObject::destroyed, this, [this] {
+        if (!closing_) propertiesDisappeared();
+    });
     presentSheet(sheet, [this] { isPropertiesPresented_ = false; });
 }
 

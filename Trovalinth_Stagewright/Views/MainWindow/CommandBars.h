@@ -350,6 +350,7 @@ private:
     QPointer<QMessageBox> deleteAlert_;
     QPointer<QDialog> sheet_;
     QMetaObject::Connection tabConnection_;
+    bool closing_ = false;
 };
 
 // One scene of the scene list: the check mark of the edited scene, its name (bold when edited; a click

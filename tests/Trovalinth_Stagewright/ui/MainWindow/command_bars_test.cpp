@@ -272,6 +272,17 @@ TEST_F(CommandBarsTest, ColumnsHideAndShowThePanelUnlessTheUserHidItByHand) {
     EXPECT_TRUE(panel()->isVisible());
 }
 
+TEST_F(CommandBarsTest, ThePanelsControllerAnswersTheMenuCommandsByName) {
+    // The application's menu commands read and write the panel's state by property name.
+    makeWindow();
+    FloatingWindowController* c = panel();
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(c->property("isVisible").toBool());
+    EXPECT_TRUE(c->setProperty("isVisible", false));
+    EXPECT_FALSE(c->isVisible());
+    EXPECT_EQ(c->property("window").value<QWidget*>(), c->window());
+}
+
 TEST_F(CommandBarsTest, BarsSitAtTheirCornersClearOfTheLibraryAndTheInspector) {
     makeWindow();
     const auto disc = [&](PopoutBar* bar) {
@@ -471,7 +482,11 @@ TEST_F(CommandBarsTest, OpenRowsSetTheImporterFirstAndOpenWhatWasChosen) {
     fileBar()->chooseWorkspace(IT::newWorkspace);
     EXPECT_EQ(workingSpacePath, other);
     ASSERT_FALSE(dialogs->alerts.empty());
-    EXPECT_TRUE(dialogs->alerts.back().startsWith("Workspace Not Created|"));
+    // The alert gives the reason the creation reported.
+    const QString expected = "Workspace Not Created|A workspace could not be created in " +
+                             QString::fromStdString(missing) + ".\n";
+    EXPECT_TRUE(dialogs->alerts.back().startsWith(expected)) << dialogs->alerts.back().toStdString();
+    EXPECT_GT(dialogs->alerts.back().size(), expected.size());
 
     // Errors are printed and change nothing.
     fileBar()->importCompleted({std::nullopt, "The importer failed."});
