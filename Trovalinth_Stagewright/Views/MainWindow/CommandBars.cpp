@@ -977,7 +977,8 @@ void popoutNavigationBarCommands::buildSceneList() {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    // The popover's own fill shows through; the rows follow the appearance's palette.
+    scroll->viewport()->setAutoFillBackground(false);
     sceneListContent_ = new QWidget;
     sceneListContent_->setAutoFillBackground(false);
     sceneListLayout_ = new QVBoxLayout(sceneListContent_);
