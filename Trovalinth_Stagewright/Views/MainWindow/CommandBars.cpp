@@ -338,9 +338,9 @@ void PopoutBackdrop::mouseReleaseEvent(QMouseEvent* event) {
         onClick();
 }
 
-// --- Popover
+// --- SidePopover
 
-Popover::Popover(bool survivesAlerts, QWidget* parent)
+SidePopover::SidePopover(bool survivesAlerts, QWidget* parent)
     : QWidget(parent,
               survivesAlerts ? Qt::Tool | Qt::FramelessWindowHint : Qt::Popup | Qt::FramelessWindowHint),
       survivesAlerts_(survivesAlerts) {
@@ -352,11 +352,11 @@ Popover::Popover(bool survivesAlerts, QWidget* parent)
     if (survivesAlerts_) qApp->installEventFilter(this);
 }
 
-Popover::~Popover() {
+SidePopover::~SidePopover() {
     if (survivesAlerts_) qApp->removeEventFilter(this);
 }
 
-void Popover::setContent(QWidget* content) {
+void SidePopover::setContent(QWidget* content) {
     if (content_) {
         // Its watchers stop now; the widget goes once the event that closed it is done.
         UpdatePass::shared().release(content_);
@@ -372,7 +372,7 @@ void Popover::setContent(QWidget* content) {
     adjustSize();
 }
 
-void Popover::showBeside(QWidget* anchor) {
+void SidePopover::showBeside(QWidget* anchor) {
     // Sizes are right once the content has its style.
     ensurePolished();
     if (content_) content_->ensurePolished();
@@ -399,7 +399,7 @@ void Popover::showBeside(QWidget* anchor) {
     if (!survivesAlerts_) activateWindow();
 }
 
-void Popover::paintEvent(QPaintEvent*) {
+void SidePopover::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const bool dark = Theme::isDark();
@@ -410,7 +410,7 @@ void Popover::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
 }
 
-void Popover::keyPressEvent(QKeyEvent* event) {
+void SidePopover::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         hide();
         return;
@@ -418,18 +418,18 @@ void Popover::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-void Popover::hideEvent(QHideEvent* event) {
+void SidePopover::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     if (onHidden) onHidden();
 }
 
-bool Popover::owns(QWidget* widget) const {
+bool SidePopover::owns(QWidget* widget) const {
     for (QWidget* w = widget; w; w = w->parentWidget())
         if (w == this) return true;
     return false;
 }
 
-bool Popover::eventFilter(QObject* watched, QEvent* event) {
+bool SidePopover::eventFilter(QObject* watched, QEvent* event) {
     if (isVisible() && event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
         // Alerts opened from the popover are its own children: clicks in them keep it open.
@@ -743,16 +743,16 @@ popoutNavigationBarCommands::popoutNavigationBarCommands(SceneSettings& settings
     finishLayout();
 
     QWidget* window = host ? host : this;
-    sceneList_ = new Popover(true, window);
+    sceneList_ = new SidePopover(true, window);
     sceneList_->setObjectName(QStringLiteral("sceneListPopover"));
     sceneList_->onHidden = [this] { isNodesPresented_ = false; };
-    sceneSizes_ = new Popover(false, window);
+    sceneSizes_ = new SidePopover(false, window);
     sceneSizes_->setObjectName(QStringLiteral("sceneSizePopover"));
     sceneSizes_->onHidden = [this] {
         isSceneSizesPresented_ = false;
         sceneSizes_->setContent(nullptr);
     };
-    statistics_ = new Popover(false, window);
+    statistics_ = new SidePopover(false, window);
     statistics_->setObjectName(QStringLiteral("statisticsPopover"));
     statistics_->onHidden = [this] {
         isStatsPresented_ = false;
@@ -779,7 +779,7 @@ popoutNavigationBarCommands::~popoutNavigationBarCommands() {
     closing_ = true;
     disconnect(tabConnection_);
     UpdatePass::shared().release(this);
-    for (Popover* p : {sceneList_, sceneSizes_, statistics_}) {
+    for (SidePopover* p : {sceneList_, sceneSizes_, statistics_}) {
         if (!p || p->parent() == this) continue;
         p->onHidden = nullptr;
         UpdatePass::shared().release(p);

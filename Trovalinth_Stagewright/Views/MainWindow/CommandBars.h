@@ -136,14 +136,15 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
-// A popover: a rounded panel next to the control that presents it. It hides on Escape and on a click
+// A popover that opens beside a command column's row (the foundation's Popover opens below or above
+// its button): a rounded panel next to the control that presents it. It hides on Escape and on a click
 // outside it; onHidden then writes the presenting flag back. A popover that survives alerts is a tool
 // window with its own outside-click filter, so that an alert opened from it leaves it open behind.
-class Popover : public QWidget {
+class SidePopover : public QWidget {
     Q_OBJECT
 public:
-    Popover(bool survivesAlerts, QWidget* parent);
-    ~Popover() override;
+    SidePopover(bool survivesAlerts, QWidget* parent);
+    ~SidePopover() override;
 
     // Replaces the content (the old one is deleted).
     void setContent(QWidget* content);
@@ -306,9 +307,9 @@ public:
     bool showingSettings() const { return showingSettings_; }
     const UUID& deleteLevelTag() const { return deleteLevelTag_; }
 
-    Popover* sceneListPopover() const { return sceneList_; }
-    Popover* sceneSizePopover() const { return sceneSizes_; }
-    Popover* statisticsPopover() const { return statistics_; }
+    SidePopover* sceneListPopover() const { return sceneList_; }
+    SidePopover* sceneSizePopover() const { return sceneSizes_; }
+    SidePopover* statisticsPopover() const { return statistics_; }
     QMessageBox* deleteAlert() const { return deleteAlert_; }
     QDialog* presentedSheet() const { return sheet_; }
     // The scene list's rows in list order, and its "Add a Scene" button.
@@ -340,9 +341,9 @@ private:
     bool showingAbout_ = false;
     bool showingSettings_ = false;
 
-    QPointer<Popover> sceneList_;
-    QPointer<Popover> sceneSizes_;
-    QPointer<Popover> statistics_;
+    QPointer<SidePopover> sceneList_;
+    QPointer<SidePopover> sceneSizes_;
+    QPointer<SidePopover> statistics_;
     QWidget* sceneListContent_ = nullptr;
     QVBoxLayout* sceneListLayout_ = nullptr;
     QToolButton* addSceneButton_ = nullptr;
