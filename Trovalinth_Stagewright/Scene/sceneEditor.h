@@ -212,6 +212,18 @@ public:
     // animation record (created when the node has none). Same preconditions and changed mark as above.
     void updateCycleEndProperty(publishedElementList property, const EditValue& value);
 
+    // One edit of the inspector's background tab, applied to the scene's working copy of the
+    // background (backgroundList): a field of the background chosen in the inspector, choosing another
+    // background (its values loaded into the inspector, the others dimmed), or adding, removing or
+    // editing one of its pinned ranges (`index` is the range's position; out of range it is ignored).
+    // Nothing happens without a tab or while its selection is not Selected; after that the tab is marked
+    // changed.
+    void updateBackgroundImage(publishedElementList property, const EditValue& value, int64_t index);
+    // One edit of the animation of the selected obstacle or character, applied to its node's animation
+    // record (created when the node has none, as are its timing sub-records). Same preconditions and
+    // changed mark as above.
+    void updateAnimationProperty(publishedElementList property, const EditValue& value);
+
     // The owning tab's levels (none without a tab).
     const std::vector<trovalinth::Level>& tabLevels() const;
     // The level of the owning tab's levelConfig whose id is the tab's levelSelected, or nullptr.
@@ -220,6 +232,10 @@ public:
 private:
     // The steps of loadLevel for the level found.
     void buildLevel(const trovalinth::Level& level);
+    // The cycle-end commands and entry fields other than the physics shapes, on the node found for the
+    // tab's selection (whose animation record exists).
+    void applyCycleEndEdit(projectTab& tab, elementNode& node, publishedElementList property,
+                           const EditValue& value);
 
     projectTab* owningTab_ = nullptr;
 };

@@ -86,6 +86,7 @@ void sceneEditor::updateCycleEndProperty(publishedElementList property, const Ed
             if (auto* entry = selectedEntry()) entry->physics = *shapes;
         break;
     default:
+        applyCycleEndEdit(*tab, *node, property, value);
         break;
     }
 }
