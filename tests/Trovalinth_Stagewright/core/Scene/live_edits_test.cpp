@@ -6,6 +6,11 @@
 
 #include "Trovalinth/Structs/animation.h"
 #include "Trovalinth/Structs/background.h"
+#include "platform/foundation/numbertext.h"
+
+#include <cmath>
+#include <functional>
+#include <limits>
 
 using namespace scenetest;
 using trovalinth::AnimationProperty;
@@ -275,4 +280,405 @@ TEST(PinnedRanges, DeletingAndPositionsOutOfRange) {
     f.edit(Pub::deleteRange, std::string(), 0);
     EXPECT_FALSE(f.image(0).pinnedRanges);
     EXPECT_EQ(f.t.tab->selectedObject().pinnedRanges, (std::vector{model[2]}));
+}
+
+namespace {
+
+// A tab in the Selected phase with one element of the kind selected (its node in the obstacle layer).
+struct AnimatedFixture {
+    explicit AnimatedFixture(sceneObjectType kind = sceneObjectType::obstacles) {
+        node = plainElement(kind, {40, 40});
+        node->name = "rock";
+        t.scene->obstacleNodes->addChild(node);
+        selectedObjectModel model = t.tab->selectedObject();
+        model.type = kind;
+        model.name = "rock";
+        t.tab->setSelectedObject(model);
+        t.tab->setElementPhase(selectionPhase::Selected);
+        t.tab->setIsProjectDirty(false);
+    }
+    ~AnimatedFixture() { node->removeFromParent(); }
+    void animate(Pub property, const EditValue& value) { t.scene->updateAnimationProperty(property, value); }
+    void cycleEnd(Pub property, const EditValue& value = std::string()) {
+        t.scene->updateCycleEndProperty(property, value);
+    }
+    std::vector<CycleEndProperties>& entries() { return *node->animationOverrides->cycleEndProperties; }
+    const selectedAnimationModel& model() const { return t.tab->selectedAnimationObject(); }
+    void selectKey(const std::string& key) {
+        selectedAnimationModel m = t.tab->selectedAnimationObject();
+        m.End_SelectedId = key;
+        t.tab->setSelectedAnimationObject(m);
+    }
+    TestWorkspace ws;
+    TabWithScene t;
+    std::shared_ptr<elementNode> node;
+};
+
+CycleEndProperties entryWithSize(std::optional<std::string> size) {
+    CycleEndProperties e;
+    e.devices = std::vector{device("iPhone"), device("defaultDevice", std::nullopt, std::move(size))};
+    return e;
+}
+
+} // namespace
+
+TEST(AnimationEdits, GuardsKindsAndTheChangedMark) {
+    {
+        AnimatedFixture f;
+        for (auto phase : {selectionPhase::NotSelected, selectionPhase::BeingSelected}) {
+            f.t.tab->setElementPhase(phase);
+            f.animate(Pub::verticalFlip, true);
+            f.cycleEnd(Pub::End_list_add);
+            EXPECT_FALSE(f.node->animationOverrides);
+            EXPECT_FALSE(f.t.tab->isProjectDirty());
+        }
+    }
+    {
+        AnimatedFixture coin(sceneObjectType::coin);
+        coin.animate(Pub::verticalFlip, true);
+        coin.cycleEnd(Pub::End_list_add);
+        EXPECT_TRUE(coin.t.tab->isProjectDirty());
+        EXPECT_FALSE(coin.node->animationOverrides);
+    }
+    {
+        // Unapplied identifiers on a character: the changed mark and the empty animation record only.
+        AnimatedFixture f(sceneObjectType::character);
+        f.animate(Pub::target_near, CGPoint{1, 2});
+        f.animate(Pub::animationCallbackFunction, std::string("go"));
+        EXPECT_TRUE(f.t.tab->isProjectDirty());
+        ASSERT_TRUE(f.node->animationOverrides);
+        EXPECT_TRUE(f.node->animationOverrides->id);
+        AnimationProperty empty;
+        empty.id = f.node->animationOverrides->id;
+        EXPECT_TRUE(sameRecord(f.node->animationOverrides, empty));
+    }
+}
+
+TEST(AnimationEdits, EachFieldWithItsFallback) {
+    struct Case {
+        const char* what;
+        Pub property;
+        EditValue value;
+        std::function<bool(const AnimationProperty&)> check;
+    };
+    const std::vector<Case> cases = {
+        {"frequency", Pub::animationFrequency, std::string("loop"),
+         [](auto& a) { return a.frequency == "loop"; }},
+        {"frequency fallback", Pub::animationFrequency, 2.0, [](auto& a) { return a.frequency == "none"; }},
+        {"direction", Pub::moveDirection, std::string("left"),
+         [](auto& a) { return a.moveDirection == "left"; }},
+        {"flag", Pub::changePhysics, true, [](auto& a) { return a.changePhysics == true; }},
+        {"flag fallback", Pub::horizontalFlip, 1.0, [](auto& a) { return a.horizontalFlip == false; }},
+        {"first frame", Pub::noPhysicsFirstFrame, true,
+         [](auto& a) { return a.noPhysicsFirstFrame == true; }},
+        {"last frame", Pub::noPhysicsLastFrame, true, [](auto& a) { return a.noPhysicsLastFrame == true; }},
+        {"velocity", Pub::velocity, CGVector{2, -1.5}, [](auto& a) { return a.velocity == "{2.0,-1.5}"; }},
+        {"velocity fallback", Pub::velocity, 3.0, [](auto& a) { return a.velocity == "{0.0,0.0}"; }},
+        {"frame start", Pub::animationFrameStart, int64_t{12},
+         [](auto& a) { return a.animationFrameStart == 12; }},
+        {"frame start truncated", Pub::animationFrameStart, -7.9,
+         [](auto& a) { return a.animationFrameStart == -7; }},
+        {"frame start not finite", Pub::animationFrameStart, std::nan(""),
+         [](auto& a) { return a.animationFrameStart == 0; }},
+        {"frame start huge", Pub::animationFrameStart, 1e300,
+         [](auto& a) { return a.animationFrameStart == std::numeric_limits<int64_t>::max(); }},
+        {"frame start fallback", Pub::animationFrameStart, std::string("3"),
+         [](auto& a) { return a.animationFrameStart == 0; }},
+        // A timing sub-record the animation lacks is made with a fresh id, the edit kept.
+        {"wait without sub-record", Pub::waitPerFrame_idle, 0.5,
+         [](auto& a) {
+             return a.waitPerAnimationFrame && a.waitPerAnimationFrame->id &&
+                    a.waitPerAnimationFrame->idle == 0.5;
+         }},
+        {"wait fallback", Pub::waitPerFrame_toss, int64_t{2},
+         [](auto& a) { return a.waitPerAnimationFrame->toss == 0.0; }},
+        {"delay without sub-record", Pub::delay_fade, 0.25,
+         [](auto& a) {
+             return a.delays && a.delays->id && a.delays->fade == 0.25 && !a.waitPerAnimationFrame;
+         }},
+        {"delay cycle end", Pub::delay_cycleEnd, 3.0, [](auto& a) { return a.delays->cycleEnd == 3.0; }},
+        {"unapplied", Pub::resetPositionOnContact, true,
+         [](auto& a) { return !a.delays && !a.waitPerAnimationFrame && !a.frequency; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AnimatedFixture f;
+        f.animate(c.property, c.value);
+        ASSERT_TRUE(f.node->animationOverrides);
+        EXPECT_TRUE(c.check(*f.node->animationOverrides));
+        EXPECT_TRUE(f.t.tab->isProjectDirty());
+    }
+
+    // Every wait and delay field reaches its own field of an existing sub-record.
+    AnimatedFixture f;
+    f.node->animationOverrides = AnimationProperty();
+    f.node->animationOverrides->waitPerAnimationFrame = trovalinth::WaitPerAnimationFrame();
+    const auto waitId = f.node->animationOverrides->waitPerAnimationFrame->id;
+    const std::vector<Pub> waits = {Pub::waitPerFrame_initial, Pub::waitPerFrame_idle,
+                                    Pub::waitPerFrame_move,    Pub::waitPerFrame_attack,
+                                    Pub::waitPerFrame_toss,    Pub::waitPerFrame_cycleEnd};
+    for (size_t i = 0; i < waits.size(); ++i)
+        f.animate(waits[i], double(i + 1));
+    const auto& w = *f.node->animationOverrides->waitPerAnimationFrame;
+    EXPECT_EQ(w.id, waitId) << "an existing sub-record keeps its id";
+    EXPECT_EQ(std::vector({w.initial, w.idle, w.move, w.attack, w.toss, w.cycleEnd}),
+              (std::vector<std::optional<double>>{1, 2, 3, 4, 5, 6}));
+    const std::vector<Pub> delays = {Pub::delay_fade, Pub::delay_initial, Pub::delay_idle,
+                                     Pub::delay_movement, Pub::delay_cycleEnd};
+    for (size_t i = 0; i < delays.size(); ++i)
+        f.animate(delays[i], double(i + 1));
+    const auto& d = *f.node->animationOverrides->delays;
+    EXPECT_EQ(std::vector({d.fade, d.initial, d.idle, d.movement, d.cycleEnd}),
+              (std::vector<std::optional<double>>{1, 2, 3, 4, 5}));
+}
+
+TEST(AnimationEdits, DelayRangesWrittenInTwoSteps) {
+    struct Step {
+        Pub property;
+        EditValue value;
+        const char* stored;
+    };
+    struct Case {
+        const char* what;
+        std::optional<std::string> start;
+        std::vector<Step> steps;
+    };
+    const std::vector<Case> cases = {
+        {"upper then lower",
+         std::nullopt,
+         {{Pub::delay_idleRange_upper, 4.0, "0.0...4.0"}, {Pub::delay_idleRange_lower, 1.5, "1.5...4.0"}}},
+        // No bound is lost between the two edits, even while the range is reversed.
+        {"lower then upper",
+         std::nullopt,
+         {{Pub::delay_idleRange_lower, 1.5, "1.5...0.0"}, {Pub::delay_idleRange_upper, 4.0, "1.5...4.0"}}},
+        {"lower past upper",
+         "1.5...4.0",
+         {{Pub::delay_idleRange_lower, 5.0, "5.0...4.0"}, {Pub::delay_idleRange_upper, 6.0, "5.0...6.0"}}},
+        {"unreadable", "soon", {{Pub::delay_idleRange_upper, 2.0, "0.0...2.0"}}},
+        {"value of another kind", "1.0...2.0", {{Pub::delay_idleRange_lower, std::string("3"), "0.0...2.0"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AnimatedFixture f;
+        f.node->animationOverrides = AnimationProperty();
+        f.node->animationOverrides->delays = trovalinth::Delays();
+        f.node->animationOverrides->delays->idleRange = c.start;
+        for (const auto& step : c.steps) {
+            f.animate(step.property, step.value);
+            EXPECT_EQ(f.node->animationOverrides->delays->idleRange, std::optional<std::string>(step.stored));
+        }
+    }
+
+    // Each pair of identifiers writes its own range (and a missing delays record is made for it).
+    AnimatedFixture f;
+    const std::vector<std::pair<Pub, std::optional<std::string> trovalinth::Delays::*>> ranges = {
+        {Pub::delay_fadeRange_upper, &trovalinth::Delays::fadeRange},
+        {Pub::delay_initialRange_upper, &trovalinth::Delays::initialRange},
+        {Pub::delay_idleRange_upper, &trovalinth::Delays::idleRange},
+        {Pub::delay_movementRange_upper, &trovalinth::Delays::movementRange},
+        {Pub::delay_cycleEndRange_upper, &trovalinth::Delays::cycleEndRange},
+    };
+    for (size_t i = 0; i < ranges.size(); ++i)
+        f.animate(ranges[i].first, double(i + 1));
+    for (size_t i = 0; i < ranges.size(); ++i)
+        EXPECT_EQ((*f.node->animationOverrides->delays).*(ranges[i].second),
+                  "0.0..." + platform::numberText(double(i + 1)));
+    f.animate(Pub::delay_cycleEndRange_lower, 0.5);
+    EXPECT_EQ(f.node->animationOverrides->delays->cycleEndRange, "0.5...5.0");
+}
+
+TEST(CycleEndEdits, AddSelectAndDeleteKeepTheModelInStep) {
+    AnimatedFixture f;
+    f.cycleEnd(Pub::End_list_add);
+    ASSERT_TRUE(f.node->animationOverrides);
+    ASSERT_EQ(f.entries().size(), 1u);
+    const CycleEndProperties& added = f.entries()[0];
+    ASSERT_TRUE(added.id);
+    CycleEndProperties expected;
+    expected.id = added.id;
+    expected.atlasName = "";
+    expected.devices = std::vector{device("defaultDevice", std::nullopt, "{0,0}")};
+    EXPECT_TRUE(platform::plist::fieldsEqual(added, expected));
+    EXPECT_EQ(f.model().End_List, std::vector{added.id->uuidString()});
+    EXPECT_EQ(f.model().End_SelectedId, added.id->uuidString());
+    EXPECT_TRUE(f.t.tab->isProjectDirty());
+
+    // An entry without id is never listed; the new one goes to the end.
+    CycleEndProperties anonymous;
+    anonymous.id.reset();
+    CycleEndProperties second;
+    f.entries() = {anonymous, second};
+    f.cycleEnd(Pub::End_list_add);
+    ASSERT_EQ(f.entries().size(), 3u);
+    const std::string newKey = f.entries()[2].id->uuidString();
+    EXPECT_EQ(f.model().End_List, (std::vector{second.id->uuidString(), newKey}));
+    EXPECT_EQ(f.model().End_SelectedId, newKey);
+
+    // Deleting with a key that no entry has: nothing removed, the first entry's key (none here).
+    f.selectKey("nothing");
+    f.cycleEnd(Pub::End_list_delete);
+    EXPECT_EQ(f.entries().size(), 3u);
+    EXPECT_EQ(f.model().End_SelectedId, "");
+    EXPECT_EQ(f.model().End_List, (std::vector{second.id->uuidString(), newKey}));
+
+    // Deleting the selected entry.
+    f.selectKey(newKey);
+    f.cycleEnd(Pub::End_list_delete);
+    ASSERT_EQ(f.entries().size(), 2u);
+    EXPECT_EQ(f.model().End_List, std::vector{second.id->uuidString()});
+
+    // Deleting the only entry leaves an empty list.
+    f.entries() = {second};
+    f.selectKey(second.id->uuidString());
+    f.cycleEnd(Pub::End_list_delete);
+    ASSERT_TRUE(f.node->animationOverrides->cycleEndProperties);
+    EXPECT_TRUE(f.entries().empty());
+    EXPECT_TRUE(f.model().End_List.empty());
+    EXPECT_EQ(f.model().End_SelectedId, "");
+}
+
+TEST(CycleEndEdits, SelectingFillsTheRowValues) {
+    struct Case {
+        const char* what;
+        CycleEndProperties entry;
+        CGSize size;
+        double aspectRatio;
+    };
+    CycleEndProperties full = entryWithSize("{64.0,32.0}");
+    full.atlasName = "burst";
+    full.obstacleAffected = "gate";
+    full.fadeObstacle = true;
+    full.removeFromParentAtEnd = true;
+    full.animationDuration = 1.5;
+    full.zPosition = 7;
+    full.objectClassType = "";
+    trovalinth::PhysicsProperty shapes;
+    full.physics = shapes;
+    CycleEndProperties noDevices;
+    const std::vector<Case> cases = {
+        {"full", full, {64, 32}, 2.0},
+        {"no devices", noDevices, {0, 0}, 1.0},
+        {"zero width", entryWithSize("{0,20}"), {0, 20}, 0.05},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AnimatedFixture f;
+        f.node->animationOverrides = AnimationProperty();
+        f.node->animationOverrides->cycleEndProperties = std::vector{CycleEndProperties(), c.entry};
+        f.selectKey(c.entry.id->uuidString());
+        f.cycleEnd(Pub::End_SelectedId, std::string("ignored"));
+        const auto& m = f.model();
+        EXPECT_EQ(m.End_size, c.size);
+        EXPECT_DOUBLE_EQ(m.End_aspectRatio, c.aspectRatio);
+        EXPECT_EQ(m.End_atlasName, c.entry.atlasName.value_or(""));
+        EXPECT_EQ(m.End_obstacleAffected, c.entry.obstacleAffected.value_or(""));
+        EXPECT_EQ(m.End_fadeObstacle, c.entry.fadeObstacle.value_or(false));
+        EXPECT_EQ(m.End_removeFromParentAtEnd, c.entry.removeFromParentAtEnd.value_or(false));
+        EXPECT_EQ(m.End_animationDuration, c.entry.animationDuration.value_or(0));
+        EXPECT_EQ(m.End_zPosition, c.entry.zPosition.value_or(0));
+        EXPECT_TRUE(m.End_category.empty() && m.End_collision.empty() && m.End_contact.empty());
+        EXPECT_TRUE(f.t.tab->isProjectDirty());
+        if (c.entry.physics)
+            EXPECT_EQ(m.End_physics.id, c.entry.physics->id);
+        else
+            EXPECT_TRUE(m.End_physics.id) << "a fresh physics record";
+    }
+
+    // The empty class text is the list holding none; an absent one the empty list; masks are read.
+    AnimatedFixture f;
+    CycleEndProperties entry;
+    entry.objectClassType = "";
+    entry.collisionMasks = trovalinth::CollisionDetection();
+    entry.collisionMasks->category = "humanPlayer,floor";
+    f.node->animationOverrides = AnimationProperty();
+    f.node->animationOverrides->cycleEndProperties = std::vector{entry};
+    f.selectKey(entry.id->uuidString());
+    f.cycleEnd(Pub::End_SelectedId);
+    EXPECT_EQ(f.model().End_objectClassType, std::vector{trovalinth::objectClassType::none});
+    EXPECT_EQ(f.model().End_category, (std::vector{collisionTypes::humanPlayer, collisionTypes::floor}));
+
+    // A key that no entry has leaves the model as it was.
+    f.selectKey("stale");
+    const selectedAnimationModel before = f.model();
+    f.cycleEnd(Pub::End_SelectedId);
+    EXPECT_EQ(f.model(), before);
+}
+
+TEST(CycleEndEdits, FieldEditsOfTheSelectedEntry) {
+    struct Case {
+        const char* what;
+        Pub property;
+        EditValue value;
+        std::function<bool(const CycleEndProperties&)> check;
+    };
+    using List = std::vector<collisionTypes>;
+    const std::vector<Case> cases = {
+        {"obstacle", Pub::End_obstacleEffected, std::string("gate"),
+         [](auto& e) { return e.obstacleAffected == "gate"; }},
+        {"obstacle other kind", Pub::End_obstacleEffected, 1.0, [](auto& e) { return !e.obstacleAffected; }},
+        {"fade", Pub::End_fadeObstacle, true, [](auto& e) { return e.fadeObstacle == true; }},
+        {"fade other kind", Pub::End_fadeObstacle, std::string("yes"),
+         [](auto& e) { return !e.fadeObstacle; }},
+        {"atlas", Pub::End_atlasName, std::string("burst"), [](auto& e) { return e.atlasName == "burst"; }},
+        {"remove", Pub::End_removeFromParentAtEnd, true,
+         [](auto& e) { return e.removeFromParentAtEnd == true; }},
+        {"duration", Pub::End_animationDuration, 0.75, [](auto& e) { return e.animationDuration == 0.75; }},
+        {"duration integer", Pub::End_animationDuration, int64_t{1},
+         [](auto& e) { return !e.animationDuration; }},
+        {"zPosition", Pub::End_zPosition, 3.0, [](auto& e) { return e.zPosition == 3.0; }},
+        {"classes", Pub::End_objectClassType,
+         std::vector{trovalinth::objectClassType::barrel, trovalinth::objectClassType::bridge},
+         [](auto& e) { return e.objectClassType == "barrel,bridge"; }},
+        {"classes other kind", Pub::End_objectClassType, List{collisionTypes::floor},
+         [](auto& e) { return e.objectClassType == ""; }},
+        {"category", Pub::End_category, List{collisionTypes::humanPlayer, collisionTypes::floor},
+         [](auto& e) {
+             return e.collisionMasks && e.collisionMasks->id &&
+                    e.collisionMasks->category == "humanPlayer,floor" && !e.collisionMasks->contact &&
+                    !e.collisionMasks->collision;
+         }},
+        {"empty category", Pub::End_category, List{},
+         [](auto& e) { return e.collisionMasks->category == ""; }},
+        {"contact", Pub::End_contact, List{collisionTypes::floor},
+         [](auto& e) { return e.collisionMasks->contact == "floor"; }},
+        {"collision other kind", Pub::End_collision, std::string("floor"),
+         [](auto& e) { return e.collisionMasks->collision == ""; }},
+        {"size", Pub::End_size, CGSize{64, 32},
+         [](auto& e) { return (*e.devices)[1].size == "{64.0,32.0}" && !(*e.devices)[0].size; }},
+        {"size other kind", Pub::End_size, 64.0, [](auto& e) { return !(*e.devices)[1].size; }},
+        {"physics", Pub::End_physics, trovalinth::PhysicsProperty(), [](auto& e) { return bool(e.physics); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AnimatedFixture f;
+        CycleEndProperties other = entryWithSize("{1,1}");
+        CycleEndProperties target = entryWithSize("{5,5}");
+        f.node->animationOverrides = AnimationProperty();
+        f.node->animationOverrides->cycleEndProperties = std::vector{other, target};
+        f.selectKey(target.id->uuidString());
+        const selectedAnimationModel before = f.model();
+        f.cycleEnd(c.property, c.value);
+        EXPECT_TRUE(c.check(f.entries()[1]));
+        EXPECT_TRUE(platform::plist::fieldsEqual(f.entries()[0], other));
+        EXPECT_EQ(f.model(), before) << "a field edit leaves the model alone";
+    }
+
+    // A mask edit keeps the other two texts; no default device: the size edit changes nothing.
+    AnimatedFixture f;
+    CycleEndProperties entry;
+    entry.collisionMasks = trovalinth::CollisionDetection();
+    entry.collisionMasks->contact = "floor";
+    entry.devices = std::vector{device("iPhone", std::nullopt, "{2,2}")};
+    f.node->animationOverrides = AnimationProperty();
+    f.node->animationOverrides->cycleEndProperties = std::vector{entry};
+    f.selectKey(entry.id->uuidString());
+    f.cycleEnd(Pub::End_category, List{collisionTypes::floor});
+    f.cycleEnd(Pub::End_size, CGSize{9, 9});
+    EXPECT_EQ(f.entries()[0].collisionMasks->contact, "floor");
+    EXPECT_EQ(f.entries()[0].collisionMasks->id, entry.collisionMasks->id);
+    EXPECT_EQ((*f.entries()[0].devices)[0].size, "{2,2}");
+    // No entry selected: nothing is written.
+    f.selectKey("");
+    f.cycleEnd(Pub::End_atlasName, std::string("x"));
+    EXPECT_FALSE(f.entries()[0].atlasName);
 }
