@@ -8,6 +8,7 @@
 #include "Trovalinth_Stagewright/Model/PermissionManager.h"
 #include "Trovalinth_Stagewright/Views/Foundation/DelayScheduler.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Symbols.h"
+#include "Trovalinth_Stagewright/Views/LevelProperties/levelPropertiesView.h"
 #include "Trovalinth_Stagewright/Views/MainWindow/ScenePopovers.h"
 #include "platform/foundation/output.h"
 
@@ -720,7 +721,7 @@ popoutNavigationBarCommands::SheetFactory& popoutNavigationBarCommands::settings
 }
 
 popoutNavigationBarCommands::PropertiesFactory& popoutNavigationBarCommands::propertiesContentFactory() {
-    static PropertiesFactory factory;
+    static PropertiesFactory factory = makeLevelPropertiesView;
     return factory;
 }
 

@@ -11,6 +11,7 @@
 #include "Trovalinth_Stagewright/Views/Controls/LabelledTypesStepper.h"
 #include "Trovalinth_Stagewright/Views/Foundation/DelayScheduler.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Symbols.h"
+#include "Trovalinth_Stagewright/Views/LevelProperties/levelPropertiesView.h"
 #include "Trovalinth_Stagewright/Views/MainWindow/MainMenu_Mac.h"
 #include "Trovalinth_Stagewright/Views/MainWindow/ScenePopovers.h"
 #include "platform/foundation/files.h"
@@ -103,6 +104,7 @@ protected:
         dialogs = std::make_shared<ScriptedDialogs>();
         popoutBarCommands::dialogs() = dialogs;
         savedScheduler = DelayScheduler::shared();
+        savedProperties = popoutNavigationBarCommands::propertiesContentFactory();
         DelayScheduler::shared() = clock;
         settings = std::make_unique<SceneSettings>();
         firstTimeViewDisplayed = true;
@@ -118,7 +120,7 @@ protected:
         DelayScheduler::shared() = savedScheduler;
         popoutNavigationBarCommands::aboutSheetFactory() = nullptr;
         popoutNavigationBarCommands::settingsSheetFactory() = nullptr;
-        popoutNavigationBarCommands::propertiesContentFactory() = nullptr;
+        popoutNavigationBarCommands::propertiesContentFactory() = savedProperties;
         OpenPanelManager::setApplicationPrompt(nullptr);
         suppressPermissionPanel = true;
         workingSpacePath.clear();
@@ -174,6 +176,7 @@ protected:
 private:
     std::shared_ptr<ShellDialogs> savedDialogs;
     std::shared_ptr<DelayScheduler> savedScheduler;
+    popoutNavigationBarCommands::PropertiesFactory savedProperties;
 };
 
 // --- round button
@@ -631,6 +634,19 @@ TEST_F(CommandBarsTest, SheetsCloseTheColumnAndBringThePanelBackWhenDismissed) {
     test::click(sceneBar()->roundButton());
     test::click(sceneBar()->row("Settings"));
     EXPECT_FALSE(sceneBar()->showingSettings());
+    EXPECT_TRUE(panel()->isVisible());
+
+    // Properties shows the level properties panel of the selected tab.
+    test::click(sceneBar()->roundButton());
+    test::click(sceneBar()->row("Properties"));
+    ASSERT_TRUE(sceneBar()->presentedSheet());
+    auto* panelView = sceneBar()->presentedSheet()->findChild<levelPropertiesView*>();
+    ASSERT_NE(panelView, nullptr);
+    EXPECT_EQ(panelView->selectedTab(), selected());
+    EXPECT_EQ(panelView->size(), QSize(800, 600));
+    QTest::keyClick(sceneBar()->presentedSheet(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(sceneBar()->isPropertiesPresented());
     EXPECT_TRUE(panel()->isVisible());
 
     // Properties: an 800 x 600 sheet; its content going flips the panel whatever the flags say.
