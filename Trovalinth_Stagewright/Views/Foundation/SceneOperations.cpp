@@ -1,6 +1,5 @@
 #include "Trovalinth_Stagewright/Views/Foundation/SceneOperations.h"
 
-#include "Trovalinth_Stagewright/Model/projectTab.h"
 #include "Trovalinth_Stagewright/Scene/sceneEditor.h"
 
 namespace stagewright {

@@ -187,6 +187,21 @@ TEST_F(BodyTest, AClickAddsTheEntryToTheShownTabsScene) {
     EXPECT_EQ(body->selectedType(), "all");
 }
 
+TEST_F(BodyTest, TheStandardOperationsAddToTheScene) {
+    workspaceLibraryObjects = {entry("sky", "background")};
+    settings->newLevel();
+    test::flush();
+    const projectTabPtr tab = settings->selectedProjectTab();
+    ASSERT_TRUE(tab && tab->currentScene());
+    sceneEditor& scene = *tab->currentScene();
+    ASSERT_TRUE(scene.backgroundList && scene.backgroundList->backgrounds);
+    const size_t before = scene.backgroundList->backgrounds->size();
+    makeBody();
+    test::click(body->cells().front());
+    EXPECT_EQ(scene.backgroundList->backgrounds->size(), before + 1);
+    EXPECT_TRUE(tab->isProjectDirty());
+}
+
 TEST_F(BodyTest, PicturePathTable) {
     workspace.picture("Obstacles/tree.png", Qt::red);
     workspace.picture("Obstacles/tree/b_2.png", Qt::blue);
