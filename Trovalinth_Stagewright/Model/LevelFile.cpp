@@ -8,6 +8,7 @@
 #include "Trovalinth_Stagewright/Model/PermissionManager.h"
 #include "Trovalinth_Stagewright/Model/SceneLink.h"
 #include "Trovalinth_Stagewright/Model/SecureAccessBookmark.h"
+#include "Trovalinth_Stagewright/Scene/sceneEditor.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/output.h"
 
@@ -238,10 +239,10 @@ OpenLevelResult SceneSettings::openLevel(const std::string& url) {
     }
 
     if (tab && tab->currentScene()) {
-        // The new tab's scene shows its blank level: empty it (nothing to write back) and build the
-        // file's first level in it.
+        // The new tab's scene shows its blank level: empty its layers (nothing to write back) and build
+        // the file's first level in them.
         sceneEditor& scene = *tab->currentScene();
-        scenelink::clearScene(scene);
+        scene.clearScene(true);
         scenelink::loadLevel(scene, tab->levelConfig().front().id);
         const scenelink::SceneSetup setup = scenelink::setup(scene);
         tab->setSelectedSceneSize(setup.size);

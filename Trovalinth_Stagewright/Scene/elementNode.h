@@ -82,6 +82,11 @@ public:
     std::string property_hidesBehindObject;
     std::string backgroundImagename;
     std::shared_ptr<distanceNode> distanceGuideNode;
+    // The level's own entry of a loaded obstacle or character as it was read: what the scene does not
+    // show of it (its visibility, a character's scene object type, whether it had a record of its own)
+    // is written back from here.
+    std::optional<trovalinth::ObstacleLevelItem> obstacleLevelItem;
+    std::optional<trovalinth::CharacterLevelItem> characterLevelItem;
 
     // --- stack copies and snap marker
     // Adds repeatCount - 1 copies of the node's texture, side by side (stack false) or upwards (stack

@@ -224,6 +224,30 @@ public:
     // changed mark as above.
     void updateAnimationProperty(publishedElementList property, const EditValue& value);
 
+    // --- writing the scene back into the level
+    // The level this scene was built from (by loadLevel), until the scene is cleared. A scene writes
+    // back only into that level, so a scene that never loaded it (or failed to) cannot empty it.
+    std::optional<platform::UUID> levelLoaded;
+    // Turns the scene into the owning tab's level of that id: settings, background, ground, obstacles,
+    // characters, artifacts, shields, coins and checkpoints rebuilt from the nodes, level end and phase
+    // end carried. Nothing happens without an id, a tab, that level, or when the scene holds another.
+    void saveToLevel(const std::optional<platform::UUID>& levelId);
+    trovalinth::LevelSettings saveSettings(const trovalinth::LevelSettings& current) const;
+    trovalinth::Background saveBackground(const std::optional<trovalinth::Background>& current) const;
+    // The ground nodes by sequenceId (stable), with the level's hidden sections at their former places.
+    std::vector<trovalinth::GroundSection>
+    saveGround(const std::optional<std::vector<trovalinth::GroundSection>>& current) const;
+    std::vector<trovalinth::ObstacleLevelItem> saveObstacles() const;
+    void saveObstacle(const platform::SKNode& child, std::vector<trovalinth::ObstacleLevelItem>& into) const;
+    std::vector<trovalinth::CharacterLevelItem> saveCharacters() const;
+    void saveCharacter(const platform::SKNode& child,
+                       std::vector<trovalinth::CharacterLevelItem>& into) const;
+    trovalinth::Artifacts saveArtifacts(const std::optional<trovalinth::Artifacts>& current) const;
+    trovalinth::Shields saveShields(const std::optional<trovalinth::Shields>& current) const;
+    trovalinth::Coins saveCoins(const std::optional<trovalinth::Coins>& current) const;
+    trovalinth::CheckPointData
+    saveCheckpoints(const std::optional<trovalinth::CheckPointData>& current) const;
+
     // The owning tab's levels (none without a tab).
     const std::vector<trovalinth::Level>& tabLevels() const;
     // The level of the owning tab's levelConfig whose id is the tab's levelSelected, or nullptr.

@@ -89,6 +89,7 @@ void sceneEditor::clearScene(bool keepLayers) {
         coinNodes,       artifactNodes,         checkpointNodes, shieldsNodes,   navigationNodes};
     for (const auto& layer : order)
         if (layer) layer->removeAllChildren();
+    levelLoaded.reset(); // an emptied scene has nothing to write back
     if (keepLayers) return;
 
     for (const auto& layer : order)

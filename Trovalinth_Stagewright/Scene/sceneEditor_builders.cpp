@@ -155,6 +155,7 @@ void sceneEditor::addObstacle(const trovalinth::ObstacleLevelItem& item) {
     node->imageOverride = image;
     node->rotationOverrides = rotation;
     node->physics = own ? own->physics : std::nullopt;
+    node->obstacleLevelItem = item;
 
     if (usePhysics && node->elementType() != sceneObjectType::background)
         node->createPhysicsBody(mask(collisionTypes::staticObjectBody), mask(collisionTypes::none),
@@ -228,6 +229,7 @@ void sceneEditor::addCharacter(const trovalinth::CharacterLevelItem& item) {
     node->property_objectName = item.name;
     node->imageOverride = image;
     node->physics = physics;
+    node->characterLevelItem = item;
 
     if (node->elementType() != sceneObjectType::background)
         node->createPhysicsBody(category, contact, collision, gravity, true);
@@ -250,6 +252,9 @@ void sceneEditor::addCheckpoint(const trovalinth::CheckPointLocation& location,
     node->devices = location.devices.value_or(std::vector<DeviceProperties>{});
     node->property_useGravity = true;
     node->imageOverride = definition ? definition->image : std::nullopt;
+    // The location itself is the node's record, so that what the scene does not show of it (its own
+    // image or none, its visibility) is written back as it was.
+    node->checkPointOverrides = location;
 
     node->createPhysicsBody(mask(collisionTypes::staticObjectBody), mask(collisionTypes::none),
                             mask(collisionTypes::none), true, false);
@@ -298,6 +303,8 @@ void sceneEditor::addArtifact(const trovalinth::Artifact& artifact, const troval
     if (definition) node->defaultViewProperties = ElementDefinition(*definition);
     node->imageOverride = image;
     node->artifactOverrides = artifact;
+    // The scene shows the artifact's own opacity; the write-back takes it from the node.
+    if (artifact.alpha) node->alpha = *artifact.alpha;
 
     node->createPhysicsBody(mask(collisionTypes::staticObjectBody), mask(collisionTypes::none),
                             mask(collisionTypes::none), false, false);
@@ -317,7 +324,10 @@ void sceneEditor::addShield(const trovalinth::Shield& shield, const trovalinth::
     node->devices = shield.devices.value_or(std::vector<DeviceProperties>{});
     if (definition) node->defaultViewProperties = ElementDefinition(*definition);
     node->imageOverride = image;
-    if (node->shieldOverrides) node->shieldOverrides->timed = shield.timed.value_or(60);
+    // The shield itself is the node's record (with the time the editor shows when it has none), so that
+    // what the scene does not show of it is written back as it was.
+    node->shieldOverrides = shield;
+    node->shieldOverrides->timed = shield.timed.value_or(60);
 
     node->createPhysicsBody(mask(collisionTypes::staticObjectBody), mask(collisionTypes::none),
                             mask(collisionTypes::none), false, false);

@@ -8,12 +8,15 @@
 #include "platform/foundation/uuid.h"
 #include "platform/scene/texture.h"
 
+#include <algorithm>
+
 namespace stagewright {
 
 using namespace platform;
 using trovalinth::sceneObjectType;
 
 void sceneEditor::loadLevel(const std::optional<UUID>& levelId) {
+    levelLoaded.reset();
     if (!levelId) return;
     const trovalinth::Level* found = nullptr;
     for (const auto& level : tabLevels())
@@ -24,6 +27,11 @@ void sceneEditor::loadLevel(const std::optional<UUID>& levelId) {
     if (!found) return;
     // The builders below may reach the tab (marking it changed); work on a copy of the level.
     const trovalinth::Level level = *found;
+    // A scene cleared without keeping its layers shows nothing of what it builds, and has nothing to
+    // write back into the level.
+    const auto all = layers();
+    if (std::all_of(all.begin(), all.end(), [](const auto& layer) { return layer != nullptr; }))
+        levelLoaded = levelId;
     // Each workspace picture is read and decoded once for the whole level, inside one access to the
     // workspace folder (when that cannot be had, every read asks for its own and reports its failure).
     const sceneImageCache images;

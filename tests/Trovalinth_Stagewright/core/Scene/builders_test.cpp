@@ -317,7 +317,9 @@ TEST(CheckpointBuilder, AlwaysOnTheGround) {
     ASSERT_EQ(nodes.size(), 2u);
     EXPECT_EQ(nodes[0]->size, (CGSize{10, 10})) << "the level's image, the location's own being empty";
     EXPECT_EQ(nodes[0]->imageOverride, "flag");
-    EXPECT_EQ(nodes[0]->checkPointOverrides->image, "levelFlag");
+    // The node's record is the location as read (its own empty image, not the one shown), so that a
+    // save writes it back unchanged.
+    EXPECT_TRUE(sameRecord(nodes[0]->checkPointOverrides, location));
     EXPECT_EQ(nodes[0]->zPosition, 12);
     EXPECT_TRUE(nodes[0]->property_useGravity);
     EXPECT_EQ(nodes[0]->position, (CGPoint{300, 50 + 5}));
@@ -422,7 +424,9 @@ TEST(CollectibleBuilders, ArtifactsAndShields) {
     const auto bubbles = elements(b.t.scene->shieldsNodes);
     ASSERT_EQ(bubbles.size(), 2u);
     EXPECT_EQ(bubbles[0]->shieldOverrides->timed, 15);
-    EXPECT_EQ(bubbles[0]->shieldOverrides->image, "bubble");
+    // The record is the shield as read (no image of its own: the level's is only shown).
+    EXPECT_FALSE(bubbles[0]->shieldOverrides->image);
+    EXPECT_EQ(bubbles[0]->shieldOverrides->zPosition, 6);
     EXPECT_EQ(bubbles[0]->zPosition, 6);
     EXPECT_EQ(bubbles[1]->shieldOverrides->timed, 60);
     EXPECT_EQ(bubbles[1]->zPosition, 1.0);

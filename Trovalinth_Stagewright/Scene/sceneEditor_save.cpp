@@ -1,0 +1,398 @@
+// Writing the scene back into the level it was built from: every element node becomes a new record of
+// its kind, and what the scene does not show (record ids, visibility, a section's anchor and extra
+// values, hidden ground sections, the level's own texts for unchanged settings) is carried from the
+// records the nodes and the level hold, so a load and a save change nothing the user did not edit.
+
+#include "Trovalinth_Stagewright/Scene/elementNode.h"
+#include "Trovalinth_Stagewright/Scene/sceneEditor.h"
+
+#include "Trovalinth_Stagewright/Model/projectTab.h"
+
+#include "Trovalinth/Extensions/devicevalue.h"
+#include "Trovalinth/Extensions/numberhelpers.h"
+#include "Trovalinth/Extensions/textparsers.h"
+
+#include <algorithm>
+
+namespace stagewright {
+
+using namespace platform;
+using trovalinth::DeviceProperties;
+using trovalinth::GameSound;
+
+namespace {
+
+using DeviceList = std::optional<std::vector<DeviceProperties>>;
+using SoundList = std::optional<std::vector<GameSound>>;
+
+// The element nodes among a layer's direct children, in child order (none without the layer).
+std::vector<const elementNode*> elementChildren(const std::shared_ptr<SKNode>& layer) {
+    std::vector<const elementNode*> nodes;
+    if (!layer) return nodes;
+    nodes.reserve(layer->children().size());
+    for (const auto& child : layer->children())
+        if (const auto* node = dynamic_cast<const elementNode*>(child.get())) nodes.push_back(node);
+    return nodes;
+}
+
+// A list the node carries, as the record stores it: the node's list (an empty one when it has none),
+// except that an empty list stays absent where the record it was read from had none.
+template <class T>
+std::optional<std::vector<T>> carriedList(const std::optional<std::vector<T>>& fromNode, bool recordHadList) {
+    if (fromNode && !fromNode->empty()) return fromNode;
+    if (!recordHadList) return std::nullopt;
+    return std::vector<T>{};
+}
+
+// The element name of a collectible: its own record's, else the node's definition's; a record that
+// has neither keeps having none, a node without a record gets the (possibly empty) definition's.
+template <class Record>
+std::optional<std::string> collectibleName(const elementNode& node, const std::optional<Record>& own) {
+    if (own && own->elementName) return own->elementName;
+    std::string name = node.defaultProperties(defaultValueType::elementName);
+    if (name.empty() && own) return std::nullopt;
+    return name;
+}
+
+// A depth the loader defaulted to 1.0 stays absent when the record had none and it is unchanged.
+template <class Record>
+std::optional<double> collectibleDepth(const elementNode& node, const std::optional<Record>& own) {
+    if (own && !own->zPosition && node.zPosition == 1.0) return std::nullopt;
+    return node.zPosition;
+}
+
+// The positions of a coin that rests on the ground: y 0 and x to one decimal. A text that already
+// says that is kept as written.
+std::vector<DeviceProperties> groundedCoinDevices(std::vector<DeviceProperties> devices) {
+    for (DeviceProperties& entry : devices) {
+        if (!entry.position) continue;
+        const CGPoint read = trovalinth::toCGPoint(*entry.position);
+        const CGPoint rounded = trovalinth::toCGPosition(*entry.position, 1);
+        if (read.x == rounded.x && read.y == 0) continue;
+        entry.position = trovalinth::pointText(rounded.x, 0);
+    }
+    return devices;
+}
+
+// The rotation an obstacle writes: the node's, without the values it only took over from its
+// definition (values the level's own record did not give and that equal the definition's). Absent when
+// nothing of its own is left and the level's record had no rotation.
+std::optional<trovalinth::RotationProperties>
+ownRotation(const std::optional<trovalinth::RotationProperties>& node,
+            const std::optional<trovalinth::RotationProperties>& definition,
+            const std::optional<trovalinth::RotationProperties>& original) {
+    if (!node || !definition) return node;
+    trovalinth::RotationProperties own = *node;
+    bool any = false;
+    auto keep = [&](auto field) {
+        auto& value = own.*field;
+        const bool given = original && (*original).*field;
+        if (!given && value && (*definition).*field == value) value.reset();
+        if (value) any = true;
+    };
+    keep(&trovalinth::RotationProperties::rotation);
+    keep(&trovalinth::RotationProperties::rotateForever);
+    keep(&trovalinth::RotationProperties::rotateDuration);
+    keep(&trovalinth::RotationProperties::rotationPin);
+    keep(&trovalinth::RotationProperties::rotateType);
+    keep(&trovalinth::RotationProperties::rotateDelay);
+    keep(&trovalinth::RotationProperties::rotateCount);
+    if (!any && !original) return std::nullopt;
+    return own;
+}
+
+template <class T> const T* definitionAs(const elementNode& node) {
+    if (!node.defaultViewProperties) return nullptr;
+    return std::get_if<T>(&static_cast<const ElementDefinition::variant&>(*node.defaultViewProperties));
+}
+
+} // namespace
+
+void sceneEditor::saveToLevel(const std::optional<UUID>& levelId) {
+    if (!levelId || !owningTab_) return;
+    // Only the level this scene holds: a scene that never loaded it (or was emptied since) would
+    // otherwise write an empty level over it.
+    if (levelLoaded != levelId) return;
+    const std::vector<trovalinth::Level>& levels = owningTab_->levelConfig();
+    const auto found = std::find_if(levels.begin(), levels.end(), [&](const trovalinth::Level& level) {
+        return level.id && *level.id == *levelId;
+    });
+    if (found == levels.end()) return;
+    const trovalinth::Level& current = *found;
+    const size_t position = static_cast<size_t>(found - levels.begin());
+
+    trovalinth::LevelSettings settings = saveSettings(current.settings);
+    trovalinth::Background background = saveBackground(current.background);
+    std::vector<trovalinth::GroundSection> ground = saveGround(current.ground);
+    std::vector<trovalinth::ObstacleLevelItem> obstacles = saveObstacles();
+    std::vector<trovalinth::CharacterLevelItem> characters = saveCharacters();
+    std::optional<trovalinth::LevelEndData> levelEnd = current.levelEnd;
+    std::optional<trovalinth::LevelEndData> phaseEnd = current.phaseEnd;
+    trovalinth::Artifacts artifacts = saveArtifacts(current.artifacts);
+    trovalinth::Shields shields = saveShields(current.shields);
+    trovalinth::Coins coins = saveCoins(current.coins);
+    trovalinth::CheckPointData checkpoints = saveCheckpoints(current.checkpoints);
+
+    std::vector<trovalinth::Level> updated = levels;
+    trovalinth::Level& level = updated[position];
+    level.settings = std::move(settings);
+    level.background = std::move(background);
+    level.ground = std::move(ground);
+    level.obstacles = std::move(obstacles);
+    level.characters = std::move(characters);
+    level.levelEnd = std::move(levelEnd);
+    level.phaseEnd = std::move(phaseEnd);
+    level.artifacts = std::move(artifacts);
+    level.shields = std::move(shields);
+    level.coins = std::move(coins);
+    level.checkpoints = std::move(checkpoints);
+    owningTab_->setLevelConfig(std::move(updated));
+}
+
+trovalinth::LevelSettings sceneEditor::saveSettings(const trovalinth::LevelSettings& current) const {
+    // The level's own record carries its id, scroll orientation and font colour; each of the four
+    // values the scene holds keeps the level's text when that text still reads as the scene's value.
+    trovalinth::LevelSettings settings = current;
+    if (!(current.anchorPoint && trovalinth::toCGPoint(*current.anchorPoint) == sceneAnchorPoint))
+        settings.anchorPoint = trovalinth::pointText(sceneAnchorPoint.x, sceneAnchorPoint.y);
+    const auto mode = static_cast<trovalinth::SKSceneScaleMode>(static_cast<int>(sceneScaleMode));
+    if (!(trovalinth::scaleModeFromString(current.scaleMode) == mode && !current.scaleMode.empty()))
+        settings.scaleMode = std::string(trovalinth::description(mode));
+    if (!(current.size && trovalinth::toCGSize(*current.size) == sceneSize))
+        settings.size = trovalinth::pointText(sceneSize.width, sceneSize.height);
+    if (trovalinth::from<trovalinth::sceneOrientationType>(current.sceneOrientation) != sceneOrientation)
+        settings.sceneOrientation = std::string(trovalinth::toString(sceneOrientation));
+    return settings;
+}
+
+trovalinth::Background
+sceneEditor::saveBackground(const std::optional<trovalinth::Background>& current) const {
+    trovalinth::Background background;
+    // The images are edited in the scene's working copy, the sounds in the level's own record.
+    background.backgrounds =
+        backgroundList ? backgroundList->backgrounds : std::vector<trovalinth::BackgroundImage>{};
+    background.soundEffects = current ? current->soundEffects : std::vector<GameSound>{};
+    return background;
+}
+
+std::vector<trovalinth::GroundSection>
+sceneEditor::saveGround(const std::optional<std::vector<trovalinth::GroundSection>>& current) const {
+    std::vector<const elementNode*> nodes = elementChildren(groundNodes);
+    std::stable_sort(nodes.begin(), nodes.end(), [](const elementNode* a, const elementNode* b) {
+        return a->sequenceId.value_or(0) < b->sequenceId.value_or(0);
+    });
+
+    std::vector<trovalinth::GroundSection> ground;
+    ground.reserve(nodes.size() + (current ? current->size() : 0));
+    for (const elementNode* node : nodes) {
+        // The node's section carries everything the scene does not show (its id, anchor point, extra
+        // values); the per-device values are the node's.
+        trovalinth::GroundSection section =
+            node->groundSection ? *node->groundSection : trovalinth::GroundSection{};
+        section.devices = carriedList(node->devices, !node->groundSection || node->groundSection->devices);
+        ground.push_back(std::move(section));
+    }
+
+    // A hidden section has no node: it goes back to its place in the level's list. (A section hidden
+    // by an edit still has its node until the ground is rebuilt, and is written from that.)
+    const std::vector<trovalinth::GroundSection> fromNodes = ground;
+    auto hasNode = [&](const trovalinth::GroundSection& section) {
+        return std::any_of(fromNodes.begin(), fromNodes.end(), [&](const trovalinth::GroundSection& written) {
+            return section.id ? written.id == section.id
+                              : !written.id && platform::plist::fieldsEqual(written, section);
+        });
+    };
+    if (current)
+        for (size_t index = 0; index < current->size(); ++index) {
+            const trovalinth::GroundSection& section = (*current)[index];
+            if (section.isVisible != false || hasNode(section)) continue;
+            ground.insert(ground.begin() + static_cast<std::ptrdiff_t>(std::min(index, ground.size())),
+                          section);
+        }
+    return ground;
+}
+
+std::vector<trovalinth::ObstacleLevelItem> sceneEditor::saveObstacles() const {
+    std::vector<trovalinth::ObstacleLevelItem> items;
+    if (!obstacleNodes) return items;
+    items.reserve(obstacleNodes->children().size());
+    for (const auto& child : obstacleNodes->children())
+        saveObstacle(*child, items);
+    return items;
+}
+
+void sceneEditor::saveObstacle(const SKNode& child, std::vector<trovalinth::ObstacleLevelItem>& into) const {
+    const auto* node = dynamic_cast<const elementNode*>(&child);
+    if (!node || node->repeatedNode) return;
+    const std::optional<trovalinth::ObstacleLevelItem>& original = node->obstacleLevelItem;
+    const std::optional<trovalinth::Obstacle> originalOwn = original ? original->properties : std::nullopt;
+
+    trovalinth::ObstacleLevelItem item;
+    item.elementName = node->defaultProperties(defaultValueType::elementName);
+    item.name = node->property_objectName.value_or("");
+    item.zPosition = node->zPosition;
+    item.isVisible = original ? original->isVisible : std::nullopt;
+
+    const trovalinth::Obstacle* definition = definitionAs<trovalinth::Obstacle>(*node);
+    const auto rotation =
+        ownRotation(node->rotationOverrides, definition ? definition->rotationProperties : std::nullopt,
+                    originalOwn ? originalOwn->rotationProperties : std::nullopt);
+    const bool hadRecord = node->obstacleOverrides.has_value();
+    const bool hasDevices = node->devices && !node->devices->empty();
+    const bool hasSounds = node->soundEffects && !node->soundEffects->empty();
+    if (hadRecord || hasDevices || hasSounds || node->animationOverrides || rotation) {
+        trovalinth::Obstacle properties = hadRecord ? *node->obstacleOverrides : trovalinth::Obstacle{};
+        // A record made here has no id: the next open gives it one, and two saves stay the same.
+        if (!hadRecord) properties.id.reset();
+        properties.animation = node->animationOverrides;
+        properties.devices = carriedList(node->devices, !hadRecord || properties.devices);
+        properties.soundEffects = carriedList(node->soundEffects, !hadRecord || properties.soundEffects);
+        properties.rotationProperties = rotation;
+        item.properties = std::move(properties);
+    }
+    into.push_back(std::move(item));
+}
+
+std::vector<trovalinth::CharacterLevelItem> sceneEditor::saveCharacters() const {
+    std::vector<trovalinth::CharacterLevelItem> items;
+    if (!characterNodes) return items;
+    items.reserve(characterNodes->children().size());
+    for (const auto& child : characterNodes->children())
+        saveCharacter(*child, items);
+    return items;
+}
+
+void sceneEditor::saveCharacter(const SKNode& child,
+                                std::vector<trovalinth::CharacterLevelItem>& into) const {
+    const auto* node = dynamic_cast<const elementNode*>(&child);
+    if (!node) return;
+    const std::optional<trovalinth::CharacterLevelItem>& original = node->characterLevelItem;
+
+    trovalinth::CharacterLevelItem item;
+    item.elementName = node->defaultProperties(defaultValueType::elementName);
+    item.name = node->property_objectName.value_or("");
+    // The level's own text while the node shows the class it reads as (an absent class shows as
+    // friendly, a text naming no class as none).
+    if (original && node->charClassType == trovalinth::from<trovalinth::characterClassType>(
+                                               original->charClassType.value_or("friendly")))
+        item.charClassType = original->charClassType;
+    else if (node->charClassType)
+        item.charClassType = std::string(trovalinth::toString(*node->charClassType));
+    item.zPosition = node->zPosition;
+    if (!node->property_hidesBehindObject.empty())
+        item.hidesBehindObject = node->property_hidesBehindObject;
+    else
+        item.hidesBehindObject = original ? original->hidesBehindObject : std::string();
+    item.sceneObjectType = original ? original->sceneObjectType : std::nullopt;
+    item.isVisible = original ? original->isVisible : std::nullopt;
+
+    if (node->characterOverrides) {
+        // A character read from the level keeps its record's absent lists absent (and without a record
+        // has none); one made in the scene writes empty ones.
+        const bool hadRecord = !original || original->properties.has_value();
+        trovalinth::Character properties = *node->characterOverrides;
+        properties.animation = node->animationOverrides;
+        properties.devices = carriedList(node->devices, !original || (hadRecord && properties.devices));
+        properties.soundEffects =
+            carriedList(node->soundEffects, !original || (hadRecord && properties.soundEffects));
+        // A character read without a record of its own writes none while nothing was given to it.
+        trovalinth::Character untouched;
+        untouched.id = properties.id;
+        if (hadRecord || !platform::plist::fieldsEqual(properties, untouched))
+            item.properties = std::move(properties);
+    }
+    into.push_back(std::move(item));
+}
+
+trovalinth::Artifacts sceneEditor::saveArtifacts(const std::optional<trovalinth::Artifacts>& current) const {
+    trovalinth::Artifacts record;
+    record.artifacts = std::vector<trovalinth::Artifact>{};
+    if (current) {
+        record.image = current->image;
+        record.startArtifactNumber = current->startArtifactNumber;
+        record.soundEffects = current->soundEffects;
+    }
+    for (const elementNode* node : elementChildren(artifactNodes)) {
+        const auto& own = node->artifactOverrides;
+        trovalinth::Artifact artifact = own ? *own : trovalinth::Artifact{};
+        artifact.elementName = collectibleName(*node, own);
+        artifact.image = own ? own->image : std::nullopt;
+        artifact.alpha =
+            own && !own->alpha && node->alpha == 1.0 ? std::nullopt : std::optional<double>(node->alpha);
+        artifact.zPosition = collectibleDepth(*node, own);
+        artifact.devices = carriedList(node->devices, !own || own->devices);
+        record.artifacts->push_back(std::move(artifact));
+    }
+    return record;
+}
+
+trovalinth::Shields sceneEditor::saveShields(const std::optional<trovalinth::Shields>& current) const {
+    trovalinth::Shields record;
+    record.shields = std::vector<trovalinth::Shield>{};
+    if (current) {
+        record.image = current->image;
+        record.soundEffects = current->soundEffects;
+    }
+    for (const elementNode* node : elementChildren(shieldsNodes)) {
+        const auto& own = node->shieldOverrides;
+        trovalinth::Shield shield = own ? *own : trovalinth::Shield{};
+        shield.elementName = collectibleName(*node, own);
+        shield.zPosition = collectibleDepth(*node, own);
+        shield.devices = carriedList(node->devices, !own || own->devices);
+        record.shields->push_back(std::move(shield));
+    }
+    return record;
+}
+
+trovalinth::Coins sceneEditor::saveCoins(const std::optional<trovalinth::Coins>& current) const {
+    trovalinth::Coins record;
+    record.coins = std::vector<trovalinth::Coin>{};
+    if (current) {
+        record.image = current->image;
+        record.startCoinNumber = current->startCoinNumber;
+        record.repeatDistance = current->repeatDistance;
+        record.soundEffects = current->soundEffects;
+    }
+    for (const elementNode* node : elementChildren(coinNodes)) {
+        const auto& own = node->coinOverrides;
+        trovalinth::Coin coin = own ? *own : trovalinth::Coin{};
+        coin.elementName = collectibleName(*node, own);
+        coin.zPosition = collectibleDepth(*node, own);
+        coin.devices = carriedList(node->devices, !own || own->devices);
+        if (node->property_useGravity && coin.devices)
+            coin.devices = groundedCoinDevices(std::move(*coin.devices));
+        // A coin without its own gravity flag keeps having none while the flag it reads as (on where
+        // its position's y is 0) is the node's.
+        bool implied = true;
+        if (coin.devices) {
+            const auto position = trovalinth::deviceValue(*coin.devices, trovalinth::fieldList::position);
+            if (const auto* p = std::get_if<CGPoint>(&position)) implied = p->y == 0;
+        }
+        if (!(own && !own->useGravity && node->property_useGravity == implied))
+            coin.useGravity = node->property_useGravity;
+        record.coins->push_back(std::move(coin));
+    }
+    return record;
+}
+
+trovalinth::CheckPointData
+sceneEditor::saveCheckpoints(const std::optional<trovalinth::CheckPointData>& current) const {
+    trovalinth::CheckPointData record;
+    record.locations = std::vector<trovalinth::CheckPointLocation>{};
+    if (current) {
+        record.image = current->image;
+        record.animateFromImage = current->animateFromImage;
+        record.soundEffects = current->soundEffects;
+    }
+    for (const elementNode* node : elementChildren(checkpointNodes)) {
+        const auto& own = node->checkPointOverrides;
+        trovalinth::CheckPointLocation location = own ? *own : trovalinth::CheckPointLocation{};
+        location.elementName = collectibleName(*node, own);
+        location.zPosition = node->zPosition;
+        location.devices = carriedList(node->devices, !own || own->devices);
+        record.locations->push_back(std::move(location));
+    }
+    return record;
+}
+
+} // namespace stagewright

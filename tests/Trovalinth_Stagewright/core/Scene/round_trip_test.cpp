@@ -1,0 +1,312 @@
+// A level file opened in the editor, written back from its scene and saved: the saved file equals the
+// original apart from the values an open renews, two saves are the same bytes, each kind of edit
+// changes exactly its own key, and the engine reads the saved file and builds the same nodes from it.
+
+#include "../model_fixture.h"
+#include "plist_diff.h"
+#include "scene_support.h"
+
+#include "Trovalinth/Classes/AppSharedSceneBase.h"
+#include "Trovalinth/Globals/libraryversion.h"
+#include "Trovalinth/Helpers/CreateCharacterHelper.h"
+#include "Trovalinth/Helpers/CreateObstacleHelper.h"
+#include "Trovalinth/Loaders/configloader.h"
+#include "Trovalinth_Stagewright/Model/SceneSettings.h"
+#include "platform/foundation/files.h"
+#include "platform/scene/physics.h"
+
+#include <functional>
+#include <set>
+#include <sstream>
+
+using namespace scenetest;
+using platform::SKNode;
+using trovalinth::sceneObjectType;
+
+namespace {
+
+const std::string kFixtures = std::string(TROVALINTH_FIXTURES) + "/scene/roundtrip/";
+
+std::string join(const std::set<std::string>& paths) {
+    std::string out;
+    for (const auto& p : paths)
+        out += "\n  " + p;
+    return out;
+}
+
+std::vector<std::shared_ptr<elementNode>> elements(const std::shared_ptr<SKNode>& layer) {
+    std::vector<std::shared_ptr<elementNode>> out;
+    for (const auto& child : layer->children())
+        if (auto e = std::dynamic_pointer_cast<elementNode>(child)) out.push_back(e);
+    return out;
+}
+
+// What an open renews: every level's id and the ids of the level-wide sounds (background,
+// checkpoints, coins, artifacts, shields, level end) of the levels that have them.
+std::set<std::string> renewedByAnOpen() {
+    std::set<std::string> paths = {"levels[0].id", "levels[1].id"};
+    for (const char* sound :
+         {"background.soundEffects[0]", "background.soundEffects[1]", "checkpoints.soundEffects[0]",
+          "coins.soundEffects[0]", "artifacts.soundEffects[0]", "shields.soundEffects[0]",
+          "levelEnd.soundEffects[0]"})
+        paths.insert(std::string("levels[0].") + sound + ".id");
+    return paths;
+}
+
+class RoundTrip : public stagewright::testing::ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        workspace = std::make_unique<TestWorkspace>();
+        using K = sceneObjectType;
+        for (auto [kind, name] : std::vector<std::pair<K, std::string>>{{K::background, "sky"},
+                                                                        {K::background, "hills"},
+                                                                        {K::background, "clouds"},
+                                                                        {K::ground, "dirt"},
+                                                                        {K::obstacles, "saw"},
+                                                                        {K::obstacles, "crate"},
+                                                                        {K::character, "slime"},
+                                                                        {K::character, "bee"},
+                                                                        {K::coin, "coin"},
+                                                                        {K::coin, "coin_gold"},
+                                                                        {K::checkpoint, "flag"},
+                                                                        {K::checkpoint, "flag_red"},
+                                                                        {K::shield, "shield"},
+                                                                        {K::shield, "shield_gold"},
+                                                                        {K::artifact, "gem"},
+                                                                        {K::artifact, "gem_ruby"}})
+            workspace->addImage(kind, name, 32, 24);
+        obstacleList = std::get<trovalinth::ObstacleConfig>(trovalinth::loadConfiguration(
+            kFixtures + "ObstacleList.plist", trovalinth::configType::obstacles));
+        characterList = std::get<trovalinth::CharacterConfig>(trovalinth::loadConfiguration(
+            kFixtures + "CharacterList.plist", trovalinth::configType::characters));
+        workspaceObstacles = *obstacleList.obstacles;
+        workspaceCharacters = *characterList.characters;
+        workspaceObjects = trovalinth::configurationList<trovalinth::GenericObject>(
+            trovalinth::loadConfiguration(kFixtures + "ObjectList.plist", trovalinth::configType::objects));
+        ASSERT_EQ(workspaceObjects.size(), 4u);
+
+        original = read(kFixtures + "Level.plist");
+        file = path("Level.plist");
+        ASSERT_TRUE(platform::files::atomicWrite(file, original));
+    }
+    void TearDown() override {
+        workspace.reset();
+        ModelTest::TearDown();
+    }
+
+    static std::string read(const std::string& file) {
+        const auto bytes = platform::files::readFile(file);
+        EXPECT_TRUE(bytes) << file;
+        return bytes.value_or("");
+    }
+
+    // The fixture opened in a new tab of `settings`, its first level shown.
+    std::shared_ptr<projectTab> open(SceneSettings& settings, const std::string& level = "") {
+        const OpenLevelResult opened = settings.openLevel(level.empty() ? file : level);
+        EXPECT_TRUE(opened.opened) << opened.message;
+        return settings.selectedProjectTab();
+    }
+    std::string save(SceneSettings& settings, const std::string& name) {
+        const SaveResult result = settings.saveLevel(path(name));
+        EXPECT_TRUE(result.saved) << description(result);
+        return read(path(name));
+    }
+
+    std::unique_ptr<TestWorkspace> workspace;
+    trovalinth::ObstacleConfig obstacleList;
+    trovalinth::CharacterConfig characterList;
+    std::string original;
+    std::string file;
+};
+
+} // namespace
+
+TEST_F(RoundTrip, SavedEqualsTheOriginalApartFromWhatAnOpenRenews) {
+    SceneSettings settings;
+    const auto tab = open(settings);
+    ASSERT_TRUE(tab && tab->currentScene());
+    const auto& scene = *tab->currentScene();
+    // Every element of the first level is a node of the scene (the hidden ground section excepted).
+    EXPECT_EQ(elements(scene.groundNodes).size(), 3u);
+    EXPECT_EQ(elements(scene.obstacleNodes).size(), 4u);
+    EXPECT_EQ(elements(scene.characterNodes).size(), 4u);
+    EXPECT_EQ(elements(scene.coinNodes).size(), 4u);
+    EXPECT_EQ(elements(scene.checkpointNodes).size(), 2u);
+    EXPECT_EQ(elements(scene.shieldsNodes).size(), 2u);
+    EXPECT_EQ(elements(scene.artifactNodes).size(), 2u);
+
+    const std::string saved = save(settings, "Saved.plist");
+    std::set<std::string> expected = renewedByAnOpen();
+    expected.insert({"schema.apiVersion", "schema.schemaVersion"}); // stamped with the library's
+    EXPECT_EQ(plistDiff(original, saved), expected) << join(plistDiff(original, saved));
+
+    // Saving again writes the same bytes.
+    EXPECT_EQ(save(settings, "Again.plist"), saved);
+
+    // Reopened and saved, only what an open renews differs.
+    open(settings, path("Saved.plist"));
+    const std::string resaved = save(settings, "Resaved.plist");
+    EXPECT_EQ(plistDiff(saved, resaved), renewedByAnOpen()) << join(plistDiff(saved, resaved));
+}
+
+TEST_F(RoundTrip, EachEditChangesExactlyItsOwnKey) {
+    using Edit = std::function<void(sceneEditor&)>;
+    struct Row {
+        const char* what;
+        Edit edit;
+        std::set<std::string> paths;
+    };
+    auto node = [](const std::shared_ptr<SKNode>& layer, size_t i) { return elements(layer).at(i); };
+    const std::vector<Row> rows = {
+        {"move an obstacle",
+         [&](sceneEditor& s) { (*node(s.obstacleNodes, 0)->devices)[0].position = "{320.0,200.0}"; },
+         {"levels[0].obstacles[0].properties.devices[0].position"}},
+        {"resize an obstacle",
+         [&](sceneEditor& s) {
+             auto n = node(s.obstacleNodes, 0);
+             n->size = {80, 72};
+             n->storeDefaultDeviceSize();
+         },
+         {"levels[0].obstacles[0].properties.devices[0].size"}},
+        {"obstacle depth",
+         [&](sceneEditor& s) { node(s.obstacleNodes, 0)->zPosition = 8; },
+         {"levels[0].obstacles[0].zPosition"}},
+        {"rename an obstacle",
+         [&](sceneEditor& s) { node(s.obstacleNodes, 2)->property_objectName = "crate stack"; },
+         {"levels[0].obstacles[2].name"}},
+        {"hide an obstacle",
+         [&](sceneEditor& s) { node(s.obstacleNodes, 0)->obstacleOverrides->isVisible = false; },
+         {"levels[0].obstacles[0].properties.isVisible"}},
+        {"rotate an obstacle",
+         [&](sceneEditor& s) { node(s.obstacleNodes, 0)->rotationOverrides->rotation = 45; },
+         {"levels[0].obstacles[0].properties.rotationProperties.rotation"}},
+        {"remove the last obstacle",
+         [&](sceneEditor& s) { node(s.obstacleNodes, 3)->removeFromParent(); },
+         {"levels[0].obstacles[3]"}},
+        {"another class of character",
+         [&](sceneEditor& s) {
+             node(s.characterNodes, 0)->charClassType = trovalinth::characterClassType::ghost;
+         },
+         {"levels[0].characters[0].charClassType"}},
+        {"a sound for a character",
+         [&](sceneEditor& s) {
+             node(s.characterNodes, 0)
+                 ->soundEffects->push_back(
+                     trovalinth::GameSound::make(platform::UUID(), "attack", "hiss", "wav", 1, false));
+         },
+         {"levels[0].characters[0].properties.soundEffects[1]"}},
+        {"a coin off the ground",
+         [&](sceneEditor& s) { node(s.coinNodes, 0)->property_useGravity = false; },
+         {"levels[0].coins.coins[0].useGravity"}},
+        {"a longer coin row",
+         [&](sceneEditor& s) { node(s.coinNodes, 1)->coinOverrides->repeatCount = 5; },
+         {"levels[0].coins.coins[1].repeatCount"}},
+        {"a shield's time",
+         [&](sceneEditor& s) { node(s.shieldsNodes, 0)->shieldOverrides->timed = 30; },
+         {"levels[0].shields.shields[0].timed"}},
+        {"a checkpoint's depth",
+         [&](sceneEditor& s) { node(s.checkpointNodes, 1)->zPosition = 9; },
+         {"levels[0].checkpoints.locations[1].zPosition"}},
+        {"an artifact's opacity",
+         [&](sceneEditor& s) { node(s.artifactNodes, 1)->alpha = 0.25; },
+         {"levels[0].artifacts.artifacts[1].alpha"}},
+        {"a ground section's kind",
+         [&](sceneEditor& s) { node(s.groundNodes, 0)->groundSection->groundType = "Water"; },
+         {"levels[0].ground[0].groundType"}},
+        {"a background's speed",
+         [&](sceneEditor& s) { (*s.backgroundList->backgrounds)[1].speed = 0.75; },
+         {"levels[0].background.backgrounds[1].speed"}},
+        {"a pinned range",
+         [&](sceneEditor& s) { (*(*s.backgroundList->backgrounds)[1].pinnedRanges)[0].range = "0...600"; },
+         {"levels[0].background.backgrounds[1].pinnedRanges[0].range"}},
+        {"the scene's size",
+         [&](sceneEditor& s) {
+             s.sceneSize = {2048, 768};
+         },
+         {"levels[0].settings.size"}},
+    };
+
+    for (const Row& row : rows) {
+        SceneSettings settings;
+        const auto tab = open(settings);
+        ASSERT_TRUE(tab && tab->currentScene()) << row.what;
+        const std::string before = save(settings, "Before.plist");
+        row.edit(*tab->currentScene());
+        const std::string after = save(settings, "After.plist");
+        const auto paths = plistDiff(before, after);
+        EXPECT_EQ(paths, row.paths) << row.what << join(paths);
+    }
+}
+
+namespace {
+
+// The nodes the engine's builders make from a level: obstacles from the workspace definition with the
+// item's name, depth and device positions (as a game places them), characters from the item and its
+// definition. One line per node: name, position, size, depth and body masks.
+std::vector<std::string> engineNodes(const trovalinth::Level& level,
+                                     const std::vector<trovalinth::Obstacle>& obstacles,
+                                     const std::vector<trovalinth::Character>& characters) {
+    auto scene = std::make_shared<trovalinth::AppSharedSceneBase>(CGSize{1024, 768});
+    scene->groundBaseVariants = {CGRect{{0, 100}, {4000, 0}}};
+    auto layer = SKNode::node();
+    scene->addChild(layer);
+    auto target = platform::SKSpriteNode::withColor(platform::SKColor::blueColor(), {20, 40});
+    std::vector<std::string> lines;
+    auto describe = [&](const platform::SKSpriteNode& node) {
+        std::ostringstream line;
+        line << node.name << " " << platform::description(node.position) << " "
+             << platform::description(node.size) << " z" << node.zPosition;
+        if (node.physicsBody)
+            line << " body " << node.physicsBody->categoryBitMask << "/" << node.physicsBody->collisionBitMask
+                 << "/" << node.physicsBody->contactTestBitMask;
+        lines.push_back(line.str());
+    };
+    for (const auto& item : level.obstacles.value_or(std::vector<trovalinth::ObstacleLevelItem>{})) {
+        trovalinth::Obstacle record;
+        for (const auto& o : obstacles)
+            if (o.elementName == item.elementName) record = o;
+        record.name = item.name;
+        record.zPosition = item.zPosition;
+        if (item.properties && item.properties->devices) record.devices = item.properties->devices;
+        auto node = trovalinth::CreateObstacleHelper(record, *layer, scene);
+        layer->addChild(node);
+        describe(*node);
+    }
+    for (const auto& item : level.characters.value_or(std::vector<trovalinth::CharacterLevelItem>{}))
+        for (const auto& c : characters)
+            if (c.elementName && *c.elementName == item.elementName) {
+                auto node = trovalinth::CreateCharacterHelper(item, c, target, *layer, scene);
+                layer->addChild(node);
+                describe(*node);
+                break;
+            }
+    scene->removeAllChildren();
+    return lines;
+}
+
+} // namespace
+
+TEST_F(RoundTrip, TheEngineReadsTheSavedFileAndBuildsTheSameNodes) {
+    SceneSettings settings;
+    open(settings);
+    save(settings, "Saved.plist");
+    const size_t printedBefore = output.lines().size();
+    const auto loaded = trovalinth::loadConfiguration(path("Saved.plist"), trovalinth::configType::level);
+    const auto before = trovalinth::loadConfiguration(file, trovalinth::configType::level);
+    ASSERT_TRUE(std::holds_alternative<trovalinth::SceneConfig>(loaded));
+    ASSERT_TRUE(std::holds_alternative<trovalinth::SceneConfig>(before));
+    for (size_t i = printedBefore; i < output.lines().size(); ++i)
+        EXPECT_FALSE(output.lines()[i].starts_with("Configuration error")) << output.lines()[i];
+    const auto& savedLevels = *std::get<trovalinth::SceneConfig>(loaded).levels;
+    const auto& originalLevels = *std::get<trovalinth::SceneConfig>(before).levels;
+    ASSERT_EQ(savedLevels.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        const auto fromSaved =
+            engineNodes(savedLevels[i], *obstacleList.obstacles, *characterList.characters);
+        const auto fromOriginal =
+            engineNodes(originalLevels[i], *obstacleList.obstacles, *characterList.characters);
+        EXPECT_EQ(fromSaved, fromOriginal) << "level " << i;
+        EXPECT_EQ(fromSaved.size(), i == 0 ? 8u : 1u);
+    }
+}
