@@ -1,9 +1,11 @@
 // Loading a level of 500 elements (ground sections, backgrounds, obstacles, characters, checkpoints,
 // coins, artifacts, shields) into the editor scene, against the engine's own decode of the same file
-// plus building its obstacle nodes with the engine's builder. The workspace (images and lists) is
+// plus building its obstacle nodes with the engine's builder; and saving it from the editor (the scene
+// written back into the level, the file written atomically). The workspace (images and lists) is
 // generated in a temporary folder.
 
 #include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
+#include "Trovalinth_Stagewright/Model/LevelFile.h"
 #include "Trovalinth_Stagewright/Model/projectTab.h"
 #include "Trovalinth_Stagewright/Scene/sceneEditor.h"
 #include "Trovalinth_Stagewright/Scene/sceneImages.h"
@@ -246,6 +248,30 @@ void BM_EditorSceneLoadColdImages(benchmark::State& state) {
     editorSceneLoad(state, true);
 }
 BENCHMARK(BM_EditorSceneLoadColdImages)->Unit(benchmark::kMillisecond);
+
+// The editor's save of that level: the loaded scene written back into its tab's level, then the tab's
+// levels written to the file atomically (a temporary file renamed over it).
+void BM_EditorWriteBackAndSave(benchmark::State& state) {
+    auto& ws = workspace();
+    platform::setPrintSink([](std::string_view) {});
+    auto tab = projectTab::make(platform::UUID(), "Level");
+    tab->setLevelConfig(*decodeLevelFile(ws.levelFile).levels);
+    auto scene = tab->currentScene();
+    const auto id = tab->levelConfig().front().id;
+    scene->loadLevel(id);
+    const std::string saved = ws.root + "Saved.plist";
+    size_t bytes = 0;
+    for (auto _ : state) {
+        scene->saveToLevel(id);
+        const SaveResult result = writeLevelFile(tab->levelConfig(), saved);
+        if (!result.saved) state.SkipWithError("the level file was not written");
+        bytes = static_cast<size_t>(QFile(QString::fromStdString(saved)).size());
+    }
+    tab->clearSelection();
+    platform::setPrintSink({});
+    state.counters["fileBytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_EditorWriteBackAndSave)->Unit(benchmark::kMillisecond);
 
 // The engine: the same file decoded and its obstacles built with the engine's obstacle builder.
 void BM_EngineDecodeAndObstacles(benchmark::State& state) {
