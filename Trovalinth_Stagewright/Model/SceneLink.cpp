@@ -77,28 +77,8 @@ const std::string& name(const sceneEditor& scene) {
 void clearScene(sceneEditor& scene) {
     scene.clearScene(false);
 }
-namespace {
-// The write-back, where the scene offers it.
-template <class Scene> void writeBack(Scene& scene, const UUID& levelId) {
-    if constexpr (requires { scene.saveToLevel(std::optional<UUID>(levelId)); })
-        scene.saveToLevel(std::optional<UUID>(levelId));
-}
-} // namespace
-
 void saveToLevel(sceneEditor& scene, const UUID& levelId) {
-    writeBack(scene, levelId);
-}
-
-namespace {
-template <class Scene> constexpr bool offersWriteBack() {
-    return requires(Scene & scene, const UUID& id) {
-        scene.saveToLevel(std::optional<UUID>(id));
-    };
-}
-} // namespace
-
-bool writesBack() {
-    return offersWriteBack<sceneEditor>();
+    scene.saveToLevel(levelId);
 }
 void loadLevel(sceneEditor& scene, const std::optional<UUID>& levelId) {
     scene.loadLevel(levelId);

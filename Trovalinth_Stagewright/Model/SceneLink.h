@@ -30,10 +30,6 @@ struct SceneSetup {
     CGPoint anchorPoint{0.5, 0.5};
 };
 
-// Whether the scene writes itself back into its tab's levels (saveToLevel); without the write-back a
-// save or a level switch keeps the levels as they were.
-bool writesBack();
-
 // sceneEditor.init().
 std::shared_ptr<sceneEditor> makeScene();
 // The scene's non-owning pointer to the tab that holds it (nullptr: none).
@@ -41,9 +37,10 @@ void setOwningTab(sceneEditor& scene, projectTab* tab);
 projectTab* owningTab(const sceneEditor& scene);
 void setNameAndBackground(sceneEditor& scene, const std::string& name, platform::SKColor background);
 const std::string& name(const sceneEditor& scene);
-// clearScene(false): the layers stay, their children go.
+// clearScene(false): the layers go with their children (the scene is about to be dropped).
 void clearScene(sceneEditor& scene);
-// saveToLevel: the scene written back into the owning tab's level of that id.
+// saveToLevel: the scene written back into the owning tab's level of that id (only when the scene
+// holds that level).
 void saveToLevel(sceneEditor& scene, const UUID& levelId);
 // loadLevel: the owning tab's level of that id built in the scene, which takes its settings from it.
 void loadLevel(sceneEditor& scene, const std::optional<UUID>& levelId);

@@ -25,52 +25,6 @@ void sceneEditor::restoreFullOpacity() {
                 child->alpha = 1.0;
 }
 
-namespace {
-
-// The ground sections the ground layer shows, in their stored order: each node's section record
-// (every field, those the scene does not show included) with the node's device list. A section
-// hidden in the level has no node; it keeps its place in the level's list.
-std::vector<trovalinth::GroundSection> groundOfLayer(const SKNode* layer, const trovalinth::Level& level) {
-    std::vector<trovalinth::GroundSection> ground;
-    std::vector<std::shared_ptr<elementNode>> nodes;
-    if (layer)
-        for (const auto& child : layer->children())
-            if (auto node = std::dynamic_pointer_cast<elementNode>(child)) nodes.push_back(node);
-    sortGroundNodesBySequence(nodes);
-    for (const auto& node : nodes) {
-        trovalinth::GroundSection section = node->groundSection.value_or(trovalinth::GroundSection{});
-        section.devices = node->devices.value_or(std::vector<trovalinth::DeviceProperties>{});
-        ground.push_back(std::move(section));
-    }
-    if (level.ground)
-        for (size_t i = 0; i < level.ground->size(); ++i)
-            if ((*level.ground)[i].isVisible == false)
-                ground.insert(ground.begin() + static_cast<std::ptrdiff_t>(std::min(i, ground.size())),
-                              (*level.ground)[i]);
-    return ground;
-}
-
-// Writes the scene back into the tab's level being edited: the whole scene where the scene offers
-// its write-back, otherwise at least the ground, which is about to be rebuilt from the level.
-template <class Scene> void writeBack(Scene& scene, projectTab& tab) {
-    if constexpr (requires { scene.saveToLevel(std::optional<UUID>(tab.levelSelected())); }) {
-        scene.saveToLevel(std::optional<UUID>(tab.levelSelected()));
-    } else {
-        const trovalinth::Level* level = tab.selectedLevel();
-        if (!level) return;
-        std::vector<trovalinth::GroundSection> ground = groundOfLayer(scene.groundNodes.get(), *level);
-        std::vector<trovalinth::Level> levels = tab.levelConfig();
-        for (auto& candidate : levels)
-            if (candidate.id && *candidate.id == tab.levelSelected()) {
-                candidate.ground = std::move(ground);
-                break;
-            }
-        tab.setLevelConfig(std::move(levels));
-    }
-}
-
-} // namespace
-
 void sceneEditor::reloadGround(bool reselect) {
     projectTab* tab = owningTab_;
     const UpdateGuard guard;
@@ -91,7 +45,8 @@ void sceneEditor::reloadGround(bool reselect) {
         }
     }
 
-    if (tab) writeBack(*this, *tab);
+    // The whole scene goes back into the level first: the ground is rebuilt from the level's list.
+    if (tab) saveToLevel(tab->levelSelected());
     restoreFullOpacity();
 
     const trovalinth::Level* level = tab ? tab->selectedLevel() : nullptr;

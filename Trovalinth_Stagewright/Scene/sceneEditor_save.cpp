@@ -22,9 +22,6 @@ using trovalinth::GameSound;
 
 namespace {
 
-using DeviceList = std::optional<std::vector<DeviceProperties>>;
-using SoundList = std::optional<std::vector<GameSound>>;
-
 // The element nodes among a layer's direct children, in child order (none without the layer).
 std::vector<const elementNode*> elementChildren(const std::shared_ptr<SKNode>& layer) {
     std::vector<const elementNode*> nodes;

@@ -2,6 +2,7 @@
 
 #include "Trovalinth/Globals/libraryversion.h"
 #include "Trovalinth_Stagewright/Model/SceneLink.h"
+#include "Trovalinth_Stagewright/Scene/sceneEditor.h"
 
 using namespace stagewright;
 using stagewright::testing::ModelTest;
@@ -275,10 +276,18 @@ TEST(GroundOrderRows, FromTheGroundSection) {
     EXPECT_NE(bare.id, scenelink::groundRow(std::nullopt, "").id); // a fresh id each time
 }
 
-TEST(SceneLink, TheSceneWritesItselfBack) {
-    if (!scenelink::writesBack())
-        GTEST_SKIP()
-            << "the scene offers no saveToLevel(levelId) yet: saves and level switches keep the levels "
-               "as they were";
-    SUCCEED();
+TEST_F(ProjectTabTest, LeavingALevelWritesItsSceneBack) {
+    auto tab = projectTab::make(UUID(), "Level");
+    Level first = newLevelRecord();
+    first.obstacles = std::vector<trovalinth::ObstacleLevelItem>(2);
+    const Level second = newLevelRecord();
+    tab->setLevelConfig({first, second});
+    tab->reloadScene(*first.id);
+    ASSERT_EQ(tab->currentScene()->obstacleNodes->children().size(), 2u);
+    tab->currentScene()->obstacleNodes->children().front()->removeFromParent();
+
+    tab->reloadScene(*second.id);
+    EXPECT_EQ(tab->levelConfig()[0].obstacles->size(), 1u);
+    EXPECT_TRUE(tab->levelConfig()[1].obstacles->empty());
+    tab->clearSelection();
 }

@@ -306,8 +306,11 @@ TEST_F(SceneSettingsTest, GroundOrderFromTheShownScene) {
     ground[1].groundType = "Lava";
     ground[1].distance = "{120,0}";
     levels[0].ground = ground;
+    // A level of its own: showing it writes the scene of the blank level back into that level, not
+    // over this one.
+    levels[0].id = UUID();
     tab->setLevelConfig(levels);
-    tab->reloadScene(tab->levelSelected());
+    tab->reloadScene(*levels[0].id);
 
     settings.reloadGroundOrderItems();
     QCoreApplication::processEvents();
@@ -329,7 +332,6 @@ TEST_F(SceneSettingsTest, GroundOrderFromTheShownScene) {
     const auto before = tab->currentScene();
     tab->applyGroundOrder({rows[2], rows[0], rows[1]});
     EXPECT_NE(tab->currentScene(), before);
-    if (!scenelink::writesBack()) GTEST_SKIP() << "the scene does not write itself back yet";
     const auto& reordered = *tab->selectedLevel()->ground;
     ASSERT_EQ(reordered.size(), 3u);
     EXPECT_EQ(reordered[0].id, ground[2].id);
