@@ -515,6 +515,7 @@ TEST(AddElement, GroundSectionsFollowTheLastAndRebuildTheGround) {
     level.ground = std::vector<trovalinth::GroundSection>{};
     t.tab->setLevelConfig({level});
     t.tab->setLevelSelected(*level.id);
+    t.scene->loadLevel(level.id); // the scene writes back only into the level it shows
 
     t.scene->addElement("Dirt", sceneObjectType::ground);
     ASSERT_EQ(t.scene->groundNodes->children().size(), 1u);
