@@ -16,6 +16,18 @@ SceneOperations SceneOperations::standard() {
     ops.addElement = [](sceneEditor& scene, const std::string& name, sceneObjectType type) {
         scene.addElement(name, type);
     };
+    ops.updateSelectedElement = [](sceneEditor& scene, publishedElementList property, const EditValue& value,
+                                   const EditValue& oldValue) {
+        scene.updateSelectedElement(property, value, oldValue);
+    };
+    ops.updateAnimationProperty = [](sceneEditor& scene, publishedElementList property,
+                                     const EditValue& value) {
+        scene.updateAnimationProperty(property, value);
+    };
+    ops.updateCycleEndProperty = [](sceneEditor& scene, publishedElementList property,
+                                    const EditValue& value) {
+        scene.updateCycleEndProperty(property, value);
+    };
     return ops;
 }
 

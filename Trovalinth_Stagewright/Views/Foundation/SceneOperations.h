@@ -2,7 +2,7 @@
 // The scene operations the main window's panels and the form controls send edits through: selecting an
 // element by its node-list tag, scrolling, adding library entries, and the four live edit operations.
 // Each goes to the tab's own scene. The table is replaceable as a whole (tests record the calls); the
-// live edit operations stay empty functions (the call changes nothing) until the scene offers them.
+// device edit stays an empty function (the call changes nothing) until the scene offers it.
 
 #include "Trovalinth_Stagewright/Model/EditValue.h"
 #include "Trovalinth_Stagewright/Model/EditorEnumerations.h"

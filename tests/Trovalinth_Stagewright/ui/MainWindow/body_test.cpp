@@ -200,6 +200,10 @@ TEST_F(BodyTest, TheStandardOperationsAddToTheScene) {
     test::click(body->cells().front());
     EXPECT_EQ(scene.backgroundList->backgrounds->size(), before + 1);
     EXPECT_TRUE(tab->isProjectDirty());
+    const SceneOperations standard = SceneOperations::standard();
+    EXPECT_TRUE(standard.selectElement && standard.setScenePosition && standard.addElement &&
+                standard.updateSelectedElement && standard.updateAnimationProperty &&
+                standard.updateCycleEndProperty);
 }
 
 TEST_F(BodyTest, PicturePathTable) {
