@@ -11,6 +11,8 @@
 #include "Trovalinth_Stagewright/Views/Foundation/UnifiedButton.h"
 #include "Trovalinth_Stagewright/Views/LevelProperties/levelPropertiesView.h"
 #include "Trovalinth_Stagewright/Views/LevelProperties/propertiesTabs.h"
+#include "Trovalinth_Stagewright/Views/MainWindow/CommandBars.h"
+#include "Trovalinth_Stagewright/Views/MainWindow/MainMenu_Mac.h"
 #include "Trovalinth_Stagewright/Views/Panels/levelSoundView.h"
 #include "level_properties_fixture.h"
 #include "platform/foundation/output.h"
@@ -132,6 +134,39 @@ TEST_F(LevelPropertiesTest, TheSheetOpensForATabWithSevenCellsAndCloseClearsTheF
     EXPECT_FALSE(presented.get());
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(sheet);
+}
+
+TEST_F(LevelPropertiesTest, TheSceneCommandBarPresentsThePanelForTheSelectedTab) {
+    const bool savedFirstUse = std::exchange(firstTimeViewDisplayed, true);
+    const bool savedMissing = std::exchange(workspacePathMissing, false);
+    {
+        MainMenu_Mac window(*settings);
+        window.resize(1100, 640);
+        window.show();
+        QApplication::processEvents();
+        flush();
+        popoutNavigationBarCommands* bar = window.sceneCommandBar();
+        bar->showProperties();
+        EXPECT_TRUE(bar->isPropertiesPresented());
+        QPointer<levelPropertiesView> panel = window.findChild<levelPropertiesView*>();
+        ASSERT_TRUE(panel);
+        EXPECT_EQ(panel->selectedTab(), tab);
+        EXPECT_EQ(panel->size(), QSize(800, 600));
+        EXPECT_EQ(panel->strip()->selection(), 0);
+        // An edit in the sheet lands in the tab; Close ends the sheet and the command bar hears of it.
+        QTest::mouseClick(panel->strip()->cell(4), Qt::LeftButton);
+        auto* artifacts = qobject_cast<propertiesArtifactsView*>(panel->strip()->content());
+        ASSERT_TRUE(artifacts);
+        test::click(artifacts->startStepper()->plusButton());
+        EXPECT_EQ(level(0).artifacts->startArtifactNumber, 1);
+        QTest::mouseClick(panel->strip()->closeTile(), Qt::LeftButton);
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(panel);
+        EXPECT_FALSE(bar->isPropertiesPresented());
+    }
+    firstTimeViewDisplayed = savedFirstUse;
+    workspacePathMissing = savedMissing;
 }
 
 TEST_F(LevelPropertiesTest, EveryTabLoadsTheLevelAndShowingItWritesNothing) {
