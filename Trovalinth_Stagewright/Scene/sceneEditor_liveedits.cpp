@@ -32,10 +32,6 @@ namespace {
 
 using Pub = publishedElementList;
 
-std::shared_ptr<elementNode> firstElementNamed(const sceneEditor& scene, const std::string& name) {
-    return std::dynamic_pointer_cast<elementNode>(scene.childNode("//" + name));
-}
-
 // --- range texts ------------------------------------------------------------------------------------
 
 // The bounds of a range text as they are written, each on its own: the text without "<" and ">",
@@ -394,7 +390,7 @@ void sceneEditor::updateAnimationProperty(publishedElementList property, const E
     tab->setIsProjectDirty(true);
     const selectedObjectModel& selection = tab->selectedObject();
     if (selection.type != sceneObjectType::character && selection.type != sceneObjectType::obstacles) return;
-    const std::shared_ptr<elementNode> node = firstElementNamed(*this, selection.name);
+    const std::shared_ptr<elementNode> node = elementNodeNamed(*this, selection.name);
     if (!node) return;
     if (!node->animationOverrides) node->animationOverrides = AnimationProperty();
     AnimationProperty& animation = *node->animationOverrides;

@@ -4,6 +4,7 @@
 #include "Trovalinth_Stagewright/Model/projectTab.h"
 #include "Trovalinth_Stagewright/Scene/elementNode.h"
 #include "Trovalinth_Stagewright/Scene/sceneEditor.h"
+#include "Trovalinth_Stagewright/Scene/sceneHelpers.h"
 
 #include "platform/foundation/output.h"
 
@@ -13,12 +14,6 @@ using trovalinth::PhysicsProperty;
 using trovalinth::sceneObjectType;
 
 namespace {
-
-// The selected element's node: the first node of the whole tree with the selection's name, when it is
-// an element node.
-std::shared_ptr<elementNode> namedElementNode(const sceneEditor& scene, const std::string& name) {
-    return std::dynamic_pointer_cast<elementNode>(scene.childNode("//" + name));
-}
 
 // The shapes of an edit taken over by the record's own physics (created when absent); the record
 // keeps its own id.
@@ -39,7 +34,7 @@ void sceneEditor::updateSelectedElement(publishedElementList property, const Edi
     if (tab->elementPhase() != selectionPhase::Selected) return;
     tab->setIsProjectDirty(true);
     const selectedObjectModel& selection = tab->selectedObject();
-    const std::shared_ptr<elementNode> node = namedElementNode(*this, selection.name);
+    const std::shared_ptr<elementNode> node = elementNodeNamed(*this, selection.name);
     if (!node) return;
     const sceneObjectType kind = selection.type;
     platform::printLine("Type: " + std::string(toString(kind)) +
@@ -65,7 +60,7 @@ void sceneEditor::updateCycleEndProperty(publishedElementList property, const Ed
     tab->setIsProjectDirty(true);
     const selectedObjectModel& selection = tab->selectedObject();
     if (selection.type != sceneObjectType::character && selection.type != sceneObjectType::obstacles) return;
-    const std::shared_ptr<elementNode> node = namedElementNode(*this, selection.name);
+    const std::shared_ptr<elementNode> node = elementNodeNamed(*this, selection.name);
     if (!node) return;
     if (!node->animationOverrides) node->animationOverrides = trovalinth::AnimationProperty();
     auto& entries = node->animationOverrides->cycleEndProperties;

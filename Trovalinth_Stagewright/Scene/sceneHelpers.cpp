@@ -4,6 +4,7 @@
 
 #include "Trovalinth_Stagewright/Model/projectTab.h"
 #include "Trovalinth_Stagewright/Scene/elementNode.h"
+#include "Trovalinth_Stagewright/Scene/sceneEditor.h"
 
 #include "platform/foundation/output.h"
 
@@ -111,6 +112,10 @@ bool onMainThread(std::string_view where) {
     if (!app || QThread::currentThread() == app->thread()) return true;
     platform::printLine(std::string(where) + " must run on the main thread");
     return false;
+}
+
+std::shared_ptr<elementNode> elementNodeNamed(const sceneEditor& scene, const std::string& name) {
+    return std::dynamic_pointer_cast<elementNode>(scene.childNode("//" + name));
 }
 
 } // namespace stagewright

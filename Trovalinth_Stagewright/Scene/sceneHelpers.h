@@ -23,6 +23,11 @@ namespace stagewright {
 
 class elementNode;
 class projectTab;
+class sceneEditor;
+
+// The first node of the whole scene named `name`, when it is an element node (how an edit finds the
+// selected element's node).
+std::shared_ptr<elementNode> elementNodeNamed(const sceneEditor& scene, const std::string& name);
 
 // The level whose id equals the tab's levelSelected (an absent tab counts as an absent id).
 std::optional<trovalinth::Level> selectedLevel(const std::vector<trovalinth::Level>& levels,
