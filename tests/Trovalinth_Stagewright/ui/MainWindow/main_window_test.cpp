@@ -1,4 +1,6 @@
 #include "../ui_support.h"
+#include "Trovalinth_Stagewright/App/Launch.h"
+#include "Trovalinth_Stagewright/Model/BundledContent.h"
 #include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
 #include "Trovalinth_Stagewright/Model/PermissionManager.h"
 #include "Trovalinth_Stagewright/Model/UserDefaults.h"
@@ -503,7 +505,15 @@ TEST_F(MainWindowTest, FooterLabelsTooltipsAndClicksOpenOnlyExistingFolders) {
 
 TEST_F(MainWindowTest, Screenshots) {
     openThreeTabs();
-    workingSpacePath = folder.path().toStdString() + "/Workspace/";
+    // The shown tab holds the sample workspace's level, so the shots show a level as it is edited.
+    const std::string sample = folder.path().toStdString() + "/Sample/";
+    ASSERT_TRUE(prepareSampleWorkspace(sample));
+    ASSERT_TRUE(settings->openWorkspace(sample));
+    const auto shown = settings->openLevel(sample + std::string(sampleLevelPath));
+    ASSERT_TRUE(shown.opened) << shown.message;
+    settings->closeProjectTab(tab(2)->id());
+    ASSERT_EQ(settings->projectTabs().size(), 3u);
+    settings->selectTab(settings->projectTabs().back());
     settings->setScrollerViewSize({874, 402});
     makeWindow();
     for (bool dark : {false, true}) {
