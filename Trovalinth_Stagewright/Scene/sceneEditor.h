@@ -99,6 +99,8 @@ public:
     void positionNavigationNodes();
     // The ten layers in the order every operation visits them.
     std::vector<std::shared_ptr<platform::SKNode>> layers() const;
+    // The layer elements of a kind are placed in; none for backgrounds, level and phase ends.
+    std::shared_ptr<platform::SKNode> elementLayer(trovalinth::sceneObjectType kind) const;
 
     // --- platform callbacks
     void didMove(platform::SKView* to) override;

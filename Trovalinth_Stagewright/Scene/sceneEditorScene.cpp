@@ -19,13 +19,13 @@ using trovalinth::sceneObjectType;
 namespace {
 
 // The arrows: image, node name, offset from the frame's lower left corner, direction.
-struct ArrowSpec {
+struct ArrowLayout {
     const char* image;
     const char* name;
     CGPoint offset;
     navigationNode::direction moveDirection;
 };
-constexpr ArrowSpec kArrows[] = {
+constexpr ArrowLayout kArrows[] = {
     {"NavLeft", "navLeft", {60, 80}, navigationNode::direction::left},
     {"NavRight", "navRight", {180, 80}, navigationNode::direction::right},
     {"NavTop", "navTop", {120, 110}, navigationNode::direction::up},
@@ -78,6 +78,31 @@ sceneEditor::~sceneEditor() {
     if (physicsWorld && physicsWorld->contactDelegate == this) physicsWorld->contactDelegate = nullptr;
 }
 
+std::shared_ptr<SKNode> sceneEditor::elementLayer(sceneObjectType kind) const {
+    switch (kind) {
+    case sceneObjectType::obstacles:
+        return obstacleNodes;
+    case sceneObjectType::character:
+        return characterNodes;
+    case sceneObjectType::checkpoint:
+        return checkpointNodes;
+    case sceneObjectType::coin:
+        return coinNodes;
+    case sceneObjectType::shield:
+        return shieldsNodes;
+    case sceneObjectType::artifact:
+        return artifactNodes;
+    case sceneObjectType::ground:
+        return groundNodes;
+    case sceneObjectType::background:
+    case sceneObjectType::levelEnd:
+    case sceneObjectType::phaseEnd:
+    case sceneObjectType::none:
+        break;
+    }
+    return nullptr;
+}
+
 std::vector<std::shared_ptr<SKNode>> sceneEditor::layers() const {
     return {backgroundNodes, pinnedBackgroundNodes, obstacleNodes,   characterNodes,  groundNodes,
             coinNodes,       artifactNodes,         checkpointNodes, navigationNodes, shieldsNodes};
@@ -110,15 +135,15 @@ void sceneEditor::clearScene(bool keepLayers) {
 
 void sceneEditor::addNavigationNodes() {
     const CGRect f = frame();
-    for (const auto& spec : kArrows) {
-        auto arrow =
-            std::make_shared<navigationNode>(sceneArtwork(spec.image), SKColor::clearColor(), CGSize{50, 50});
+    for (const auto& layout : kArrows) {
+        auto arrow = std::make_shared<navigationNode>(sceneArtwork(layout.image), SKColor::clearColor(),
+                                                      CGSize{50, 50});
         arrow->isUserInteractionEnabled = true;
         arrow->anchorPoint = {0.5, 0.5};
         arrow->zPosition = kOverlayZ;
-        arrow->name = spec.name;
-        arrow->position = {f.minX() + spec.offset.x, f.minY() + spec.offset.y};
-        arrow->moveDirection = spec.moveDirection;
+        arrow->name = layout.name;
+        arrow->position = {f.minX() + layout.offset.x, f.minY() + layout.offset.y};
+        arrow->moveDirection = layout.moveDirection;
         addChild(arrow);
     }
 
@@ -140,9 +165,9 @@ void sceneEditor::addNavigationNodes() {
 
 void sceneEditor::positionNavigationNodes() {
     const CGRect f = frame();
-    for (const auto& spec : kArrows)
-        if (auto arrow = childNode(spec.name))
-            arrow->position = {f.minX() + spec.offset.x, f.minY() + spec.offset.y};
+    for (const auto& layout : kArrows)
+        if (auto arrow = childNode(layout.name))
+            arrow->position = {f.minX() + layout.offset.x, f.minY() + layout.offset.y};
     if (positionXCount) positionXCount->position = {f.minX() + kLabelOffset.x, f.minY() + kLabelOffset.y};
 }
 

@@ -139,38 +139,20 @@ void sceneEditor::addElement(const std::string& name, sceneObjectType type) {
                                   zPosition, false, std::string(), type);
 
     const std::string classText = commaSeparatedString(EditValue(classes));
-    std::shared_ptr<SKNode> layer;
     switch (type) {
     case sceneObjectType::obstacles:
         if (node->obstacleOverrides) node->obstacleOverrides->objectClassType = classText;
-        layer = obstacleNodes;
         break;
     case sceneObjectType::character:
         if (node->characterOverrides) node->characterOverrides->objectClassType = classText;
-        layer = characterNodes;
-        break;
-    case sceneObjectType::checkpoint:
-        layer = checkpointNodes;
-        break;
-    case sceneObjectType::coin:
-        layer = coinNodes;
-        break;
-    case sceneObjectType::shield:
-        layer = shieldsNodes;
         break;
     case sceneObjectType::artifact:
         if (node->artifactOverrides) node->artifactOverrides->objectClassType = classText;
-        layer = artifactNodes;
         break;
-    case sceneObjectType::ground:
-        layer = groundNodes;
-        break;
-    case sceneObjectType::background:
-    case sceneObjectType::levelEnd:
-    case sceneObjectType::phaseEnd:
-    case sceneObjectType::none:
+    default:
         break;
     }
+    const std::shared_ptr<SKNode> layer = elementLayer(type);
     if (layer) layer->addChild(node);
 
     node->defaultViewProperties = values.definition;

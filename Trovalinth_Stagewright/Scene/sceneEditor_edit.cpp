@@ -165,36 +165,9 @@ void sceneEditor::pasteElement() {
         pasted->createPhysicsBody(body->categoryBitMask, body->contactTestBitMask, body->collisionBitMask,
                                   body->affectedByGravity, body->isDynamic);
 
-    std::shared_ptr<SKNode> layer;
-    switch (kind) {
-    case sceneObjectType::obstacles:
-        layer = obstacleNodes;
-        break;
-    case sceneObjectType::character:
-        layer = characterNodes;
-        break;
-    case sceneObjectType::checkpoint:
-        layer = checkpointNodes;
-        break;
-    case sceneObjectType::coin:
-        layer = coinNodes;
-        break;
-    case sceneObjectType::shield:
-        layer = shieldsNodes;
-        break;
-    case sceneObjectType::artifact:
-        layer = artifactNodes;
-        break;
-    case sceneObjectType::ground:
+    const std::shared_ptr<SKNode> layer = elementLayer(kind);
+    if (kind == sceneObjectType::ground)
         pasted->sequenceId = groundNodes ? static_cast<int64_t>(groundNodes->children().size()) + 1 : 1;
-        layer = groundNodes;
-        break;
-    case sceneObjectType::background:
-    case sceneObjectType::levelEnd:
-    case sceneObjectType::phaseEnd:
-    case sceneObjectType::none:
-        break;
-    }
     if (!layer) return;
     layer->addChild(pasted);
     // The copy takes its place from its records, whether its source was copied or cut.
