@@ -1,0 +1,528 @@
+// The inspector's Primary list over a real scene: the sample workspace's level, which holds ground
+// sections, obstacles, characters, checkpoints, coins, a shield and artifacts, opened in a tab.
+
+#include "../aux_model_fixture.h"
+#include "../workspace_fixture.h"
+#include "Trovalinth_Stagewright/App/Launch.h"
+#include "Trovalinth_Stagewright/Model/BundledContent.h"
+#include "Trovalinth_Stagewright/Scene/elementNode.h"
+#include "Trovalinth_Stagewright/Scene/sceneEditor.h"
+#include "Trovalinth_Stagewright/Views/Controls/LabelledNumericSteppers.h"
+#include "Trovalinth_Stagewright/Views/Controls/SectionHeader.h"
+#include "Trovalinth_Stagewright/Views/Controls/customImagePickerView.h"
+#include "Trovalinth_Stagewright/Views/Controls/customMultiSelectCombo.h"
+#include "Trovalinth_Stagewright/Views/Foundation/Popover.h"
+#include "Trovalinth_Stagewright/Views/Inspector/PrimaryPropertyList.h"
+#include "Trovalinth_Stagewright/Views/Inspector/PrimaryPropertyRows.h"
+
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QScrollArea>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace stagewright;
+using Section = primaryPropertyListView::Section;
+
+namespace {
+
+class PrimaryListTest : public test::AuxModelTest {
+protected:
+    void SetUp() override {
+        AuxModelTest::SetUp();
+        settings = std::make_unique<SceneSettings>();
+        const std::string sample = path("Sample") + "/";
+        ASSERT_TRUE(prepareSampleWorkspace(sample));
+        ASSERT_TRUE(settings->openWorkspace(sample));
+        const auto opened = settings->openLevel(sample + std::string(sampleLevelPath));
+        ASSERT_TRUE(opened.opened) << opened.message;
+        tab = settings->selectedProjectTab();
+        ASSERT_TRUE(tab && tab->currentScene());
+        scene = tab->currentScene();
+        test::flush();
+    }
+
+    void TearDown() override {
+        list.reset();
+        test::flush();
+        scene.reset();
+        tab.reset();
+        settings.reset();
+        AuxModelTest::TearDown();
+    }
+
+    void makeList() {
+        list = std::make_unique<primaryPropertyListView>(*settings, tab);
+        list->resize(380, 1000);
+        test::flush();
+    }
+
+    std::shared_ptr<elementNode> node(sceneObjectType kind, size_t index = 0) const {
+        const std::shared_ptr<platform::SKNode> layer = scene->elementLayer(kind);
+        if (!layer || layer->children().size() <= index) return nullptr;
+        return std::dynamic_pointer_cast<elementNode>(layer->children()[index]);
+    }
+
+    // Selects the element as a click in the scene does, then runs the passes.
+    std::shared_ptr<elementNode> select(sceneObjectType kind, size_t index = 0) {
+        auto element = node(kind, index);
+        EXPECT_TRUE(element) << toString(kind) << " " << index;
+        if (element) scene->selectNode(element);
+        test::flush();
+        return element;
+    }
+
+    QStringList rows(Section section) const { return list->rowNames(section); }
+
+    template <class W> W* control(Section section, const QString& row, const char* name = nullptr) const {
+        QWidget* widget = list->row(section, row);
+        if (!widget) return nullptr;
+        return name ? widget->findChild<W*>(QString::fromLatin1(name)) : widget->findChild<W*>();
+    }
+
+    std::unique_ptr<SceneSettings> settings;
+    projectTabPtr tab;
+    std::shared_ptr<sceneEditor> scene;
+    std::unique_ptr<primaryPropertyListView> list;
+};
+
+QStringList names(std::initializer_list<const char*> list) {
+    QStringList out;
+    for (const char* name : list)
+        out << QString::fromLatin1(name);
+    return out;
+}
+
+// The updateSelectedElement calls recorded, as (property, value, previous value) texts.
+std::vector<std::string> edits(const test::RecordedOperations& ops) {
+    std::vector<std::string> out;
+    for (const auto& call : ops.calls)
+        if (call.op == "updateSelectedElement")
+            out.push_back(call.text + " " + description(*call.value) + " " + description(*call.oldValue));
+    return out;
+}
+
+// ---- the frame
+
+TEST_F(PrimaryListTest, MessagesWhileNothingOrABackgroundIsSelected) {
+    makeList();
+    EXPECT_EQ(list->message(), primaryPropertyListView::noSelectionMessage());
+    EXPECT_TRUE(list->sections().empty());
+    EXPECT_EQ(primaryPropertyListView::noSelectionMessage(),
+              QStringLiteral("No object is currently selected."));
+
+    select(sceneObjectType::obstacles);
+    EXPECT_TRUE(list->message().isEmpty());
+    EXPECT_FALSE(list->scrollArea()->isHidden());
+
+    for (selectionPhase phase :
+         {selectionPhase::BeingSelected, selectionPhase::None, selectionPhase::NotSelected}) {
+        tab->setElementPhase(phase);
+        test::flush();
+        EXPECT_EQ(list->message(), primaryPropertyListView::noSelectionMessage()) << toString(phase);
+        EXPECT_TRUE(list->scrollArea()->isHidden());
+    }
+
+    selectedObjectModel background = tab->selectedObject();
+    background.type = sceneObjectType::background;
+    tab->setSelectedObject(background);
+    tab->setElementPhase(selectionPhase::Selected);
+    test::flush();
+    EXPECT_EQ(list->message(),
+              QStringLiteral("Edit properties for this type in the Background Editor window."));
+    EXPECT_TRUE(list->sections().empty());
+}
+
+TEST_F(PrimaryListTest, SectionsAndRowsByKind) {
+    struct Case {
+        sceneObjectType kind;
+        std::vector<Section> sections;
+        QStringList common;
+        QStringList physics;
+        std::map<Section, QStringList> others; // expanded sections beyond the first three
+    };
+    const QStringList everyKindCommon = names({"observedname", "isVisible", "image", "zPosition"});
+    const std::vector<Case> cases = {
+        {sceneObjectType::obstacles,
+         {Section::viewOnly, Section::common, Section::physics, Section::obstacle, Section::repeatable,
+          Section::rotation},
+         names({"observedname", "isVisible", "image", "objectClassType", "zPosition"}),
+         names({"usePhysics", "useGravity", "category", "collision", "contact", "isDynamic", "usePrecision"}),
+         {{Section::obstacle, names({"callbackFunction", "objectActsOn", "darken"})}}},
+        {sceneObjectType::character,
+         {Section::viewOnly, Section::common, Section::physics, Section::character},
+         names({"observedname", "isVisible", "image", "charClassType", "objectClassType", "zPosition"}),
+         names({"useGravity", "category", "collision", "contact", "isDynamic", "usePrecision"}),
+         {{Section::character, {}}}},
+        {sceneObjectType::coin,
+         {Section::viewOnly, Section::common, Section::physics, Section::coin},
+         everyKindCommon,
+         names({"useGravity"}),
+         {{Section::coin, names({"repeatCount", "stack"})}}},
+        {sceneObjectType::shield,
+         {Section::viewOnly, Section::common, Section::physics, Section::shield},
+         everyKindCommon,
+         {},
+         {{Section::shield, names({"timed"})}}},
+        {sceneObjectType::artifact,
+         {Section::viewOnly, Section::common, Section::physics, Section::artifact},
+         names({"observedname", "isVisible", "image", "objectClassType", "zPosition"}),
+         {},
+         {{Section::artifact, names({"elementName"})}}},
+        {sceneObjectType::ground,
+         {Section::viewOnly, Section::common, Section::physics, Section::ground},
+         names({"observedname", "isVisible", "image", "objectClassType", "zPosition"}),
+         {},
+         {{Section::ground, names({"groundType", "stack", "repeatCount", "groundPhysicsAngleType"})}}},
+        {sceneObjectType::checkpoint,
+         {Section::viewOnly, Section::common, Section::physics},
+         everyKindCommon,
+         {},
+         {}},
+    };
+    makeList();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(toString(c.kind));
+        select(c.kind);
+        ASSERT_EQ(list->sections(), c.sections);
+        EXPECT_EQ(rows(Section::viewOnly),
+                  names({"elementName", "objectClassType", "Category", "Contact", "Collision",
+                         "Real Position", "Displayed Size", "objectType", "Displayed Name", "Image"}));
+        EXPECT_EQ(rows(Section::common), c.common);
+        EXPECT_EQ(rows(Section::physics), c.physics);
+        for (const auto& [section, expected] : c.others)
+            EXPECT_EQ(rows(section), expected) << primaryPropertyListView::caption(section).toStdString();
+        // Every header but the read-only block's collapses; the repeatable and rotation sections start
+        // collapsed, without rows.
+        EXPECT_EQ(list->sectionHeader(Section::viewOnly), nullptr);
+        for (Section section : c.sections) {
+            if (section == Section::viewOnly) continue;
+            const bool open = section != Section::repeatable && section != Section::rotation;
+            SectionHeader* header = list->sectionHeader(section);
+            ASSERT_TRUE(header);
+            EXPECT_EQ(header->title(), primaryPropertyListView::caption(section));
+            EXPECT_EQ(header->labelText(), open ? QStringLiteral("Hide") : QStringLiteral("Show"));
+            if (!open) EXPECT_TRUE(rows(section).isEmpty());
+        }
+    }
+}
+
+TEST_F(PrimaryListTest, ReadOnlyBlockShowsTheDefinitionAndTheScenesTexts) {
+    makeList();
+    select(sceneObjectType::obstacles);
+    const selectedObjectModel& model = tab->selectedObject();
+    auto value = [&](const char* row) {
+        auto* text = control<primaryrows::ValueText>(Section::viewOnly, QString::fromLatin1(row));
+        return text ? text->value().toStdString() : std::string("<missing>");
+    };
+    EXPECT_EQ(value("elementName"), "Crate");
+    EXPECT_EQ(value("objectClassType"), "barrier");
+    // The captions do not follow the definition's keys: "Category" is the category mask.
+    EXPECT_EQ(value("Category"), "staticObjectBody");
+    EXPECT_EQ(value("Contact"), "humanPlayer");
+    EXPECT_EQ(value("Collision"), "humanPlayer");
+    EXPECT_EQ(value("Real Position"), model.real_Position);
+    EXPECT_EQ(value("Displayed Size"), model.displayedSize);
+    EXPECT_EQ(value("objectType"), "obstacles");
+    EXPECT_EQ(value("Displayed Name"), model.name);
+    EXPECT_EQ(value("Image"), model.image);
+
+    // Without a definition the base values are empty.
+    selectedObjectModel bare = tab->selectedObject();
+    bare.defaultViewProperties.reset();
+    {
+        const UpdateGuard guard;
+        tab->setSelectedObject(bare);
+    }
+    test::flush();
+    for (const char* row : {"elementName", "objectClassType", "Category", "Contact", "Collision"})
+        EXPECT_EQ(value(row), "") << row;
+}
+
+// ---- section flags
+
+TEST_F(PrimaryListTest, CollapsingRemovesRowsSendsNothingAndFlagsBelongToTheList) {
+    test::RecordedOperations ops;
+    makeList();
+    select(sceneObjectType::obstacles);
+    const uint64_t built = list->rowsBuilt();
+
+    SectionHeader* common = list->sectionHeader(Section::common);
+    test::click(common);
+    EXPECT_EQ(common->labelText(), QStringLiteral("Show"));
+    EXPECT_TRUE(rows(Section::common).isEmpty());
+    EXPECT_FALSE(rows(Section::physics).isEmpty());
+    test::click(list->sectionHeader(Section::rotation));
+    EXPECT_EQ(rows(Section::rotation),
+              names({"rotation", "rotateForever", "rotateDuration", "rotationPin", "rotateType"}));
+    EXPECT_EQ(list->rowsBuilt(), built + 5);
+
+    // A character's section only changes its label.
+    select(sceneObjectType::character);
+    test::click(list->sectionHeader(Section::character));
+    EXPECT_EQ(list->sectionHeader(Section::character)->labelText(), QStringLiteral("Show"));
+    EXPECT_TRUE(rows(Section::character).isEmpty());
+
+    // The flags stay while the list is shown, whatever is selected meanwhile.
+    tab->setElementPhase(selectionPhase::NotSelected);
+    test::flush();
+    select(sceneObjectType::obstacles);
+    EXPECT_EQ(list->sectionHeader(Section::common)->labelText(), QStringLiteral("Show"));
+    EXPECT_TRUE(rows(Section::common).isEmpty());
+    EXPECT_EQ(list->sectionHeader(Section::rotation)->labelText(), QStringLiteral("Hide"));
+    test::click(list->sectionHeader(Section::common));
+    EXPECT_FALSE(rows(Section::common).isEmpty());
+    EXPECT_TRUE(edits(ops).empty());
+
+    // A new list starts from the initial flags.
+    test::click(list->sectionHeader(Section::common));
+    makeList();
+    EXPECT_EQ(list->sectionHeader(Section::common)->labelText(), QStringLiteral("Hide"));
+    EXPECT_EQ(list->sectionHeader(Section::rotation)->labelText(), QStringLiteral("Show"));
+    EXPECT_TRUE(edits(ops).empty());
+}
+
+// ---- commits
+
+TEST_F(PrimaryListTest, NameCommitsEveryKeystrokeUntrimmed) {
+    test::RecordedOperations ops;
+    makeList();
+    select(sceneObjectType::obstacles);
+    auto* field = control<QLineEdit>(Section::common, QStringLiteral("observedname"));
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->placeholderText(), QStringLiteral("objectName"));
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    test::flush();
+    for (const char* key : {"a", " ", "b"}) {
+        QTest::keyClicks(field, QString::fromLatin1(key));
+        test::flush();
+    }
+    QTest::keyClick(field, Qt::Key_Return);
+    test::flush();
+    EXPECT_EQ(edits(ops), (std::vector<std::string>{"observedname  none", "observedname a none",
+                                                    "observedname a  none", "observedname a b none"}));
+    EXPECT_EQ(tab->selectedObject().property_objectName, "a b");
+}
+
+TEST_F(PrimaryListTest, DropdownsSendTheListInOptionOrder) {
+    test::RecordedOperations ops;
+    makeList();
+    select(sceneObjectType::obstacles);
+    auto* dropdown = control<MultiSelectDropdownArrayBinding<collisionTypes>>(Section::physics,
+                                                                              QStringLiteral("category"));
+    ASSERT_TRUE(dropdown);
+    EXPECT_EQ(dropdown->title(), QStringLiteral("Category"));
+    EXPECT_EQ(dropdown->placeholder(), QStringLiteral("Select\u2026"));
+    EXPECT_EQ(dropdown->popoverSize(), QSize(380, 520));
+    EXPECT_TRUE(dropdown->showsSearch());
+    ASSERT_EQ(dropdown->optionCount(), 19);
+    EXPECT_EQ(dropdown->optionLabel(0), QStringLiteral("humanPlayer"));
+
+    auto option = [&](collisionTypes value) {
+        const auto& options = dropdown->options();
+        return static_cast<int>(std::find(options.begin(), options.end(), value) - options.begin());
+    };
+    // Start from nothing chosen.
+    for (collisionTypes chosen : tab->selectedObject().category) {
+        dropdown->toggle(option(chosen));
+        test::flush();
+    }
+    ops.calls.clear();
+    dropdown->toggle(option(collisionTypes::floor));
+    test::flush();
+    dropdown->toggle(option(collisionTypes::humanPlayer));
+    test::flush();
+    dropdown->toggle(option(collisionTypes::floor));
+    test::flush();
+    dropdown->toggle(option(collisionTypes::humanPlayer));
+    test::flush();
+    EXPECT_EQ(edits(ops),
+              (std::vector<std::string>{"category [floor] none", "category [humanPlayer, floor] none",
+                                        "category [humanPlayer] none", "category [] none"}));
+}
+
+TEST_F(PrimaryListTest, EditsReachTheSceneAndMarkTheTabDirty) {
+    makeList();
+    select(sceneObjectType::obstacles);
+    tab->setIsProjectDirty(false);
+    auto* toggle = control<ToggleSwitch>(Section::physics, QStringLiteral("isDynamic"));
+    ASSERT_TRUE(toggle);
+    test::click(toggle);
+    EXPECT_TRUE(tab->isProjectDirty());
+
+    // Without a scene the model keeps the value and nothing is sent.
+    test::RecordedOperations ops;
+    const std::shared_ptr<sceneEditor> kept = tab->currentScene();
+    tab->setCurrentScene(nullptr);
+    test::flush();
+    auto* usePhysics = control<ToggleSwitch>(Section::physics, QStringLiteral("usePhysics"));
+    ASSERT_TRUE(usePhysics);
+    const bool before = tab->selectedObject().usePhysics;
+    test::click(usePhysics);
+    EXPECT_EQ(tab->selectedObject().usePhysics, !before);
+    EXPECT_TRUE(edits(ops).empty());
+    tab->setCurrentScene(kept);
+    test::flush();
+}
+
+TEST_F(PrimaryListTest, SelectingAnotherElementOfTheSameKindRefreshesInPlaceAndSendsNothing) {
+    makeList();
+    auto first = select(sceneObjectType::obstacles);
+    ASSERT_TRUE(node(sceneObjectType::obstacles, 1));
+    tab->setIsProjectDirty(false);
+    const uint64_t built = list->rowsBuilt();
+    QWidget* nameRow = list->row(Section::common, QStringLiteral("observedname"));
+
+    test::RecordedOperations ops;
+    select(sceneObjectType::obstacles, 1);
+    EXPECT_EQ(tab->selectedObject().name, node(sceneObjectType::obstacles, 1)->name);
+    EXPECT_EQ(list->rowsBuilt(), built);
+    EXPECT_EQ(list->row(Section::common, QStringLiteral("observedname")), nameRow);
+    EXPECT_EQ(control<primaryrows::ValueText>(Section::viewOnly, QStringLiteral("Displayed Name"))->value(),
+              QString::fromStdString(tab->selectedObject().name));
+    EXPECT_TRUE(edits(ops).empty());
+    EXPECT_FALSE(tab->isProjectDirty());
+
+    // Ground sections and coins the same.
+    select(sceneObjectType::ground, 0);
+    select(sceneObjectType::ground, 1);
+    select(sceneObjectType::coin, 0);
+    select(sceneObjectType::coin, 1);
+    EXPECT_TRUE(edits(ops).empty());
+    EXPECT_FALSE(tab->isProjectDirty());
+}
+
+// ---- image
+
+TEST_F(PrimaryListTest, ImageChoiceReachesTheSceneOnceAndOutsideChangesAreNotSent) {
+    test::RecordedOperations ops;
+    makeList();
+    list->show();
+    select(sceneObjectType::obstacles);
+    QWidget* row = list->row(Section::common, QStringLiteral("image"));
+    ASSERT_TRUE(row);
+    auto* button = row->findChild<QPushButton*>(QStringLiteral("imageButton"));
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->text(), QString::fromStdString(tab->selectedObject().image));
+
+    // Changed elsewhere while the popover is closed: not sent by the row.
+    selectedObjectModel changed = tab->selectedObject();
+    changed.image = "saw";
+    tab->setSelectedObject(changed);
+    test::flush();
+    EXPECT_EQ(button->text(), QStringLiteral("saw"));
+    EXPECT_TRUE(edits(ops).empty());
+
+    test::click(button);
+    auto* popover = row->findChild<Popover*>(QStringLiteral("imagePopover"));
+    ASSERT_TRUE(popover);
+    EXPECT_TRUE(popover->isVisible());
+    auto* picker = popover->findChild<CustomImagePickerView*>();
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->objectType(), sceneObjectType::obstacles);
+    ASSERT_FALSE(picker->entries().empty());
+    const fileItem chosen = picker->entries().front();
+    picker->selectImage(chosen);
+    test::flush();
+    EXPECT_FALSE(popover->isVisible());
+    EXPECT_FALSE(list->showingImagePopover().get());
+    EXPECT_EQ(tab->selectedObject().image, chosen.name);
+    EXPECT_EQ(edits(ops), (std::vector<std::string>{"image " + chosen.name + " none"}));
+}
+
+// ---- ground
+
+TEST_F(PrimaryListTest, GroundGroupFollowsTheGroundType) {
+    test::RecordedOperations ops;
+    makeList();
+    select(sceneObjectType::ground);
+    ASSERT_EQ(tab->selectedObject().groundType, groundBaseType::Ground);
+    auto groundType = list->field(&selectedObjectModel::groundType);
+    groundType.set(groundBaseType::Water);
+    test::flush();
+    EXPECT_EQ(rows(Section::ground), names({"groundType", "stack", "distance"}));
+    groundType.set(groundBaseType::Ground);
+    test::flush();
+    EXPECT_EQ(rows(Section::ground), names({"groundType", "stack", "repeatCount", "groundPhysicsAngleType"}));
+    EXPECT_EQ(edits(ops), (std::vector<std::string>{"groundType Water Ground", "groundType Ground Water"}));
+}
+
+TEST_F(PrimaryListTest, GroundRepeatCountKeepsTheSectionSelected) {
+    makeList();
+    auto section = select(sceneObjectType::ground, 1);
+    const std::string name = section->name;
+    auto* stepper = control<LabelledIntStepper>(Section::ground, QStringLiteral("repeatCount"));
+    ASSERT_TRUE(stepper);
+    const int64_t before = tab->selectedObject().repeatCount;
+    test::click(stepper->plusButton());
+    EXPECT_EQ(tab->elementPhase(), selectionPhase::Selected);
+    EXPECT_EQ(tab->selectedObject().type, sceneObjectType::ground);
+    EXPECT_EQ(tab->selectedObject().repeatCount, before + 1);
+    auto reselected = node(sceneObjectType::ground, 1);
+    ASSERT_TRUE(reselected);
+    EXPECT_EQ(tab->selectedObject().name, reselected->name);
+
+    // A further edit reaches the selected section.
+    tab->setIsProjectDirty(false);
+    auto* stack = control<ToggleSwitch>(Section::ground, QStringLiteral("stack"));
+    ASSERT_TRUE(stack);
+    test::click(stack);
+    EXPECT_TRUE(tab->isProjectDirty());
+    EXPECT_EQ(tab->selectedObject().name, reselected->name);
+}
+
+TEST_F(PrimaryListTest, GroundAngleSelectorNamesTheChosenTypes) {
+    makeList();
+    select(sceneObjectType::ground);
+    auto angles = list->field(&selectedObjectModel::groundPhysicsAngleType);
+    {
+        const UpdateGuard guard;
+        angles.set({});
+    }
+    test::flush();
+    QWidget* row = list->row(Section::ground, QStringLiteral("groundPhysicsAngleType"));
+    ASSERT_TRUE(row);
+    auto* button = row->findChild<QPushButton*>(QStringLiteral("groundAngleButton"));
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->width(), 180);
+    auto* text = row->findChild<TextLabel*>(QStringLiteral("angleNames"));
+    EXPECT_EQ(text->text(), QString());
+    EXPECT_TRUE(row->findChild<QWidget*>(QStringLiteral("0.circle")));
+    {
+        const UpdateGuard guard;
+        angles.set({groundPhysicsAngleType::angle, groundPhysicsAngleType::mirage});
+    }
+    test::flush();
+    EXPECT_EQ(text->text(), QStringLiteral("angle,mirage"));
+    EXPECT_TRUE(row->findChild<QWidget*>(QStringLiteral("2.circle")));
+}
+
+// ---- screenshots
+
+TEST_F(PrimaryListTest, Screenshots) {
+    const std::vector<std::pair<sceneObjectType, const char*>> shots = {
+        {sceneObjectType::obstacles, "primary-obstacle"},
+        {sceneObjectType::ground, "primary-ground"},
+        {sceneObjectType::character, "primary-character"},
+    };
+    for (bool dark : {false, true}) {
+        settings->setIsDark(dark);
+        Theme::setDark(dark);
+        makeList();
+        list->resize(380, 1100);
+        for (const auto& [kind, name] : shots) {
+            select(kind);
+            QCoreApplication::processEvents();
+            const QString file =
+                QString::fromLatin1(name) + (dark ? QStringLiteral("-dark") : QStringLiteral("-light"));
+            EXPECT_TRUE(test::saveScreenshot(list.get(), file));
+        }
+    }
+}
+
+} // namespace
