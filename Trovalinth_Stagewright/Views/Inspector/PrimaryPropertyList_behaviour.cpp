@@ -6,10 +6,6 @@
 #include "Trovalinth_Stagewright/Views/Controls/LabelledTypesStepper.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Popover.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Symbols.h"
-#if __has_include("Trovalinth_Stagewright/Views/Inspector/GroundAngleList.h")
-#include "Trovalinth_Stagewright/Views/Inspector/GroundAngleList.h"
-#define HAVE_GROUND_ANGLE_LIST 1
-#endif
 #include "Trovalinth_Stagewright/Views/Inspector/PrimaryPropertyList.h"
 #include "Trovalinth_Stagewright/Views/Inspector/PrimaryPropertyRows.h"
 
@@ -207,31 +203,6 @@ QWidget* groundAngleRow(primaryPropertyListView& list) {
 
     const Binding<bool> showing = list.showinggroundAnglePopover();
     QObject::connect(button, &QPushButton::clicked, button, [showing] { showing.set(!showing.get()); });
-    auto* popover = new Popover(button, showing);
-    popover->setObjectName(QStringLiteral("groundAnglePopover"));
-    popover->setContentSize(QSize(300, 160));
-    // The list is built only while the popover is open, on the shown tab of the shared state.
-    QPointer<primaryPropertyListView> owner(&list);
-    UpdatePass::shared().structure(row, "primaryPropertyListView ground angle popover",
-                                   [owner, popover, showing] {
-                                       if (!owner) return;
-                                       const projectTabPtr tab = owner->sceneSettings().selectedProjectTab();
-                                       const bool open = showing.get() && tab;
-                                       QWidget* content = popover->content();
-                                       if (open && !content) {
-#ifdef HAVE_GROUND_ANGLE_LIST
-                                           auto* angles = new GroundAngleList(owner->sceneSettings(), tab);
-#else
-            auto* angles = new QWidget;
-#endif
-                                           angles->setObjectName(QStringLiteral("groundAngleList"));
-                                           popover->setContent(angles);
-                                       } else if (!open && content) {
-                                           UpdatePass::shared().release(content);
-                                           popover->setContent(nullptr);
-                                       }
-                                       popover->sync();
-                                   });
     return row;
 }
 

@@ -37,6 +37,7 @@ protected:
         const std::string sample = path("Sample") + "/";
         ASSERT_TRUE(prepareSampleWorkspace(sample));
         ASSERT_TRUE(settings->openWorkspace(sample));
+        settings->loadAssetLists();
         const auto opened = settings->openLevel(sample + std::string(sampleLevelPath));
         ASSERT_TRUE(opened.opened) << opened.message;
         tab = settings->selectedProjectTab();
@@ -205,7 +206,9 @@ TEST_F(PrimaryListTest, SectionsAndRowsByKind) {
             ASSERT_TRUE(header);
             EXPECT_EQ(header->title(), primaryPropertyListView::caption(section));
             EXPECT_EQ(header->labelText(), open ? QStringLiteral("Hide") : QStringLiteral("Show"));
-            if (!open) EXPECT_TRUE(rows(section).isEmpty());
+            if (!open) {
+                EXPECT_TRUE(rows(section).isEmpty());
+            }
         }
     }
 }
@@ -313,8 +316,8 @@ TEST_F(PrimaryListTest, DropdownsSendTheListInOptionOrder) {
     test::RecordedOperations ops;
     makeList();
     select(sceneObjectType::obstacles);
-    auto* dropdown = control<MultiSelectDropdownArrayBinding<collisionTypes>>(Section::physics,
-                                                                              QStringLiteral("category"));
+    auto* dropdown = dynamic_cast<MultiSelectDropdownArrayBinding<collisionTypes>*>(
+        control<MultiSelectDropdownBase>(Section::physics, QStringLiteral("category")));
     ASSERT_TRUE(dropdown);
     EXPECT_EQ(dropdown->title(), QStringLiteral("Category"));
     EXPECT_EQ(dropdown->placeholder(), QStringLiteral("Select\u2026"));
