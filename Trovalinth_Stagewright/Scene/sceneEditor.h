@@ -210,6 +210,19 @@ public:
     // caller does not know it).
     void updateSelectedElement(publishedElementList property, const EditValue& value,
                                const EditValue& oldValue);
+    // One edit of the device panel: the value (absent, or of another kind than the property takes,
+    // unsets it) written as text into the selected element's entry for the device the panel shows, and
+    // the node brought up to date where the value changes what the scene shows (position, offset,
+    // size, distance guides, stack copies). `deviceName` fills the panel from the chosen device's entry
+    // instead (the default device's for no device) and changes nothing else. Nothing happens without a
+    // tab, while its selection is not Selected, or without the element's node; a value edit marks the
+    // tab changed. An element without an entry for the shown device gets none written.
+    void updateDeviceProperty(publishedElementList property, const std::optional<EditValue>& value);
+    // Gives the device the panel shows a value of its own for the property (its starting value, the
+    // entry made when missing) or takes it away (the panel's value reset), keeps the panel's list of
+    // the device's own values in step, and drops entries left holding nothing (never the default
+    // device's). Same preconditions and changed mark as above.
+    void setDeviceOverride(publishedElementList property, bool isOn);
     // One edit of the cycle-end model of the selected obstacle or character, applied to its node's
     // animation record (created when the node has none). Same preconditions and changed mark as above.
     void updateCycleEndProperty(publishedElementList property, const EditValue& value);

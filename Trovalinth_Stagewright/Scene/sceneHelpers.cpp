@@ -2,6 +2,7 @@
 
 #include "Trovalinth_Stagewright/Scene/sceneHelpers.h"
 
+#include "Trovalinth_Stagewright/Model/Extensions.h"
 #include "Trovalinth_Stagewright/Model/projectTab.h"
 #include "Trovalinth_Stagewright/Scene/elementNode.h"
 #include "Trovalinth_Stagewright/Scene/sceneEditor.h"
@@ -94,6 +95,15 @@ void appendCycleEndIds(const std::vector<trovalinth::CycleEndProperties>& entrie
                        selectedAnimationModel& model) {
     for (const auto& entry : entries)
         if (entry.id) model.End_List.push_back(entry.id->uuidString());
+}
+
+void renewSelectionGlow(elementNode& node) {
+    removeGlow(node);
+    auto holder = platform::SKNode::node();
+    holder->name = "glow";
+    holder->zPosition = -1;
+    holder->addChild(makeGlowNode(node));
+    node.addChild(holder);
 }
 
 void dimNodes(const std::vector<std::shared_ptr<platform::SKNode>>& nodes) {

@@ -66,6 +66,9 @@ selectedCycleEnd(const std::vector<trovalinth::CycleEndProperties>& entries, con
 void appendCycleEndIds(const std::vector<trovalinth::CycleEndProperties>& entries,
                        selectedAnimationModel& model);
 
+// The selected node's glow made again for what the node now shows (after a new size or picture).
+void renewSelectionGlow(elementNode& node);
+
 // Alpha 0.2 on every node.
 void dimNodes(const std::vector<std::shared_ptr<platform::SKNode>>& nodes);
 

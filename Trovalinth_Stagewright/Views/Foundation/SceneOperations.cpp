@@ -20,6 +20,10 @@ SceneOperations SceneOperations::standard() {
                                    const EditValue& oldValue) {
         scene.updateSelectedElement(property, value, oldValue);
     };
+    ops.updateDeviceProperty = [](sceneEditor& scene, publishedElementList property, const EditValue& value,
+                                  const std::optional<EditValue>&) {
+        scene.updateDeviceProperty(property, value);
+    };
     ops.updateAnimationProperty = [](sceneEditor& scene, publishedElementList property,
                                      const EditValue& value) {
         scene.updateAnimationProperty(property, value);

@@ -1,8 +1,7 @@
 #pragma once
 // The scene operations the main window's panels and the form controls send edits through: selecting an
 // element by its node-list tag, scrolling, adding library entries, and the four live edit operations.
-// Each goes to the tab's own scene. The table is replaceable as a whole (tests record the calls); the
-// device edit stays an empty function (the call changes nothing) until the scene offers it.
+// Each goes to the tab's own scene. The table is replaceable as a whole (tests record the calls).
 
 #include "Trovalinth_Stagewright/Model/EditValue.h"
 #include "Trovalinth_Stagewright/Model/EditorEnumerations.h"

@@ -203,7 +203,7 @@ TEST_F(BodyTest, TheStandardOperationsAddToTheScene) {
     const SceneOperations standard = SceneOperations::standard();
     EXPECT_TRUE(standard.selectElement && standard.setScenePosition && standard.addElement &&
                 standard.updateSelectedElement && standard.updateAnimationProperty &&
-                standard.updateCycleEndProperty);
+                standard.updateCycleEndProperty && standard.updateDeviceProperty);
 }
 
 TEST_F(BodyTest, PicturePathTable) {
