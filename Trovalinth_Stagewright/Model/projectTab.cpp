@@ -4,6 +4,7 @@
 #include "Trovalinth/Globals/libraryversion.h"
 #include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
 #include "Trovalinth_Stagewright/Model/SceneLink.h"
+#include "Trovalinth_Stagewright/Views/Foundation/UpdateGuard.h"
 
 namespace stagewright {
 
@@ -134,6 +135,8 @@ void projectTab::applySettingsToScene() {
 }
 
 void projectTab::resetEditModels() {
+    // Emptied for another level or file: nothing of it is an edit.
+    const UpdateGuard guard;
     setSelectedObject(selectedObjectModel());
     setSelectedDeviceObject(emptyDeviceModel());
     setSelectedAnimationObject(selectedAnimationModel());

@@ -8,6 +8,7 @@
 #include "Trovalinth_Stagewright/Scene/elementNode.h"
 #include "Trovalinth_Stagewright/Scene/sceneEditor.h"
 #include "Trovalinth_Stagewright/Scene/sceneHelpers.h"
+#include "Trovalinth_Stagewright/Views/Foundation/UpdateGuard.h"
 
 #include "Trovalinth/Extensions/caselists.h"
 #include "Trovalinth/Extensions/numberhelpers.h"
@@ -316,6 +317,8 @@ void sceneEditor::updateBackgroundImage(publishedElementList property, const Edi
         break;
 
     case Pub::background: {
+        // The chosen layer's values are shown, not edited.
+        const UpdateGuard guard;
         const std::optional<platform::UUID> chosen = editValueAs<platform::UUID>(value);
         if (const BackgroundImage* image = backgroundWithId(backgroundList, chosen)) {
             selectedObjectModel model = tab->selectedObject();
@@ -346,6 +349,8 @@ void sceneEditor::updateBackgroundImage(publishedElementList property, const Edi
 
     case Pub::addRange: {
         if (!selected) break;
+        // The model shows the ranges as stored: nothing of it is an edit.
+        const UpdateGuard guard;
         PinnedRange added;
         added.id = platform::UUID();
         added.range = "0...0";
@@ -359,7 +364,9 @@ void sceneEditor::updateBackgroundImage(publishedElementList property, const Edi
         break;
     }
     case Pub::deleteRange: {
-        // A position outside either list removes nothing from that list.
+        // A position outside either list removes nothing from that list. The model shows the ranges
+        // as stored: nothing of it is an edit.
+        const UpdateGuard guard;
         selectedObjectModel model = tab->selectedObject();
         if (validIndex(index, model.pinnedRanges.size())) {
             model.pinnedRanges.erase(model.pinnedRanges.begin() + index);
@@ -445,6 +452,8 @@ void sceneEditor::applyCycleEndEdit(projectTab& tab, elementNode& node, publishe
 
     switch (property) {
     case Pub::End_list_add: {
+        // The list and the entry now chosen are shown, not edited: the new entry's values come along.
+        const UpdateGuard guard;
         CycleEndProperties added;
         added.atlasName = "";
         added.devices = std::vector{trovalinth::DeviceProperties::make(
@@ -457,10 +466,13 @@ void sceneEditor::applyCycleEndEdit(projectTab& tab, elementNode& node, publishe
         selectedAnimationModel model = tab.selectedAnimationObject();
         model.End_List = entryKeys(entries);
         model.End_SelectedId = key;
+        loadEntry(entries->back(), model);
         tab.setSelectedAnimationObject(std::move(model));
         return;
     }
     case Pub::End_list_delete: {
+        // As after adding: the entry now chosen is shown with its values, and nothing of it is an edit.
+        const UpdateGuard guard;
         selectedAnimationModel model = tab.selectedAnimationObject();
         if (entries) {
             const auto found =
@@ -472,10 +484,13 @@ void sceneEditor::applyCycleEndEdit(projectTab& tab, elementNode& node, publishe
         model.End_List = entryKeys(entries);
         model.End_SelectedId =
             entries && !entries->empty() && entries->front().id ? entries->front().id->uuidString() : "";
+        if (entries && !entries->empty()) loadEntry(entries->front(), model);
         tab.setSelectedAnimationObject(std::move(model));
         return;
     }
     case Pub::End_SelectedId: {
+        // The chosen entry's values are shown, not edited.
+        const UpdateGuard guard;
         const CycleEndProperties* entry = entryWithKey(entries, tab.selectedAnimationObject().End_SelectedId);
         if (!entry) return;
         selectedAnimationModel model = tab.selectedAnimationObject();

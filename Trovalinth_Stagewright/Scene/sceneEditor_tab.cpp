@@ -4,6 +4,7 @@
 #include "Trovalinth_Stagewright/Scene/sceneEditor.h"
 
 #include "Trovalinth_Stagewright/Model/projectTab.h"
+#include "Trovalinth_Stagewright/Views/Foundation/UpdateGuard.h"
 
 namespace stagewright {
 
@@ -18,6 +19,7 @@ const trovalinth::Level* sceneEditor::editedLevel() const {
 
 void sceneEditor::setSelectedPositionText(const std::string& text) {
     if (!owningTab_) return;
+    const UpdateGuard guard;
     selectedObjectModel model = owningTab_->selectedObject();
     model.real_Position = text;
     owningTab_->setSelectedObject(std::move(model));

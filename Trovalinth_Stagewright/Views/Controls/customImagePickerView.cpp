@@ -3,7 +3,7 @@
 #include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
 #include "Trovalinth_Stagewright/Model/ImageLoaders.h"
 #include "Trovalinth_Stagewright/Scene/sceneEditor.h"
-#include "Trovalinth_Stagewright/Views/Foundation/SceneOperations.h"
+#include "Trovalinth_Stagewright/Views/Foundation/EditRoute.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Theme.h"
 #include "Trovalinth_Stagewright/Views/Foundation/UpdatePass.h"
 #include "Trovalinth_Stagewright/Views/Foundation/WorkspaceAccess.h"
@@ -266,24 +266,7 @@ void CustomImagePickerView::selectImage(const fileItem& entry) {
     value_.set(entry.name);
     const projectTabPtr tab = settings_.selectedProjectTab();
     if (!tab || !tab->currentScene()) return;
-    sceneEditor& scene = *tab->currentScene();
-    const SceneOperations& ops = SceneOperations::current();
-    const EditValue value = entry.name;
-    switch (modelType_) {
-    case modelType::Animation:
-        if (ops.updateAnimationProperty) ops.updateAnimationProperty(scene, property_, value);
-        break;
-    case modelType::AnimationCycleEnd:
-        if (ops.updateCycleEndProperty) ops.updateCycleEndProperty(scene, property_, value);
-        break;
-    case modelType::Devices:
-        if (ops.updateDeviceProperty) ops.updateDeviceProperty(scene, property_, value, std::nullopt);
-        break;
-    case modelType::Primary:
-        if (ops.updateSelectedElement)
-            ops.updateSelectedElement(scene, property_, value, std::string("none"));
-        break;
-    }
+    routeEdit(*tab->currentScene(), modelType_, property_, EditValue(entry.name));
 }
 
 int CustomImagePickerView::columnCount() const {

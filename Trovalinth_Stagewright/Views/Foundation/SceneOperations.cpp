@@ -1,6 +1,7 @@
 #include "Trovalinth_Stagewright/Views/Foundation/SceneOperations.h"
 
 #include "Trovalinth_Stagewright/Scene/sceneEditor.h"
+#include "Trovalinth_Stagewright/Views/Foundation/EditRoute.h"
 
 namespace stagewright {
 
@@ -38,6 +39,24 @@ SceneOperations SceneOperations::standard() {
 SceneOperations& SceneOperations::current() {
     static SceneOperations table = standard();
     return table;
+}
+
+void routeEdit(sceneEditor& scene, modelType kind, publishedElementList property, const EditValue& value) {
+    const SceneOperations& ops = SceneOperations::current();
+    switch (kind) {
+    case modelType::Animation:
+        if (ops.updateAnimationProperty) ops.updateAnimationProperty(scene, property, value);
+        break;
+    case modelType::AnimationCycleEnd:
+        if (ops.updateCycleEndProperty) ops.updateCycleEndProperty(scene, property, value);
+        break;
+    case modelType::Devices:
+        if (ops.updateDeviceProperty) ops.updateDeviceProperty(scene, property, value, std::nullopt);
+        break;
+    case modelType::Primary:
+        if (ops.updateSelectedElement) ops.updateSelectedElement(scene, property, value, std::string("none"));
+        break;
+    }
 }
 
 void setBackgroundLayersHidden(sceneEditor& scene, bool hidden) {
