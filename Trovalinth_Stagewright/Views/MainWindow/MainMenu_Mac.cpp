@@ -6,6 +6,7 @@
 #include "Trovalinth_Stagewright/Views/Foundation/Symbols.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Theme.h"
 #include "Trovalinth_Stagewright/Views/Foundation/UpdatePass.h"
+#include "Trovalinth_Stagewright/Views/Inspector/InspectorView.h"
 #include "Trovalinth_Stagewright/Views/MainWindow/BodyContainerView.h"
 #include "Trovalinth_Stagewright/Views/MainWindow/navigationViewEdit.h"
 #include "platform/foundation/output.h"
@@ -30,6 +31,20 @@ namespace {
 double storedCoordinate(const std::string& key) {
     const double value = UserDefaults::standard().doubleForKey(key);
     return value == 0 ? 320 : value;
+}
+
+// The inspector pane in its column while the inspector is shown. It is built each time the inspector
+// is shown, so its sheet flags start over.
+void presentInspector(SceneSettings& settings, QWidget* slot) {
+    const bool presented = settings.isInspectorPresented();
+    auto* pane = slot->findChild<InspectorView*>(QString(), Qt::FindDirectChildrenOnly);
+    if (presented && !pane) {
+        slot->layout()->addWidget(new InspectorView(settings, InspectorTheme::standard(), slot));
+    } else if (!presented && pane) {
+        UpdatePass::shared().release(pane);
+        delete pane;
+    }
+    slot->setVisible(presented);
 }
 
 } // namespace
@@ -120,6 +135,8 @@ MainMenu_Mac::MainMenu_Mac(SceneSettings& settings, QWidget* parent)
     inspectorSlot_ = new QWidget(body);
     inspectorSlot_->setObjectName(QStringLiteral("inspectorSlot"));
     inspectorSlot_->setVisible(settings_.isInspectorPresented());
+    auto* inspectorColumn = new QVBoxLayout(inspectorSlot_);
+    inspectorColumn->setContentsMargins(0, 0, 0, 0);
     bodyRow->addWidget(librarySlot_);
     bodyRow->addWidget(workspaceArea_, 1);
     bodyRow->addWidget(inspectorSlot_);
@@ -161,6 +178,7 @@ MainMenu_Mac::MainMenu_Mac(SceneSettings& settings, QWidget* parent)
     connect(&Theme::instance(), &Theme::darkChanged, this, [this] { applyTheme(); });
     Theme::setDark(settings_.isDark());
     applyTheme();
+    presentInspector(settings_, inspectorSlot_);
     setMinimumSize(640, 360);
 }
 
@@ -216,7 +234,7 @@ void MainMenu_Mac::applyTheme() {
 void MainMenu_Mac::refresh() {
     selectedTab_ = settings_.selectedProjectTab();
     librarySlot_->setVisible(sidebar_ != NavigationSplitViewVisibility::detailOnly);
-    inspectorSlot_->setVisible(settings_.isInspectorPresented());
+    presentInspector(settings_, inspectorSlot_);
     layoutBars();
 }
 

@@ -1,0 +1,11 @@
+#include "Trovalinth_Stagewright/Views/Inspector/InspectorContents.h"
+
+#include <QWidget>
+
+namespace stagewright {
+
+QWidget* makePrimaryPropertyList(SceneSettings&, QWidget* parent) {
+    return new QWidget(parent);
+}
+
+} // namespace stagewright
