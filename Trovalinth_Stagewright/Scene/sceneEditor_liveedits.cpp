@@ -8,6 +8,7 @@
 #include "Trovalinth_Stagewright/Scene/elementNode.h"
 #include "Trovalinth_Stagewright/Scene/sceneEditor.h"
 #include "Trovalinth_Stagewright/Scene/sceneHelpers.h"
+#include "Trovalinth_Stagewright/Views/Foundation/UpdateGuard.h"
 
 #include "Trovalinth/Extensions/caselists.h"
 #include "Trovalinth/Extensions/numberhelpers.h"
@@ -316,6 +317,8 @@ void sceneEditor::updateBackgroundImage(publishedElementList property, const Edi
         break;
 
     case Pub::background: {
+        // The chosen layer's values are shown, not edited.
+        const UpdateGuard guard;
         const std::optional<platform::UUID> chosen = editValueAs<platform::UUID>(value);
         if (const BackgroundImage* image = backgroundWithId(backgroundList, chosen)) {
             selectedObjectModel model = tab->selectedObject();
@@ -331,21 +334,22 @@ void sceneEditor::updateBackgroundImage(publishedElementList property, const Edi
             tab->setSelectedObject(std::move(model));
         }
         loadBackgrounds();
-        // The chosen layer in full, the others dimmed.
-        for (const auto& layer : {backgroundNodes, pinnedBackgroundNodes}) {
-            if (!layer) continue;
-            for (const auto& child : layer->children()) {
+        // Among the layers that scroll, the chosen one in full and the others dimmed; pinned layers keep
+        // their opacity.
+        if (backgroundNodes)
+            for (const auto& child : backgroundNodes->children()) {
                 const auto* element = dynamic_cast<const elementNode*>(child.get());
                 const std::optional<platform::UUID> shown =
                     element ? element->backgroundAssociatedId : std::nullopt;
                 child->alpha = shown == chosen ? 1.0 : 0.1;
             }
-        }
         break;
     }
 
     case Pub::addRange: {
         if (!selected) break;
+        // The model shows the ranges as stored: nothing of it is an edit.
+        const UpdateGuard guard;
         PinnedRange added;
         added.id = platform::UUID();
         added.range = "0...0";
@@ -359,7 +363,9 @@ void sceneEditor::updateBackgroundImage(publishedElementList property, const Edi
         break;
     }
     case Pub::deleteRange: {
-        // A position outside either list removes nothing from that list.
+        // A position outside either list removes nothing from that list. The model shows the ranges
+        // as stored: nothing of it is an edit.
+        const UpdateGuard guard;
         selectedObjectModel model = tab->selectedObject();
         if (validIndex(index, model.pinnedRanges.size())) {
             model.pinnedRanges.erase(model.pinnedRanges.begin() + index);
