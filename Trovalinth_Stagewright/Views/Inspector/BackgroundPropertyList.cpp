@@ -348,8 +348,8 @@ void BackgroundPropertyList::buildRangeRows(size_t count) {
     body->setSpacing(4);
 
     auto* tileRow = plainRow();
-    addTile_ = new HoverTile(QStringLiteral("plus"), {tr("Add"), tr("Range")}, Theme::font(TextStyle::body),
-                             QSize(60, 60), 0, rangesBody_);
+    addTile_ = new HoverTile(QStringLiteral("plus"), {tr("Add"), tr("Range")},
+                             Theme::font(TextStyle::caption), QSize(60, 60), 0, rangesBody_);
     addTile_->setObjectName(QStringLiteral("addRangeTile"));
     connect(addTile_, &HoverTile::clicked, this, [this] { commit(Pub::addRange, std::string(), -1); });
     tileRow->addWidget(addTile_);

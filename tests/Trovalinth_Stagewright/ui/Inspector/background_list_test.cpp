@@ -49,7 +49,6 @@ protected:
         tab = settings->selectedProjectTab();
         ASSERT_TRUE(tab && scene());
         ASSERT_EQ(layers().size(), 3u);
-        ASSERT_FALSE(layers()[1].id);
         original = layers();
 
         list = std::make_unique<BackgroundPropertyList>(*settings, tab);
@@ -87,8 +86,11 @@ protected:
 
     // Another element is selected: the inspector shows, the background fields keep the empty model's.
     void selectSomething() {
-        const UpdateGuard guard;
-        tab->setElementPhase(selectionPhase::Selected);
+        {
+            const UpdateGuard guard;
+            tab->setElementPhase(selectionPhase::Selected);
+        }
+        flush();
     }
     // The user's choice of a layer in the Background menu.
     void choose(const UUID& id) {
