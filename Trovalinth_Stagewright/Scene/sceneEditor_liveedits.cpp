@@ -334,16 +334,15 @@ void sceneEditor::updateBackgroundImage(publishedElementList property, const Edi
             tab->setSelectedObject(std::move(model));
         }
         loadBackgrounds();
-        // The chosen layer in full, the others dimmed.
-        for (const auto& layer : {backgroundNodes, pinnedBackgroundNodes}) {
-            if (!layer) continue;
-            for (const auto& child : layer->children()) {
+        // Among the layers that scroll, the chosen one in full and the others dimmed; pinned layers keep
+        // their opacity.
+        if (backgroundNodes)
+            for (const auto& child : backgroundNodes->children()) {
                 const auto* element = dynamic_cast<const elementNode*>(child.get());
                 const std::optional<platform::UUID> shown =
                     element ? element->backgroundAssociatedId : std::nullopt;
                 child->alpha = shown == chosen ? 1.0 : 0.1;
             }
-        }
         break;
     }
 
