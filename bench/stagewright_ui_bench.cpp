@@ -1,15 +1,18 @@
 // The editor's commit engine: one pass over many watchers when one value changed (an inspector full of
 // rows, one field edited). The main window: one painted frame at 1300 x 700 with one tab and with 20
 // tabs open, each showing a scene of 500 sprites. The object library: its column built for 1,000
-// entries, and rebuilt when the type picker narrows and widens it.
+// entries, and rebuilt when the type picker narrows and widens it. The physics-shape sheet: its canvas
+// and its shape list.
 #include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
 #include "Trovalinth_Stagewright/Model/SceneSettings.h"
 #include "Trovalinth_Stagewright/Model/UserDefaults.h"
 #include "Trovalinth_Stagewright/Model/projectTab.h"
+#include "Trovalinth_Stagewright/Views/Controls/LabelledTypesStepper.h"
 #include "Trovalinth_Stagewright/Views/Foundation/UpdatePass.h"
 #include "Trovalinth_Stagewright/Views/MainWindow/BodyContainerView.h"
 #include "Trovalinth_Stagewright/Views/MainWindow/MainMenu_Mac.h"
 #include "Trovalinth_Stagewright/Views/PhysicsEditor/imagePhysicsView.h"
+#include "Trovalinth_Stagewright/Views/PhysicsEditor/physicsListView.h"
 #include "platform/scene/sprite.h"
 #include "platform/scene/texture.h"
 
@@ -17,6 +20,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPainter>
+#include <QPointer>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -181,6 +185,7 @@ struct PhysicsCanvasFixture {
         QImage picture(1000, 600, QImage::Format_ARGB32_Premultiplied);
         picture.fill(QColor(120, 130, 140));
         sheet->canvas()->setImage(picture, QSizeF(1000, 600));
+        sheet->canvas()->setPicture(picture, QSizeF(1000, 600));
         auto& shapes = sheet->state().physicsElements;
         physicsElement polygon;
         polygon.type = physicsType::polygon;
@@ -250,6 +255,62 @@ static void BM_PhysicsCanvasRepaintAtScale3(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PhysicsCanvasRepaintAtScale3)->Unit(benchmark::kMillisecond);
+
+// The shape list beside that canvas: with the 200-vertex polygon's row open, one edit of a vertex's x
+// through its point editor (the pass that follows, and the canvas painted again), which must rebuild
+// no row; and opening that row, which builds its 200 point editors.
+static stagewright::PhysicsShapeRow* polygonRow(PhysicsCanvasFixture& fixture) {
+    auto& shapes = fixture.sheet->state().physicsElements;
+    const auto polygon = std::find_if(shapes.begin(), shapes.end(), [](const auto& s) {
+        return s.type == stagewright::physicsType::polygon;
+    });
+    return fixture.sheet->shapeList()->row(polygon->id);
+}
+
+static void BM_PhysicsListVertexEdit(benchmark::State& state) {
+    PhysicsCanvasFixture fixture;
+    auto* list = fixture.sheet->shapeList();
+    list->rebuild();
+    stagewright::PhysicsShapeRow* row = polygonRow(fixture);
+    list->toggleExpanded(row->id());
+    UpdatePass::shared().flush();
+    const auto editors = row->pointEditors();
+    if (editors.size() != 200) state.SkipWithError("the polygon's editors were not built");
+    QPointer<stagewright::LabelledPointStepper> editor = editors[100];
+    QPointer<stagewright::PhysicsShapeRow> sameRow = row;
+    auto* canvas = fixture.sheet->canvas();
+    QImage frame(canvas->size(), QImage::Format_ARGB32_Premultiplied);
+    int step = 0;
+    for (auto _ : state) {
+        if (step++ % 2 == 0)
+            editor->incrementX();
+        else
+            editor->decrementX();
+        UpdatePass::shared().flush();
+        canvas->render(&frame);
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+    if (!sameRow || !editor) state.SkipWithError("an edit rebuilt a row");
+}
+BENCHMARK(BM_PhysicsListVertexEdit)->Unit(benchmark::kMillisecond);
+
+static void BM_PhysicsListExpandPolygon(benchmark::State& state) {
+    PhysicsCanvasFixture fixture;
+    auto* list = fixture.sheet->shapeList();
+    list->rebuild();
+    const stagewright::UUID id = polygonRow(fixture)->id();
+    for (auto _ : state) {
+        list->toggleExpanded(id);
+        UpdatePass::shared().flush();
+        state.PauseTiming();
+        if (list->row(id)->pointEditors().size() != 200) state.SkipWithError("the editors were not built");
+        list->toggleExpanded(id);
+        UpdatePass::shared().flush();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PhysicsListExpandPolygon)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);

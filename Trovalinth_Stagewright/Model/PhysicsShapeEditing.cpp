@@ -478,4 +478,27 @@ bool closePolygon(PhysicsSheetState& state, size_t index) {
     return true;
 }
 
+bool removeShape(PhysicsSheetState& state, size_t index) {
+    if (index >= state.physicsElements.size()) return false;
+    const bool wasOpen = state.pathCurrentlyOpen && state.physicsElements[index].id == state.activePhysicsId;
+    state.physicsElements.erase(state.physicsElements.begin() + static_cast<std::ptrdiff_t>(index));
+    if (wasOpen) {
+        state.pathCurrentlyOpen = false;
+        state.activePhysicsId = UUID();
+    }
+    return true;
+}
+
+void appendImage(PhysicsSheetState& state, std::string path) {
+    state.imageList.push_back(std::move(path));
+}
+
+bool removeImage(PhysicsSheetState& state, size_t index) {
+    if (index >= state.imageList.size()) return false;
+    state.imageList.erase(state.imageList.begin() + static_cast<std::ptrdiff_t>(index));
+    const auto count = static_cast<int64_t>(state.imageList.size());
+    if (state.imageIdSelected >= count) state.imageIdSelected = count == 0 ? 0 : count - 1;
+    return true;
+}
+
 } // namespace stagewright

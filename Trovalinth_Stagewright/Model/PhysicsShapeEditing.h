@@ -112,4 +112,16 @@ bool closePolygon(PhysicsSheetState& state, size_t index);
 // The polygon being drawn, or nullptr; a path whose polygon is gone is closed here.
 physicsElement* openPolygon(PhysicsSheetState& state);
 
+// --- the side panel
+
+// Removes the shape at `index` (nothing past the end). Deleting the polygon being drawn also closes its
+// path, so that the next polygon release starts a new polygon. True when a shape went.
+bool removeShape(PhysicsSheetState& state, size_t index);
+// Appends a picture path to the list; the shown picture stays the one it was.
+void appendImage(PhysicsSheetState& state, std::string path);
+// Removes the picture entry at `index` (nothing past the end). The shown position stays where it was
+// unless that is now past the end: then it names the new last entry (0 once the list is empty). True
+// when an entry went.
+bool removeImage(PhysicsSheetState& state, size_t index);
+
 } // namespace stagewright

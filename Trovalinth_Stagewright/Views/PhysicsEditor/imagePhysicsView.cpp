@@ -1,5 +1,7 @@
 #include "Trovalinth_Stagewright/Views/PhysicsEditor/imagePhysicsView.h"
 #include "Trovalinth_Stagewright/Views/PhysicsEditor/navBarViewType.h"
+#include "Trovalinth_Stagewright/Views/PhysicsEditor/physicsListView.h"
+#include "Trovalinth_Stagewright/Views/PhysicsEditor/sidePhysicsView.h"
 
 #include "Trovalinth_Stagewright/App/Alerts.h"
 #include "Trovalinth_Stagewright/Model/Extensions.h"
@@ -21,7 +23,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -65,59 +66,6 @@ QWidget* paddedDivider(QList<QWidget*>& dividers, int top, int leading, int bott
     layout->addWidget(line);
     dividers.push_back(line);
     return row;
-}
-
-QString shapeTitle(physicsType type) {
-    switch (type) {
-    case physicsType::edge:
-        return QStringLiteral("Edge");
-    case physicsType::polygon:
-        return QStringLiteral("Polygon");
-    case physicsType::radius:
-        return QStringLiteral("Radius");
-    case physicsType::rect:
-        return QStringLiteral("Rectangle");
-    case physicsType::none:
-        break;
-    }
-    return QStringLiteral("None");
-}
-
-QString shapeSymbol(physicsType type) {
-    switch (type) {
-    case physicsType::edge:
-        return QStringLiteral("line.3.horizontal.decrease");
-    case physicsType::polygon:
-        return QStringLiteral("octagon");
-    case physicsType::radius:
-        return QStringLiteral("circle");
-    case physicsType::rect:
-        return QStringLiteral("rectangle");
-    case physicsType::none:
-        break;
-    }
-    return QStringLiteral("hand.tap");
-}
-
-// The shape's numbers as one line of the list.
-QString shapeSummary(const physicsElement& shape) {
-    auto point = [](CGPoint p) { return qtext(trovalinth::pointText(p.x, p.y)); };
-    switch (shape.type) {
-    case physicsType::edge:
-        return point(shape.startPoint) + QStringLiteral(" \u2192 ") + point(shape.endPoint);
-    case physicsType::polygon:
-        return QStringLiteral("%1 vertices, %2")
-            .arg(shape.points.size())
-            .arg(qtext(std::string(toString(shape.direction))));
-    case physicsType::radius:
-        return QStringLiteral("radius %1").arg(qtext(platform::numberText(shape.radius)));
-    case physicsType::rect:
-        return qtext(trovalinth::pointText(shape.size.width, shape.size.height)) + QStringLiteral(" at ") +
-               point(shape.center);
-    case physicsType::none:
-        break;
-    }
-    return {};
 }
 
 } // namespace
@@ -217,6 +165,13 @@ void PhysicsCanvas::setImage(const QImage& image, QSizeF pointSize) {
     updateGeometryForScale();
 }
 
+void PhysicsCanvas::setPicture(const QImage& picture, QSizeF pointSize) {
+    picture_ = picture.isNull() ? QImage() : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    picturePointSize_ = pointSize;
+    pictureKey_ = {};
+    update();
+}
+
 void PhysicsCanvas::updateGeometryForScale() {
     const double s = toFloat(sheet_.scaleValue.toStdString(), 2);
     setFixedSize(int(std::lround(pointSize_.width() * s)), int(std::lround(pointSize_.height() * s)));
@@ -271,7 +226,7 @@ void PhysicsCanvas::paint(QPainter& painter) const {
     const double a = toFloat(sheet_.alphaValue.toStdString(), 2);
     // The picture as displayed (scaled, mirrored, faded) is kept until one of those changes.
     const PictureKey key{s, a, sheet_.flipImageHorizontalValue, sheet_.flipImageVerticalValue, size()};
-    if (!image_.isNull() && !(key == pictureKey_)) {
+    if (!picture_.isNull() && !(key == pictureKey_)) {
         displayedPicture_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
         displayedPicture_.fill(Qt::transparent);
         QPainter picture(&displayedPicture_);
@@ -279,13 +234,14 @@ void PhysicsCanvas::paint(QPainter& painter) const {
         picture.scale(s * (key.flipH ? -1 : 1), s * (key.flipV ? -1 : 1));
         // The picture only fades; the shapes never do.
         picture.setOpacity(a);
-        picture.drawImage(QRectF(-pointSize_.width() / 2, -pointSize_.height() / 2, pointSize_.width(),
-                                 pointSize_.height()),
-                          image_);
+        // At its own size, centred on the canvas.
+        picture.drawImage(QRectF(-picturePointSize_.width() / 2, -picturePointSize_.height() / 2,
+                                 picturePointSize_.width(), picturePointSize_.height()),
+                          picture_);
         picture.end();
         pictureKey_ = key;
     }
-    if (!image_.isNull()) painter.drawImage(QPointF(0, 0), displayedPicture_);
+    if (!picture_.isNull()) painter.drawImage(QPointF(0, 0), displayedPicture_);
     // The shapes in shape coordinates about the centre, y up, scaled and mirrored.
     painter.translate(width() / 2.0, height() / 2.0);
     painter.scale(s * (sheet_.flipImageHorizontalValue ? -1 : 1),
@@ -470,19 +426,14 @@ void imagePhysicsView::buildLayout() {
     sidePanel_ = new QWidget(this);
     sidePanel_->setFixedWidth(sidePanelWidth(mode_));
     auto* side = new QVBoxLayout(sidePanel_);
-    side->setContentsMargins(16, 8, 16, 16);
-    side->setSpacing(8);
-    sideTitle_ = new QLabel(QStringLiteral("Shapes"), sidePanel_);
-    sideTitle_->setFont(Theme::font(TextStyle::headline));
-    side->addWidget(sideTitle_);
-    shapeList_ = new QListWidget(sidePanel_);
-    shapeList_->setIconSize(QSize(18, 18));
-    shapeList_->setFrameShape(QFrame::NoFrame);
-    connect(shapeList_, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row < 0 || row >= int(state_.physicsElements.size())) return;
-        setSelectedRow(state_.physicsElements[size_t(row)].id);
-    });
-    side->addWidget(shapeList_, 1);
+    side->setContentsMargins(0, 8, 0, 8);
+    side->setSpacing(0);
+    sidePhysics_ = new sidePhysicsView(
+        settings_, state_,
+        Binding<UUID>([this] { return selectedRow; }, [this](const UUID& id) { setSelectedRow(id); }),
+        mode_.allowDropImages, [this] { canvas_->update(); }, [this] { reloadDisplayedPicture(); },
+        sidePanel_);
+    side->addWidget(sidePhysics_, 1);
     content->addWidget(sidePanel_);
     root->addLayout(content, 1);
 }
@@ -496,7 +447,7 @@ void imagePhysicsView::applyAppearance() {
     side.setColor(QPalette::Base, Theme::color(ThemeRole::underPageBackground, dark));
     sidePanel_->setAutoFillBackground(true);
     sidePanel_->setPalette(side);
-    shapeList_->setPalette(side);
+    sidePhysics_->setPalette(side);
     QPalette canvasPalette = Theme::palette(dark);
     canvasPalette.setColor(QPalette::Window, Theme::color(ThemeRole::windowBackground, dark));
     canvasArea_->setPalette(canvasPalette);
@@ -562,6 +513,7 @@ void imagePhysicsView::setDisplayOnlySelected(bool only) {
 void imagePhysicsView::setSelectedRow(const UUID& id) {
     selectedRow = id;
     canvas_->update();
+    UpdatePass::shared().request();
 }
 
 void imagePhysicsView::toolMouseDown(CGPoint p) {
@@ -594,24 +546,44 @@ void imagePhysicsView::shapesChanged(const QRect& dirty) {
     canvas_->update(dirty);
 }
 
+physicsListView* imagePhysicsView::shapeList() const {
+    return sidePhysics_->list();
+}
+
 void imagePhysicsView::loadPhysics() {
     if (loaded_) return;
     loaded_ = true;
     stagewright::loadPhysics(state_, selectedTab_.get(), settings_.selectedProjectTab().get());
     refreshShapeList();
+    sidePhysics_->rebuildThumbnails();
+    reloadDisplayedPicture();
 }
 
 void imagePhysicsView::refreshShapeList() {
-    const QSignalBlocker blocker(shapeList_);
-    shapeList_->clear();
-    for (const auto& shape : state_.physicsElements) {
-        auto* item =
-            new QListWidgetItem(symbolIcon(shapeSymbol(shape.type)),
-                                shapeTitle(shape.type) + QStringLiteral("   ") + shapeSummary(shape));
-        item->setSizeHint(QSize(0, 30));
-        shapeList_->addItem(item);
-        if (shape.id == selectedRow) shapeList_->setCurrentItem(item);
+    // The rows follow the list in the next pass (and now, so the list never lags behind the canvas).
+    sidePhysics_->list()->rebuild();
+    UpdatePass::shared().request();
+}
+
+void imagePhysicsView::reloadDisplayedPicture() {
+    // The picture at the chosen position of the list, at the size the sheet loads pictures at; none
+    // while the list is empty.
+    const auto& list = state_.imageList;
+    const int64_t at = state_.imageIdSelected;
+    if (list.empty() || at < 0 || at >= static_cast<int64_t>(list.size())) {
+        shownPicture_.reset();
+        canvas_->setPicture(QImage(), QSizeF(0, 0));
+        return;
     }
+    const std::string& path = list[size_t(at)];
+    if (shownPicture_ && *shownPicture_ == path) return;
+    shownPicture_ = path;
+    const std::optional<NSImage> picture = loadNSImagePreview(path, false, state_.imageSize);
+    if (!picture || !picture->hasRepresentation()) {
+        canvas_->setPicture(QImage(), QSizeF(0, 0));
+        return;
+    }
+    canvas_->setPicture(picture->representation(), QSizeF(picture->size().width, picture->size().height));
 }
 
 void imagePhysicsView::reloadCanvasImage() {

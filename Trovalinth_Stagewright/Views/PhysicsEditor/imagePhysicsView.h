@@ -17,9 +17,9 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 class QLabel;
-class QListWidget;
 class QMessageBox;
 class QScrollArea;
 class QVBoxLayout;
@@ -29,7 +29,9 @@ namespace stagewright {
 class SceneSettings;
 class imagePhysicsView;
 class navBarViewType;
+class physicsListView;
 class projectTab;
+class sidePhysicsView;
 
 // A square-ish button face of the sheet: a symbol in the large-title size over a caption, white in the
 // dark appearance and black at 50 % in the light one, gray at 20 % behind it while hovered.
@@ -67,8 +69,12 @@ class PhysicsCanvas : public QWidget {
     Q_OBJECT
 public:
     explicit PhysicsCanvas(imagePhysicsView& sheet, QWidget* parent = nullptr);
-    // The picture, and its size in points (w, h).
+    // The canvas image, whose size in points (w, h) is the canvas's size.
     void setImage(const QImage& image, QSizeF pointSize);
+    // The displayed picture (the chosen entry of the picture list), drawn at its own size in points,
+    // centred; a null image shows none.
+    void setPicture(const QImage& picture, QSizeF pointSize);
+    const QImage& picture() const { return picture_; }
     const QImage& image() const { return image_; }
     QSizeF pointSize() const { return pointSize_; }
     // Sizes the canvas for the sheet's scale.
@@ -110,6 +116,8 @@ private:
     imagePhysicsView& sheet_;
     QImage image_;
     QSizeF pointSize_{0, 0};
+    QImage picture_;
+    QSizeF picturePointSize_{0, 0};
     mutable QImage displayedPicture_;
     mutable PictureKey pictureKey_;
     bool hovered_ = false;
@@ -172,8 +180,10 @@ public:
 
     // Loads the picture list, the size and the shapes (once, when the sheet opens).
     void loadPhysics();
-    // Loads the canvas picture inside access to the workspace folder.
+    // Loads the canvas image inside access to the workspace folder.
     void reloadCanvasImage();
+    // Loads the displayed picture: the entry of the picture list at imageIdSelected.
+    void reloadDisplayedPicture();
     // The Apply (Save) action: stores the shapes and closes the sheet, or keeps it open with an alert
     // when a base definition's list file could not be written.
     void apply();
@@ -187,8 +197,9 @@ public:
     PhysicsTileButton* applyButton() const;
     PhysicsTileButton* cancelButton() const;
     QWidget* sidePanel() const { return sidePanel_; }
+    sidePhysicsView* sidePhysics() const { return sidePhysics_; }
     QScrollArea* canvasArea() const { return canvasArea_; }
-    QListWidget* shapeList() const { return shapeList_; }
+    physicsListView* shapeList() const;
     // The alert shown after a failed Save, while it is open.
     QMessageBox* failureAlert() const;
 
@@ -219,8 +230,8 @@ private:
     QScrollArea* canvasArea_ = nullptr;
     PhysicsCanvas* canvas_ = nullptr;
     QWidget* sidePanel_ = nullptr;
-    QLabel* sideTitle_ = nullptr;
-    QListWidget* shapeList_ = nullptr;
+    sidePhysicsView* sidePhysics_ = nullptr;
+    std::optional<std::string> shownPicture_; // the path the displayed picture was loaded from
     QPointer<QMessageBox> failureAlert_;
 };
 

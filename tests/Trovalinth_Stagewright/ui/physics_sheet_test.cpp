@@ -9,7 +9,6 @@
 
 #include <QComboBox>
 #include <QFile>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
@@ -17,6 +16,7 @@
 #include <QScrollArea>
 
 #include "Trovalinth_Stagewright/Views/PhysicsEditor/navBarViewType.h"
+#include "Trovalinth_Stagewright/Views/PhysicsEditor/physicsListView.h"
 
 namespace stagewright::test {
 namespace {
@@ -144,12 +144,13 @@ TEST_F(PhysicsSheetTest, InspectorPresenterOpensTheElementSheet) {
     EXPECT_EQ(sheet->state().imageList,
               std::vector<std::string>{workspace + "Assets/Images/Obstacles/stone.png"});
     EXPECT_EQ(sheet->state().physicsElements.size(), 4u);
-    EXPECT_EQ(sheet->shapeList()->count(), 4);
+    EXPECT_EQ(sheet->shapeList()->rowCount(), 4u);
     EXPECT_EQ(sheet->state().activeType, insertType::edge);
     EXPECT_EQ(sheet->alphaValue, "1.0");
     EXPECT_EQ(sheet->scaleValue, "1.00");
 
-    sheet->shapeList()->setCurrentRow(1);
+    sheet->shapeList()->selectShape(sheet->state().physicsElements[1].id);
+    flush();
     screenshots(settings, sheet, "physics-sheet-element");
 
     click(sheet->sidePanelButton());
@@ -341,7 +342,7 @@ TEST_F(PhysicsCanvasTest, EachToolDrawsItsShapeWithTheMouse) {
     EXPECT_EQ(shapes[1].type, physicsType::radius);
     EXPECT_EQ(shapes[1].radius, 45);
     EXPECT_EQ(shapes[2].size, (CGSize{30, 20}));
-    EXPECT_EQ(sheet->shapeList()->count(), 3);
+    EXPECT_EQ(sheet->shapeList()->rowCount(), 3u);
     EXPECT_FALSE(std::any_of(shapes.begin(), shapes.end(),
                              [&](const auto& s) { return s.id == sheet->state().activePhysicsId; }));
 
@@ -364,7 +365,7 @@ TEST_F(PhysicsCanvasTest, EachToolDrawsItsShapeWithTheMouse) {
     EXPECT_TRUE(sheet->state().pathCurrentlyOpen);
     EXPECT_EQ(firstPolygon().points.size(), 5u);
 
-    sheet->shapeList()->setCurrentRow(0);
+    sheet->shapeList()->selectShape(shapes[0].id);
     flush();
     for (bool dark : {false, true}) {
         settings.setIsDark(dark);
