@@ -75,9 +75,9 @@ QString caseText(scrollOrientationType value) {
 
 } // namespace
 
-// ---- PickerMenu
+// ---- LayerFieldMenu
 
-PickerMenu::PickerMenu(std::function<std::vector<PickerRow>()> rows, QWidget* parent)
+LayerFieldMenu::LayerFieldMenu(std::function<std::vector<PickerRow>()> rows, QWidget* parent)
     : QComboBox(parent), rows_(std::move(rows)) {
     setFocusPolicy(Qt::NoFocus);
     setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -90,12 +90,12 @@ PickerMenu::PickerMenu(std::function<std::vector<PickerRow>()> rows, QWidget* pa
     });
 }
 
-void PickerMenu::show(const QString& selection) {
+void LayerFieldMenu::show(const QString& selection) {
     selection_ = selection;
     getPickerContent::fill(this, rows_(), selection_);
 }
 
-void PickerMenu::showPopup() {
+void LayerFieldMenu::showPopup() {
     getPickerContent::fill(this, rows_(), selection_);
     QComboBox::showPopup();
 }
@@ -223,7 +223,7 @@ void BackgroundPropertyList::buildContent() {
     };
 
     // The Background menu at the trailing edge.
-    backgroundMenu_ = new PickerMenu(rowsOf(pickerType::BackgroundList), content_);
+    backgroundMenu_ = new LayerFieldMenu(rowsOf(pickerType::BackgroundList), content_);
     backgroundMenu_->setObjectName(QStringLiteral("backgroundMenu"));
     auto* menuRow = new QWidget(content_);
     auto* menuLayout = plainRow(menuRow);
@@ -234,7 +234,7 @@ void BackgroundPropertyList::buildContent() {
     menuLayout->addWidget(backgroundMenu_, 0, Qt::AlignVCenter);
     backgroundMenu_->setParent(menuRow);
     column_->addWidget(menuRow);
-    connect(backgroundMenu_, &PickerMenu::chosen, this, [this](const QString& tag) {
+    connect(backgroundMenu_, &LayerFieldMenu::chosen, this, [this](const QString& tag) {
         const std::optional<UUID> id = UUID::fromString(tag.toStdString());
         if (!id) return;
         writeObject([&](selectedObjectModel& m) { m.backgroundSelectedId = *id; });
@@ -242,10 +242,10 @@ void BackgroundPropertyList::buildContent() {
 
     column_->addSpacing(10);
 
-    imageMenu_ = new PickerMenu(rowsOf(pickerType::ImageList), content_);
+    imageMenu_ = new LayerFieldMenu(rowsOf(pickerType::ImageList), content_);
     imageMenu_->setObjectName(QStringLiteral("imageMenu"));
     column_->addWidget(captionedRow(tr("Image"), imageMenu_, content_));
-    connect(imageMenu_, &PickerMenu::chosen, this, [this](const QString& tag) {
+    connect(imageMenu_, &LayerFieldMenu::chosen, this, [this](const QString& tag) {
         writeObject([&](selectedObjectModel& m) { m.image = tag.toStdString(); });
     });
 
@@ -255,10 +255,10 @@ void BackgroundPropertyList::buildContent() {
     connect(visibleSwitch_, &QAbstractButton::toggled, this,
             [this](bool on) { writeObject([&](selectedObjectModel& m) { m.isVisible = on; }); });
 
-    scrollMenu_ = new PickerMenu(rowsOf(pickerType::ScrollOrientation), content_);
+    scrollMenu_ = new LayerFieldMenu(rowsOf(pickerType::ScrollOrientation), content_);
     scrollMenu_->setObjectName(QStringLiteral("scrollOrientationMenu"));
     column_->addWidget(captionedRow(tr("Scroll Orientation"), scrollMenu_, content_));
-    connect(scrollMenu_, &PickerMenu::chosen, this, [this](const QString& tag) {
+    connect(scrollMenu_, &LayerFieldMenu::chosen, this, [this](const QString& tag) {
         const auto value = from<scrollOrientationType>(tag.toStdString());
         if (!value) return;
         writeObject([&](selectedObjectModel& m) { m.backgroundScrollOrientation = *value; });

@@ -39,10 +39,10 @@ struct PickerRow;
 
 // A menu picker over the rows of one picker list, read afresh whenever it refreshes and whenever its
 // menu opens. The owner keeps the selection (the tag of the chosen row).
-class PickerMenu : public QComboBox {
+class LayerFieldMenu : public QComboBox {
     Q_OBJECT
 public:
-    PickerMenu(std::function<std::vector<PickerRow>()> rows, QWidget* parent = nullptr);
+    LayerFieldMenu(std::function<std::vector<PickerRow>()> rows, QWidget* parent = nullptr);
 
     // Refills the entries and selects the row whose tag is the selection (none when no row has it).
     void show(const QString& selection);
@@ -72,10 +72,10 @@ public:
 
     // The controls shown now (nullptr when not shown).
     QWidget* content() const { return content_; }
-    PickerMenu* backgroundMenu() const { return backgroundMenu_; }
-    PickerMenu* imageMenu() const { return imageMenu_; }
+    LayerFieldMenu* backgroundMenu() const { return backgroundMenu_; }
+    LayerFieldMenu* imageMenu() const { return imageMenu_; }
     ToggleSwitch* visibleSwitch() const { return visibleSwitch_; }
-    PickerMenu* scrollOrientationMenu() const { return scrollMenu_; }
+    LayerFieldMenu* scrollOrientationMenu() const { return scrollMenu_; }
     ToggleSwitch* pinnedSwitch() const { return pinnedSwitch_; }
     LabelledCGFloatStepper* speedStepper() const { return speedStepper_; }
     LabelledCGFloatStepper* zPositionStepper() const { return zStepper_; }
@@ -115,10 +115,10 @@ private:
     QVBoxLayout* layout_ = nullptr;
     QPointer<QWidget> content_;
     QVBoxLayout* column_ = nullptr;
-    PickerMenu* backgroundMenu_ = nullptr;
-    PickerMenu* imageMenu_ = nullptr;
+    LayerFieldMenu* backgroundMenu_ = nullptr;
+    LayerFieldMenu* imageMenu_ = nullptr;
     ToggleSwitch* visibleSwitch_ = nullptr;
-    PickerMenu* scrollMenu_ = nullptr;
+    LayerFieldMenu* scrollMenu_ = nullptr;
     ToggleSwitch* pinnedSwitch_ = nullptr;
     LabelledCGFloatStepper* speedStepper_ = nullptr;
     LabelledCGFloatStepper* zStepper_ = nullptr;
