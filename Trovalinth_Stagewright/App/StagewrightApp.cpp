@@ -16,9 +16,11 @@
 #include "Trovalinth_Stagewright/Views/Auxiliary/SettingsView.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Symbols.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Theme.h"
+#include "Trovalinth_Stagewright/Views/MainWindow/BodyContainerView.h"
 #include "Trovalinth_Stagewright/Views/MainWindow/ElementMenuPopup.h"
 #include "Trovalinth_Stagewright/Views/MainWindow/MainMenu_Mac.h"
 #include "Trovalinth_Stagewright/Views/ObjectLibrary/selectObjectsView.h"
+#include "Trovalinth_Stagewright/Views/Panels/GroundSortSheet.h"
 #include "platform/foundation/output.h"
 
 #include <QAction>
@@ -160,6 +162,8 @@ StagewrightApp::StagewrightApp(std::shared_ptr<ShellDialogs> dialogs, std::share
         MainMenu_Mac::firstUseFactory() = [](SceneSettings& state, QWidget* parent) -> QDialog* {
             return new firstUseView(state, parent);
         };
+    if (!BodyContainerView::groundOrderSheetFactory())
+        BodyContainerView::groundOrderSheetFactory() = makeGroundReorderView;
 
     // The file command bar asks through the same dialogs as the File menu.
     popoutBarCommands::dialogs() = dialogs_;
