@@ -310,6 +310,7 @@ baseElementPropertiesView::baseElementPropertiesView(SceneSettings& sceneSetting
 }
 
 baseElementPropertiesView::~baseElementPropertiesView() {
+    QObject::disconnect(tabFollow_);
     UpdatePass::shared().release(this);
     if (physicsSheet_) delete physicsSheet_.data();
 }
@@ -341,6 +342,13 @@ void baseElementPropertiesView::refresh() {
 }
 
 void baseElementPropertiesView::syncSelection() {
+    // The shown tab's selection changes without a change of the shared state: follow that tab.
+    const projectTabPtr& tab = sceneSettings_.selectedProjectTab();
+    if (tab.get() != followedTab_) {
+        QObject::disconnect(tabFollow_);
+        followedTab_ = tab.get();
+        if (tab) tabFollow_ = UpdatePass::shared().follow(tab.get(), &projectTab::selectedObjectChanged);
+    }
     // The sections depend on the selection's kind and its own definition only.
     const std::optional<selectedObjectModel> now = selection();
     const bool same = now.has_value() == lastSelection_.has_value() &&
@@ -364,11 +372,11 @@ void baseElementPropertiesView::openPhysics() {
 }
 
 void baseElementPropertiesView::closeSheet() {
+    // Once: the flag's watcher and the tile both end the sheet.
     if (closing_) return;
     closing_ = true;
     if (isShowBaseElementsPresented_.get()) isShowBaseElementsPresented_.set(false);
     reject();
-    closing_ = false;
 }
 
 void baseElementPropertiesView::applyTheme() {

@@ -140,6 +140,9 @@ private:
     // What the sections were last built from.
     std::optional<selectedObjectModel> lastSelection_;
     bool closing_ = false;
+    // The shown tab whose selection the sheet follows.
+    const void* followedTab_ = nullptr;
+    QMetaObject::Connection tabFollow_;
 };
 
 // The sheet as the inspector presents it: window-modal at 900 x 600, deleted when it closes, its

@@ -378,9 +378,11 @@ void groundReorderView::finish(bool apply) {
     if (apply) {
         if (const projectTabPtr tab = sceneSettings_.selectedProjectTab()) {
             // The order is saved with the file: a changed order makes the file changed.
+            // Showing the level again is no edit of its own (building some sections marks the tab).
+            const bool wasDirty = tab->isProjectDirty();
             const bool reordered = tab->currentScene() && groundOrderChanges(*tab->currentScene(), sets_);
             tab->applyGroundOrder(sets_);
-            if (reordered) tab->setIsProjectDirty(true);
+            tab->setIsProjectDirty(wasDirty || reordered);
         }
     }
     done(apply ? QDialog::Accepted : QDialog::Rejected);

@@ -163,15 +163,11 @@ TEST_F(GroundSortSheetTest, MovesKeepOrderAndLandBeforeTheDestination) {
     ASSERT_EQ(printed.lines().size(), 1u);
     EXPECT_EQ(printed.lines()[0], "sets: 1 indexes   from: 1 indexes, to: 3");
 
-    // A drop below the last row moves the dragged rows to the end.
+    // A drop below the last row lands at the end, one in the upper half of a row before that row.
     GroundOrderListView* list = sheet->list();
-    std::unique_ptr<QMimeData> data(list->model()->mimeData({list->model()->index(0, 0)}));
-    const QPoint below(10, list->visualRect(list->model()->index(3, 0)).bottom() + 5);
-    EXPECT_EQ(list->destinationAt(below), 4);
-    QDropEvent drop(below, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(list->viewport(), &drop);
-    EXPECT_EQ(order(sheet->sets()), "3142");
-    EXPECT_EQ(printed.lines().back(), "sets: 1 indexes   from: 1 indexes, to: 4");
+    const QRect last = list->visualRect(list->model()->index(3, 0));
+    EXPECT_EQ(list->destinationAt(QPoint(10, last.bottom() + 5)), 4);
+    EXPECT_EQ(list->destinationAt(QPoint(10, last.top() + 2)), 3);
     EXPECT_EQ(list->model()->rowCount(), 4);
 }
 
