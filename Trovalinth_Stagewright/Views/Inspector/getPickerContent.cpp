@@ -3,13 +3,16 @@
 #include "Trovalinth/Extensions/numberhelpers.h"
 #include "Trovalinth_Stagewright/Scene/elementNode.h"
 #include "Trovalinth_Stagewright/Scene/sceneEditor.h"
+#include "Trovalinth_Stagewright/Views/Inspector/GroundAngleList.h"
 
 #include <QComboBox>
 #include <QFont>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
 
+#include <algorithm>
 #include <memory>
+#include <string_view>
 
 namespace stagewright {
 
@@ -23,9 +26,26 @@ enum class RowLayout { plain, labelled, labelledWithoutImage };
 struct NodeGroup {
     const char* header;
     std::shared_ptr<platform::SKNode> sceneEditor::*layer;
-    int code;
+    sceneObjectType kind;
     RowLayout layout;
 };
+
+QString text(std::string_view value) {
+    return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
+}
+
+// The kind's code in a node-list tag.
+std::string code(sceneObjectType kind) {
+    return std::to_string(rawValue(kind));
+}
+
+// Every case by name, in declaration order.
+template <trovalinth::Enumeration E> std::vector<PickerRow> caseRows() {
+    std::vector<PickerRow> rows;
+    for (E value : allCases<E>())
+        rows.push_back({text(toString(value)), text(toString(value))});
+    return rows;
+}
 
 // The element name part of a row ("  Element: <name>", or nothing).
 std::string elementPart(const elementNode& node) {
@@ -34,19 +54,19 @@ std::string elementPart(const elementNode& node) {
 }
 
 // The image part of a row: the image of the node's override record for its group.
-std::string imagePart(const elementNode& node, int code) {
+std::string imagePart(const elementNode& node, sceneObjectType kind) {
     std::optional<std::string> image;
-    switch (code) {
-    case 6:
+    switch (kind) {
+    case sceneObjectType::ground:
         if (node.groundSection) image = node.groundSection->image;
         break;
-    case 0:
+    case sceneObjectType::obstacles:
         if (node.obstacleOverrides) image = node.obstacleOverrides->image;
         break;
-    case 1:
+    case sceneObjectType::character:
         if (node.characterOverrides) image = node.characterOverrides->image;
         break;
-    case 5:
+    case sceneObjectType::artifact:
         if (node.artifactOverrides) image = node.artifactOverrides->image;
         break;
     default:
@@ -65,11 +85,82 @@ std::vector<PickerRow> getPickerContent::rows() const {
     switch (kind_) {
     case pickerType::NodeList:
         return nodeList();
+    case pickerType::BackgroundList:
+        return backgroundList();
+    case pickerType::ImageList:
+        return imageList();
     case pickerType::Scaled:
         return scaled();
-    default:
-        return {};
+    case pickerType::GroundAngleList:
+        return groundAngleRows();
+    case pickerType::GroundType:
+        return caseRows<trovalinth::groundBaseType>();
+    case pickerType::RotationTypes:
+        return caseRows<trovalinth::rotationType>();
+    case pickerType::ScrollOrientation:
+        return caseRows<trovalinth::scrollOrientationType>();
+    case pickerType::CharClassType:
+        return caseRows<trovalinth::characterClassType>();
+    case pickerType::Direction:
+        return caseRows<trovalinth::pathDirection>();
+    case pickerType::AnimationFrequency:
+        return caseRows<trovalinth::animationFrequency>();
+    case pickerType::None:
+    case pickerType::SceneList:
+    case pickerType::objectClassTypeList:
+    case pickerType::SoundsList:
+    case pickerType::soundBiteTypeList:
+    case pickerType::AudioExtensionList:
+    case pickerType::AudioList:
+    case pickerType::DeviceList:
+    case pickerType::CollisionTypes:
+    case pickerType::Contact:
+    case pickerType::Category:
+    case pickerType::Collision:
+    case pickerType::AnimationMoveDirection:
+        break;
     }
+    return {};
+}
+
+std::vector<PickerRow> getPickerContent::groundAngleRows() {
+    std::vector<trovalinth::groundPhysicsAngleType> cases;
+    for (auto value : allCases<trovalinth::groundPhysicsAngleType>())
+        if (value != trovalinth::groundPhysicsAngleType::none) cases.push_back(value);
+    // std::string_view compares bytes as unsigned characters: upper case before lower case.
+    std::stable_sort(cases.begin(), cases.end(), [](auto a, auto b) { return toString(a) < toString(b); });
+    std::vector<PickerRow> rows;
+    for (auto value : cases)
+        rows.push_back({text(toString(value)), text(toString(value))});
+    return rows;
+}
+
+QWidget* getPickerContent::makeList(QWidget* parent) const {
+    if (kind_ != pickerType::GroundAngleList) return nullptr;
+    return new GroundAngleList(sceneSettings_, selectedTab_, parent);
+}
+
+std::vector<PickerRow> getPickerContent::backgroundList() const {
+    std::vector<PickerRow> rows;
+    const sceneEditor* scene = selectedTab_ ? selectedTab_->currentScene().get() : nullptr;
+    if (!scene || !scene->backgroundList || !scene->backgroundList->backgrounds) return rows;
+    for (const auto& image : *scene->backgroundList->backgrounds) {
+        if (!image.id) continue;
+        const std::string id = image.id->uuidString();
+        rows.push_back({QString::fromStdString(id + "  (" + image.image.value_or("") + ")"),
+                        QString::fromStdString(id)});
+    }
+    return rows;
+}
+
+std::vector<PickerRow> getPickerContent::imageList() const {
+    std::vector<PickerRow> rows;
+    if (!selectedTab_) return rows;
+    const sceneObjectType kind = selectedTab_->selectedObject().type;
+    for (const fileItem& item : sceneSettings_.imageList())
+        if (item.sceneObjectType == kind)
+            rows.push_back({QString::fromStdString(item.name), QString::fromStdString(item.name)});
+    return rows;
 }
 
 std::vector<PickerRow> getPickerContent::scaled() {
@@ -93,19 +184,22 @@ std::vector<PickerRow> getPickerContent::nodeList() const {
         for (const auto& image : *scene->backgroundList->backgrounds) {
             const std::string text = "{0, 0}  " + std::string("  Image: ") + image.image.value_or("") + "  " +
                                      "Pinned: " + (image.pinned.value_or(false) ? "true" : "false");
-            const std::string tag = "7:" + (image.id ? image.id->uuidString() : std::string());
+            const std::string tag =
+                code(sceneObjectType::background) + ":" + (image.id ? image.id->uuidString() : std::string());
             rows.push_back({QString::fromStdString(text), QString::fromStdString(tag)});
         }
     }
 
     static const NodeGroup groups[] = {
-        {"Ground Objects", &sceneEditor::groundNodes, 6, RowLayout::plain},
-        {"Obstacles", &sceneEditor::obstacleNodes, 0, RowLayout::plain},
-        {"Enemy Objects", &sceneEditor::characterNodes, 1, RowLayout::labelled},
-        {"Coin Objects", &sceneEditor::coinNodes, 3, RowLayout::labelledWithoutImage},
-        {"Checkpoint Objects", &sceneEditor::checkpointNodes, 2, RowLayout::labelledWithoutImage},
-        {"Artifact Objects", &sceneEditor::artifactNodes, 5, RowLayout::labelled},
-        {"Shield Objects", &sceneEditor::shieldsNodes, 4, RowLayout::labelledWithoutImage},
+        {"Ground Objects", &sceneEditor::groundNodes, sceneObjectType::ground, RowLayout::plain},
+        {"Obstacles", &sceneEditor::obstacleNodes, sceneObjectType::obstacles, RowLayout::plain},
+        {"Enemy Objects", &sceneEditor::characterNodes, sceneObjectType::character, RowLayout::labelled},
+        {"Coin Objects", &sceneEditor::coinNodes, sceneObjectType::coin, RowLayout::labelledWithoutImage},
+        {"Checkpoint Objects", &sceneEditor::checkpointNodes, sceneObjectType::checkpoint,
+         RowLayout::labelledWithoutImage},
+        {"Artifact Objects", &sceneEditor::artifactNodes, sceneObjectType::artifact, RowLayout::labelled},
+        {"Shield Objects", &sceneEditor::shieldsNodes, sceneObjectType::shield,
+         RowLayout::labelledWithoutImage},
     };
     for (const NodeGroup& group : groups) {
         const auto& layer = scene->*(group.layer);
@@ -118,17 +212,17 @@ std::vector<PickerRow> getPickerContent::nodeList() const {
             std::string text;
             switch (group.layout) {
             case RowLayout::plain:
-                text = position + "  " + elementPart(*node) + "  " + imagePart(*node, group.code);
+                text = position + "  " + elementPart(*node) + "  " + imagePart(*node, group.kind);
                 break;
             case RowLayout::labelled:
                 text =
-                    "Position: " + position + "  " + elementPart(*node) + "  " + imagePart(*node, group.code);
+                    "Position: " + position + "  " + elementPart(*node) + "  " + imagePart(*node, group.kind);
                 break;
             case RowLayout::labelledWithoutImage:
                 text = "Position: " + position + "  " + elementPart(*node);
                 break;
             }
-            const std::string tag = std::to_string(group.code) + ":" + node->name;
+            const std::string tag = code(group.kind) + ":" + node->name;
             rows.push_back({QString::fromStdString(text), QString::fromStdString(tag)});
         }
     }
@@ -171,6 +265,14 @@ void getPickerContent::fill(QComboBox* picker, const std::vector<PickerRow>& row
 
 QString getPickerContent::selectedTag(const QComboBox* picker) {
     return picker->currentIndex() < 0 ? QString() : picker->currentData(kTagRole).toString();
+}
+
+QString getPickerContent::tag(const std::optional<UUID>& identifier) {
+    return identifier ? QString::fromStdString(identifier->uuidString()) : QString();
+}
+
+std::optional<UUID> getPickerContent::selectedIdentifier(const QComboBox* picker) {
+    return UUID::fromString(selectedTag(picker).toStdString());
 }
 
 } // namespace stagewright

@@ -1,15 +1,23 @@
 #pragma once
 // The entries of the editor's value pickers: for one list kind (pickerType), the rows a menu picker
 // offers, each a text with the tag the picker's selection takes when it is chosen. The owner of the
-// picker keeps the selection and decides what a choice does. Every build reads the document afresh.
+// picker keeps the selection and decides what a choice does. Every build reads the document afresh;
+// nothing is cached, and no kind sorts or removes duplicates unless it says so below.
+//
+// Tags are texts: a node-list tag ("<kind code>:<name>"), an image name, a zoom value ("1.00"), a
+// background layer's identifier in its upper-case text form, or an enumeration case's name. An owner
+// whose selection is an enumeration case or an identifier converts through tag() and selectedCase() /
+// selectedIdentifier(), so both directions stay exact.
 
 #include "Trovalinth_Stagewright/Model/SceneSettings.h"
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 class QComboBox;
+class QWidget;
 
 namespace stagewright {
 
@@ -27,8 +35,24 @@ public:
     getPickerContent(const SceneSettings& sceneSettings, projectTabPtr selectedTab, pickerType kind);
 
     pickerType kind() const { return kind_; }
-    // The rows of the kind, built now from the current state. Kinds without rows of their own give none.
+    // The rows of the kind, built now from the current state. Kinds that no view creates give none, and
+    // so does a kind whose source is missing (no tab, no scene, no background record).
+    //   NodeList: "Select a Node" (empty tag), then the scene's background layers and element nodes in
+    //     sections (headers are rows with isHeader).
+    //   BackgroundList: the layers of the scene's background record that have an identifier.
+    //   ImageList: the workspace images of the selected element's kind, in list order.
+    //   Scaled: the eight zoom factors, percent shown, two-decimal value as the tag.
+    //   GroundType, RotationTypes, ScrollOrientation, CharClassType, Direction, AnimationFrequency: every
+    //     case of the enumeration in declaration order, none included, by name.
+    //   GroundAngleList: the ground angle types a check-mark list offers (groundAngleRows()).
     std::vector<PickerRow> rows() const;
+
+    // The ground physics angle types but none, sorted by name in byte order (stable).
+    static std::vector<PickerRow> groundAngleRows();
+
+    // The kinds that are a list of their own rather than menu entries (GroundAngleList: the check-mark
+    // list, GroundAngleList.h), made for the owner's popover; nothing for the other kinds.
+    QWidget* makeList(QWidget* parent = nullptr) const;
 
     // Fills a menu picker with the rows (headers as disabled, bold items) and selects the row whose tag
     // equals the selection (none when no row does). Signals of the picker are blocked meanwhile.
@@ -36,8 +60,22 @@ public:
     // The tag of the picker's current row (empty when none).
     static QString selectedTag(const QComboBox* picker);
 
+    // Tags of typed selections, and the typed value of the current row (nothing when no row is chosen or
+    // its tag is of another kind).
+    template <trovalinth::Enumeration E> static QString tag(E value) {
+        const std::string_view name = trovalinth::toString(value);
+        return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    }
+    static QString tag(const std::optional<UUID>& identifier);
+    template <trovalinth::Enumeration E> static std::optional<E> selectedCase(const QComboBox* picker) {
+        return trovalinth::from<E>(selectedTag(picker).toStdString());
+    }
+    static std::optional<UUID> selectedIdentifier(const QComboBox* picker);
+
 private:
     std::vector<PickerRow> nodeList() const;
+    std::vector<PickerRow> backgroundList() const;
+    std::vector<PickerRow> imageList() const;
     static std::vector<PickerRow> scaled();
 
     const SceneSettings& sceneSettings_;
