@@ -338,6 +338,20 @@ TEST_F(BackgroundListTest, AddTileHoverPushesAndPopsThePointingHand) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+TEST_F(BackgroundListTest, TheTabContentShowsTheListOfTheShownTab) {
+    BackgroundTabContent content(*settings);
+    flush();
+    ASSERT_TRUE(content.list());
+    EXPECT_EQ(content.list()->selectedTab(), tab);
+    settings->setSelectedProjectTab(nullptr);
+    flush();
+    EXPECT_FALSE(content.list());
+    settings->setSelectedProjectTab(tab);
+    flush();
+    ASSERT_TRUE(content.list());
+    EXPECT_EQ(content.list()->selectedTab(), tab);
+}
+
 TEST_F(BackgroundListTest, Screenshot) {
     selectSomething();
     choose(kPinned);
