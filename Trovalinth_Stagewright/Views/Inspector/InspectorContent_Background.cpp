@@ -1,11 +1,11 @@
 #include "Trovalinth_Stagewright/Views/Inspector/InspectorContents.h"
 
-#include <QWidget>
+#include "Trovalinth_Stagewright/Views/Inspector/BackgroundPropertyList.h"
 
 namespace stagewright {
 
-QWidget* makeBackgroundPropertyList(SceneSettings&, QWidget* parent) {
-    return new QWidget(parent);
+QWidget* makeBackgroundPropertyList(SceneSettings& sceneSettings, QWidget* parent) {
+    return new BackgroundTabContent(sceneSettings, parent);
 }
 
 } // namespace stagewright

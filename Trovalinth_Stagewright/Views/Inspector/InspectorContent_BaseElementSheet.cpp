@@ -1,11 +1,11 @@
 #include "Trovalinth_Stagewright/Views/Inspector/InspectorContents.h"
 
-#include <QDialog>
+#include "Trovalinth_Stagewright/Views/Panels/BaseElementSheet.h"
 
 namespace stagewright {
 
-QDialog* makeBaseElementSheet(SceneSettings&, QWidget* parent) {
-    return new QDialog(parent);
+QDialog* makeBaseElementSheet(SceneSettings& sceneSettings, QWidget* parent) {
+    return makeBaseElementPropertiesView(sceneSettings, parent);
 }
 
 } // namespace stagewright
