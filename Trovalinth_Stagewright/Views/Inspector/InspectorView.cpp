@@ -24,12 +24,12 @@ namespace {
 
 constexpr QSize kSheetSize(900, 600);
 
-struct TabSpec {
+struct TabEntry {
     const char* caption;
     const char* symbol;
 };
 
-constexpr std::array<TabSpec, InspectorView::tabCount> kTabs{{
+constexpr std::array<TabEntry, InspectorView::tabCount> kTabs{{
     {"Primary", "text.line.first.and.arrowtriangle.forward"},
     {"Background", "app.background.dotted"},
     {"Device", "macbook.and.ipad"},

@@ -550,10 +550,10 @@ std::vector<QString> viewOnlyRowNames() {
 }
 
 QWidget* makeViewOnlyRow(primaryPropertyListView& list, const QString& name) {
-    for (const ViewOnlyRow& spec : viewOnlyRows()) {
-        if (name != QLatin1String(spec.caption)) continue;
+    for (const ViewOnlyRow& row : viewOnlyRows()) {
+        if (name != QLatin1String(row.caption)) continue;
         std::weak_ptr<projectTab> weak = list.selectedTab();
-        return makeValueRow(name, name, CaptionWeight::bold, [weak, read = spec.read] {
+        return makeValueRow(name, name, CaptionWeight::bold, [weak, read = row.read] {
             const auto tab = weak.lock();
             return tab ? read(tab->selectedObject()) : QString();
         });
