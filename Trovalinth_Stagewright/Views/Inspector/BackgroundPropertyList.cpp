@@ -225,13 +225,18 @@ void BackgroundPropertyList::buildContent() {
     // The Background menu at the trailing edge.
     backgroundMenu_ = new LayerFieldMenu(rowsOf(pickerType::BackgroundList), content_);
     backgroundMenu_->setObjectName(QStringLiteral("backgroundMenu"));
+    // A layer's text (id and image) is long: the menu takes the room left beside its title and elides.
+    backgroundMenu_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    backgroundMenu_->setMinimumContentsLength(12);
+    backgroundMenu_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* menuRow = new QWidget(content_);
     auto* menuLayout = plainRow(menuRow);
     menuLayout->addStretch(1);
-    menuLayout->addWidget(new TextLabel(tr("Background"), Theme::font(TextStyle::body),
-                                        ThemeColor::of(ThemeRole::label), menuRow),
-                          0, Qt::AlignVCenter);
-    menuLayout->addWidget(backgroundMenu_, 0, Qt::AlignVCenter);
+    auto* menuTitle = new TextLabel(tr("Background"), Theme::font(TextStyle::body),
+                                    ThemeColor::of(ThemeRole::label), menuRow);
+    menuTitle->setMinimumWidth(menuTitle->sizeHint().width());
+    menuLayout->addWidget(menuTitle, 0, Qt::AlignVCenter);
+    menuLayout->addWidget(backgroundMenu_, 1, Qt::AlignVCenter);
     backgroundMenu_->setParent(menuRow);
     column_->addWidget(menuRow);
     connect(backgroundMenu_, &LayerFieldMenu::chosen, this, [this](const QString& tag) {
@@ -450,32 +455,11 @@ void BackgroundPropertyList::refresh() {
 // ---- BackgroundTabContent
 
 BackgroundTabContent::BackgroundTabContent(SceneSettings& sceneSettings, QWidget* parent)
-    : QWidget(parent), sceneSettings_(sceneSettings) {
-    setObjectName(QStringLiteral("backgroundTabContent"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    UpdatePass& pass = UpdatePass::shared();
-    pass.follow(&sceneSettings_, &SceneSettings::selectedProjectTabChanged);
-    pass.structure(this, "backgroundTabContent", [this] { rebuild(); });
-}
-
-BackgroundTabContent::~BackgroundTabContent() {
-    UpdatePass::shared().release(this);
-}
-
-void BackgroundTabContent::rebuild() {
-    const projectTabPtr& shown = sceneSettings_.selectedProjectTab();
-    if (list_ && list_->selectedTab() == shown) return;
-    if (list_) {
-        UpdatePass::shared().release(list_);
-        list_->hide();
-        layout()->removeWidget(list_);
-        list_->deleteLater();
-        list_ = nullptr;
-    }
-    if (!shown) return;
-    list_ = new BackgroundPropertyList(sceneSettings_, shown, this);
-    layout()->addWidget(list_);
-}
+    : ShownTabContent(
+          sceneSettings,
+          [](SceneSettings& settings, const projectTabPtr& tab, QWidget* owner) -> QWidget* {
+              return new BackgroundPropertyList(settings, tab, owner);
+          },
+          "backgroundTabContent", parent) {}
 
 } // namespace stagewright

@@ -16,6 +16,8 @@
 #include "Trovalinth_Stagewright/Model/SceneSettings.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Binding.h"
 
+#include "Trovalinth_Stagewright/Views/Inspector/ShownTabContent.h"
+
 #include <QComboBox>
 #include <QPointer>
 #include <QWidget>
@@ -136,19 +138,11 @@ private:
 
 // The Background tab's content in the inspector pane: the list of the tab shown now, made anew when
 // another tab is shown, and nothing while no tab is.
-class BackgroundTabContent : public QWidget {
-    Q_OBJECT
+class BackgroundTabContent : public ShownTabContent {
 public:
     explicit BackgroundTabContent(SceneSettings& sceneSettings, QWidget* parent = nullptr);
-    ~BackgroundTabContent() override;
 
-    BackgroundPropertyList* list() const { return list_; }
-
-private:
-    void rebuild();
-
-    SceneSettings& sceneSettings_;
-    QPointer<BackgroundPropertyList> list_;
+    BackgroundPropertyList* list() const { return qobject_cast<BackgroundPropertyList*>(content()); }
 };
 
 } // namespace stagewright
