@@ -1,4 +1,5 @@
 #include "Trovalinth_Stagewright/Views/MainWindow/CommandBars.h"
+#include "Trovalinth_Stagewright/Views/Inspector/FloatingMenu.h"
 
 #include "Trovalinth_Stagewright/App/ShellServices.h"
 #include "Trovalinth_Stagewright/App/StagewrightApp.h"
@@ -914,12 +915,7 @@ void popoutNavigationBarCommands::presentPopovers() {
 }
 
 void popoutNavigationBarCommands::restoreFloatingPanel() {
-    if (settings_.menuHiddenByButton()) return;
-    settings_.setPopoutMenuDisplayed(!settings_.popoutMenuDisplayed());
-    if (FloatingWindowController* panel = controller()) {
-        panel->setIsVisible(true);
-        panel->orderFront();
-    }
+    restoreFloatingMenu(settings_);
 }
 
 void popoutNavigationBarCommands::propertiesDisappeared() {

@@ -1,4 +1,5 @@
 #include "Trovalinth_Stagewright/Views/Panels/BaseElementSheet.h"
+#include "Trovalinth_Stagewright/Views/Foundation/SeparatorLine.h"
 
 #include "Trovalinth_Stagewright/Model/Extensions.h"
 #include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
@@ -49,21 +50,6 @@ std::optional<PhysicsProperty> definitionPhysics(const std::optional<ElementDefi
     return std::visit([](const auto& record) -> std::optional<PhysicsProperty> { return record.physics; },
                       static_cast<const ElementDefinition::variant&>(*definition));
 }
-
-// A thin line in the separator colour, filling its own size.
-class SheetLine : public QWidget {
-public:
-    SheetLine(QSize size, QWidget* parent) : QWidget(parent) {
-        if (size.width() > 0) setFixedWidth(size.width());
-        if (size.height() > 0) setFixedHeight(size.height());
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), Theme::color(ThemeRole::separator));
-    }
-};
 
 } // namespace
 
@@ -224,7 +210,7 @@ baseElementPropertiesView::baseElementPropertiesView(SceneSettings& sceneSetting
     connect(physicsTile_, &HoverTile::clicked, this,
             [this] { isImagePhysicsPresented_.set(!isImagePhysicsPresented_.get()); });
     header->addWidget(physicsTile_, 0, Qt::AlignVCenter);
-    header->addWidget(new SheetLine(QSize(2, 40), this), 0, Qt::AlignVCenter);
+    header->addWidget(new SeparatorLine(QSize(2, 40), this), 0, Qt::AlignVCenter);
     closeTile_ = new HoverTile(QStringLiteral("xmark.square"), {QStringLiteral("Close")},
                                Theme::font(TextStyle::body), QSize(90, 80), 0, this);
     closeTile_->setObjectName(QStringLiteral("closeTile"));
@@ -238,7 +224,7 @@ baseElementPropertiesView::baseElementPropertiesView(SceneSettings& sceneSetting
 
     auto* dividerRow = new QHBoxLayout;
     dividerRow->setContentsMargins(20, 5, 20, 10);
-    dividerRow->addWidget(new SheetLine(QSize(0, 1), this));
+    dividerRow->addWidget(new SeparatorLine(QSize(0, 1), this));
     root->addLayout(dividerRow);
 
     // The list of sections.

@@ -1,4 +1,5 @@
 #include "Trovalinth_Stagewright/Views/Panels/GroundSortSheet.h"
+#include "Trovalinth_Stagewright/Views/Foundation/SeparatorLine.h"
 
 #include "Trovalinth/Extensions/numberhelpers.h"
 #include "Trovalinth_Stagewright/Model/Extensions.h"
@@ -32,21 +33,6 @@ namespace {
 
 constexpr int lineWidth = 400;
 constexpr int rowPadding = 6;
-
-// A thin line in the separator colour, filling its own size.
-class SheetLine : public QWidget {
-public:
-    SheetLine(QSize size, QWidget* parent) : QWidget(parent) {
-        if (size.width() > 0) setFixedWidth(size.width());
-        if (size.height() > 0) setFixedHeight(size.height());
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), Theme::color(ThemeRole::separator));
-    }
-};
 
 // A row: the preview stretched to 120 x 80, a 1 x 30 divider, the text lines 400 wide.
 class GroundRowDelegate : public QStyledItemDelegate {
@@ -282,7 +268,7 @@ groundReorderView::groundReorderView(SceneSettings& sceneSettings, QWidget* pare
     connect(updateTile_, &HoverTile::clicked, this, [this] { applyOrder(); });
     header->addWidget(updateTile_, 0, Qt::AlignVCenter);
     header->addStretch(1);
-    header->addWidget(new SheetLine(QSize(2, 40), this), 0, Qt::AlignVCenter);
+    header->addWidget(new SeparatorLine(QSize(2, 40), this), 0, Qt::AlignVCenter);
     cancelTile_ = new HoverTile(QStringLiteral("xmark.square"), {QStringLiteral("Cancel"), QString()},
                                 Theme::font(TextStyle::body), QSize(90, 80), 0, this);
     cancelTile_->setObjectName(QStringLiteral("cancelTile"));
@@ -292,7 +278,7 @@ groundReorderView::groundReorderView(SceneSettings& sceneSettings, QWidget* pare
 
     auto* dividerRow = new QHBoxLayout;
     dividerRow->setContentsMargins(20, 5, 20, 10);
-    dividerRow->addWidget(new SheetLine(QSize(0, 1), this));
+    dividerRow->addWidget(new SeparatorLine(QSize(0, 1), this));
     root->addLayout(dividerRow);
 
     if (sets_.empty()) {

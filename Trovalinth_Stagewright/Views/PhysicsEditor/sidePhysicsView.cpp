@@ -1,4 +1,5 @@
 #include "Trovalinth_Stagewright/Views/PhysicsEditor/sidePhysicsView.h"
+#include "Trovalinth_Stagewright/Views/Foundation/SeparatorLine.h"
 #include "Trovalinth_Stagewright/Views/PhysicsEditor/physicsListView.h"
 
 #include "Trovalinth_Stagewright/Model/Extensions.h"
@@ -25,18 +26,6 @@ namespace stagewright {
 namespace {
 
 constexpr int kThumbnailSide = 90;
-
-// A vertical line, 1 point wide.
-class VerticalDivider : public QWidget {
-public:
-    VerticalDivider(int height, QWidget* parent) : QWidget(parent) { setFixedSize(1, height); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.fillRect(rect(), Theme::color(ThemeRole::separator));
-    }
-};
 
 } // namespace
 
@@ -148,7 +137,7 @@ sidePhysicsView::sidePhysicsView(SceneSettings& settings, PhysicsSheetState& sta
     if (allowDropImages_) {
         buildImageColumn();
         row->addWidget(imageColumn_);
-        divider_ = new VerticalDivider(400, this);
+        divider_ = new SeparatorLine(QSize(1, 400), this);
         row->addWidget(divider_, 0, Qt::AlignVCenter);
     }
     listArea_ = new QScrollArea(this);
