@@ -1,11 +1,17 @@
 #include "Trovalinth_Stagewright/Views/Inspector/InspectorContents.h"
 
-#include <QWidget>
+#include "Trovalinth_Stagewright/Views/Inspector/ShownTabContent.h"
+#include "Trovalinth_Stagewright/Views/Panels/SoundEditors.h"
 
 namespace stagewright {
 
-QWidget* makeObjectSoundView(SceneSettings&, QWidget* parent) {
-    return new QWidget(parent);
+QWidget* makeObjectSoundView(SceneSettings& sceneSettings, QWidget* parent) {
+    return new ShownTabContent(
+        sceneSettings,
+        [](SceneSettings& settings, const projectTabPtr& tab, QWidget* owner) -> QWidget* {
+            return new GameSoundObjectEditorView(settings, tab, soundPropertyType::object, false, owner);
+        },
+        "soundsTabContent", parent);
 }
 
 } // namespace stagewright

@@ -63,6 +63,11 @@ PropertyRow::PropertyRow(const QString& key, const QString& value, int indent, Q
     line->addWidget(keyLabel, 0, Qt::AlignVCenter);
     line->addStretch(1);
     line->addWidget(valueLabel, 0, Qt::AlignVCenter);
+    keyLabel_ = keyLabel;
+}
+
+void PropertyRow::setKeyColumnWidth(int width) {
+    keyLabel_->setFixedWidth(width);
 }
 
 QWidget* propertyRow(const QString& key, const QString& value, QWidget* parent, int indent) {

@@ -70,10 +70,13 @@ public:
     PropertyRow(const QString& key, const QString& value, int indent = 0, QWidget* parent = nullptr);
     QString key() const { return key_; }
     QString value() const { return value_; }
+    // The key column's width (keyColumnWidth unless set).
+    void setKeyColumnWidth(int width);
 
 private:
     QString key_;
     QString value_;
+    QWidget* keyLabel_ = nullptr;
 };
 
 QWidget* propertyRow(const QString& key, const QString& value, QWidget* parent = nullptr, int indent = 0);

@@ -2,10 +2,10 @@
 // button and the context menu, editing each field in place, collapsing, hover and the cursor.
 
 #include "../aux_model_fixture.h"
-#include "Trovalinth_Stagewright/Views/Controls/HoverTile.h"
 #include "Trovalinth_Stagewright/Views/Controls/LabelledNumericSteppers.h"
 #include "Trovalinth_Stagewright/Views/Controls/SectionHeader.h"
 #include "Trovalinth_Stagewright/Views/Foundation/UnifiedButton.h"
+#include "Trovalinth_Stagewright/Views/Inspector/CommandTile.h"
 #include "Trovalinth_Stagewright/Views/Panels/levelSoundView.h"
 
 #include <QApplication>
