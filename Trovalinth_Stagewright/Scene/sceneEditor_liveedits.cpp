@@ -220,6 +220,31 @@ std::optional<bool> AnimationProperty::*flagField(Pub property) {
     }
 }
 
+// The point field of a character's target distances that an edit names (none for the move speed).
+struct TargetField {
+    std::optional<std::string> trovalinth::TargetDistances::*point = nullptr;
+};
+
+std::optional<TargetField> targetField(Pub property) {
+    using trovalinth::TargetDistances;
+    switch (property) {
+    case Pub::target_maximumRange:
+        return TargetField{&TargetDistances::maximumRange};
+    case Pub::target_near:
+        return TargetField{&TargetDistances::near};
+    case Pub::target_move:
+        return TargetField{&TargetDistances::move};
+    case Pub::target_attack:
+        return TargetField{&TargetDistances::attack};
+    case Pub::target_toss:
+        return TargetField{&TargetDistances::toss};
+    case Pub::target_moveSpeed:
+        return TargetField{};
+    default:
+        return std::nullopt;
+    }
+}
+
 // --- cycle-end entries ------------------------------------------------------------------------------
 
 CycleEndProperties* entryWithKey(std::optional<std::vector<CycleEndProperties>>& entries,
@@ -398,6 +423,22 @@ void sceneEditor::updateAnimationProperty(publishedElementList property, const E
     if (selection.type != sceneObjectType::character && selection.type != sceneObjectType::obstacles) return;
     const std::shared_ptr<elementNode> node = elementNodeNamed(*this, selection.name);
     if (!node) return;
+
+    // A character keeps its target distances in its own record, made (with a fresh id) on the first
+    // edit: points as brace text, the speed as a number.
+    if (const auto target = targetField(property); target && selection.type == sceneObjectType::character) {
+        if (!node->characterOverrides) node->characterOverrides = trovalinth::Character();
+        auto& distances = node->characterOverrides->targetDistances;
+        if (!distances) distances = trovalinth::TargetDistances();
+        if (target->point) {
+            const platform::CGPoint point = editValueOr<platform::CGPoint>(value, {});
+            (*distances).*(target->point) = trovalinth::pointText(point.x, point.y);
+        } else {
+            distances->moveSpeed = editValueOr<double>(value, 0.0);
+        }
+        return;
+    }
+
     if (!node->animationOverrides) node->animationOverrides = AnimationProperty();
     AnimationProperty& animation = *node->animationOverrides;
 

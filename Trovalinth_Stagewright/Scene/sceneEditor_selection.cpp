@@ -127,6 +127,22 @@ void fillDefinitionAndDevices(const elementNode& node, bool withRandomRange, sel
         if (has) device.inherited.push_back(identifier);
 }
 
+// A character's target distances, from its own record (zero where it stores none).
+void fillTargetDistances(const elementNode& node, selectedAnimationModel& a) {
+    if (node.elementType() != sceneObjectType::character) return;
+    if (!node.characterOverrides || !node.characterOverrides->targetDistances) return;
+    const trovalinth::TargetDistances& t = *node.characterOverrides->targetDistances;
+    const auto point = [](const std::optional<std::string>& text) {
+        return text ? trovalinth::toCGPoint(*text) : CGPoint{};
+    };
+    a.target_maximumRange = point(t.maximumRange);
+    a.target_near = point(t.near);
+    a.target_move = point(t.move);
+    a.target_attack = point(t.attack);
+    a.target_toss = point(t.toss);
+    a.target_moveSpeed = t.moveSpeed.value_or(0);
+}
+
 // The animation model, and a default-device entry for every cycle-end entry without a device list.
 void fillAnimation(elementNode& node, selectedAnimationModel& a) {
     if (!node.animationOverrides) return;
@@ -389,6 +405,7 @@ static void selectIntoInspector(elementNode& node, sceneEditor* scene, bool from
 
     fillDefinitionAndDevices(node, fromScene, object, device);
     fillAnimation(node, animation);
+    fillTargetDistances(node, animation);
     object.soundEffects.clear();
     object.effectSelected = UUID().uuidString();
     fillKind(node, scene, tab, object);

@@ -3,6 +3,7 @@
 #include "Trovalinth_Stagewright/Model/Extensions.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Theme.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
@@ -53,7 +54,7 @@ bool CommandTile::hitButton(const QPoint& pos) const {
 
 void CommandTile::enterEvent(QEnterEvent* event) {
     QAbstractButton::enterEvent(event);
-    setHovered(true);
+    setHovered(isEnabled());
 }
 
 void CommandTile::leaveEvent(QEvent* event) {
@@ -65,6 +66,12 @@ void CommandTile::hideEvent(QHideEvent* event) {
     QAbstractButton::hideEvent(event);
     // A hidden tile gets no leave: it lets go of the pointer here.
     setHovered(false);
+}
+
+void CommandTile::changeEvent(QEvent* event) {
+    QAbstractButton::changeEvent(event);
+    // A tile disabled under the pointer lets go of it; enabled again, it waits for the next entry.
+    if (event->type() == QEvent::EnabledChange && !isEnabled()) setHovered(false);
 }
 
 void CommandTile::setHovered(bool hovered) {
@@ -91,6 +98,7 @@ void CommandTile::paintEvent(QPaintEvent*) {
     clip.addRoundedRect(QRectF(rect()), 10, 10);
     p.setClipPath(clip);
     if (hovered_) p.fillPath(clip, Theme::hoverFill().resolve());
+    if (!isEnabled()) p.setOpacity(0.3);
 
     const QColor content = Theme::tileContent().resolve();
     const QRectF area = QRectF(rect()).adjusted(inset_, inset_, -inset_, -inset_);

@@ -2,8 +2,8 @@
 // The command tile of the inspector and of the sheets it opens: a symbol in the large-title size over
 // one or two captions, centred in a fixed frame with the content inset inside it. White in the dark
 // appearance, black at 0.5 in the light one; gray at 0.2 fills the whole frame while the pointer is over
-// it; everything is clipped to a rounded rectangle of radius 10. A single click acts (clicked()); there
-// is no disabled state.
+// it; everything is clipped to a rounded rectangle of radius 10. A single click acts (clicked()). A
+// disabled tile is drawn faded and takes neither clicks nor the hover.
 //
 // The hover flag changes at once (hoverChanged); the pointing-hand cursor follows on the next turn of
 // the event loop, pushed and popped in balanced pairs: a tile hidden or destroyed while hovered pops what
@@ -55,6 +55,7 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
 
 private:

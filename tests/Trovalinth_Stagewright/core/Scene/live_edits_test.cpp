@@ -341,17 +341,66 @@ TEST(AnimationEdits, GuardsKindsAndTheChangedMark) {
         EXPECT_FALSE(coin.node->animationOverrides);
     }
     {
-        // Unapplied identifiers on a character: the changed mark and the empty animation record only.
+        // The callback has no field to go to: the changed mark and the empty animation record only. A
+        // target distance goes to the character's own record and makes no animation record.
         AnimatedFixture f(sceneObjectType::character);
         f.animate(Pub::target_near, CGPoint{1, 2});
-        f.animate(Pub::animationCallbackFunction, std::string("go"));
         EXPECT_TRUE(f.t.tab->isProjectDirty());
+        EXPECT_FALSE(f.node->animationOverrides);
+        f.animate(Pub::animationCallbackFunction, std::string("go"));
         ASSERT_TRUE(f.node->animationOverrides);
         EXPECT_TRUE(f.node->animationOverrides->id);
         AnimationProperty empty;
         empty.id = f.node->animationOverrides->id;
         EXPECT_TRUE(sameRecord(f.node->animationOverrides, empty));
     }
+    {
+        // An obstacle has no target distances: nothing beyond the empty animation record.
+        AnimatedFixture f;
+        const auto before = f.node->obstacleOverrides;
+        f.animate(Pub::target_toss, CGPoint{5, 6});
+        f.animate(Pub::target_moveSpeed, 2.0);
+        EXPECT_TRUE(sameRecord(f.node->obstacleOverrides, before));
+        ASSERT_TRUE(f.node->animationOverrides);
+        AnimationProperty empty;
+        empty.id = f.node->animationOverrides->id;
+        EXPECT_TRUE(sameRecord(f.node->animationOverrides, empty));
+    }
+}
+
+TEST(AnimationEdits, CharacterTargetDistancesStoredAndReloadedOnSelection) {
+    AnimatedFixture f(sceneObjectType::character);
+    f.node->characterOverrides.reset();
+    f.animate(Pub::target_maximumRange, CGPoint{800, 0});
+    ASSERT_TRUE(f.node->characterOverrides && f.node->characterOverrides->targetDistances);
+    const auto& stored = *f.node->characterOverrides->targetDistances;
+    EXPECT_TRUE(stored.id) << "made with a fresh id";
+    const auto id = stored.id;
+    f.animate(Pub::target_near, CGPoint{200, 12.5});
+    f.animate(Pub::target_move, CGPoint{3, 4});
+    f.animate(Pub::target_attack, CGPoint{50, 0});
+    f.animate(Pub::target_toss, CGPoint{7, 8});
+    f.animate(Pub::target_moveSpeed, 2.5);
+    // A value of another kind falls back to zero.
+    f.animate(Pub::target_move, std::string("{9,9}"));
+    const auto& t = *f.node->characterOverrides->targetDistances;
+    EXPECT_EQ(t.id, id) << "an existing record keeps its id";
+    EXPECT_EQ(std::vector({t.maximumRange, t.near, t.move, t.attack, t.toss}),
+              (std::vector<std::optional<std::string>>{"{800.0,0.0}", "{200.0,12.5}", "{0.0,0.0}",
+                                                       "{50.0,0.0}", "{7.0,8.0}"}));
+    EXPECT_EQ(t.moveSpeed, 2.5);
+    EXPECT_FALSE(f.node->animationOverrides) << "no animation record for a target distance";
+
+    // Selecting the character fills the six model fields from its record.
+    f.t.tab->setElementPhase(selectionPhase::NotSelected);
+    f.t.scene->selectNode(f.node);
+    const selectedAnimationModel& m = f.t.tab->selectedAnimationObject();
+    EXPECT_EQ(m.target_maximumRange, (CGPoint{800, 0}));
+    EXPECT_EQ(m.target_near, (CGPoint{200, 12.5}));
+    EXPECT_EQ(m.target_move, (CGPoint{0, 0}));
+    EXPECT_EQ(m.target_attack, (CGPoint{50, 0}));
+    EXPECT_EQ(m.target_toss, (CGPoint{7, 8}));
+    EXPECT_EQ(m.target_moveSpeed, 2.5);
 }
 
 TEST(AnimationEdits, EachFieldWithItsFallback) {
