@@ -544,8 +544,7 @@ void AnimationSection::syncBase() {
             new PropertyRow(QString::fromStdString(line.key), QString::fromStdString(line.value), 0, body_);
         row->setObjectName(QString::fromStdString(line.key));
         // The listing's keys stand in a narrower column here.
-        if (auto* key = row->findChild<QWidget*>(QStringLiteral("propertyKey")))
-            key->setFixedWidth(kBaseKeyWidth);
+        row->setKeyColumnWidth(kBaseKeyWidth);
         rows_->addWidget(row);
         built_.emplace_back(row);
     }
