@@ -16,7 +16,9 @@
 #include "Trovalinth_Stagewright/Views/Panels/animationCycleEndView.h"
 #include "Trovalinth_Stagewright/Views/Panels/animationPropertyView.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QEnterEvent>
 #include <QLineEdit>
 #include <QPointer>
 
@@ -368,6 +370,16 @@ TEST_F(AnimationEditorTest, CycleEndSheetHidesAndRestoresTheFloatingPanel) {
     EXPECT_TRUE(settings->popoutMenuDisplayed());
     EXPECT_FALSE(editor->cycleEndSheet());
 
+    // An editor that goes while its sheet is up takes the sheet with it and brings the panel back.
+    click(editor->cycleEndTile());
+    sheet = editor->cycleEndSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_FALSE(settings->popoutMenuDisplayed());
+    editor.reset();
+    flush();
+    EXPECT_FALSE(sheet);
+    EXPECT_TRUE(settings->popoutMenuDisplayed());
+
     // Without a tab the sheet never opens and the panel is left alone.
     animationPropertyView tabless(*settings, nullptr);
     flush();
@@ -376,6 +388,33 @@ TEST_F(AnimationEditorTest, CycleEndSheetHidesAndRestoresTheFloatingPanel) {
     EXPECT_FALSE(tabless.isCycleEndPresented());
     EXPECT_FALSE(tabless.cycleEndSheet());
     EXPECT_TRUE(settings->popoutMenuDisplayed());
+}
+
+TEST_F(AnimationEditorTest, ATileThatGoesWhileHoveredLetsGoOfTheCursor) {
+    make();
+    select(sceneObjectType::obstacles);
+    EXPECT_FALSE(QApplication::overrideCursor());
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(editor->cycleEndTile(), &enter);
+    EXPECT_TRUE(editor->hoverCycleEndButton()) << "the hover flag changes at once";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(editor->cycleEndTile()->cursorPushed()) << "the cursor follows on the next turn";
+
+    // The sheet's Close tile, hovered when it is clicked, goes with the sheet.
+    click(editor->cycleEndTile());
+    CommandTile* close = editor->cycleEndList()->closeTile();
+    QApplication::sendEvent(close, &enter);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(close->cursorPushed());
+    click(close);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(editor->cycleEndSheet());
+
+    // The editor goes with its hovered tile.
+    editor.reset();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(QApplication::overrideCursor());
 }
 
 TEST_F(AnimationEditorTest, TheInspectorTabFollowsTheShownDocumentTab) {
