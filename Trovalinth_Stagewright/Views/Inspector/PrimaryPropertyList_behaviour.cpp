@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -203,6 +204,30 @@ QWidget* groundAngleRow(primaryPropertyListView& list) {
 
     const Binding<bool> showing = list.showinggroundAnglePopover();
     QObject::connect(button, &QPushButton::clicked, button, [showing] { showing.set(!showing.get()); });
+
+    auto* popover = new Popover(button, showing);
+    popover->setObjectName(QStringLiteral("groundAnglePopover"));
+    popover->setContentSize(QSize(300, 160));
+    // The check-mark list exists only while the popover is open, built on the shown tab of the shared
+    // state (never without one); it sends its own edits.
+    QPointer<primaryPropertyListView> owner(&list);
+    UpdatePass::shared().structure(
+        row, "primaryPropertyListView ground angle popover", [owner, popover, showing] {
+            if (!owner) return;
+            const projectTabPtr tab = owner->sceneSettings().selectedProjectTab();
+            const bool open = showing.get() && tab;
+            QWidget* content = popover->content();
+            if (open && !content) {
+                QWidget* angles =
+                    getPickerContent(owner->sceneSettings(), tab, pickerType::GroundAngleList).makeList();
+                angles->setObjectName(QStringLiteral("groundAngleList"));
+                popover->setContent(angles);
+            } else if (!open && content) {
+                UpdatePass::shared().release(content);
+                popover->setContent(nullptr);
+            }
+            popover->sync();
+        });
     return row;
 }
 

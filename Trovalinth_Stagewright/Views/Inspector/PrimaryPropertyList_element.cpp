@@ -8,6 +8,7 @@
 #include "Trovalinth_Stagewright/Views/Foundation/Popover.h"
 #include "Trovalinth_Stagewright/Views/Inspector/PrimaryPropertyList.h"
 #include "Trovalinth_Stagewright/Views/Inspector/PrimaryPropertyRows.h"
+#include "Trovalinth_Stagewright/Views/Inspector/PropertyRows.h"
 #include "Trovalinth_Stagewright/Views/Inspector/isPropertyVisible.h"
 
 #include <QHBoxLayout>
@@ -159,8 +160,9 @@ QWidget* zPositionRow(primaryPropertyListView& list) {
 } // namespace
 
 std::vector<QString> commonRowNames(sceneObjectType type) {
-    return visibleNames(
-        {P::observedname, P::isVisible, P::image, P::charClassType, P::objectClassType, P::zPosition}, type);
+    return visibleNames({P::observedname, P::isVisible, P::image, P::charClassType, P::objectClassType,
+                         P::zPosition, P::allowedTimesToHit, P::alpha},
+                        type);
 }
 
 std::vector<QString> physicsRowNames(sceneObjectType type) {
@@ -195,6 +197,19 @@ QWidget* makeElementRow(primaryPropertyListView& list, const QString& name) {
                            &M::objectClassType);
     case P::zPosition:
         return zPositionRow(list);
+    case P::allowedTimesToHit: {
+        auto* row = new intRowViewHelper(list.selectedTab(), QStringLiteral("Allowed times to hit"),
+                                         list.field(&M::allowedTimesToHit), {0, 1000}, P::allowedTimesToHit,
+                                         modelType::Primary);
+        row->setObjectName(name);
+        return row;
+    }
+    case P::alpha: {
+        auto* row = new floatRowViewHelper(list.selectedTab(), QStringLiteral("Alpha"), list.field(&M::alpha),
+                                           {0, 1}, 0.05, 2, P::alpha, modelType::Primary);
+        row->setObjectName(name);
+        return row;
+    }
     // Physics based properties
     case P::usePhysics:
         return makeSwitchRow(list, name, QStringLiteral("Use physics"), CaptionWeight::bold150,

@@ -12,8 +12,10 @@
 #include "Trovalinth_Stagewright/Views/Controls/customImagePickerView.h"
 #include "Trovalinth_Stagewright/Views/Controls/customMultiSelectCombo.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Popover.h"
+#include "Trovalinth_Stagewright/Views/Inspector/GroundAngleList.h"
 #include "Trovalinth_Stagewright/Views/Inspector/PrimaryPropertyList.h"
 #include "Trovalinth_Stagewright/Views/Inspector/PrimaryPropertyRows.h"
+#include "Trovalinth_Stagewright/Views/Inspector/PropertyRows.h"
 
 #include <QLineEdit>
 #include <QListView>
@@ -150,12 +152,14 @@ TEST_F(PrimaryListTest, SectionsAndRowsByKind) {
         {sceneObjectType::obstacles,
          {Section::viewOnly, Section::common, Section::physics, Section::obstacle, Section::repeatable,
           Section::rotation},
-         names({"observedname", "isVisible", "image", "objectClassType", "zPosition"}),
+         names({"observedname", "isVisible", "image", "objectClassType", "zPosition", "allowedTimesToHit",
+                "alpha"}),
          names({"usePhysics", "useGravity", "category", "collision", "contact", "isDynamic", "usePrecision"}),
          {{Section::obstacle, names({"callbackFunction", "objectActsOn", "darken"})}}},
         {sceneObjectType::character,
          {Section::viewOnly, Section::common, Section::physics, Section::character},
-         names({"observedname", "isVisible", "image", "charClassType", "objectClassType", "zPosition"}),
+         names({"observedname", "isVisible", "image", "charClassType", "objectClassType", "zPosition",
+                "allowedTimesToHit"}),
          names({"useGravity", "category", "collision", "contact", "isDynamic", "usePrecision"}),
          {{Section::character, {}}}},
         {sceneObjectType::coin,
@@ -373,6 +377,46 @@ TEST_F(PrimaryListTest, EditsReachTheSceneAndMarkTheTabDirty) {
     test::flush();
 }
 
+TEST_F(PrimaryListTest, HitCountAndAlphaRowsReachTheNodeAndItsRecord) {
+    makeList();
+    auto obstacle = select(sceneObjectType::obstacles);
+    ASSERT_TRUE(obstacle && obstacle->obstacleOverrides);
+    tab->setIsProjectDirty(false);
+
+    auto* hits =
+        qobject_cast<intRowViewHelper*>(list->row(Section::common, QStringLiteral("allowedTimesToHit")));
+    ASSERT_TRUE(hits);
+    EXPECT_EQ(hits->caption(), QStringLiteral("Allowed times to hit"));
+    EXPECT_EQ(hits->kind(), modelType::Primary);
+    const int64_t hitsBefore = tab->selectedObject().allowedTimesToHit;
+    test::click(hits->stepper()->plusButton());
+    EXPECT_EQ(obstacle->obstacleOverrides->allowedTimesToHit, hitsBefore + 1);
+    EXPECT_TRUE(tab->isProjectDirty());
+
+    tab->setIsProjectDirty(false);
+    auto* alpha = qobject_cast<floatRowViewHelper*>(list->row(Section::common, QStringLiteral("alpha")));
+    ASSERT_TRUE(alpha);
+    {
+        const UpdateGuard guard;
+        list->field(&selectedObjectModel::alpha).set(0.5);
+    }
+    test::flush();
+    test::click(alpha->stepper()->minusButton());
+    EXPECT_DOUBLE_EQ(tab->selectedObject().alpha, 0.45);
+    EXPECT_DOUBLE_EQ(obstacle->alpha, 0.45);
+    EXPECT_TRUE(tab->isProjectDirty());
+
+    // A character keeps its count in its own overrides and has no opacity row.
+    auto character = select(sceneObjectType::character);
+    ASSERT_TRUE(character && character->characterOverrides);
+    EXPECT_FALSE(list->row(Section::common, QStringLiteral("alpha")));
+    hits = qobject_cast<intRowViewHelper*>(list->row(Section::common, QStringLiteral("allowedTimesToHit")));
+    ASSERT_TRUE(hits);
+    const int64_t characterHits = tab->selectedObject().allowedTimesToHit;
+    test::click(hits->stepper()->plusButton());
+    EXPECT_EQ(character->characterOverrides->allowedTimesToHit, characterHits + 1);
+}
+
 TEST_F(PrimaryListTest, SelectingAnotherElementOfTheSameKindRefreshesInPlaceAndSendsNothing) {
     makeList();
     auto first = select(sceneObjectType::obstacles);
@@ -503,6 +547,48 @@ TEST_F(PrimaryListTest, GroundAngleSelectorNamesTheChosenTypes) {
     test::flush();
     EXPECT_EQ(text->text(), QStringLiteral("angle,mirage"));
     EXPECT_TRUE(row->findChild<QWidget*>(QStringLiteral("2.circle")));
+}
+
+TEST_F(PrimaryListTest, GroundAnglePopoverSendsItsOwnEditsAndExistsOnlyWhileOpen) {
+    makeList();
+    list->show();
+    auto section = select(sceneObjectType::ground);
+    ASSERT_TRUE(section && section->groundSection);
+    {
+        const UpdateGuard guard;
+        list->field(&selectedObjectModel::groundPhysicsAngleType).set({groundPhysicsAngleType::angle});
+    }
+    test::flush();
+    QWidget* row = list->row(Section::ground, QStringLiteral("groundPhysicsAngleType"));
+    ASSERT_TRUE(row);
+    auto* popover = row->findChild<Popover*>(QStringLiteral("groundAnglePopover"));
+    ASSERT_TRUE(popover);
+    EXPECT_FALSE(popover->content());
+
+    tab->setIsProjectDirty(false);
+    test::click(row->findChild<QPushButton*>(QStringLiteral("groundAngleButton")));
+    EXPECT_TRUE(popover->isVisible());
+    auto* angles = qobject_cast<GroundAngleList*>(popover->content());
+    ASSERT_TRUE(angles);
+    {
+        // The list sends the whole list; the row adds no edit of its own.
+        test::RecordedOperations ops;
+        angles->toggle(groundPhysicsAngleType::mirage);
+        test::flush();
+        EXPECT_EQ(edits(ops), (std::vector<std::string>{"groundPhysicsAngleType [angle, mirage] none"}));
+    }
+    angles->toggle(groundPhysicsAngleType::angleEndRight);
+    test::flush();
+    EXPECT_EQ(section->groundSection->groundPhysicsAngleType,
+              std::optional<std::string>("angle,mirage,angleEndRight"));
+    EXPECT_TRUE(tab->isProjectDirty());
+    EXPECT_EQ(row->findChild<TextLabel*>(QStringLiteral("angleNames"))->text(),
+              QStringLiteral("angle,mirage,angleEndRight"));
+
+    list->showinggroundAnglePopover().set(false);
+    test::flush();
+    EXPECT_FALSE(popover->isVisible());
+    EXPECT_FALSE(popover->content());
 }
 
 // ---- screenshots
