@@ -39,26 +39,48 @@ void TextLabel::setAlignment(Qt::Alignment alignment) {
     update();
 }
 
+void TextLabel::setWordWrap(bool wrap) {
+    if (wrap_ == wrap) return;
+    wrap_ = wrap;
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(wrap);
+    policy.setVerticalPolicy(wrap ? QSizePolicy::Minimum : QSizePolicy::Fixed);
+    setSizePolicy(policy);
+    updateGeometry();
+    update();
+}
+
 QString TextLabel::shownText() const {
+    if (wrap_) return text_;
     return fontMetrics().elidedText(text_, Qt::ElideRight, width());
 }
 
 QSize TextLabel::sizeHint() const {
     // Rounded up: a text given its rounded-down width would lose its last letters to the ellipsis.
     const QFontMetricsF fm(font());
-    return {static_cast<int>(std::ceil(fm.horizontalAdvance(text_))) + 1,
-            static_cast<int>(std::ceil(fm.height()))};
+    const int natural = static_cast<int>(std::ceil(fm.horizontalAdvance(text_))) + 1;
+    if (wrap_ && maximumWidth() < natural) return {maximumWidth(), heightForWidth(maximumWidth())};
+    return {natural, static_cast<int>(std::ceil(fm.height()))};
 }
 
 QSize TextLabel::minimumSizeHint() const {
     const QFontMetrics fm = fontMetrics();
+    if (wrap_) return {std::min(sizeHint().width(), maximumWidth()), fm.height()};
     return {std::min(fm.horizontalAdvance(text_), fm.horizontalAdvance(QStringLiteral("…"))), fm.height()};
+}
+
+int TextLabel::heightForWidth(int width) const {
+    if (!wrap_) return QWidget::heightForWidth(width);
+    const QRect bounds = fontMetrics().boundingRect(QRect(0, 0, std::max(width, 1), QWIDGETSIZE_MAX),
+                                                    static_cast<int>(alignment_) | Qt::TextWordWrap, text_);
+    return std::max(bounds.height(), fontMetrics().height());
 }
 
 void TextLabel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setPen(color_.resolve());
-    p.drawText(rect(), static_cast<int>(alignment_), shownText());
+    const int flags = static_cast<int>(alignment_) | (wrap_ ? Qt::TextWordWrap : 0);
+    p.drawText(rect(), flags, shownText());
 }
 
 // ---- StepButton

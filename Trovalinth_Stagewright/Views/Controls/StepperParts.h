@@ -32,11 +32,16 @@ public:
     ThemeColor color() const { return color_; }
     void setColor(ThemeColor color);
     void setAlignment(Qt::Alignment alignment);
-    // The text as painted now (elided when narrower than the text).
+    // A wrapping label breaks a text wider than itself onto further lines instead of eliding it, and
+    // grows as tall as they need.
+    void setWordWrap(bool wrap);
+    // The text as painted now (elided when narrower than the text, unless it wraps).
     QString shownText() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return wrap_; }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -45,6 +50,7 @@ private:
     QString text_;
     ThemeColor color_;
     Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
+    bool wrap_ = false;
 };
 
 // A minus or plus button: a symbol in a buttonWidth x buttonHeight frame, padded by buttonPadding on

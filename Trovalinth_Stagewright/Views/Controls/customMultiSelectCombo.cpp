@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMouseEvent>
@@ -225,9 +226,15 @@ void MultiSelectDropdownBase::build() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(kRowSpacing);
     const bool dark = isDark_;
-    titleLabel_ = new TextLabel(title_, Theme::font(TextStyle::body, QFont::Bold),
-                                ThemeColor::fixed(strong(dark)), this);
+    // The title is centred in its 120-point box; a title wider than the box wraps onto a second line
+    // rather than losing its end.
+    titleLabel_ = new QLabel(title_, this);
+    titleLabel_->setFont(Theme::font(TextStyle::body, QFont::Bold));
+    QPalette titlePalette = titleLabel_->palette();
+    titlePalette.setColor(QPalette::WindowText, strong(dark));
+    titleLabel_->setPalette(titlePalette);
     titleLabel_->setAlignment(Qt::AlignCenter);
+    titleLabel_->setWordWrap(true);
     titleLabel_->setFixedWidth(120);
     row->addWidget(titleLabel_);
     row->addStretch(1);

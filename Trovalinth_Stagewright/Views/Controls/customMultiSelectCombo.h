@@ -21,6 +21,7 @@
 #include <vector>
 
 class QAbstractButton;
+class QLabel;
 class QLineEdit;
 class QToolButton;
 class QVBoxLayout;
@@ -105,7 +106,7 @@ private:
     bool isPresented_ = false;
     QString searchText_;
     QAbstractButton* button_ = nullptr;
-    TextLabel* titleLabel_ = nullptr;
+    QLabel* titleLabel_ = nullptr;
     TextLabel* summary_ = nullptr;
     Popover* popover_ = nullptr;
     SelectionView* selection_ = nullptr;

@@ -13,13 +13,13 @@
 #include "Trovalinth_Stagewright/Model/SceneSettings.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Theme.h"
 
+#include <QDialog>
 #include <QPointer>
 #include <QWidget>
 
 #include <array>
 #include <cstdint>
 
-class QDialog;
 class QToolButton;
 class QVBoxLayout;
 

@@ -397,8 +397,13 @@ TextLabel* makeCaption(const QString& text, CaptionWeight weight, QWidget* paren
     auto* caption = new TextLabel(text, font, ThemeColor::of(ThemeRole::label), parent);
     caption->setObjectName(QStringLiteral("caption"));
     caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    if (weight == CaptionWeight::bold150) caption->setFixedWidth(150);
-    if (weight == CaptionWeight::bold100) caption->setFixedWidth(100);
+    // A caption in a leading frame wraps within it; one at its own width never gives up a letter.
+    if (weight == CaptionWeight::bold150 || weight == CaptionWeight::bold100) {
+        caption->setFixedWidth(weight == CaptionWeight::bold150 ? 150 : 100);
+        caption->setWordWrap(true);
+    } else {
+        caption->setMinimumWidth(caption->sizeHint().width());
+    }
     return caption;
 }
 

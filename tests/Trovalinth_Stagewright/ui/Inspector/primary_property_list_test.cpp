@@ -13,6 +13,7 @@
 #include "Trovalinth_Stagewright/Views/Controls/customMultiSelectCombo.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Popover.h"
 #include "Trovalinth_Stagewright/Views/Inspector/GroundAngleList.h"
+#include "Trovalinth_Stagewright/Views/Inspector/InspectorView.h"
 #include "Trovalinth_Stagewright/Views/Inspector/PrimaryPropertyList.h"
 #include "Trovalinth_Stagewright/Views/Inspector/PrimaryPropertyRows.h"
 #include "Trovalinth_Stagewright/Views/Inspector/PropertyRows.h"
@@ -603,7 +604,7 @@ TEST_F(PrimaryListTest, Screenshots) {
         settings->setIsDark(dark);
         Theme::setDark(dark);
         makeList();
-        list->resize(380, 1100);
+        list->resize(InspectorView::idealWidth, 1100);
         for (const auto& [kind, name] : shots) {
             select(kind);
             QCoreApplication::processEvents();
