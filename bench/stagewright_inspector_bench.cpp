@@ -1,7 +1,7 @@
 // The inspector's Primary list over the sample workspace's level: refreshing it when another element
 // of the same kind is selected (goal: under 2 ms), and rebuilding it when the selection moves from an
-// obstacle to a ground section and back (goal: under 15 ms). Only the list's pass is timed, not the
-// scene's own selection work.
+// obstacle to a ground section and back (goal: under 15 ms). The list's pass and the events it posts
+// are timed, not the scene's own selection work.
 #include "Trovalinth_Stagewright/App/Launch.h"
 #include "Trovalinth_Stagewright/Model/BundledContent.h"
 #include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
@@ -56,11 +56,15 @@ public:
         return std::dynamic_pointer_cast<elementNode>(layer->children()[index]);
     }
 
-    // Selects the element, then times the pass that brings the list up to date.
+    // Selects the element, then times the pass that brings the list up to date together with the
+    // events it posts (layout requests, removal of the replaced rows), as the event loop handles them
+    // before the next frame.
     double selectAndTime(const std::shared_ptr<elementNode>& node) {
         tab_->currentScene()->selectNode(node);
         const auto start = std::chrono::steady_clock::now();
         UpdatePass::shared().flush();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
 
