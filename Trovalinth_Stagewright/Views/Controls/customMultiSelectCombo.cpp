@@ -263,8 +263,6 @@ void MultiSelectDropdownBase::build() {
     popover_ = new Popover(
         button_, Binding<bool>([this] { return isPresented_; }, [this](const bool& v) { setIsPresented(v); }),
         Popover::Edge::above);
-    selection_ = new SelectionView(*this, showsSearch_);
-    popover_->setContent(selection_);
     popover_->setContentSize(popoverSize_.isValid() && !popoverSize_.isEmpty() ? popoverSize_
                                                                                : QSize(240, 260));
     connect(button_, &QAbstractButton::clicked, this, [this] {
@@ -278,7 +276,16 @@ void MultiSelectDropdownBase::build() {
 void MultiSelectDropdownBase::setIsPresented(bool presented) {
     if (isPresented_ == presented) return;
     isPresented_ = presented;
+    if (presented) selectionView();
     if (popover_) popover_->sync();
+}
+
+SelectionView* MultiSelectDropdownBase::selectionView() {
+    if (!selection_ && popover_) {
+        selection_ = new SelectionView(*this, showsSearch_);
+        popover_->setContent(selection_);
+    }
+    return selection_;
 }
 
 void MultiSelectDropdownBase::setSearchText(const QString& text) {

@@ -88,7 +88,8 @@ public:
     QAbstractButton* button() const { return button_; }
     TextLabel* summaryLabel() const { return summary_; }
     Popover* popover() const { return popover_; }
-    SelectionView* selectionView() const { return selection_; }
+    // The popover's list of options, built when it is first needed (most dropdowns are never opened).
+    SelectionView* selectionView();
 
 protected:
     MultiSelectDropdownBase(const QString& title, const QString& placeholder, bool isDark, bool showsSearch,
