@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSignalBlocker>
+#include <QTextLayout>
+#include <QTextOption>
 
 #include <cmath>
 
@@ -55,6 +57,18 @@ QString TextLabel::shownText() const {
     return fontMetrics().elidedText(text_, Qt::ElideRight, width());
 }
 
+namespace {
+
+// Wrapped text breaks between words, and inside a word only where the word alone is wider than the line
+// (long identifiers and ids).
+QTextOption wrapOption(Qt::Alignment alignment) {
+    QTextOption option(alignment);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return option;
+}
+
+} // namespace
+
 QSize TextLabel::sizeHint() const {
     // Rounded up: a text given its rounded-down width would lose its last letters to the ellipsis.
     const QFontMetricsF fm(font());
@@ -65,22 +79,33 @@ QSize TextLabel::sizeHint() const {
 
 QSize TextLabel::minimumSizeHint() const {
     const QFontMetrics fm = fontMetrics();
-    if (wrap_) return {std::min(sizeHint().width(), maximumWidth()), fm.height()};
+    // A wrapping label may be narrowed to a few letters; it grows taller instead.
+    if (wrap_)
+        return {std::min(sizeHint().width(), fm.horizontalAdvance(QStringLiteral("MMMMMM"))), fm.height()};
     return {std::min(fm.horizontalAdvance(text_), fm.horizontalAdvance(QStringLiteral("…"))), fm.height()};
 }
 
 int TextLabel::heightForWidth(int width) const {
     if (!wrap_) return QWidget::heightForWidth(width);
-    const QRect bounds = fontMetrics().boundingRect(QRect(0, 0, std::max(width, 1), QWIDGETSIZE_MAX),
-                                                    static_cast<int>(alignment_) | Qt::TextWordWrap, text_);
-    return std::max(bounds.height(), fontMetrics().height());
+    QTextLayout layout(text_, font());
+    layout.setTextOption(wrapOption(alignment_));
+    qreal height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(width, 1));
+        height += line.height();
+    }
+    layout.endLayout();
+    return std::max(static_cast<int>(std::ceil(height)), fontMetrics().height());
 }
 
 void TextLabel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setPen(color_.resolve());
-    const int flags = static_cast<int>(alignment_) | (wrap_ ? Qt::TextWordWrap : 0);
-    p.drawText(rect(), flags, shownText());
+    if (wrap_)
+        p.drawText(QRectF(rect()), text_, wrapOption(alignment_));
+    else
+        p.drawText(rect(), static_cast<int>(alignment_), shownText());
 }
 
 // ---- StepButton

@@ -52,6 +52,7 @@ void InspectorRow::commit(publishedElementList property, const EditValue& value)
 void InspectorRow::layOutWide(QWidget* control) {
     auto* row = makeRow(this, kRowSpacing);
     captionLabel_->setFixedWidth(kCaptionWidth);
+    captionLabel_->setWordWrap(true);
     row->addWidget(captionLabel_);
     row->addStretch(1);
     row->addWidget(control);

@@ -56,10 +56,12 @@ PropertyRow::PropertyRow(const QString& key, const QString& value, int indent, Q
     keyLabel->setObjectName(QStringLiteral("propertyKey"));
     keyLabel->setFixedWidth(keyColumnWidth);
     keyLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    keyLabel->setWordWrap(true);
     auto* valueLabel =
         new TextLabel(value, Theme::font(TextStyle::body), ThemeColor::of(ThemeRole::label), this);
     valueLabel->setObjectName(QStringLiteral("propertyValue"));
     valueLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    valueLabel->setWordWrap(true);
     line->addWidget(keyLabel, 0, Qt::AlignVCenter);
     line->addStretch(1);
     line->addWidget(valueLabel, 0, Qt::AlignVCenter);

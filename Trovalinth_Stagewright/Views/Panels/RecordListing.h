@@ -60,8 +60,9 @@ std::vector<RecordRow> recordRows(const std::vector<R>& records, RecordIds ids =
 }
 
 // The row widget: a horizontal line, centred vertically, of the key in bold in a column 200 wide at its
-// leading edge, a flexible space and the value, `indent` added on the leading side. The key label is
-// named "propertyKey", the value label "propertyValue".
+// leading edge, a flexible space and the value, `indent` added on the leading side; a key or value too
+// long for its room wraps onto further lines. The key label is named "propertyKey", the value label
+// "propertyValue".
 class PropertyRow : public QWidget {
     Q_OBJECT
 public:

@@ -310,3 +310,33 @@ TEST_F(SteppersTest, RangeStepperTypingEscapeAndFormats) {
 }
 
 } // namespace
+
+namespace {
+
+// A wrapping label in a narrow frame shows its whole text on as many lines as it needs, breaking inside
+// a word only when the word alone is wider than the frame; a plain label elides.
+TEST(TextLabelTest, WrappingLabelsGrowTallerInsteadOfEliding) {
+    QFont font;
+    font.setBold(true);
+    const int lineHeight = QFontMetrics(font).height();
+    struct Case {
+        const char* text;
+        int width;
+        int lines;
+    };
+    for (const Case& c : {Case{"Allowed times to hit", 400, 1}, Case{"No physics first frame", 90, 2},
+                          Case{"animationFrameStartAndMoreOfIt", 80, 3}}) {
+        SCOPED_TRACE(c.text);
+        TextLabel label(QString::fromLatin1(c.text), font, ThemeColor::of(ThemeRole::label));
+        label.setWordWrap(true);
+        label.setFixedWidth(c.width);
+        EXPECT_EQ(label.shownText(), QString::fromLatin1(c.text));
+        EXPECT_TRUE(label.hasHeightForWidth());
+        EXPECT_NEAR(label.heightForWidth(c.width), c.lines * lineHeight, c.lines);
+    }
+    TextLabel plain(QStringLiteral("No physics first frame"), font, ThemeColor::of(ThemeRole::label));
+    plain.setFixedWidth(80);
+    EXPECT_TRUE(plain.shownText().endsWith(QStringLiteral("…")));
+}
+
+} // namespace
