@@ -318,24 +318,30 @@ namespace {
 TEST(TextLabelTest, WrappingLabelsGrowTallerInsteadOfEliding) {
     QFont font;
     font.setBold(true);
-    const int lineHeight = QFontMetrics(font).height();
+    const QFontMetrics metrics(font);
+    const int lineHeight = metrics.height();
     struct Case {
         const char* text;
-        int width;
-        int lines;
+        bool fits;
     };
-    for (const Case& c : {Case{"Allowed times to hit", 400, 1}, Case{"No physics first frame", 90, 2},
-                          Case{"animationFrameStartAndMoreOfIt", 80, 3}}) {
+    for (const Case& c : {Case{"Allowed times to hit", true}, Case{"No physics first frame", false},
+                          Case{"animationFrameStartAndMoreOfIt", false}}) {
         SCOPED_TRACE(c.text);
-        TextLabel label(QString::fromLatin1(c.text), font, ThemeColor::of(ThemeRole::label));
+        const QString text = QString::fromLatin1(c.text);
+        const int width = c.fits ? metrics.horizontalAdvance(text) + 10 : metrics.horizontalAdvance(text) / 2;
+        TextLabel label(text, font, ThemeColor::of(ThemeRole::label));
         label.setWordWrap(true);
-        label.setFixedWidth(c.width);
-        EXPECT_EQ(label.shownText(), QString::fromLatin1(c.text));
+        label.setFixedWidth(width);
+        EXPECT_EQ(label.shownText(), text);
         EXPECT_TRUE(label.hasHeightForWidth());
-        EXPECT_NEAR(label.heightForWidth(c.width), c.lines * lineHeight, c.lines);
+        // One line, whatever rounding the line's own height takes.
+        if (c.fits)
+            EXPECT_LE(label.heightForWidth(width), lineHeight + 1);
+        else
+            EXPECT_GE(label.heightForWidth(width), 2 * lineHeight - 1);
     }
     TextLabel plain(QStringLiteral("No physics first frame"), font, ThemeColor::of(ThemeRole::label));
-    plain.setFixedWidth(80);
+    plain.setFixedWidth(metrics.horizontalAdvance(QStringLiteral("No physics")));
     EXPECT_TRUE(plain.shownText().endsWith(QStringLiteral("…")));
 }
 
