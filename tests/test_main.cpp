@@ -6,6 +6,8 @@ using TestApplication = QApplication;
 #include <QGuiApplication>
 using TestApplication = QGuiApplication;
 #endif
+#include <QThreadPool>
+
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -13,5 +15,9 @@ int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Let the shared pool's threads end before the leak check stops the process's threads: a pool
+    // thread that expires while the check suspends the others can bring the check down.
+    QThreadPool::globalInstance()->waitForDone();
+    return result;
 }
