@@ -193,7 +193,7 @@ struct selectedDeviceModel {
     int64_t numberOfParts = 0;
     CGSize selectorSize;
     std::string randomPositionRange;
-    // The properties the shown device's entry does not set.
+    // The properties the shown device's entry sets itself (the device panel shows their editors).
     std::vector<publishedElementList> inherited;
     CGFloat aspectRatio = 0;
 

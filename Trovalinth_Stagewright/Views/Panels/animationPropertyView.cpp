@@ -38,7 +38,7 @@ constexpr ClosedRange<CGFloat> kDecimalRange{0, 10000};
 constexpr CGFloat kDecimalStep = 0.5;
 constexpr int64_t kDecimalPlaces = 1;
 
-struct RowSpec {
+struct RowRecipe {
     const char* caption;
     std::function<QWidget*(animationPropertyView&, const QString& caption)> make;
 };
@@ -47,21 +47,21 @@ template <class M> Binding<M> field(animationPropertyView& view, M selectedAnima
     return animationField(view.selectedTab(), member);
 }
 
-RowSpec decimal(const char* caption, CGFloat selectedAnimationModel::*member, P property) {
+RowRecipe decimal(const char* caption, CGFloat selectedAnimationModel::*member, P property) {
     return {caption, [member, property](animationPropertyView& view, const QString& text) -> QWidget* {
                 return new floatRowViewHelper(view.selectedTab(), text, field(view, member), kDecimalRange,
                                               kDecimalStep, kDecimalPlaces, property, modelType::Animation);
             }};
 }
 
-RowSpec toggle(const char* caption, bool selectedAnimationModel::*member, P property) {
+RowRecipe toggle(const char* caption, bool selectedAnimationModel::*member, P property) {
     return {caption, [member, property](animationPropertyView& view, const QString& text) -> QWidget* {
                 return new toggleRowViewHelper(view.selectedTab(), text, field(view, member), property,
                                                modelType::Animation);
             }};
 }
 
-RowSpec range(const char* caption, CGFloat selectedAnimationModel::*lower,
+RowRecipe range(const char* caption, CGFloat selectedAnimationModel::*lower,
               CGFloat selectedAnimationModel::*upper, P propertyLower, P propertyUpper) {
     return {caption,
             [lower, upper, propertyLower, propertyUpper](animationPropertyView& view,
@@ -72,14 +72,14 @@ RowSpec range(const char* caption, CGFloat selectedAnimationModel::*lower,
             }};
 }
 
-RowSpec point(const char* caption, CGPoint selectedAnimationModel::*member, P property) {
+RowRecipe point(const char* caption, CGPoint selectedAnimationModel::*member, P property) {
     return {caption, [member, property](animationPropertyView& view, const QString& text) -> QWidget* {
                 return new pointRowViewHelper(view.selectedTab(), text, field(view, member), property,
                                               modelType::Animation);
             }};
 }
 
-RowSpec velocity() {
+RowRecipe velocity() {
     return {"Velocity", [](animationPropertyView& view, const QString& text) -> QWidget* {
                 return new vectorRowViewHelper(view.selectedTab(), text,
                                                field(view, &selectedAnimationModel::velocity), P::velocity,
@@ -87,7 +87,7 @@ RowSpec velocity() {
             }};
 }
 
-RowSpec picker(const char* caption, std::string selectedAnimationModel::*member, P property,
+RowRecipe picker(const char* caption, std::string selectedAnimationModel::*member, P property,
                pickerType kind) {
     return {caption, [member, property, kind](animationPropertyView& view, const QString& text) -> QWidget* {
                 return new pickerRowViewHelper(view.sceneSettings(), text, field(view, member), property,
@@ -97,15 +97,15 @@ RowSpec picker(const char* caption, std::string selectedAnimationModel::*member,
 
 // The rows of each editable section, in order. The delay section lists its decimals and its ranges
 // each in the order fade, initial, idle, movement, cycle end.
-const std::vector<RowSpec>& rowsOf(Section section) {
+const std::vector<RowRecipe>& rowsOf(Section section) {
     using M = selectedAnimationModel;
-    static const std::vector<RowSpec> none;
-    static const std::vector<RowSpec> frequency = {
+    static const std::vector<RowRecipe> none;
+    static const std::vector<RowRecipe> frequency = {
         picker("Frequency", &M::animationFrequency, P::animationFrequency, pickerType::AnimationFrequency)};
-    static const std::vector<RowSpec> speed = {velocity()};
-    static const std::vector<RowSpec> duration = {
+    static const std::vector<RowRecipe> speed = {velocity()};
+    static const std::vector<RowRecipe> duration = {
         picker("Move direction", &M::moveDirection, P::moveDirection, pickerType::Direction)};
-    static const std::vector<RowSpec> physics = {
+    static const std::vector<RowRecipe> physics = {
         {"Animation frame start",
          [](animationPropertyView& view, const QString& text) -> QWidget* {
              return new intRowViewHelper(view.selectedTab(), text, field(view, &M::animationFrameStart),
@@ -116,7 +116,7 @@ const std::vector<RowSpec>& rowsOf(Section section) {
         toggle("No physics first frame", &M::noPhysicsFirstFrame, P::noPhysicsFirstFrame),
         toggle("No physics last frame", &M::noPhysicsLastFrame, P::noPhysicsLastFrame),
     };
-    static const std::vector<RowSpec> delay = {
+    static const std::vector<RowRecipe> delay = {
         decimal("Fade", &M::delay_fade, P::delay_fade),
         decimal("Initial", &M::delay_initial, P::delay_initial),
         decimal("Idle", &M::delay_idle, P::delay_idle),
@@ -133,7 +133,7 @@ const std::vector<RowSpec>& rowsOf(Section section) {
         range("Cycle end range", &M::delay_cycleEndRange_lower, &M::delay_cycleEndRange_upper,
               P::delay_cycleEndRange_lower, P::delay_cycleEndRange_upper),
     };
-    static const std::vector<RowSpec> waitPerFrame = {
+    static const std::vector<RowRecipe> waitPerFrame = {
         decimal("Initial", &M::waitPerFrame_initial, P::waitPerFrame_initial),
         decimal("Idle", &M::waitPerFrame_idle, P::waitPerFrame_idle),
         decimal("Movement", &M::waitPerFrame_move, P::waitPerFrame_move),
@@ -141,7 +141,7 @@ const std::vector<RowSpec>& rowsOf(Section section) {
         decimal("Toss", &M::waitPerFrame_toss, P::waitPerFrame_toss),
         decimal("Cycle end", &M::waitPerFrame_cycleEnd, P::waitPerFrame_cycleEnd),
     };
-    static const std::vector<RowSpec> targetDistance = {
+    static const std::vector<RowRecipe> targetDistance = {
         point("Maximum range", &M::target_maximumRange, P::target_maximumRange),
         point("Near", &M::target_near, P::target_near),
         point("Move", &M::target_move, P::target_move),
@@ -149,7 +149,7 @@ const std::vector<RowSpec>& rowsOf(Section section) {
         point("Toss", &M::target_toss, P::target_toss),
         decimal("Move speed", &M::target_moveSpeed, P::target_moveSpeed),
     };
-    static const std::vector<RowSpec> other = {
+    static const std::vector<RowRecipe> other = {
         {"Callback function",
          [](animationPropertyView& view, const QString& text) -> QWidget* {
              return new textfieldRowViewHelper(view.selectedTab(), text, field(view, &M::callbackFunction),
@@ -499,9 +499,9 @@ void AnimationSection::syncRows() {
         return;
     }
     if (!built_.empty()) return;
-    for (const RowSpec& spec : rowsOf(section_)) {
-        const QString caption = QString::fromUtf8(spec.caption);
-        QWidget* row = spec.make(view_, caption);
+    for (const RowRecipe& recipe : rowsOf(section_)) {
+        const QString caption = QString::fromUtf8(recipe.caption);
+        QWidget* row = recipe.make(view_, caption);
         row->setObjectName(caption);
         row->setEnabled(acceptsInput(section_, caption, type_));
         rows_->addWidget(row);
