@@ -199,14 +199,7 @@ void InspectorToolbar::toggleFloatingPanel() {
     if (settings_.menuHiddenByButton()) return;
     settings_.setPopoutMenuDisplayed(false);
     auto* controller = qobject_cast<FloatingWindowController*>(settings_.floatingWindowController());
-    if (!controller) return;
-    if (controller->isVisible()) {
-        controller->setIsVisible(false);
-        controller->orderOut();
-    } else {
-        controller->setIsVisible(true);
-        controller->orderFront();
-    }
+    if (controller) controller->toggleVisible();
 }
 
 void InspectorToolbar::physicsTapped() {

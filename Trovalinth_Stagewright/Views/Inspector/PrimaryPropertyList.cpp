@@ -1,4 +1,5 @@
 #include "Trovalinth_Stagewright/Views/Inspector/PrimaryPropertyList.h"
+#include "Trovalinth_Stagewright/Views/Foundation/MessageOrList.h"
 
 #include "Trovalinth_Stagewright/Model/Extensions.h"
 #include "Trovalinth_Stagewright/Scene/sceneEditor.h"
@@ -50,31 +51,13 @@ primaryPropertyListView::primaryPropertyListView(SceneSettings& sceneSettings, p
     for (size_t i = 0; i < sectionCount; ++i)
         expanded_[i] = Binding<bool>::state(startsExpanded(static_cast<Section>(i)));
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-
-    message_ = new QLabel(this);
-    message_->setObjectName(QStringLiteral("primaryMessage"));
-    message_->setAlignment(Qt::AlignCenter);
-    message_->setWordWrap(true);
-    message_->setTextFormat(Qt::PlainText);
-    outer->addWidget(message_);
-
-    scroll_ = new QScrollArea(this);
-    scroll_->setObjectName(QStringLiteral("primaryList"));
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    content_ = new QWidget;
-    content_->setObjectName(QStringLiteral("primaryListContent"));
-    column_ = new QVBoxLayout(content_);
-    column_->setContentsMargins(kListMargin, kListMargin, kListMargin, kListMargin);
-    column_->setSpacing(kSectionSpacing);
-    column_->addStretch(1);
-    scroll_->setWidget(content_);
-    outer->addWidget(scroll_);
+    const MessageOrList frame =
+        buildMessageOrList(this, QStringLiteral("primary"),
+                           {kListMargin, kListMargin, kListMargin, kListMargin}, kSectionSpacing);
+    message_ = frame.message;
+    scroll_ = frame.scroll;
+    content_ = frame.content;
+    column_ = frame.column;
 
     // The model's changes ask for passes; the passes rebuild and refresh.
     auto request = [] { UpdatePass::shared().request(); };
@@ -166,25 +149,15 @@ QString primaryPropertyListView::message() const {
 }
 
 std::vector<Section> primaryPropertyListView::sections() const {
-    std::vector<Section> out;
-    for (const auto& [section, widget] : sections_)
-        out.push_back(section);
-    return out;
-}
-
-PrimaryPropertySection* primaryPropertyListView::sectionWidget(Section section) const {
-    for (const auto& [shown, widget] : sections_)
-        if (shown == section) return widget;
-    return nullptr;
+    return sections_.sections();
 }
 
 QWidget* primaryPropertyListView::header(Section section) const {
-    const PrimaryPropertySection* widget = sectionWidget(section);
-    return widget ? widget->header() : nullptr;
+    return sections_.header(section);
 }
 
 SectionHeader* primaryPropertyListView::sectionHeader(Section section) const {
-    return qobject_cast<SectionHeader*>(header(section));
+    return sections_.sectionHeader(section);
 }
 
 Binding<bool> primaryPropertyListView::expanded(Section section) const {
@@ -218,7 +191,7 @@ void primaryPropertyListView::sync() {
         mode = type == sceneObjectType::background ? Mode::background : Mode::list;
     }
     if (!built_ || mode != mode_ || (mode == Mode::list && type != type_)) showMode(mode, type);
-    for (const auto& [section, widget] : sections_)
+    for (const auto& [section, widget] : sections_.entries())
         widget->sync();
 }
 
@@ -237,19 +210,13 @@ void primaryPropertyListView::showMode(Mode mode, sceneObjectType type) {
     for (Section section : sectionsFor(type)) {
         auto* widget = new PrimaryPropertySection(*this, section, type, content_);
         column_->insertWidget(index++, widget);
-        sections_.emplace_back(section, widget);
+        sections_.add(section, widget);
     }
     scroll_->verticalScrollBar()->setValue(0);
 }
 
 void primaryPropertyListView::clearSections() {
-    for (auto& [section, widget] : sections_) {
-        UpdatePass::shared().release(widget);
-        widget->hide();
-        column_->removeWidget(widget);
-        widget->deleteLater();
-    }
-    sections_.clear();
+    sections_.clear(column_);
 }
 
 // ---- a section

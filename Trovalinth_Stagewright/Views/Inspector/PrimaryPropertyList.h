@@ -13,6 +13,7 @@
 #include "Trovalinth_Stagewright/Model/EditorEnumerations.h"
 #include "Trovalinth_Stagewright/Model/SceneSettings.h"
 #include "Trovalinth_Stagewright/Model/projectTab.h"
+#include "Trovalinth_Stagewright/Views/Controls/SectionTable.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Binding.h"
 
 #include <QPointer>
@@ -143,7 +144,7 @@ private:
     void sync();
     void showMode(Mode mode, sceneObjectType type);
     void clearSections();
-    PrimaryPropertySection* sectionWidget(Section section) const;
+    PrimaryPropertySection* sectionWidget(Section section) const { return sections_.widget(section); }
 
     SceneSettings& sceneSettings_;
     projectTabPtr selectedTab_;
@@ -155,7 +156,7 @@ private:
     QScrollArea* scroll_ = nullptr;
     QWidget* content_ = nullptr;
     QVBoxLayout* column_ = nullptr;
-    std::vector<std::pair<Section, PrimaryPropertySection*>> sections_;
+    SectionTable<Section, PrimaryPropertySection> sections_;
     bool built_ = false;
     Mode mode_ = Mode::noSelection;
     sceneObjectType type_ = sceneObjectType::none;

@@ -506,14 +506,7 @@ FloatingWindowController* PopoutBar::controller() const {
 
 void PopoutBar::flipFloatingPanel() {
     FloatingWindowController* panel = controller();
-    if (!panel) return;
-    if (!panel->isVisible()) {
-        panel->setIsVisible(true);
-        panel->orderFront();
-    } else {
-        panel->setIsVisible(false);
-        panel->orderOut();
-    }
+    if (panel) panel->toggleVisible();
 }
 
 void PopoutBar::setShowMenuItems(bool show, bool animated) {

@@ -252,17 +252,10 @@ void MainMenu_Mac::toggleObjectLibrary() {
 void MainMenu_Mac::toggleFloatingMenu() {
     settings_.setPopoutMenuDisplayed(!settings_.popoutMenuDisplayed());
     FloatingWindowController* controller = floatingController();
-    if (controller && controller->isVisible()) {
-        controller->setIsVisible(false);
-        controller->orderOut();
-        settings_.setMenuHiddenByButton(true);
-        return;
-    }
-    if (controller) {
-        controller->setIsVisible(true);
-        controller->orderFront();
-    }
-    settings_.setMenuHiddenByButton(false);
+    // Hiding the panel here is remembered, so that sheets closing later do not bring it back.
+    const bool hiding = controller && controller->isVisible();
+    if (controller) controller->toggleVisible();
+    settings_.setMenuHiddenByButton(hiding);
 }
 
 void MainMenu_Mac::addNewLevel() {

@@ -65,6 +65,14 @@ void FloatingWindowController::orderOut() {
     panel_->hide();
 }
 
+void FloatingWindowController::toggleVisible() {
+    setIsVisible(!isVisible_);
+    if (isVisible_)
+        orderFront();
+    else
+        orderOut();
+}
+
 void FloatingWindowController::showWindow() {
     orderFront();
 }
@@ -282,9 +290,9 @@ void SegmentedControlView::styleRow(const projectTab& tab, Row& row) {
     fill.setAlphaF(selected ? 0.5 : 0.2);
     const ThemeColor fore = selected ? ThemeColor::of(ThemeRole::label) : ThemeColor::of(ThemeRole::accent);
     const QString sheet = QStringLiteral("#tab { background: %1; border-radius: 8px; margin-left: 4px; }"
-                                          "QToolButton { border: none; background: transparent; color: %2; }"
-                                          "#tabTitle { padding: 3px 16px 3px 0px; }")
-                               .arg(rgba(fill), rgba(fore.resolve()));
+                                         "QToolButton { border: none; background: transparent; color: %2; }"
+                                         "#tabTitle { padding: 3px 16px 3px 0px; }")
+                              .arg(rgba(fill), rgba(fore.resolve()));
     // Restyled only when the look changed: a new style sheet repolishes the whole row.
     if (row.box->styleSheet() != sheet) {
         row.box->setStyleSheet(sheet);

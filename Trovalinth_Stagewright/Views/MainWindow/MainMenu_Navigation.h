@@ -40,6 +40,8 @@ public:
     // Orders the panel to the front / out.
     void orderFront();
     void orderOut();
+    // Hides a visible panel, else marks it visible and brings it to the front.
+    void toggleVisible();
     // showWindow: shows the panel.
     void showWindow();
 

@@ -1,4 +1,5 @@
 #include "Trovalinth_Stagewright/Views/Panels/DevicePanel.h"
+#include "Trovalinth_Stagewright/Views/Foundation/MessageOrList.h"
 
 #include "Trovalinth_Stagewright/Model/Extensions.h"
 #include "Trovalinth_Stagewright/Scene/sceneEditor.h"
@@ -249,31 +250,12 @@ deviceSpecificPropertyView::deviceSpecificPropertyView(SceneSettings& sceneSetti
       property_(property), modelType_(kind),
       showingDeviceProperties_(Binding<bool>::state(showingDeviceProperties)) {
     setObjectName(QStringLiteral("deviceSpecificPropertyView"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-
-    message_ = new QLabel(this);
-    message_->setObjectName(QStringLiteral("deviceMessage"));
-    message_->setAlignment(Qt::AlignCenter);
-    message_->setWordWrap(true);
-    message_->setTextFormat(Qt::PlainText);
-    outer->addWidget(message_);
-
-    scroll_ = new QScrollArea(this);
-    scroll_->setObjectName(QStringLiteral("deviceList"));
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("deviceListContent"));
-    column_ = new QVBoxLayout(content);
-    column_->setContentsMargins(kListMargin, kListMargin, kListMargin, kListMargin);
-    column_->setSpacing(kSectionSpacing);
-    column_->addStretch(1);
-    scroll_->setWidget(content);
-    outer->addWidget(scroll_);
+    const MessageOrList frame =
+        buildMessageOrList(this, QStringLiteral("device"),
+                           {kListMargin, kListMargin, kListMargin, kListMargin}, kSectionSpacing);
+    message_ = frame.message;
+    scroll_ = frame.scroll;
+    column_ = frame.column;
 
     UpdatePass& pass = UpdatePass::shared();
     if (selectedTab_) {

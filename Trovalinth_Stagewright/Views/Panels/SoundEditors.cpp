@@ -1,4 +1,5 @@
 #include "Trovalinth_Stagewright/Views/Panels/SoundEditors.h"
+#include "Trovalinth_Stagewright/Views/Foundation/MessageOrList.h"
 
 #include "Trovalinth_Stagewright/Model/Extensions.h"
 #include "Trovalinth_Stagewright/Model/SceneSettings.h"
@@ -286,30 +287,11 @@ GameSoundObjectEditorView::GameSoundObjectEditorView(SceneSettings& sceneSetting
     : QWidget(parent), sceneSettings_(sceneSettings), selectedTab_(std::move(selectedTab)), type_(type),
       hoverAddButton_(hoverAddButton) {
     setObjectName(QStringLiteral("GameSoundObjectEditorView"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-
-    message_ = new QLabel(this);
-    message_->setObjectName(QStringLiteral("soundsMessage"));
-    message_->setAlignment(Qt::AlignCenter);
-    message_->setWordWrap(true);
-    message_->setTextFormat(Qt::PlainText);
+    const MessageOrList frame = buildMessageOrList(this, QStringLiteral("sounds"), {}, 0);
+    message_ = frame.message;
     message_->setContentsMargins(12, 8, 12, 8);
-    outer->addWidget(message_);
-
-    scroll_ = new QScrollArea(this);
-    scroll_->setObjectName(QStringLiteral("soundsList"));
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* inner = new QWidget;
-    column_ = new QVBoxLayout(inner);
-    column_->setContentsMargins(0, 0, 0, 0);
-    column_->setSpacing(0);
-    column_->addStretch(1);
-    scroll_->setWidget(inner);
-    outer->addWidget(scroll_, 1);
+    scroll_ = frame.scroll;
+    column_ = frame.column;
 
     UpdatePass& pass = UpdatePass::shared();
     if (selectedTab_) {

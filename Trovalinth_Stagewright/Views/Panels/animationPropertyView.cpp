@@ -62,7 +62,7 @@ RowRecipe toggle(const char* caption, bool selectedAnimationModel::*member, P pr
 }
 
 RowRecipe range(const char* caption, CGFloat selectedAnimationModel::*lower,
-              CGFloat selectedAnimationModel::*upper, P propertyLower, P propertyUpper) {
+                CGFloat selectedAnimationModel::*upper, P propertyLower, P propertyUpper) {
     return {caption,
             [lower, upper, propertyLower, propertyUpper](animationPropertyView& view,
                                                          const QString& text) -> QWidget* {
@@ -88,7 +88,7 @@ RowRecipe velocity() {
 }
 
 RowRecipe picker(const char* caption, std::string selectedAnimationModel::*member, P property,
-               pickerType kind) {
+                 pickerType kind) {
     return {caption, [member, property, kind](animationPropertyView& view, const QString& text) -> QWidget* {
                 return new pickerRowViewHelper(view.sceneSettings(), text, field(view, member), property,
                                                kind, modelType::Animation);
@@ -307,25 +307,15 @@ bool animationPropertyView::hoverCycleEndButton() const {
 }
 
 std::vector<Section> animationPropertyView::sections() const {
-    std::vector<Section> out;
-    for (const auto& [section, widget] : sections_)
-        out.push_back(section);
-    return out;
-}
-
-AnimationSection* animationPropertyView::sectionWidget(Section section) const {
-    for (const auto& [shown, widget] : sections_)
-        if (shown == section) return widget;
-    return nullptr;
+    return sections_.sections();
 }
 
 QWidget* animationPropertyView::header(Section section) const {
-    const AnimationSection* widget = sectionWidget(section);
-    return widget ? widget->header() : nullptr;
+    return sections_.header(section);
 }
 
 SectionHeader* animationPropertyView::sectionHeader(Section section) const {
-    return qobject_cast<SectionHeader*>(header(section));
+    return sections_.sectionHeader(section);
 }
 
 Binding<bool> animationPropertyView::showing(Section section) const {
@@ -365,7 +355,7 @@ void animationPropertyView::sync() {
         clearSections();
         if (editable) buildSections(type);
     }
-    for (const auto& [section, widget] : sections_)
+    for (const auto& [section, widget] : sections_.entries())
         widget->sync();
 }
 
@@ -376,19 +366,13 @@ void animationPropertyView::buildSections(sceneObjectType type) {
         const auto section = static_cast<Section>(i);
         auto* widget = new AnimationSection(*this, section, type, content_);
         column_->insertWidget(index++, widget);
-        sections_.emplace_back(section, widget);
+        sections_.add(section, widget);
     }
     scroll_->verticalScrollBar()->setValue(0);
 }
 
 void animationPropertyView::clearSections() {
-    for (auto& [section, widget] : sections_) {
-        UpdatePass::shared().release(widget);
-        widget->hide();
-        column_->removeWidget(widget);
-        widget->deleteLater();
-    }
-    sections_.clear();
+    sections_.clear(column_);
 }
 
 // --- the cycle-end sheet
@@ -408,14 +392,7 @@ void animationPropertyView::toggleCycleEndSheet() {
     if (sceneSettings_.menuHiddenByButton()) return;
     sceneSettings_.setPopoutMenuDisplayed(!sceneSettings_.popoutMenuDisplayed());
     auto* controller = qobject_cast<FloatingWindowController*>(sceneSettings_.floatingWindowController());
-    if (!controller) return;
-    if (controller->isVisible()) {
-        controller->setIsVisible(false);
-        controller->orderOut();
-    } else {
-        controller->setIsVisible(true);
-        controller->orderFront();
-    }
+    if (controller) controller->toggleVisible();
 }
 
 void animationPropertyView::setCycleEndPresented(bool presented) {

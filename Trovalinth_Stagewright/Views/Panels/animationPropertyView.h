@@ -19,6 +19,7 @@
 
 #include "Trovalinth_Stagewright/Model/SceneSettings.h"
 #include "Trovalinth_Stagewright/Model/projectTab.h"
+#include "Trovalinth_Stagewright/Views/Controls/SectionTable.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Binding.h"
 #include "Trovalinth_Stagewright/Views/Panels/RecordListing.h"
 
@@ -103,7 +104,7 @@ private:
     void sync();
     void buildSections(sceneObjectType type);
     void clearSections();
-    AnimationSection* sectionWidget(Section section) const;
+    AnimationSection* sectionWidget(Section section) const { return sections_.widget(section); }
     void openCycleEndSheet();
     void setCycleEndPresented(bool presented);
     void sheetFinished(QDialog* sheet);
@@ -117,7 +118,7 @@ private:
     QWidget* content_ = nullptr;
     QVBoxLayout* column_ = nullptr;
     CommandTile* cycleEndTile_ = nullptr;
-    std::vector<std::pair<Section, AnimationSection*>> sections_;
+    SectionTable<Section, AnimationSection> sections_;
     bool built_ = false;
     bool shown_ = false;
     sceneObjectType type_ = sceneObjectType::none;
