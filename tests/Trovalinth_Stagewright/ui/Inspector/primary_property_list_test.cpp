@@ -1,7 +1,7 @@
 // The inspector's Primary list over a real scene: the sample workspace's level, which holds ground
 // sections, obstacles, characters, checkpoints, coins, a shield and artifacts, opened in a tab.
 
-#include "../aux_model_fixture.h"
+#include "../opened_level_fixture.h"
 #include "../workspace_fixture.h"
 #include "Trovalinth_Stagewright/App/Launch.h"
 #include "Trovalinth_Stagewright/Model/BundledContent.h"
@@ -32,51 +32,26 @@ using Section = primaryPropertyListView::Section;
 
 namespace {
 
-class PrimaryListTest : public test::AuxModelTest {
+class PrimaryListTest : public test::OpenedLevelTest {
 protected:
     void SetUp() override {
-        AuxModelTest::SetUp();
-        settings = std::make_unique<SceneSettings>();
+        OpenedLevelTest::SetUp();
         const std::string sample = path("Sample") + "/";
         ASSERT_TRUE(prepareSampleWorkspace(sample));
         ASSERT_TRUE(settings->openWorkspace(sample));
         settings->loadAssetLists();
-        const auto opened = settings->openLevel(sample + std::string(sampleLevelPath));
-        ASSERT_TRUE(opened.opened) << opened.message;
-        tab = settings->selectedProjectTab();
-        ASSERT_TRUE(tab && tab->currentScene());
-        scene = tab->currentScene();
-        test::flush();
+        ASSERT_NO_FATAL_FAILURE(openLevelFile(sample + std::string(sampleLevelPath)));
     }
 
     void TearDown() override {
         list.reset();
-        test::flush();
-        scene.reset();
-        tab.reset();
-        settings.reset();
-        AuxModelTest::TearDown();
+        OpenedLevelTest::TearDown();
     }
 
     void makeList() {
         list = std::make_unique<primaryPropertyListView>(*settings, tab);
         list->resize(380, 1000);
         test::flush();
-    }
-
-    std::shared_ptr<elementNode> node(sceneObjectType kind, size_t index = 0) const {
-        const std::shared_ptr<platform::SKNode> layer = scene->elementLayer(kind);
-        if (!layer || layer->children().size() <= index) return nullptr;
-        return std::dynamic_pointer_cast<elementNode>(layer->children()[index]);
-    }
-
-    // Selects the element as a click in the scene does, then runs the passes.
-    std::shared_ptr<elementNode> select(sceneObjectType kind, size_t index = 0) {
-        auto element = node(kind, index);
-        EXPECT_TRUE(element) << toString(kind) << " " << index;
-        if (element) scene->selectNode(element);
-        test::flush();
-        return element;
     }
 
     QStringList rows(Section section) const { return list->rowNames(section); }
@@ -87,9 +62,6 @@ protected:
         return name ? widget->findChild<W*>(QString::fromLatin1(name)) : widget->findChild<W*>();
     }
 
-    std::unique_ptr<SceneSettings> settings;
-    projectTabPtr tab;
-    std::shared_ptr<sceneEditor> scene;
     std::unique_ptr<primaryPropertyListView> list;
 };
 

@@ -4,9 +4,7 @@
 // cycle-end entries, the second holding nothing but its id), Bat1 (its own target distances) and a coin.
 // Edits are recorded on their way to the scene and then applied by it.
 
-#include "../aux_model_fixture.h"
-#include "Trovalinth_Stagewright/Scene/elementNode.h"
-#include "Trovalinth_Stagewright/Scene/sceneEditor.h"
+#include "../opened_level_fixture.h"
 #include "Trovalinth_Stagewright/Views/Foundation/SceneOperations.h"
 #include "platform/foundation/files.h"
 
@@ -49,11 +47,10 @@ struct ForwardedEdits {
 inline const std::string kEntryA = "AAAAAAAA-1111-4111-8111-111111111111";
 inline const std::string kEntryB = "BBBBBBBB-2222-4222-8222-222222222222";
 
-class AnimationEditorsTest : public AuxModelTest {
+class AnimationEditorsTest : public OpenedLevelTest {
 protected:
     void SetUp() override {
-        AuxModelTest::SetUp();
-        settings = std::make_unique<SceneSettings>();
+        OpenedLevelTest::SetUp();
         const std::string workspace = path("Game") + "/";
         QDir().mkpath(QString::fromStdString(workspace));
         ASSERT_TRUE(createWorkspace(workspace));
@@ -76,43 +73,15 @@ protected:
         const auto bytes = platform::files::readFile(fixtures + "Level.plist");
         ASSERT_TRUE(bytes);
         ASSERT_TRUE(platform::files::atomicWrite(level, *bytes));
-        const auto opened = settings->openLevel(level);
-        ASSERT_TRUE(opened.opened) << opened.message;
-        tab = settings->selectedProjectTab();
-        ASSERT_TRUE(tab && tab->currentScene());
-        scene = tab->currentScene();
-        flush();
+        ASSERT_NO_FATAL_FAILURE(openLevelFile(level));
     }
 
     void TearDown() override {
         settings->setFloatingWindowController(nullptr);
-        flush();
-        scene.reset();
-        tab.reset();
-        settings.reset();
-        AuxModelTest::TearDown();
-    }
-
-    std::shared_ptr<elementNode> node(sceneObjectType kind) const {
-        const std::shared_ptr<platform::SKNode> layer = scene->elementLayer(kind);
-        if (!layer || layer->children().empty()) return nullptr;
-        return std::dynamic_pointer_cast<elementNode>(layer->children().front());
-    }
-
-    // Selects the first element of the kind as a click in the scene does, then runs the passes.
-    std::shared_ptr<elementNode> select(sceneObjectType kind) {
-        auto element = node(kind);
-        EXPECT_TRUE(element) << toString(kind);
-        if (element) scene->selectNode(element);
-        flush();
-        return element;
+        OpenedLevelTest::TearDown();
     }
 
     const selectedAnimationModel& model() const { return tab->selectedAnimationObject(); }
-
-    std::unique_ptr<SceneSettings> settings;
-    projectTabPtr tab;
-    std::shared_ptr<sceneEditor> scene;
 };
 
 } // namespace stagewright::test

@@ -4,9 +4,7 @@
 // "crate" (its own records for the default device and the iPad, and two sounds, the first without
 // volume and wait) and one coin. The workspace's audio list holds "jingle" and "boom".
 
-#include "../aux_model_fixture.h"
-#include "Trovalinth_Stagewright/Scene/elementNode.h"
-#include "Trovalinth_Stagewright/Scene/sceneEditor.h"
+#include "../opened_level_fixture.h"
 #include "Trovalinth_Stagewright/Views/Foundation/SceneOperations.h"
 #include "platform/foundation/files.h"
 
@@ -18,11 +16,10 @@
 
 namespace stagewright::test {
 
-class ElementPanelTest : public AuxModelTest {
+class ElementPanelTest : public OpenedLevelTest {
 protected:
     void SetUp() override {
-        AuxModelTest::SetUp();
-        settings = std::make_unique<SceneSettings>();
+        OpenedLevelTest::SetUp();
         const std::string workspace = path("Game") + "/";
         QDir().mkpath(QString::fromStdString(workspace));
         ASSERT_TRUE(createWorkspace(workspace));
@@ -45,37 +42,13 @@ protected:
         ASSERT_TRUE(level);
         const std::string file = path("Level.plist");
         ASSERT_TRUE(platform::files::atomicWrite(file, *level));
-        const auto opened = settings->openLevel(file);
-        ASSERT_TRUE(opened.opened) << opened.message;
-        tab = settings->selectedProjectTab();
-        ASSERT_TRUE(tab && tab->currentScene());
-        scene = tab->currentScene();
+        ASSERT_NO_FATAL_FAILURE(openLevelFile(file));
         ASSERT_FALSE(tab->isProjectDirty());
-        flush();
     }
 
     void TearDown() override {
         panel.reset();
-        flush();
-        scene.reset();
-        tab.reset();
-        settings.reset();
-        AuxModelTest::TearDown();
-    }
-
-    std::shared_ptr<elementNode> node(sceneObjectType kind) const {
-        const std::shared_ptr<platform::SKNode> layer = scene->elementLayer(kind);
-        if (!layer || layer->children().empty()) return nullptr;
-        return std::dynamic_pointer_cast<elementNode>(layer->children().front());
-    }
-
-    // Selects the element as a click in the scene does, then runs the passes.
-    std::shared_ptr<elementNode> select(sceneObjectType kind) {
-        auto element = node(kind);
-        EXPECT_TRUE(element) << toString(kind);
-        if (element) scene->selectNode(element);
-        flush();
-        return element;
+        OpenedLevelTest::TearDown();
     }
 
     // The node's record for the device (none when it has none).
@@ -86,9 +59,6 @@ protected:
         return std::nullopt;
     }
 
-    std::unique_ptr<SceneSettings> settings;
-    projectTabPtr tab;
-    std::shared_ptr<sceneEditor> scene;
     std::unique_ptr<QWidget> panel;
 };
 
