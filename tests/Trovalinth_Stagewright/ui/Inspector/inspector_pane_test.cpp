@@ -561,7 +561,11 @@ TEST_F(InspectorPaneTest, Screenshots) {
         else
             selectWithPicture(layer, folder);
         for (bool dark : {false, true}) {
+            // As the application does: the setting and the theme change together.
+            settings->setIsDark(dark);
             Theme::setDark(dark);
+            test::flush();
+            QCoreApplication::processEvents();
             QCoreApplication::processEvents();
             EXPECT_TRUE(test::saveScreenshot(pane.get(), dark ? name + QStringLiteral("-dark") : name));
         }
