@@ -3,6 +3,7 @@
 #include "Trovalinth_Stagewright/Model/Extensions.h"
 #include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
 #include "Trovalinth_Stagewright/Views/Controls/StepperParts.h"
+#include "Trovalinth_Stagewright/Views/Foundation/CaseText.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Symbols.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Theme.h"
 #include "Trovalinth_Stagewright/Views/Foundation/UpdatePass.h"
@@ -322,7 +323,7 @@ void MultiSelectDropdownBase::refresh() {
 class ComboRow : public QWidget {
 public:
     ComboRow(customMultiSelectCombo& combo, actionType value, QWidget* parent)
-        : QWidget(parent), combo_(combo), value_(value), name_(QString::fromUtf8(toString(value).data())) {
+        : QWidget(parent), combo_(combo), value_(value), name_(caseText(value)) {
         setObjectName(QStringLiteral("comboRow"));
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(6, 4, 6, 4);

@@ -6,6 +6,7 @@
 #include "Trovalinth_Stagewright/Views/Controls/LabelledNumericSteppers.h"
 #include "Trovalinth_Stagewright/Views/Controls/LabelledRangeStepper.h"
 #include "Trovalinth_Stagewright/Views/Controls/SectionHeader.h"
+#include "Trovalinth_Stagewright/Views/Foundation/CaseText.h"
 #include "Trovalinth_Stagewright/Views/Foundation/UnifiedButton.h"
 #include "Trovalinth_Stagewright/Views/Inspector/getPickerContent.h"
 
@@ -66,11 +67,6 @@ QWidget* trailingRow(QWidget* control, QWidget* parent) {
     control->setParent(row);
     layout->addWidget(control, 0, Qt::AlignVCenter);
     return row;
-}
-
-QString caseText(scrollOrientationType value) {
-    const std::string_view name = toString(value);
-    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "Trovalinth_Stagewright/Scene/sceneEditor.h"
 #include "Trovalinth_Stagewright/Views/Controls/SectionHeader.h"
 #include "Trovalinth_Stagewright/Views/Controls/StepperParts.h"
+#include "Trovalinth_Stagewright/Views/Foundation/CaseText.h"
 #include "Trovalinth_Stagewright/Views/Foundation/SceneOperations.h"
 #include "Trovalinth_Stagewright/Views/Inspector/PrimaryPropertyRows.h"
 
@@ -32,10 +33,6 @@ constexpr int kRowGap = 6;
 // The initial expanded flag of each section: the repeatable and rotation sections start collapsed.
 bool startsExpanded(Section section) {
     return section != Section::repeatable && section != Section::rotation;
-}
-
-QString fromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 } // namespace
@@ -505,7 +502,7 @@ const std::vector<ViewOnlyRow>& viewOnlyRows() {
          [](const selectedObjectModel& m) { return QString::fromStdString(m.real_Position); }},
         {"Displayed Size",
          [](const selectedObjectModel& m) { return QString::fromStdString(m.displayedSize); }},
-        {"objectType", [](const selectedObjectModel& m) { return fromUtf8(typeName(m.type)); }},
+        {"objectType", [](const selectedObjectModel& m) { return qText(typeName(m.type)); }},
         {"Displayed Name", [](const selectedObjectModel& m) { return QString::fromStdString(m.name); }},
         {"Image", [](const selectedObjectModel& m) { return QString::fromStdString(m.image); }},
     };

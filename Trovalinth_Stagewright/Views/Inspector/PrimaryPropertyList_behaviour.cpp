@@ -10,6 +10,7 @@
 #include "Trovalinth_Stagewright/Views/Inspector/PrimaryPropertyRows.h"
 
 #include "Trovalinth_Stagewright/Model/Extensions.h"
+#include "Trovalinth_Stagewright/Views/Foundation/CaseText.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -153,10 +154,8 @@ private:
 
 QString angleTypeNames(const std::vector<groundPhysicsAngleType>& types) {
     QStringList names;
-    for (groundPhysicsAngleType type : types) {
-        const std::string_view name = toString(type);
-        names << QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-    }
+    for (groundPhysicsAngleType type : types)
+        names << caseText(type);
     return names.join(QLatin1Char(','));
 }
 

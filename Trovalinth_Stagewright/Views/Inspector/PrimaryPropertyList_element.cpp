@@ -5,6 +5,7 @@
 #include "Trovalinth_Stagewright/Views/Controls/LabelledNumericSteppers.h"
 #include "Trovalinth_Stagewright/Views/Controls/customImagePickerView.h"
 #include "Trovalinth_Stagewright/Views/Controls/customMultiSelectCombo.h"
+#include "Trovalinth_Stagewright/Views/Foundation/CaseText.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Popover.h"
 #include "Trovalinth_Stagewright/Views/Inspector/PrimaryPropertyList.h"
 #include "Trovalinth_Stagewright/Views/Inspector/PrimaryPropertyRows.h"
@@ -23,27 +24,17 @@ namespace {
 
 using P = publishedElementList;
 
-QString nameOf(P property) {
-    const std::string_view text = toString(property);
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // The names of the rows, in order, that apply to the kind.
 std::vector<QString> visibleNames(std::initializer_list<P> rows, sceneObjectType type) {
     std::vector<QString> names;
     for (P property : rows)
-        if (isPropertyVisible(property, type)) names.push_back(nameOf(property));
+        if (isPropertyVisible(property, type)) names.push_back(caseText(property));
     return names;
 }
 
 template <class E> std::vector<E> casesOf() {
     const auto cases = allCases<E>();
     return std::vector<E>(cases.begin(), cases.end());
-}
-
-template <class E> QString caseLabel(const E& value) {
-    const std::string_view text = toString(value);
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 // A multi-select dropdown over every case of E: no caption of its own, the whole width of the row,
@@ -53,12 +44,12 @@ template <class E>
 QWidget* dropdownRow(primaryPropertyListView& list, P property, const QString& title,
                      std::vector<E> selectedObjectModel::*member) {
     auto* row = new QWidget;
-    row->setObjectName(nameOf(property));
+    row->setObjectName(caseText(property));
     auto* layout = new QVBoxLayout(row);
     layout->setContentsMargins(0, 4, 0, 4);
     const Binding<std::vector<E>> value = list.field(member);
     auto* dropdown = new MultiSelectDropdownArrayBinding<E>(
-        title, QStringLiteral("Select\u2026"), casesOf<E>(), [](const E& e) { return caseLabel(e); }, value,
+        title, QStringLiteral("Select\u2026"), casesOf<E>(), [](const E& e) { return caseText(e); }, value,
         true, QSize(380, 520), list.sceneSettings().isDark(), row);
     dropdown->setObjectName(QStringLiteral("dropdown"));
     layout->addWidget(dropdown);
@@ -90,7 +81,7 @@ QWidget* imagePickerPopover(primaryPropertyListView& list) {
 
 QWidget* imageRow(primaryPropertyListView& list) {
     auto* row = new QWidget;
-    row->setObjectName(nameOf(P::image));
+    row->setObjectName(caseText(P::image));
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 4, 0, 4);
     line->setSpacing(kRowSpacing);
@@ -134,7 +125,7 @@ QWidget* imageRow(primaryPropertyListView& list) {
 
 QWidget* charClassTypeRow(primaryPropertyListView& list) {
     QHBoxLayout* line = nullptr;
-    QWidget* row = makeRowWidget(nameOf(P::charClassType), &line);
+    QWidget* row = makeRowWidget(caseText(P::charClassType), &line);
     line->addWidget(makeCaption(QStringLiteral("Character Class Type"), CaptionWeight::bold150, row));
     line->addStretch(1);
     const Binding<characterClassType> value = list.field(&selectedObjectModel::charClassType);
@@ -145,7 +136,7 @@ QWidget* charClassTypeRow(primaryPropertyListView& list) {
 
 QWidget* zPositionRow(primaryPropertyListView& list) {
     QHBoxLayout* line = nullptr;
-    QWidget* row = makeRowWidget(nameOf(P::zPosition), &line);
+    QWidget* row = makeRowWidget(caseText(P::zPosition), &line);
     line->addWidget(makeCaption(QStringLiteral("zPosition"), CaptionWeight::bold150, row));
     line->addStretch(1);
     const Binding<CGFloat> value = list.field(&selectedObjectModel::zPosition);

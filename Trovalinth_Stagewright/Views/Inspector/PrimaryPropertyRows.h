@@ -74,8 +74,7 @@ QComboBox* makeMenuPicker(primaryPropertyListView& list, pickerType kind, Bindin
         const projectTabPtr tab = settings->selectedProjectTab();
         if (!tab) return;
         getPickerContent::fill(picker, getPickerContent(*settings, tab, kind).rows(),
-                               QString::fromUtf8(toString(value.get()).data(),
-                                                 static_cast<qsizetype>(toString(value.get()).size())));
+                               getPickerContent::tag(value.get()));
     };
     refresh();
     UpdatePass::shared().present(picker, refresh);

@@ -10,6 +10,7 @@
 // selectedIdentifier(), so both directions stay exact.
 
 #include "Trovalinth_Stagewright/Model/SceneSettings.h"
+#include "Trovalinth_Stagewright/Views/Foundation/CaseText.h"
 
 #include <QString>
 
@@ -62,10 +63,7 @@ public:
 
     // Tags of typed selections, and the typed value of the current row (nothing when no row is chosen or
     // its tag is of another kind).
-    template <trovalinth::Enumeration E> static QString tag(E value) {
-        const std::string_view name = trovalinth::toString(value);
-        return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-    }
+    template <trovalinth::Enumeration E> static QString tag(E value) { return caseText(value); }
     static QString tag(const std::optional<UUID>& identifier);
     template <trovalinth::Enumeration E> static std::optional<E> selectedCase(const QComboBox* picker) {
         return trovalinth::from<E>(selectedTag(picker).toStdString());

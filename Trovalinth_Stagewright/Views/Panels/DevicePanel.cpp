@@ -6,6 +6,7 @@
 #include "Trovalinth_Stagewright/Views/Controls/LabelledTypesStepper.h"
 #include "Trovalinth_Stagewright/Views/Controls/SectionHeader.h"
 #include "Trovalinth_Stagewright/Views/Controls/StepperParts.h"
+#include "Trovalinth_Stagewright/Views/Foundation/CaseText.h"
 #include "Trovalinth_Stagewright/Views/Foundation/EditRoute.h"
 #include "Trovalinth_Stagewright/Views/Inspector/PropertyRows.h"
 #include "Trovalinth_Stagewright/Views/Inspector/isPropertyVisible.h"
@@ -33,10 +34,6 @@ constexpr int kSectionSpacing = 14;
 constexpr int kRowGap = 8;
 constexpr int kBaseKeyWidth = 150;
 constexpr CGFloat kLargest = std::numeric_limits<CGFloat>::max();
-
-QString fromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // The edit goes to the tab's scene as a device edit (nothing without a tab or a scene).
 void sendDeviceEdit(const projectTabPtr& tab, publishedElementList property, const EditValue& value) {
@@ -491,7 +488,7 @@ void deviceSpecificPropertyView::buildOverrideContent() {
     picker_->setFocusPolicy(Qt::NoFocus);
     picker_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (deviceName device : pickerDevices())
-        picker_->addItem(fromUtf8(displayName(device)), QVariant::fromValue(static_cast<int>(device)));
+        picker_->addItem(qText(displayName(device)), QVariant::fromValue(static_cast<int>(device)));
     line->addWidget(picker_, 0, Qt::AlignVCenter);
     line->addStretch(1);
     column->addLayout(line);

@@ -6,6 +6,7 @@
 #include "Trovalinth_Stagewright/Scene/sceneEditor.h"
 #include "Trovalinth_Stagewright/Views/Controls/HoverTile.h"
 #include "Trovalinth_Stagewright/Views/Controls/LabelledNumericSteppers.h"
+#include "Trovalinth_Stagewright/Views/Foundation/CaseText.h"
 #include "Trovalinth_Stagewright/Views/Foundation/EditRoute.h"
 #include "Trovalinth_Stagewright/Views/Foundation/SeparatorLine.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Symbols.h"
@@ -33,13 +34,6 @@ QStringList audioNames(const SceneSettings& settings) {
     QStringList names;
     for (const fileItem& item : settings.audioList())
         names << QString::fromStdString(item.name);
-    return names;
-}
-
-template <class E> QStringList caseNames() {
-    QStringList names;
-    for (E value : allCases<E>())
-        names << QString::fromUtf8(toString(value).data(), static_cast<qsizetype>(toString(value).size()));
     return names;
 }
 
@@ -162,11 +156,11 @@ SoundGroup::SoundGroup(SoundListOwner& owner, size_t index, QWidget* parent)
     filename_->setObjectName(QStringLiteral("filename"));
     connect(filename_, &QComboBox::activated, this,
             [this, filename](int i) { filename.set(filename_->itemText(i).toStdString()); });
-    extension_ = menuPicker(caseNames<soundType>());
+    extension_ = menuPicker(caseTexts<soundType>());
     extension_->setObjectName(QStringLiteral("fileExtension"));
     connect(extension_, &QComboBox::activated, this,
             [this, extension](int i) { extension.set(extension_->itemText(i).toStdString()); });
-    type_ = menuPicker(caseNames<soundBiteType>());
+    type_ = menuPicker(caseTexts<soundBiteType>());
     type_->setObjectName(QStringLiteral("type"));
     connect(type_, &QComboBox::activated, this,
             [this, type](int i) { type.set(type_->itemText(i).toStdString()); });
@@ -202,8 +196,8 @@ void SoundGroup::refresh() {
     const std::vector<GameSound> sounds = owner_.soundList().get();
     const GameSound sound = index_ < sounds.size() ? sounds[index_] : GameSound{};
     showPickerValue(filename_, audioNames(owner_.soundSettings()), QString::fromStdString(sound.filename));
-    showPickerValue(extension_, caseNames<soundType>(), QString::fromStdString(sound.fileExtension));
-    showPickerValue(type_, caseNames<soundBiteType>(), QString::fromStdString(sound.type));
+    showPickerValue(extension_, caseTexts<soundType>(), QString::fromStdString(sound.fileExtension));
+    showPickerValue(type_, caseTexts<soundBiteType>(), QString::fromStdString(sound.type));
     const QSignalBlocker block(wait_);
     wait_->setChecked(sound.waitForCompletion.value_or(true));
 }

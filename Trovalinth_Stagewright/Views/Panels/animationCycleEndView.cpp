@@ -6,6 +6,7 @@
 #include "Trovalinth_Stagewright/Views/Controls/StepperParts.h"
 #include "Trovalinth_Stagewright/Views/Controls/customImagePickerView.h"
 #include "Trovalinth_Stagewright/Views/Controls/customMultiSelectCombo.h"
+#include "Trovalinth_Stagewright/Views/Foundation/CaseText.h"
 #include "Trovalinth_Stagewright/Views/Foundation/EditRoute.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Popover.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Theme.h"
@@ -37,11 +38,6 @@ constexpr int kClassTypeMaximumHeight = 400;
 template <class E> std::vector<E> casesOf() {
     const auto cases = allCases<E>();
     return std::vector<E>(cases.begin(), cases.end());
-}
-
-template <class E> QString caseLabel(const E& value) {
-    const std::string_view text = toString(value);
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 QWidget* captionedRow(const QString& caption, QHBoxLayout** line) {
@@ -345,7 +341,7 @@ QWidget* animationCycleEndView::dropdownRow(const QString& caption,
     layout->setContentsMargins(0, 4, 0, 4);
     const Binding<std::vector<E>> value = animationField(selectedTab_, member);
     auto* dropdown = new MultiSelectDropdownArrayBinding<E>(
-        caption, QStringLiteral("Select\u2026"), casesOf<E>(), [](const E& e) { return caseLabel(e); }, value,
+        caption, QStringLiteral("Select\u2026"), casesOf<E>(), [](const E& e) { return caseText(e); }, value,
         true, kDropdownPopover, sceneSettings_.isDark(), row);
     dropdown->setObjectName(QStringLiteral("dropdown"));
     layout->addWidget(dropdown);

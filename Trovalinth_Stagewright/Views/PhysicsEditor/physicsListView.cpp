@@ -5,6 +5,7 @@
 #include "Trovalinth_Stagewright/Views/Controls/LabelledTypesStepper.h"
 #include "Trovalinth_Stagewright/Views/Controls/StepperParts.h"
 #include "Trovalinth_Stagewright/Views/Controls/customMultiSelectCombo.h"
+#include "Trovalinth_Stagewright/Views/Foundation/CaseText.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Symbols.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Theme.h"
 
@@ -269,7 +270,7 @@ void PhysicsShapeRow::buildEditors() {
         directionRow->addWidget(caption);
         directionMenu_ = new QComboBox(direction);
         for (pathDirection d : kPolygonDirections)
-            directionMenu_->addItem(QString::fromUtf8(toString(d).data(), int(toString(d).size())));
+            directionMenu_->addItem(caseText(d));
         directionMenu_->setFixedWidth(100);
         directionRow->addSpacing(10);
         directionRow->addWidget(directionMenu_);
