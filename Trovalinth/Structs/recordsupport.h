@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "platform/foundation/uuid.h"
@@ -25,6 +27,26 @@ concept Identifiable = requires {
 
 template <Identifiable T> const std::optional<UUID>& identity(const T& record) {
     return record.id;
+}
+
+// Gives every id a value holds (a record's own `id` and those of the records, lists and optional
+// values inside it) a new value, so that a record made from another shares no id with it. An absent
+// id stays absent.
+template <class T> void renewIds(T& value) {
+    if constexpr (platform::plist::isOptional<T>) {
+        if (value) renewIds(*value);
+    } else if constexpr (platform::plist::isVector<T>) {
+        for (auto& item : value)
+            renewIds(item);
+    } else if constexpr (platform::plist::Record<T>) {
+        platform::plist::forEachField(value, [](const char* key, auto& field) {
+            if constexpr (std::is_same_v<std::remove_cvref_t<decltype(field)>, std::optional<UUID>>) {
+                if (field && std::string_view(key) == "id") field = UUID();
+            } else {
+                renewIds(field);
+            }
+        });
+    }
 }
 
 } // namespace trovalinth

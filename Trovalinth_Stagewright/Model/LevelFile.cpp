@@ -15,6 +15,8 @@
 #include <QSaveFile>
 #include <QString>
 
+#include <map>
+
 namespace stagewright {
 
 namespace {
@@ -36,9 +38,38 @@ template <class Definition> void completeDefinition(std::optional<Definition>& d
         if (!entry.id) entry.id = UUID();
 }
 
+// Items of a file that share an id (an older file, a hand edit) are each kept as their own, and the
+// ids stay as written; every shared id is reported once.
+void reportSharedIds(const std::vector<Level>& levels) {
+    std::map<UUID, size_t> uses;
+    std::vector<UUID> order;
+    auto note = [&](const std::optional<UUID>& id) {
+        if (id && uses[*id]++ == 0) order.push_back(*id);
+    };
+    for (const Level& level : levels) {
+        if (level.background && level.background->backgrounds)
+            for (const BackgroundImage& image : *level.background->backgrounds)
+                note(image.id);
+        if (level.ground)
+            for (const GroundSection& section : *level.ground)
+                note(section.id);
+        if (level.obstacles)
+            for (const ObstacleLevelItem& item : *level.obstacles)
+                if (item.properties) note(item.properties->id);
+        if (level.characters)
+            for (const CharacterLevelItem& item : *level.characters)
+                if (item.properties) note(item.properties->id);
+    }
+    for (const UUID& id : order)
+        if (const size_t count = uses[id]; count > 1)
+            platform::printLine(std::to_string(count) + " items of the level file share the id " +
+                                id.uuidString() + "; each is kept as its own.");
+}
+
 } // namespace
 
 void normalizeLevels(std::vector<Level>& levels) {
+    reportSharedIds(levels);
     for (Level& level : levels) {
         level.id = UUID();
         if (level.background) renewSoundIds(level.background->soundEffects);

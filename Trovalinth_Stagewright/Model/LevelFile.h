@@ -13,7 +13,9 @@ namespace stagewright {
 // The pass an open runs over the levels read from a file, in place: every level and every sound
 // effect of its background, checkpoints, coins, artifacts, shields and level end gets a new id;
 // ground sections without a depth get 50; obstacle and character definitions, their animations and
-// their animations' cycle-end entries get an id where they have none. Absent parts stay absent.
+// their animations' cycle-end entries get an id where they have none. Absent parts stay absent. Items
+// that share an id (background images, ground sections, obstacle and character records) keep it, and
+// each shared id is reported in one line.
 void normalizeLevels(std::vector<Level>& levels);
 
 // The level file of these levels: the running library's version in both schema fields, and the

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace stagewright {
@@ -171,8 +172,19 @@ public:
     // then obstacles, characters, checkpoints, coins, artifacts and shields.
     void loadLevel(const std::optional<platform::UUID>& levelId);
 
-    // Ground: every visible section becomes one node in groundNodes, laid out from the scene's left edge.
+    // Ground: every visible section becomes one node in groundNodes, laid out from the scene's left edge;
+    // the hidden ones are kept in hiddenGround.
     void loadGround(const std::vector<trovalinth::GroundSection>& ground);
+    // The hidden sections of the ground last built, which have no node, each with its place in the
+    // level's list. The write-back puts them back from here: a section is its own entry, never found by
+    // an id that another section (a pasted copy, a hand-edited file) may share.
+    std::vector<std::pair<size_t, trovalinth::GroundSection>> hiddenGround;
+    // The sequence number a ground section added or pasted takes: past every ground node's and every
+    // hidden section's place (and past the count of ground nodes), so the write-back puts it last.
+    int64_t nextGroundSequence() const;
+    // Before a ground node leaves the scene: every hidden section keeps its place among the sections
+    // that remain (one after the removed node moves one place up).
+    void removeFromGroundOrder(const elementNode& node);
     void addGroundSection(const trovalinth::GroundSection& section, platform::CGFloat& x,
                           int64_t& sequenceId);
     void updateGroundBaseVariants(platform::CGFloat x, const elementNode& node,
@@ -249,9 +261,9 @@ public:
     void saveToLevel(const std::optional<platform::UUID>& levelId);
     trovalinth::LevelSettings saveSettings(const trovalinth::LevelSettings& current) const;
     trovalinth::Background saveBackground(const std::optional<trovalinth::Background>& current) const;
-    // The ground nodes by sequenceId (stable), with the level's hidden sections at their former places.
-    std::vector<trovalinth::GroundSection>
-    saveGround(const std::optional<std::vector<trovalinth::GroundSection>>& current) const;
+    // The ground nodes by sequenceId (stable), with the hidden sections (hiddenGround) at their former
+    // places.
+    std::vector<trovalinth::GroundSection> saveGround() const;
     std::vector<trovalinth::ObstacleLevelItem> saveObstacles() const;
     void saveObstacle(const platform::SKNode& child, std::vector<trovalinth::ObstacleLevelItem>& into) const;
     std::vector<trovalinth::CharacterLevelItem> saveCharacters() const;
@@ -269,6 +281,10 @@ public:
     const trovalinth::Level* editedLevel() const;
 
 private:
+    // The order in which the ground is written back: the nodes by sequenceId (stable), with the hidden
+    // sections (their places in hiddenGround) at their places. Each entry is a node, or none and the
+    // hidden section's place in hiddenGround.
+    std::vector<std::pair<const elementNode*, size_t>> groundOrder() const;
     // The steps of loadLevel for the level found.
     void buildLevel(const trovalinth::Level& level);
     // The cycle-end commands and entry fields other than the physics shapes, on the node found for the

@@ -115,6 +115,7 @@ void sceneEditor::clearScene(bool keepLayers) {
     for (const auto& layer : order)
         if (layer) layer->removeAllChildren();
     levelLoaded.reset(); // an emptied scene has nothing to write back
+    hiddenGround.clear();
     if (keepLayers) return;
 
     for (const auto& layer : order)

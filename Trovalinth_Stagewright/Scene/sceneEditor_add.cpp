@@ -119,10 +119,9 @@ void sceneEditor::addElement(const std::string& name, sceneObjectType type) {
         if (size.width == 0 && size.height == 0) size = {128, 64};
         x = 0;
         if (groundNodes && !groundNodes->children().empty())
-            if (auto last = std::dynamic_pointer_cast<elementNode>(groundNodes->children().back())) {
+            if (auto last = std::dynamic_pointer_cast<elementNode>(groundNodes->children().back()))
                 x = last->position.x + last->frame().width();
-                sequence = last->sequenceId ? *last->sequenceId + 1 : 0;
-            }
+        sequence = nextGroundSequence();
         y = frame().minY() + size.height * 0.5;
         category = collisionTypes::floor;
         contact = collisionTypes::floor;

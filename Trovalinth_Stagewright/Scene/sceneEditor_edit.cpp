@@ -10,6 +10,7 @@
 #include "Trovalinth_Stagewright/Views/Foundation/UpdateGuard.h"
 
 #include "Trovalinth/Extensions/numberhelpers.h"
+#include "Trovalinth/Structs/recordsupport.h"
 #include "platform/foundation/uuid.h"
 #include "platform/scene/physics.h"
 
@@ -71,6 +72,7 @@ std::shared_ptr<copiedElement> copiedElement::of(const std::shared_ptr<elementNo
 
 void sceneEditor::removeElement(const std::shared_ptr<elementNode>& node) {
     if (!node) return;
+    if (groundNodes && node->parent() == groundNodes.get()) removeFromGroundOrder(*node);
     node->physicsBody.reset();
     node->obstacleOverrides.reset();
     node->groundSection.reset();
@@ -145,6 +147,18 @@ void sceneEditor::pasteElement() {
     pasted->sequenceId = source->sequenceId;
     pasted->activelySelected = false;
     pasted->isSelected = false;
+    // The copy is an element of its own: none of its records shares an id with its source's, so the
+    // write-back (and anything else that finds a record by its id) never takes one for the other.
+    trovalinth::renewIds(pasted->devices);
+    trovalinth::renewIds(pasted->soundEffects);
+    trovalinth::renewIds(pasted->obstacleOverrides);
+    trovalinth::renewIds(pasted->groundSection);
+    trovalinth::renewIds(pasted->coinOverrides);
+    trovalinth::renewIds(pasted->shieldOverrides);
+    trovalinth::renewIds(pasted->checkPointOverrides);
+    trovalinth::renewIds(pasted->animationOverrides);
+    trovalinth::renewIds(pasted->artifactOverrides);
+    trovalinth::renewIds(pasted->characterOverrides);
 
     pasted->isHidden = source->isHidden;
     pasted->size = source->size;
@@ -166,8 +180,7 @@ void sceneEditor::pasteElement() {
                                   body->affectedByGravity, body->isDynamic);
 
     const std::shared_ptr<SKNode> layer = elementLayer(kind);
-    if (kind == sceneObjectType::ground)
-        pasted->sequenceId = groundNodes ? static_cast<int64_t>(groundNodes->children().size()) + 1 : 1;
+    if (kind == sceneObjectType::ground) pasted->sequenceId = nextGroundSequence();
     if (!layer) return;
     layer->addChild(pasted);
     // The copy takes its place from its records, whether its source was copied or cut.

@@ -83,15 +83,30 @@ void sceneEditor::loadGround(const std::vector<trovalinth::GroundSection>& groun
     levelEndX = 0;
     // Ground heights of an earlier build would answer where the new ground has none.
     groundBaseVariants.clear();
+    hiddenGround.clear();
     for (const auto& section : ground)
         addGroundSection(section, x, sequence);
+}
+
+int64_t sceneEditor::nextGroundSequence() const {
+    int64_t next = groundNodes ? static_cast<int64_t>(groundNodes->children().size()) + 1 : 1;
+    if (groundNodes)
+        for (const auto& child : groundNodes->children())
+            if (const auto* node = dynamic_cast<const elementNode*>(child.get()); node && node->sequenceId)
+                next = std::max(next, *node->sequenceId + 1);
+    for (const auto& hidden : hiddenGround)
+        next = std::max(next, static_cast<int64_t>(hidden.first) + 1);
+    return next;
 }
 
 void sceneEditor::addGroundSection(const trovalinth::GroundSection& section, CGFloat& x,
                                    int64_t& sequenceId) {
     const int64_t sequence = sequenceId;
     ++sequenceId;
-    if (section.isVisible == false) return;
+    if (section.isVisible == false) {
+        hiddenGround.emplace_back(static_cast<size_t>(sequence), section);
+        return;
+    }
 
     const CGFloat z = section.zPosition.value_or(50);
     const CGPoint offset = deviceValueOr<CGPoint>(section.devices, trovalinth::fieldList::offset);
@@ -181,7 +196,6 @@ void sceneEditor::addGroundSection(const trovalinth::GroundSection& section, CGF
     // A strip: its kind's picture repeated along the section's distance.
     const CGFloat length = section.distance ? trovalinth::toCGSize(*section.distance).width : 0;
     const CGFloat y = floor;
-    markTabDirty();
     const std::string name = stripImageName(kind);
     const std::string key = "strip|" + name + "|" + numberText(length) + "|" + numberText(offset.x) + "|" +
                             numberText(sectionSize.width) + "|" + numberText(sectionSize.height);

@@ -17,6 +17,7 @@ using trovalinth::sceneObjectType;
 
 void sceneEditor::loadLevel(const std::optional<UUID>& levelId) {
     levelLoaded.reset();
+    hiddenGround.clear();
     if (!levelId) return;
     const trovalinth::Level* found = nullptr;
     for (const auto& level : tabLevels())

@@ -120,7 +120,7 @@ void sceneEditor::saveToLevel(const std::optional<UUID>& levelId) {
 
     trovalinth::LevelSettings settings = saveSettings(current.settings);
     trovalinth::Background background = saveBackground(current.background);
-    std::vector<trovalinth::GroundSection> ground = saveGround(current.ground);
+    std::vector<trovalinth::GroundSection> ground = saveGround();
     std::vector<trovalinth::ObstacleLevelItem> obstacles = saveObstacles();
     std::vector<trovalinth::CharacterLevelItem> characters = saveCharacters();
     std::optional<trovalinth::LevelEndData> levelEnd = current.levelEnd;
@@ -172,16 +172,38 @@ sceneEditor::saveBackground(const std::optional<trovalinth::Background>& current
     return background;
 }
 
-std::vector<trovalinth::GroundSection>
-sceneEditor::saveGround(const std::optional<std::vector<trovalinth::GroundSection>>& current) const {
+std::vector<std::pair<const elementNode*, size_t>> sceneEditor::groundOrder() const {
     std::vector<const elementNode*> nodes = elementChildren(groundNodes);
     std::stable_sort(nodes.begin(), nodes.end(), [](const elementNode* a, const elementNode* b) {
         return a->sequenceId.value_or(0) < b->sequenceId.value_or(0);
     });
+    std::vector<std::pair<const elementNode*, size_t>> order;
+    order.reserve(nodes.size() + hiddenGround.size());
+    for (const elementNode* node : nodes)
+        order.emplace_back(node, 0);
+    // A hidden section has no node: it goes back to its place in the level's list. (A section hidden
+    // by an edit still has its node until the ground is rebuilt, and is written from that.)
+    for (size_t hidden = 0; hidden < hiddenGround.size(); ++hidden)
+        order.insert(order.begin() +
+                         static_cast<std::ptrdiff_t>(std::min(hiddenGround[hidden].first, order.size())),
+                     {nullptr, hidden});
+    return order;
+}
 
+void sceneEditor::removeFromGroundOrder(const elementNode& node) {
+    std::vector<std::pair<const elementNode*, size_t>> order = groundOrder();
+    std::erase_if(order, [&](const auto& entry) { return entry.first == &node; });
+    for (size_t place = 0; place < order.size(); ++place)
+        if (!order[place].first) hiddenGround[order[place].second].first = place;
+}
+
+std::vector<trovalinth::GroundSection> sceneEditor::saveGround() const {
     std::vector<trovalinth::GroundSection> ground;
-    ground.reserve(nodes.size() + (current ? current->size() : 0));
-    for (const elementNode* node : nodes) {
+    for (const auto& [node, hidden] : groundOrder()) {
+        if (!node) {
+            ground.push_back(hiddenGround[hidden].second);
+            continue;
+        }
         // The node's section carries everything the scene does not show (its id, anchor point, extra
         // values); the per-device values are the node's.
         trovalinth::GroundSection section =
@@ -189,23 +211,6 @@ sceneEditor::saveGround(const std::optional<std::vector<trovalinth::GroundSectio
         section.devices = carriedList(node->devices, !node->groundSection || node->groundSection->devices);
         ground.push_back(std::move(section));
     }
-
-    // A hidden section has no node: it goes back to its place in the level's list. (A section hidden
-    // by an edit still has its node until the ground is rebuilt, and is written from that.)
-    const std::vector<trovalinth::GroundSection> fromNodes = ground;
-    auto hasNode = [&](const trovalinth::GroundSection& section) {
-        return std::any_of(fromNodes.begin(), fromNodes.end(), [&](const trovalinth::GroundSection& written) {
-            return section.id ? written.id == section.id
-                              : !written.id && platform::plist::fieldsEqual(written, section);
-        });
-    };
-    if (current)
-        for (size_t index = 0; index < current->size(); ++index) {
-            const trovalinth::GroundSection& section = (*current)[index];
-            if (section.isVisible != false || hasNode(section)) continue;
-            ground.insert(ground.begin() + static_cast<std::ptrdiff_t>(std::min(index, ground.size())),
-                          section);
-        }
     return ground;
 }
 

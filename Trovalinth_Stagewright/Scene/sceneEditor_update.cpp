@@ -94,11 +94,18 @@ template <class Record> void setMask(std::optional<Record>& record, Pub property
     if (property == Pub::collision) masks->collision = names;
 }
 
+// An obstacle's own record, made on the first edit that writes into it (an obstacle read without one
+// has none): a value the inspector accepts is one the save writes.
+trovalinth::Obstacle& ownObstacle(elementNode& node) {
+    if (!node.obstacleOverrides) node.obstacleOverrides = trovalinth::Obstacle();
+    return *node.obstacleOverrides;
+}
+
 // The visibility of the record of the node's kind.
 void setVisible(elementNode& node, sceneObjectType kind, bool visible) {
     switch (kind) {
     case sceneObjectType::obstacles:
-        if (node.obstacleOverrides) node.obstacleOverrides->isVisible = visible;
+        ownObstacle(node).isVisible = visible;
         break;
     case sceneObjectType::character:
         if (node.characterOverrides) node.characterOverrides->isVisible = visible;
@@ -123,18 +130,20 @@ void setVisible(elementNode& node, sceneObjectType kind, bool visible) {
     }
 }
 
-// A rotation field of the node's rotation record and of its obstacle's (neither made when absent).
+// A rotation field of the node's rotation record and of its obstacle's own, each made when absent.
 template <class T>
 void setRotation(elementNode& node, std::optional<T> trovalinth::RotationProperties::*field, T value) {
-    if (node.rotationOverrides) (*node.rotationOverrides).*field = value;
-    if (node.obstacleOverrides && node.obstacleOverrides->rotationProperties)
-        (*node.obstacleOverrides->rotationProperties).*field = value;
+    if (node.elementType() != sceneObjectType::obstacles) return;
+    if (!node.rotationOverrides) node.rotationOverrides = trovalinth::RotationProperties();
+    (*node.rotationOverrides).*field = value;
+    auto& own = ownObstacle(node).rotationProperties;
+    if (!own) own = trovalinth::RotationProperties();
+    (*own).*field = value;
 }
 
 void applyGravity(elementNode& node, sceneObjectType kind, bool gravity) {
     if (kind == sceneObjectType::ground) return;
-    if (kind == sceneObjectType::obstacles && node.obstacleOverrides)
-        node.obstacleOverrides->useGravity = gravity;
+    if (kind == sceneObjectType::obstacles) ownObstacle(node).useGravity = gravity;
     if (kind == sceneObjectType::character && node.characterOverrides)
         node.characterOverrides->useGravity = gravity;
     node.property_useGravity = gravity;
@@ -203,8 +212,8 @@ void applyImageEdit(projectTab& tab, elementNode& node, sceneObjectType kind, co
                 base = definition.image.value_or("");
                 break;
             }
-        if (node.obstacleOverrides)
-            node.obstacleOverrides->image = image == base ? std::nullopt : std::optional(image);
+        if (node.obstacleOverrides || image != base)
+            ownObstacle(node).image = image == base ? std::nullopt : std::optional(image);
         break;
     }
     case sceneObjectType::ground:
@@ -280,7 +289,10 @@ void sceneEditor::updateSelectedElement(publishedElementList property, const Edi
     platform::printLine("Type: " + std::string(toString(kind)) +
                         "  NAME: " + std::string(toString(property)) +
                         "  OLD VALUE: " + description(oldValue) + "   NEW VALUE: " + description(value));
-    auto& obstacle = node->obstacleOverrides;
+    // The obstacle's own record for an edit that writes into it (made when absent); none for other kinds.
+    const auto obstacle = [&]() -> trovalinth::Obstacle* {
+        return kind == sceneObjectType::obstacles ? &ownObstacle(*node) : nullptr;
+    };
 
     switch (property) {
     case Pub::type:
@@ -289,7 +301,8 @@ void sceneEditor::updateSelectedElement(publishedElementList property, const Edi
     case Pub::zPosition: {
         const double z = number(value, 2);
         node->zPosition = z;
-        if (kind == sceneObjectType::obstacles && obstacle) obstacle->zPosition = z;
+        if (kind == sceneObjectType::obstacles && node->obstacleOverrides)
+            node->obstacleOverrides->zPosition = z;
         if (kind == sceneObjectType::ground && node->groundSection) node->groundSection->zPosition = z;
         break;
     }
@@ -297,23 +310,23 @@ void sceneEditor::updateSelectedElement(publishedElementList property, const Edi
         node->property_objectName = text(value);
         break;
     case Pub::usePhysics:
-        if (kind == sceneObjectType::obstacles && obstacle) obstacle->usePhysics = flag(value);
+        if (auto* own = obstacle()) own->usePhysics = flag(value);
         break;
     case Pub::useGravity:
         applyGravity(*node, kind, flag(value));
         break;
     case Pub::isDynamic:
-        if (kind == sceneObjectType::obstacles && obstacle) obstacle->isDynamic = flag(value);
+        if (auto* own = obstacle()) own->isDynamic = flag(value);
         break;
     case Pub::alpha:
         node->alpha = number(value, 2);
         break;
     case Pub::darken:
-        if (obstacle) obstacle->darken = flag(value);
+        if (auto* own = obstacle()) own->darken = flag(value);
         break;
     case Pub::objectClassType: {
         const std::string names = nameList<trovalinth::objectClassType>(value);
-        if (kind == sceneObjectType::obstacles && obstacle) obstacle->objectClassType = names;
+        if (auto* own = obstacle()) own->objectClassType = names;
         if (kind == sceneObjectType::character && node->characterOverrides)
             node->characterOverrides->objectClassType = names;
         if (kind == sceneObjectType::artifact && node->artifactOverrides)
@@ -321,16 +334,16 @@ void sceneEditor::updateSelectedElement(publishedElementList property, const Edi
         break;
     }
     case Pub::objectActsOn:
-        if (obstacle) obstacle->objectActsOn = text(value);
+        if (auto* own = obstacle()) own->objectActsOn = text(value);
         break;
     case Pub::callbackFunction:
-        if (obstacle) obstacle->callbackFunction = text(value);
+        if (auto* own = obstacle()) own->callbackFunction = text(value);
         break;
     case Pub::category:
     case Pub::contact:
     case Pub::collision: {
         const std::string names = nameList<collisionTypes>(value);
-        if (kind == sceneObjectType::obstacles) setMask(obstacle, property, names);
+        if (obstacle()) setMask(node->obstacleOverrides, property, names);
         if (kind == sceneObjectType::character) setMask(node->characterOverrides, property, names);
         break;
     }
@@ -340,7 +353,7 @@ void sceneEditor::updateSelectedElement(publishedElementList property, const Edi
     case Pub::repeatCount: {
         const int64_t count = integer(value, 0);
         if (kind == sceneObjectType::obstacles) {
-            if (obstacle) obstacle->repeatCount = count;
+            obstacle()->repeatCount = count;
             restackObstacle(*node);
         } else if (kind == sceneObjectType::coin) {
             if (node->coinOverrides) node->coinOverrides->repeatCount = count;
@@ -410,7 +423,7 @@ void sceneEditor::updateSelectedElement(publishedElementList property, const Edi
         setRotation(*node, &trovalinth::RotationProperties::rotateType, caseName(value, rotationType::none));
         break;
     case Pub::usePrecision:
-        if (obstacle) obstacle->usePrecision = flag(value);
+        if (auto* own = obstacle()) own->usePrecision = flag(value);
         break;
     case Pub::isVisible:
         setVisible(*node, kind, flag(value));
@@ -418,11 +431,11 @@ void sceneEditor::updateSelectedElement(publishedElementList property, const Edi
     case Pub::physics:
         // Only an obstacle's own record takes shapes; the body is not rebuilt here.
         if (const auto* shapes = std::get_if<PhysicsProperty>(&value))
-            if (kind == sceneObjectType::obstacles && obstacle) takeOverShapes(obstacle->physics, *shapes);
+            if (auto* own = obstacle()) takeOverShapes(own->physics, *shapes);
         break;
     case Pub::allowedTimesToHit: {
         const int64_t hits = integer(value, 1);
-        if (kind == sceneObjectType::obstacles && obstacle) obstacle->allowedTimesToHit = hits;
+        if (auto* own = obstacle()) own->allowedTimesToHit = hits;
         if (kind == sceneObjectType::character && node->characterOverrides)
             node->characterOverrides->allowedTimesToHit = hits;
         break;
