@@ -241,21 +241,25 @@ std::optional<int64_t> untitledNumber(std::string name) {
 } // namespace
 
 void SceneSettings::moveLevelUp(const UUID& id) {
-    if (!selectedProjectTab_) return;
-    std::vector<Level> levels = selectedProjectTab_->levelConfig();
-    auto it = std::find_if(levels.begin(), levels.end(), [&](const Level& l) { return l.id && *l.id == id; });
-    if (it == levels.end()) return;
-    if (it != levels.begin()) std::iter_swap(it, it - 1);
-    selectedProjectTab_->setLevelConfig(std::move(levels));
-    selectedProjectTab_->refreshLevelList();
+    moveLevel(id, -1);
 }
 
 void SceneSettings::moveLevelDown(const UUID& id) {
+    moveLevel(id, 1);
+}
+
+void SceneSettings::moveLevel(const UUID& id, int step) {
     if (!selectedProjectTab_) return;
     std::vector<Level> levels = selectedProjectTab_->levelConfig();
     auto it = std::find_if(levels.begin(), levels.end(), [&](const Level& l) { return l.id && *l.id == id; });
     if (it == levels.end()) return;
-    if (it + 1 != levels.end()) std::iter_swap(it, it + 1);
+    const auto index = it - levels.begin();
+    const auto other = index + step;
+    // The file's order of levels is what a save writes: a move marks the tab changed.
+    if (other >= 0 && other < static_cast<std::ptrdiff_t>(levels.size())) {
+        std::iter_swap(it, levels.begin() + other);
+        selectedProjectTab_->setIsProjectDirty(true);
+    }
     selectedProjectTab_->setLevelConfig(std::move(levels));
     selectedProjectTab_->refreshLevelList();
 }
@@ -271,12 +275,19 @@ void SceneSettings::newLevel() {
     tabs.push_back(tab);
     setProjectTabs(std::move(tabs));
     selectTab(tab);
-    addNewLevel();
+    // The new tab's first level is no edit of it.
+    appendNewLevel();
     tab->refreshLevelList();
     if (!tab->levelConfig().empty()) tab->reloadScene(tab->levelConfig().front().id.value_or(UUID()));
 }
 
 void SceneSettings::addNewLevel() {
+    if (!selectedProjectTab_) return;
+    appendNewLevel();
+    selectedProjectTab_->setIsProjectDirty(true);
+}
+
+void SceneSettings::appendNewLevel() {
     Level level = newLevelRecord();
     if (!selectedProjectTab_) return;
     std::vector<Level> levels = selectedProjectTab_->levelConfig();

@@ -126,12 +126,14 @@ public:
     void loadImageList(trovalinth::sceneObjectType kind);
 
     // --- level tabs
+    // Moves the level one place up or down in the shown tab's list (marking the tab changed when it
+    // moved) and refreshes its level list.
     virtual void moveLevelUp(const UUID& id);
     virtual void moveLevelDown(const UUID& id);
     // Opens and selects a new untitled tab ("Untitled N", N one above the highest open) with one level.
     virtual void newLevel();
-    // Appends a new level with the workspace's defaults to the shown tab and refreshes its level list;
-    // the edited level and the scene stay as they are.
+    // Appends a new level with the workspace's defaults to the shown tab, refreshes its level list and
+    // marks the tab changed; the edited level and the scene stay as they are.
     void addNewLevel();
     // Opens the level file in a new tab, selects it and shows its first level, and records it among the
     // workspace's recent files. A file that does not load (unreadable, no level file, no levels) leaves
@@ -195,6 +197,10 @@ signals:
 
 private:
     template <class T, class Signal> void publish(T& field, T value, Signal signal);
+    // Moves the shown tab's level of that id by `step` places (-1 up, 1 down) when there is room.
+    void moveLevel(const UUID& id, int step);
+    // Appends a new level with the workspace's defaults to the shown tab and refreshes its level list.
+    void appendNewLevel();
     // The common steps of the two workspace loads; `storedPath` goes to the user defaults, `database`
     // is the folder of "editor.xspace", and the lists are read from `listsFolder`.
     void loadWorkspaceFolder(const std::string& url, const std::string& storedPath,

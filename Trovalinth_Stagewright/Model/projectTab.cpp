@@ -159,6 +159,8 @@ std::shared_ptr<sceneEditor> projectTab::makeScene() {
 }
 
 void projectTab::reloadScene(const UUID& id) {
+    // Showing a level again is no edit: the scene settings it rewrites are the level's own.
+    const UpdateGuard guard;
     resetEditModels();
     setElementPhase(selectionPhase::NotSelected);
     if (currentScene_) {
@@ -183,8 +185,15 @@ void projectTab::reloadScene(const UUID& id) {
 }
 
 void projectTab::applyGroundOrder(const std::vector<groundOrderItem>& rows) {
+    // The order is saved with the file: a changed order marks the tab changed (showing the level again
+    // is no edit of its own).
+    if (currentScene_) scenelink::saveToLevel(*currentScene_, levelSelected_);
+    const Level* before = selectedLevel();
+    const std::optional<std::vector<GroundSection>> ground = before ? before->ground : std::nullopt;
     if (currentScene_) scenelink::numberGroundNodes(*currentScene_, rows);
     reloadScene(levelSelected_);
+    const Level* after = selectedLevel();
+    if (after && !platform::plist::valueEqual(after->ground, ground)) setIsProjectDirty(true);
 }
 
 void projectTab::clearSelection() {
@@ -198,7 +207,9 @@ void projectTab::clearSelection() {
 
 void projectTab::deleteLevel(const UUID& id) {
     std::vector<Level> levels = levelConfig_;
-    std::erase_if(levels, [&](const Level& level) { return level.id && *level.id == id; });
+    // A removed level changes what a save writes.
+    if (std::erase_if(levels, [&](const Level& level) { return level.id && *level.id == id; }) > 0)
+        setIsProjectDirty(true);
     setLevelConfig(std::move(levels));
     std::vector<levelPickerModel> rows = levelListDropdownValues_;
     std::erase_if(rows, [&](const levelPickerModel& row) { return row.tag == id; });

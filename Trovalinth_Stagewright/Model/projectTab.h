@@ -123,7 +123,8 @@ public:
     // level being left. With the current levelSelected it refreshes the shown level.
     void reloadScene(const UUID& id);
     // Numbers the ground nodes in the order of the rows (a row naming no node still uses a number) and
-    // shows the level again, which orders its ground sections by those numbers.
+    // shows the level again, which orders its ground sections by those numbers; marks the tab changed
+    // when the order of its sections changed.
     void applyGroundOrder(const std::vector<groundOrderItem>& rows);
     // Empties the tab before it is dropped: scene settings back to the workspace defaults, the scene
     // cleared and dropped, levels and level rows removed, the edit models empty.

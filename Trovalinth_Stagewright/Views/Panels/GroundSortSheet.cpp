@@ -6,9 +6,6 @@
 #include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
 #include "Trovalinth_Stagewright/Model/ImageLoaders.h"
 #include "Trovalinth_Stagewright/Model/SceneSettings.h"
-#include "Trovalinth_Stagewright/Scene/elementNode.h"
-#include "Trovalinth_Stagewright/Scene/sceneEditor.h"
-#include "Trovalinth_Stagewright/Scene/sceneHelpers.h"
 #include "Trovalinth_Stagewright/Views/Controls/HoverTile.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Theme.h"
 #include "Trovalinth_Stagewright/Views/Foundation/UpdatePass.h"
@@ -92,36 +89,6 @@ QStringList groundRowLines(const groundOrderItem& item) {
             QStringLiteral("Ground Type: ") + qs(std::string(toString(item.groundType))),
             QStringLiteral("Distance: ") +
                 qs(trovalinth::pointText(item.distance.width, item.distance.height))};
-}
-
-bool groundOrderChanges(const sceneEditor& scene, const std::vector<groundOrderItem>& rows) {
-    if (!scene.groundNodes) return false;
-    std::vector<std::shared_ptr<elementNode>> nodes;
-    for (const auto& child : scene.groundNodes->children())
-        if (auto node = std::dynamic_pointer_cast<elementNode>(child)) nodes.push_back(node);
-    // The order the scene writes its ground back in now (by sequenceId, stable) ...
-    std::vector<std::shared_ptr<elementNode>> before = nodes;
-    sortGroundNodesBySequence(before);
-    // ... and after each row's node (the first child of its name) got the row's position.
-    std::map<const elementNode*, int64_t> numbered;
-    int64_t position = 0;
-    for (const groundOrderItem& row : rows) {
-        for (const auto& child : scene.groundNodes->children()) {
-            if (child->name.empty() || child->name != row.name) continue;
-            if (auto node = std::dynamic_pointer_cast<elementNode>(child))
-                numbered.emplace(node.get(), position);
-            break;
-        }
-        ++position;
-    }
-    auto key = [&numbered](const std::shared_ptr<elementNode>& node) {
-        const auto found = numbered.find(node.get());
-        return found != numbered.end() ? found->second : node->sequenceId.value_or(0);
-    };
-    std::vector<std::shared_ptr<elementNode>> after = nodes;
-    std::stable_sort(after.begin(), after.end(),
-                     [&](const auto& a, const auto& b) { return key(a) < key(b); });
-    return after != before;
 }
 
 std::string offsetSetDescription(const std::vector<int>& sources) {
@@ -362,14 +329,7 @@ void groundReorderView::finish(bool apply) {
     sceneSettings_.setIsGroundInspectorPresented(false);
     UpdatePass::shared().request();
     if (apply) {
-        if (const projectTabPtr tab = sceneSettings_.selectedProjectTab()) {
-            // The order is saved with the file: a changed order makes the file changed.
-            // Showing the level again is no edit of its own (building some sections marks the tab).
-            const bool wasDirty = tab->isProjectDirty();
-            const bool reordered = tab->currentScene() && groundOrderChanges(*tab->currentScene(), sets_);
-            tab->applyGroundOrder(sets_);
-            tab->setIsProjectDirty(wasDirty || reordered);
-        }
+        if (const projectTabPtr tab = sceneSettings_.selectedProjectTab()) tab->applyGroundOrder(sets_);
     }
     done(apply ? QDialog::Accepted : QDialog::Rejected);
 }

@@ -27,7 +27,6 @@ namespace stagewright {
 
 class SceneSettings;
 class HoverTile;
-class sceneEditor;
 class groundReorderView;
 
 // Moves the entries at the offsets (out-of-range ones ignored) so that they keep their order and stand
@@ -37,10 +36,6 @@ template <class T> void moveOffsets(std::vector<T>& list, const std::vector<int>
 // The text lines of a row: Name, Image, Stacked and Repeat Times for the Ground type; Name, Ground Type
 // and Distance for every other type.
 QStringList groundRowLines(const groundOrderItem& item);
-
-// Whether numbering the scene's ground nodes in the order of the rows (a row naming no node still uses
-// its number) changes the order in which the scene writes its ground sections back.
-bool groundOrderChanges(const sceneEditor& scene, const std::vector<groundOrderItem>& rows);
 
 // The platform's description of a set of offsets: its count, "3 indexes".
 std::string offsetSetDescription(const std::vector<int>& sources);

@@ -172,13 +172,19 @@ TEST_F(ProjectTabTest, DeletingLevels) {
     ASSERT_EQ(tab.levelConfig().size(), 2u);
     EXPECT_EQ(tab.levelSelected(), *a.id);
     EXPECT_EQ(tab.levelListDropdownValues().size(), 2u);
+    EXPECT_TRUE(tab.isProjectDirty()) << "a deleted level changes what a save writes";
 
+    tab.setIsProjectDirty(false);
     tab.deleteLevel(UUID()); // no such level: the first is shown again
     EXPECT_EQ(tab.levelConfig().size(), 2u);
+    EXPECT_FALSE(tab.isProjectDirty());
 
     tab.deleteLevel(*a.id);
+    EXPECT_TRUE(tab.isProjectDirty());
     const auto scene = tab.currentScene();
+    tab.setIsProjectDirty(false);
     tab.deleteLevel(*b.id); // the last one: a new default level, edited and shown in a fresh scene
+    EXPECT_TRUE(tab.isProjectDirty());
     ASSERT_EQ(tab.levelConfig().size(), 1u);
     EXPECT_NE(*tab.levelConfig()[0].id, *b.id);
     EXPECT_EQ(tab.levelSelected(), *tab.levelConfig()[0].id);

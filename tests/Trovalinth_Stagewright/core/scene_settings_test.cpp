@@ -142,9 +142,14 @@ TEST_F(SceneSettingsTest, ClosingTabs) {
 TEST_F(SceneSettingsTest, MovingLevels) {
     SceneSettings settings;
     settings.newLevel();
-    settings.addNewLevel();
-    settings.addNewLevel();
     const auto tab = settings.selectedProjectTab();
+    EXPECT_FALSE(tab->isProjectDirty()) << "a new tab's first level is no edit";
+    // Adding a level changes what a save writes.
+    settings.addNewLevel();
+    EXPECT_TRUE(tab->isProjectDirty());
+    tab->setIsProjectDirty(false);
+    settings.addNewLevel();
+    EXPECT_TRUE(tab->isProjectDirty());
     auto ids = [&] {
         std::vector<UUID> out;
         for (const auto& l : tab->levelConfig())
@@ -160,15 +165,22 @@ TEST_F(SceneSettingsTest, MovingLevels) {
     tab->refreshLevelList();
     UUID tag = lastTag();
 
+    tab->setIsProjectDirty(false);
     settings.moveLevelUp(start[0]); // the first level stays first; the list is still refreshed
     EXPECT_EQ(tab->levelConfig()[0].id, start[0]);
     EXPECT_NE(lastTag(), tag);
+    EXPECT_FALSE(tab->isProjectDirty()) << "nothing moved";
     tag = lastTag();
     settings.moveLevelUp(UUID()); // no such level: nothing, not even a refresh
     EXPECT_EQ(lastTag(), tag);
+    EXPECT_FALSE(tab->isProjectDirty());
 
+    // Each move changes the order a save writes.
     settings.moveLevelUp(start[2]);
+    EXPECT_TRUE(tab->isProjectDirty());
+    tab->setIsProjectDirty(false);
     settings.moveLevelDown(start[0]);
+    EXPECT_TRUE(tab->isProjectDirty());
     std::vector<UUID> order;
     for (size_t i = 0; i < 3; ++i)
         order.push_back(*tab->levelConfig()[i].id);
@@ -178,8 +190,10 @@ TEST_F(SceneSettingsTest, MovingLevels) {
     levels = tab->levelConfig();
     levels.pop_back();
     tab->setLevelConfig(levels);
+    tab->setIsProjectDirty(false);
     settings.moveLevelDown(start[1]); // the last level stays last
     EXPECT_EQ(tab->levelConfig().back().id, start[1]);
+    EXPECT_FALSE(tab->isProjectDirty());
 }
 
 TEST_F(SceneSettingsTest, ScrollerViewSizeFollowsTheZoom) {

@@ -184,7 +184,7 @@ TEST(LoadLevel, GroundSectionsLaidOutFromTheLeftEdge) {
     EXPECT_FALSE(lava->physicsBody);
     EXPECT_TRUE(lava->children().empty());
     EXPECT_EQ(lava->sequenceId, 1);
-    EXPECT_TRUE(t.tab->isProjectDirty()) << "a strip marks its tab changed";
+    EXPECT_FALSE(t.tab->isProjectDirty()) << "building a strip is no edit";
 
     const auto& single = nodes[2];
     EXPECT_EQ(single->sequenceId, 3);

@@ -265,7 +265,7 @@ TEST(PrimaryEdits, GravityByKind) {
     EXPECT_EQ(f.node->obstacleOverrides->useGravity, false);
 }
 
-TEST(PrimaryEdits, RotationWritesBothRecordsItFinds) {
+TEST(PrimaryEdits, RotationWritesBothRecords) {
     PrimaryFixture f;
     f.node->rotationOverrides = trovalinth::RotationProperties();
     f.node->obstacleOverrides->rotationProperties = trovalinth::RotationProperties();
@@ -288,12 +288,50 @@ TEST(PrimaryEdits, RotationWritesBothRecordsItFinds) {
     EXPECT_EQ(r.rotateDuration, 1.3);
     EXPECT_EQ(r.rotateDelay, 0.1);
     EXPECT_EQ(r.rotateCount, 1.0);
+}
 
-    // Neither record is made when missing.
-    PrimaryFixture bare;
-    bare.edit(Pub::rotation, 45.0);
-    EXPECT_FALSE(bare.node->rotationOverrides);
-    EXPECT_FALSE(bare.node->obstacleOverrides->rotationProperties);
+TEST(PrimaryEdits, AnEditOfARowWhoseRecordIsMissingMakesTheRecordAndIsSaved) {
+    // An obstacle without a rotation record, and one without any record of its own (as an obstacle
+    // read from a level without its own properties is): the edit makes what it writes into.
+    struct Case {
+        const char* what;
+        Pub property;
+        EditValue value;
+        std::function<bool(const trovalinth::Obstacle&)> saved;
+    };
+    const Case cases[] = {
+        {"rotation", Pub::rotation, 45.0,
+         [](const trovalinth::Obstacle& o) {
+             return o.rotationProperties && o.rotationProperties->rotation == 45.0;
+         }},
+        {"rotate forever", Pub::rotateForever, true,
+         [](const trovalinth::Obstacle& o) {
+             return o.rotationProperties && o.rotationProperties->rotateForever == true;
+         }},
+        {"hidden", Pub::isVisible, false, [](const trovalinth::Obstacle& o) { return o.isVisible == false; }},
+        {"physics off", Pub::usePhysics, false,
+         [](const trovalinth::Obstacle& o) { return o.usePhysics == false; }},
+        {"gravity", Pub::useGravity, true,
+         [](const trovalinth::Obstacle& o) { return o.useGravity == true; }},
+        {"darkened", Pub::darken, true, [](const trovalinth::Obstacle& o) { return o.darken == true; }},
+        {"acts on", Pub::objectActsOn, std::string("hero"),
+         [](const trovalinth::Obstacle& o) { return o.objectActsOn == "hero"; }},
+        {"repeated", Pub::repeatCount, int64_t{3},
+         [](const trovalinth::Obstacle& o) { return o.repeatCount == 3; }},
+    };
+    for (const bool withoutRecord : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (withoutRecord ? ", no record" : ", no rotation record"));
+            PrimaryFixture f;
+            if (withoutRecord) f.node->obstacleOverrides.reset();
+            f.edit(c.property, c.value);
+            EXPECT_TRUE(f.t.tab->isProjectDirty());
+            std::vector<trovalinth::ObstacleLevelItem> items;
+            f.t.scene->saveObstacle(*f.node, items);
+            ASSERT_EQ(items.size(), 1u);
+            ASSERT_TRUE(items[0].properties);
+            EXPECT_TRUE(c.saved(*items[0].properties));
+        }
 }
 
 TEST(PrimaryEdits, RepeatAndStackCopies) {

@@ -516,9 +516,10 @@ TEST_F(CommandBarsTest, SceneListOfOneScene) {
     EXPECT_FALSE(rows[0]->downButton()->isVisibleTo(rows[0]));
     EXPECT_TRUE(rows[0]->trashButton()->isVisibleTo(rows[0]));
 
-    // Deleting the only scene leaves a fresh one, which is edited and shown.
+    // Deleting the only scene leaves a fresh one, which is edited and shown; the tab is changed.
     const UUID only = rows[0]->entry().tag;
     const auto scene = selected()->currentScene();
+    EXPECT_FALSE(selected()->isProjectDirty()) << "showing the list is no edit";
     test::click(rows[0]->trashButton());
     QMessageBox* alert = sceneBar()->deleteAlert();
     ASSERT_NE(alert, nullptr);
@@ -531,6 +532,7 @@ TEST_F(CommandBarsTest, SceneListOfOneScene) {
     QTest::mouseClick(close, Qt::LeftButton);
     test::flush();
     ASSERT_EQ(selected()->levelConfig().size(), 1u);
+    EXPECT_TRUE(selected()->isProjectDirty());
     const UUID fresh = *selected()->levelConfig()[0].id;
     EXPECT_NE(fresh, only);
     EXPECT_EQ(selected()->levelSelected(), fresh);
@@ -560,8 +562,11 @@ TEST_F(CommandBarsTest, SceneListOfThreeScenes) {
         EXPECT_EQ(rows[i]->checkMark()->pixmap().isNull(), !edited[i]);
     }
 
-    // Move the first scene down: the order follows at once.
+    // Move the first scene down: the order follows at once, and the tab is changed.
+    EXPECT_FALSE(selected()->isProjectDirty()) << "showing the list is no edit";
     test::click(rows[0]->downButton());
+    EXPECT_TRUE(selected()->isProjectDirty());
+    selected()->setIsProjectDirty(false);
     entries = selected()->levelListDropdownValues();
     rows = sceneBar()->sceneListRows();
     ASSERT_EQ(rows.size(), 3u);
@@ -570,6 +575,8 @@ TEST_F(CommandBarsTest, SceneListOfThreeScenes) {
     EXPECT_TRUE(rows[1]->upButton()->isVisibleTo(rows[1]));
     test::click(rows[1]->upButton());
     EXPECT_EQ(selected()->levelListDropdownValues()[0].tag, rows[1]->entry().tag);
+    EXPECT_TRUE(selected()->isProjectDirty());
+    selected()->setIsProjectDirty(false);
 
     // Cancel deletes nothing and keeps the list open.
     rows = sceneBar()->sceneListRows();
@@ -582,6 +589,7 @@ TEST_F(CommandBarsTest, SceneListOfThreeScenes) {
     EXPECT_EQ(selected()->levelConfig().size(), 3u);
     EXPECT_TRUE(sceneBar()->sceneListPopover()->isVisible());
     EXPECT_FALSE(sceneBar()->isDeleteAlertPresented());
+    EXPECT_FALSE(selected()->isProjectDirty());
 
     // Close deletes it.
     test::click(rows[2]->trashButton());
@@ -589,6 +597,8 @@ TEST_F(CommandBarsTest, SceneListOfThreeScenes) {
     test::flush();
     EXPECT_EQ(selected()->levelConfig().size(), 2u);
     EXPECT_EQ(sceneBar()->sceneListRows().size(), 2u);
+    EXPECT_TRUE(selected()->isProjectDirty());
+    selected()->setIsProjectDirty(false);
 
     // A click on a name closes the list and shows that scene.
     rows = sceneBar()->sceneListRows();
@@ -597,16 +607,18 @@ TEST_F(CommandBarsTest, SceneListOfThreeScenes) {
     EXPECT_FALSE(sceneBar()->isNodesPresented());
     EXPECT_FALSE(sceneBar()->sceneListPopover()->isVisible());
     EXPECT_EQ(selected()->levelSelected(), chosen);
+    EXPECT_FALSE(selected()->isProjectDirty()) << "showing another scene is no edit";
     sceneBar()->toggleSceneList();
     rows = sceneBar()->sceneListRows();
     EXPECT_TRUE(rows[1]->isEdited());
     EXPECT_FALSE(rows[0]->isEdited());
 
-    // "Add a Scene" lists a new scene and closes the list; the edited scene stays.
+    // "Add a Scene" lists a new scene and closes the list; the edited scene stays; the tab is changed.
     test::click(sceneBar()->addSceneButton());
     EXPECT_FALSE(sceneBar()->isNodesPresented());
     EXPECT_EQ(selected()->levelConfig().size(), 3u);
     EXPECT_EQ(selected()->levelSelected(), chosen);
+    EXPECT_TRUE(selected()->isProjectDirty());
 }
 
 // --- sheets
@@ -762,23 +774,30 @@ TEST_F(CommandBarsTest, SceneSizeHandlersReachTheSceneAndMarkTheTabChanged) {
     EXPECT_TRUE(tab->isProjectDirty());
 
     // Size from the stepper, at every step.
+    tab->setIsProjectDirty(false);
     const CGSize before = tab->selectedSceneSize();
     test::click(view->sizeStepper()->widthPlus());
     EXPECT_EQ(tab->selectedSceneSize().width, before.width + 1);
     EXPECT_EQ(scene->sceneSize.width, before.width + 1);
     EXPECT_EQ(scene->size.width, before.width + 1);
+    test::flush();
+    EXPECT_TRUE(tab->isProjectDirty());
 
     // Orientation: the scene's orientation only, the size stays; the entries swap.
+    tab->setIsProjectDirty(false);
     view->orientationPicker()->setCurrentIndex(0);
     test::flush();
+    EXPECT_TRUE(tab->isProjectDirty());
     EXPECT_EQ(tab->selectedSceneOrientation(), sceneOrientationType::portrait);
     EXPECT_EQ(scene->sceneOrientation, sceneOrientationType::portrait);
     EXPECT_EQ(tab->selectedSceneSize().width, before.width + 1);
     EXPECT_EQ(view->devicePicker()->itemText(1), "Default Device {w: 402, h: 874 }");
 
     // A device in portrait: swapped, written to the tab and the scene, then "Select..." again.
+    tab->setIsProjectDirty(false);
     view->devicePicker()->setCurrentIndex(1);
     test::flush();
+    EXPECT_TRUE(tab->isProjectDirty());
     EXPECT_EQ(tab->selectedSceneSize(), (CGSize{402, 874}));
     EXPECT_EQ(scene->sceneSize, (CGSize{402, 874}));
     EXPECT_EQ(scene->size, (CGSize{402, 874}));
@@ -792,7 +811,10 @@ TEST_F(CommandBarsTest, SceneSizeHandlersReachTheSceneAndMarkTheTabChanged) {
     EXPECT_EQ(tab->selectedSceneSize(), (CGSize{402, 874}));
 
     // The anchor point reaches the scene and survives a refresh.
+    tab->setIsProjectDirty(false);
     test::click(view->anchorStepper()->xPlus());
+    test::flush();
+    EXPECT_TRUE(tab->isProjectDirty());
     EXPECT_EQ(tab->selectedAnchorPoint().x, 1.5);
     EXPECT_EQ(scene->sceneAnchorPoint.x, 1.5);
     EXPECT_EQ(scene->anchorPoint.x, 1.5);
@@ -800,10 +822,32 @@ TEST_F(CommandBarsTest, SceneSizeHandlersReachTheSceneAndMarkTheTabChanged) {
     test::flush();
     EXPECT_EQ(scene->anchorPoint.x, 1.5);
 
-    // Choosing "Select..." changes nothing.
+    // Choosing "Select..." changes nothing (the picker shows another entry first, so the choice is sent).
     tab->setIsProjectDirty(false);
+    const CGSize shown = tab->selectedSceneSize();
+    {
+        const QSignalBlocker quiet(view->devicePicker());
+        view->devicePicker()->setCurrentIndex(3);
+    }
     view->devicePicker()->setCurrentIndex(0);
     test::flush();
+    EXPECT_FALSE(tab->isProjectDirty());
+    EXPECT_EQ(tab->selectedSceneSize(), shown);
+
+    // Showing a level again (its own settings written into the tab) is no edit.
+    Level other;
+    other.settings.size = "{300,200}";
+    other.settings.scaleMode = "resizeFill";
+    other.settings.anchorPoint = "{0,0}";
+    other.settings.sceneOrientation = "portrait";
+    std::vector<Level> levels = tab->levelConfig();
+    levels.push_back(other);
+    tab->setLevelConfig(levels);
+    test::flush();
+    tab->setIsProjectDirty(false);
+    tab->reloadScene(*other.id);
+    test::flush();
+    EXPECT_EQ(tab->selectedSceneSize(), (CGSize{300, 200}));
     EXPECT_FALSE(tab->isProjectDirty());
 }
 
