@@ -158,7 +158,9 @@ std::shared_ptr<sceneEditor> projectTab::makeScene() {
     return scene;
 }
 
-void projectTab::reloadScene(const UUID& id) {
+void projectTab::reloadScene(const UUID& level) {
+    // A copy: the id may live in the levels that the write-back below replaces.
+    const UUID id = level;
     // Showing a level again is no edit: the scene settings it rewrites are the level's own.
     const UpdateGuard guard;
     resetEditModels();
@@ -205,7 +207,9 @@ void projectTab::clearSelection() {
     resetEditModels();
 }
 
-void projectTab::deleteLevel(const UUID& id) {
+void projectTab::deleteLevel(const UUID& level) {
+    // A copy: the id may live in the levels replaced below.
+    const UUID id = level;
     std::vector<Level> levels = levelConfig_;
     // A removed level changes what a save writes.
     if (std::erase_if(levels, [&](const Level& level) { return level.id && *level.id == id; }) > 0)
