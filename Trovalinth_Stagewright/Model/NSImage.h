@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace stagewright {
 
@@ -44,14 +45,23 @@ private:
 // Width and height in pixels of the image's representation; (0, 0) without one.
 CGSize pixelSize(const NSImage& image);
 
+// The most pixels a picture the editor draws (a resize or a join) may have: a larger one is not drawn,
+// so that no size or count read from a file can exhaust the editor's memory.
+constexpr qsizetype kLargestPicturePixels = qsizetype(1) << 25;
+
 // A new image of size w x h points showing the whole receiver stretched to it; nothing when the
-// receiver has no representation or the size is not positive and finite. The pixels are drawn at the
-// receiver's pixel density where that is finer than one pixel per point (never coarser).
+// receiver has no representation, the size is not positive and finite, or the picture would have more
+// than kLargestPicturePixels pixels. The pixels are drawn at the receiver's pixel density where that is
+// finer than one pixel per point (never coarser).
 std::optional<NSImage> resized(const NSImage& image, CGFloat width, CGFloat height);
 
 // The other image at the left, the receiver to its right: width other + receiver, height other's;
 // both drawn from y = 0 with the receiver's height (images of equal height join exactly).
 NSImage joinedHorizontally(const NSImage& receiver, const NSImage& other);
+// The images from left to right, as joining each one to the right of the picture of those before it
+// (joinedHorizontally(image, picture)) gives, drawn at once: work and memory linear in the picture.
+// Nothing for no images, or when the picture would have more than kLargestPicturePixels pixels.
+std::optional<NSImage> joinedSideBySide(const std::vector<NSImage>& images);
 // The receiver at the bottom, the other image above it: width other's, height other + receiver; both
 // drawn from x = 0 with the receiver's width (images of equal width join exactly).
 NSImage joinedVertically(const NSImage& receiver, const NSImage& other);

@@ -28,6 +28,15 @@ namespace stagewright {
 class distanceNode;
 class sceneEditor;
 
+// The most copies the editor builds of one element of a level: its stack or repeat copies, the copies
+// joined into a ground section's picture. An element read with more is shown once and keeps its record
+// as read (nothing of it is lost on save); its builder says so with reportRefusedCopies.
+constexpr int64_t kMostCopies = 10000;
+
+// The one printed line for an element that asks for more than the editor builds: the element (`what`)
+// and the value read (`value`).
+void reportRefusedCopies(const std::string& what, const std::string& value);
+
 class elementNode : public platform::SKSpriteNode {
 public:
     // The plain initialiser: no texture, clear colour, size (0, 0).
@@ -90,7 +99,8 @@ public:
 
     // --- stack copies and snap marker
     // Adds repeatCount - 1 copies of the node's texture, side by side (stack false) or upwards (stack
-    // true), each half the node's size plus the offset from the one before. Earlier copies stay.
+    // true), each half the node's size plus the offset from the one before. Earlier copies stay. A count
+    // above kMostCopies adds none.
     void addStackNode(bool stack, int64_t repeatCount, platform::CGPoint offset);
     // Removes every direct child whose name begins with "stack_".
     void removeStackNodes();

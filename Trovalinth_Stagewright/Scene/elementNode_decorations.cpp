@@ -6,6 +6,8 @@
 
 #include "Trovalinth/Extensions/textparsers.h"
 #include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
+#include "Trovalinth_Stagewright/Model/NSImage.h"
+#include "platform/foundation/output.h"
 #include "platform/scene/shape.h"
 #include "platform/scene/texture.h"
 
@@ -17,8 +19,14 @@ using namespace platform;
 using trovalinth::pathDirection;
 using trovalinth::sceneObjectType;
 
+void reportRefusedCopies(const std::string& what, const std::string& value) {
+    printLine(what + ": " + value + " would build more than the editor shows (" +
+              std::to_string(kMostCopies) + " copies, or a picture of " +
+              std::to_string(kLargestPicturePixels) + " pixels); it is shown once");
+}
+
 void elementNode::addStackNode(bool stack, int64_t repeatCount, CGPoint offset) {
-    if (repeatCount == 0) return;
+    if (repeatCount == 0 || repeatCount > kMostCopies) return;
     CGPoint at = stack ? CGPoint{0, offset.y + size.height * 0.5} : CGPoint{offset.x + size.width * 0.5, 0};
     for (int64_t k = 1; k < repeatCount; ++k) {
         auto copy = SKSpriteNode::withTexture(texture);

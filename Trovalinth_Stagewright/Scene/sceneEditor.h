@@ -194,9 +194,12 @@ public:
     platform::CGFloat determineGroundBaseY(platform::CGFloat x) const;
 
     // Backgrounds: rebuilds both background layers from backgroundList, or refreshes the nodes of one
-    // image after an edit.
+    // image after an edit. A pinned image is laid out in copies along the whole level, but only the
+    // copies near the part of the level in view are nodes of pinnedBackgroundNodes;
+    // showPinnedCopiesInView() makes those of the current scroll position and view (every frame does).
     void loadBackgrounds();
     void updateBackgroundNodes(const std::optional<platform::UUID>& imageId);
+    void showPinnedCopiesInView();
 
     // The element builders, one per kind.
     void addObstacle(const trovalinth::ObstacleLevelItem& item);
@@ -293,6 +296,9 @@ private:
                            const EditValue& value);
 
     projectTab* owningTab_ = nullptr;
+    // The layout of the pinned copies (sceneEditor_load.cpp).
+    struct PinnedCopies;
+    std::shared_ptr<PinnedCopies> pinnedCopies_;
 };
 
 using sceneEditorPtr = std::shared_ptr<sceneEditor>;

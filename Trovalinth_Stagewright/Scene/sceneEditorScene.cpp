@@ -114,6 +114,7 @@ void sceneEditor::clearScene(bool keepLayers) {
         coinNodes,       artifactNodes,         checkpointNodes, shieldsNodes,   navigationNodes};
     for (const auto& layer : order)
         if (layer) layer->removeAllChildren();
+    pinnedCopies_.reset();
     levelLoaded.reset(); // an emptied scene has nothing to write back
     hiddenGround.clear();
     if (keepLayers) return;
@@ -179,6 +180,7 @@ void sceneEditor::didMove(SKView* to) {
 
 void sceneEditor::update(double) {
     updatePositionLabel();
+    showPinnedCopiesInView();
 }
 
 void sceneEditor::updatePositionLabel() {

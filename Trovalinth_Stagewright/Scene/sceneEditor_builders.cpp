@@ -167,8 +167,12 @@ void sceneEditor::addObstacle(const trovalinth::ObstacleLevelItem& item) {
     const auto& record = node->obstacleOverrides;
     const CGPoint spacing =
         record ? deviceValueOr<CGPoint>(record->devices, fieldList::randomPositionRange) : CGPoint{};
-    node->addStackNode(record ? record->stack.value_or(false) : false,
-                       record ? record->repeatCount.value_or(0) : 0, spacing);
+    const int64_t repeatCount = record ? record->repeatCount.value_or(0) : 0;
+    if (repeatCount > kMostCopies)
+        reportRefusedCopies("obstacle \"" + (item.name.empty() ? item.elementName : item.name) + "\" at " +
+                                description(position),
+                            "repeatCount " + std::to_string(repeatCount));
+    node->addStackNode(record ? record->stack.value_or(false) : false, repeatCount, spacing);
 }
 
 void sceneEditor::addCharacter(const trovalinth::CharacterLevelItem& item) {
@@ -282,6 +286,9 @@ void sceneEditor::addCoin(const trovalinth::Coin& coin, const trovalinth::Coins&
     node->property_useGravity = gravity;
     node->coinOverrides = coin;
 
+    if (repeatCount > kMostCopies)
+        reportRefusedCopies("coin \"" + coin.elementName.value_or("") + "\" at " + description(position),
+                            "repeatCount " + std::to_string(repeatCount));
     if (stacked || repeatCount >= 1) node->addStackNode(stacked, repeatCount, repeatDistance);
     node->createPhysicsBody(mask(collisionTypes::staticObjectBody), mask(collisionTypes::none),
                             mask(collisionTypes::none), gravity, false);

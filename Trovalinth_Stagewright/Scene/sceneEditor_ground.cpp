@@ -14,6 +14,7 @@
 #include "platform/scene/texture.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace stagewright {
 
@@ -53,17 +54,39 @@ std::optional<NSImage> readGroundImage(const std::string& name, CGSize size, boo
     return image;
 }
 
-// loadGroundImage(name:size:into:) and appendGroundImage(name:size:to:): the read image replaces the
-// picture, or is joined to its right; a picture stays as it was when nothing was read.
-void loadGroundImage(const std::string& name, CGSize size, bool scaleByDefault,
-                     std::optional<NSImage>& into) {
-    if (auto image = readGroundImage(name, size, scaleByDefault)) into = std::move(image);
+// The copies of a ground picture side by side, or nothing when there is no copy. A picture larger than
+// the editor draws gives the first copy alone, and `refused` is set.
+std::optional<NSImage> copiesSideBySide(const std::vector<NSImage>& copies, bool& refused) {
+    if (copies.empty()) return std::nullopt;
+    if (auto picture = joinedSideBySide(copies)) return picture;
+    refused = true;
+    return copies.front();
 }
-void appendGroundImage(const std::string& name, CGSize size, bool scaleByDefault,
-                       std::optional<NSImage>& to) {
-    auto image = readGroundImage(name, size, scaleByDefault);
-    if (!image) return;
-    to = to ? joinedHorizontally(*image, *to) : std::move(*image);
+
+// How many copies of a strip picture `width` wide the strip is built from: the fewest (at least one)
+// for which 2 x offset + their width reaches the length; one when the picture has no width. Nothing
+// when that is more than the editor builds.
+std::optional<int64_t> stripCopies(CGFloat length, CGFloat offset, CGFloat width) {
+    if (!(width > 0)) return 1;
+    const double needed = (length - 2 * offset) / width;
+    if (!(needed <= static_cast<double>(kMostCopies))) return std::nullopt;
+    auto reaches = [&](int64_t n) { return 2 * offset + static_cast<double>(n) * width >= length; };
+    int64_t n = needed <= 1 ? 1 : static_cast<int64_t>(std::ceil(needed));
+    while (n > 1 && reaches(n - 1))
+        --n;
+    while (!reaches(n) && n < kMostCopies + 1)
+        ++n;
+    if (n > kMostCopies) return std::nullopt;
+    return n;
+}
+
+// How a printed line names a section: its place in the level's ground list (from 1) and its kind or
+// picture.
+std::string groundSectionText(const trovalinth::GroundSection& section, int64_t sequence) {
+    std::string text = "ground section " + std::to_string(sequence + 1);
+    if (const auto& what = section.groundType ? section.groundType : section.image)
+        text += " (" + *what + ")";
+    return text;
 }
 
 template <class T>
@@ -141,31 +164,39 @@ void sceneEditor::addGroundSection(const trovalinth::GroundSection& section, CGF
         std::optional<NSImage> picture;
         if (auto kept = keepable ? sceneImageCache::picture(key) : std::nullopt) {
             picture = *kept;
-        } else if (stacked) {
-            std::vector<std::string> names;
-            for (auto& piece : trovalinth::toList(image))
-                if (!piece.empty()) names.push_back(piece);
-            for (int64_t column = 0; column <= repeatCount; ++column) {
-                std::optional<NSImage> built;
-                for (const auto& name : names) {
-                    auto read = readGroundImage(name, sectionSize, true);
-                    if (!read) continue;
-                    built = built ? joinedVertically(*built, *read) : std::move(*read);
-                }
-                if (!built) continue;
-                picture = picture ? joinedHorizontally(*built, *picture) : std::move(*built);
-            }
-        } else if (repeatCount >= 1) {
-            for (int64_t k = 0; k < repeatCount; ++k) {
-                if (!picture)
-                    loadGroundImage(image, sectionSize, true, picture);
-                else
-                    appendGroundImage(image, sectionSize, true, picture);
-            }
         } else {
-            loadGroundImage(image, sectionSize, true, picture);
+            // Stacked: repeatCount + 1 columns; repeated: repeatCount copies; more than the editor builds
+            // gives one.
+            const int64_t copies = stacked ? std::min(repeatCount, kMostCopies) + 1 : repeatCount;
+            bool refused = copies > kMostCopies;
+            std::vector<NSImage> reads;
+            if (stacked) {
+                std::optional<NSImage> column;
+                for (auto& piece : trovalinth::toList(image)) {
+                    if (piece.empty()) continue;
+                    auto read = readGroundImage(piece, sectionSize, true);
+                    if (!read) continue;
+                    column = column ? joinedVertically(*column, *read) : std::move(*read);
+                }
+                // Every column reads the same names: one column, repeated.
+                if (column) reads.assign(refused ? 1 : static_cast<size_t>(copies), *column);
+            } else if (repeatCount >= 1 && !refused && image.find(',') != std::string::npos) {
+                // A name list is drawn from at every read.
+                for (int64_t k = 0; k < copies; ++k)
+                    if (auto read = readGroundImage(image, sectionSize, true))
+                        reads.push_back(std::move(*read));
+            } else if (auto read = readGroundImage(image, sectionSize, true)) {
+                reads.assign(repeatCount >= 1 && !refused ? static_cast<size_t>(copies) : 1, *read);
+            }
+            picture = copiesSideBySide(reads, refused);
+            // A refused picture is not kept, so that every section refused says so.
+            if (refused)
+                reportRefusedCopies(groundSectionText(section, sequence),
+                                    std::string(stacked ? "stacked, " : "") + "repeatCount " +
+                                        std::to_string(repeatCount));
+            else if (keepable)
+                sceneImageCache::keepPicture(key, picture);
         }
-        if (keepable) sceneImageCache::keepPicture(key, picture);
 
         std::vector<trovalinth::groundPhysicsAngleType> angleTypes;
         if (section.groundPhysicsAngleType)
@@ -203,20 +234,19 @@ void sceneEditor::addGroundSection(const trovalinth::GroundSection& section, CGF
     if (auto kept = sceneImageCache::picture(key)) {
         picture = *kept;
     } else if (length > 0) {
-        CGFloat measure = 0;
-        while (true) {
-            const CGFloat widthBefore = picture ? picture->size().width : 0;
-            if (measure == 0)
-                loadGroundImage(name, sectionSize, false, picture);
-            else
-                appendGroundImage(name, sectionSize, false, picture);
-            const CGFloat width = picture ? picture->size().width : 0;
-            measure = 2 * offset.x + width;
-            if (measure >= length) break;
-            // A read that adds no width would never reach the length.
-            if (width <= widthBefore) break;
+        // Every copy is the same picture, joined until 2 x offset.x plus the strip's width reaches the
+        // length.
+        bool refused = false;
+        if (auto tile = readGroundImage(name, sectionSize, false)) {
+            const std::optional<int64_t> copies = stripCopies(length, offset.x, tile->size().width);
+            refused = !copies;
+            picture = copiesSideBySide(std::vector<NSImage>(copies.value_or(1), *tile), refused);
+            if (refused)
+                reportRefusedCopies(groundSectionText(section, sequence),
+                                    "distance " + section.distance.value_or("") + " with offset.x " +
+                                        numberText(offset.x));
         }
-        sceneImageCache::keepPicture(key, picture);
+        if (!refused) sceneImageCache::keepPicture(key, picture);
     }
     auto node = makeNode(picture);
     node->position = {x + offset.x + node->size.width / 2, y};

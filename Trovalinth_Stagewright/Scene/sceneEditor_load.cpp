@@ -8,7 +8,12 @@
 #include "platform/foundation/uuid.h"
 #include "platform/scene/texture.h"
 
+#include "Trovalinth_Stagewright/Model/projectTab.h"
+
 #include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
 
 namespace stagewright {
 
@@ -93,9 +98,84 @@ void sceneEditor::buildLevel(const trovalinth::Level& level) {
             addShield(shield, *level.shields);
 }
 
+// The pinned copies of the level: laid out as the copies of each pinned image would stand along the
+// whole level, but made into nodes only near the view.
+struct sceneEditor::PinnedCopies {
+    // Copies of one image standing one after another: copy j (first <= j <= last) at x = firstX + j * step.
+    struct Run {
+        std::optional<UUID> layerId;
+        // What every copy shows; an edit of the image changes it for the copies still to be made too.
+        std::string imageName;
+        std::shared_ptr<SKTexture> texture;
+        CGSize size;
+        CGFloat z = 0;
+        bool hidden = false;
+        CGFloat firstX = 0, step = 0, y = 0;
+        double first = 0, last = -1;
+        // The copies that are nodes now, and those an edit took out of the scene (not made again).
+        std::map<double, std::weak_ptr<elementNode>> built;
+        std::set<double> removed;
+    };
+    std::vector<Run> runs;
+};
+
+namespace {
+
+// The largest copy index laid out (beyond it a double no longer counts copies one by one).
+constexpr double kLastCopyIndex = 9007199254740992.0; // 2^53
+
+// Copy indices of the pinned layout, as closed intervals.
+struct IndexRange {
+    double first, last;
+};
+
+// The x of the first pinned copy of an image: x goes from 0 in steps of the frame width until a range
+// covers it (only 0 when the frame has no width); nothing when no range covers an x before `end`.
+std::optional<CGFloat> firstPinnedX(const std::vector<trovalinth::ClosedRange<CGFloat>>& ranges,
+                                    CGFloat frameWidth, CGFloat end) {
+    std::optional<CGFloat> first;
+    for (const auto& range : ranges) {
+        CGFloat x = 0;
+        if (frameWidth > 0 && range.lowerBound > 0) {
+            double k = std::ceil(range.lowerBound / frameWidth);
+            if (k * frameWidth < range.lowerBound) ++k;
+            x = k * frameWidth;
+        }
+        if (range.lowerBound <= x && x <= range.upperBound && x < end && (!first || x < *first)) first = x;
+    }
+    return first;
+}
+
+// The copy indices j whose x = start + j * step lies in a range and before `end`, as sorted disjoint
+// intervals (one copy, at start, when the step does not advance).
+std::vector<IndexRange> pinnedIndices(const std::vector<trovalinth::ClosedRange<CGFloat>>& ranges,
+                                      CGFloat start, CGFloat step, CGFloat end) {
+    if (!(step > 0)) return {{0, 0}};
+    const double beforeEnd = std::min(kLastCopyIndex, std::ceil((end - start) / step) - 1);
+    std::vector<IndexRange> found;
+    for (const auto& range : ranges) {
+        double first = range.lowerBound <= start ? 0 : std::ceil((range.lowerBound - start) / step);
+        double last = std::min(beforeEnd, std::floor((range.upperBound - start) / step));
+        if (!(first <= last)) continue;
+        found.push_back({first, last});
+    }
+    std::sort(found.begin(), found.end(),
+              [](const IndexRange& a, const IndexRange& b) { return a.first < b.first; });
+    std::vector<IndexRange> merged;
+    for (const auto& r : found)
+        if (!merged.empty() && r.first <= merged.back().last + 1)
+            merged.back().last = std::max(merged.back().last, r.last);
+        else
+            merged.push_back(r);
+    return merged;
+}
+
+} // namespace
+
 void sceneEditor::loadBackgrounds() {
     if (backgroundNodes) backgroundNodes->removeAllChildren();
     if (pinnedBackgroundNodes) pinnedBackgroundNodes->removeAllChildren();
+    pinnedCopies_ = std::make_shared<PinnedCopies>();
     if (!backgroundList || !backgroundList->backgrounds) return;
 
     for (const auto& image : *backgroundList->backgrounds) {
@@ -123,34 +203,108 @@ void sceneEditor::loadBackgrounds() {
         std::optional<NSImage> preview =
             readSceneImage(name, sceneObjectType::background, previewSize, W == 0 && H == 0, false);
 
+        // A copy stands at every x, from 0 up to the level's end, that a range covers: x advances by the
+        // frame's width until the first copy, then by the picture's width.
         const CGFloat end = levelEndX + 1000;
-        if (!(end > 0)) continue;
-        CGFloat x = 0;
-        CGFloat step = W;
-        while (x < end) {
-            bool covered = false;
-            for (const auto& range : ranges)
-                if (range.lowerBound <= x && x <= range.upperBound) covered = true;
-            if (covered && preview) {
-                auto copy =
-                    elementNode::make(textureFromImage(*preview), SKColor::clearColor(), preview->size());
-                copy->name = UUID().uuidString();
-                copy->anchorPoint = {0.5, 0.5};
-                copy->zPosition = 1.0;
-                copy->repeatedNode = false;
-                copy->repeatParentNode = "";
-                copy->property_sceneObjectType = sceneObjectType::background;
-                copy->backgroundImagename = name;
-                copy->placeFromRecord();
-                copy->backgroundAssociatedId = image.id;
-                copy->position = {x, frame().midY()};
-                copy->zPosition = z;
-                if (pinnedBackgroundNodes) pinnedBackgroundNodes->addChild(copy);
-                step = copy->size.width;
+        if (!(end > 0) || !preview) continue;
+        const std::optional<CGFloat> start = firstPinnedX(ranges, W, end);
+        if (!start) continue;
+        for (const auto& indices : pinnedIndices(ranges, *start, preview->size().width, end)) {
+            PinnedCopies::Run run;
+            run.layerId = image.id;
+            run.imageName = name;
+            run.texture = textureFromImage(*preview);
+            run.size = preview->size();
+            run.z = z;
+            run.firstX = *start;
+            run.step = preview->size().width;
+            run.y = frame().midY();
+            run.first = indices.first;
+            run.last = indices.last;
+            pinnedCopies_->runs.push_back(std::move(run));
+        }
+    }
+    showPinnedCopiesInView();
+}
+
+void sceneEditor::showPinnedCopiesInView() {
+    if (!pinnedCopies_ || !pinnedBackgroundNodes) return;
+    SKNode& layer = *pinnedBackgroundNodes;
+
+    // The part of the level in view, in the layer's coordinates: the scene's frame and what the view
+    // shows of the scene around it, half as wide again on either side.
+    CGRect shown = frame();
+    const CGSize view = viewSize();
+    if (view.width > 0 && view.height > 0)
+        for (const CGPoint corner : {CGPoint{0, 0}, CGPoint{view.width, view.height}}) {
+            const CGPoint at = convertPointFromView(corner);
+            shown = shown.unionWith(CGRect{at, {0, 0}});
+        }
+    const CGFloat margin = shown.width() / 2;
+    const CGFloat from = layer.convertFrom({shown.minX(), 0}, *this).x - margin;
+    const CGFloat to = layer.convertFrom({shown.maxX(), 0}, *this).x + margin;
+
+    const std::string selected = owningTab_ ? owningTab_->selectedObject().name : std::string();
+    auto successorIndex = [&](size_t runIndex, double copy) -> std::optional<size_t> {
+        // Where a new copy goes among the layer's children: before the next copy in layout order.
+        for (size_t r = runIndex; r < pinnedCopies_->runs.size(); ++r) {
+            const auto& built = pinnedCopies_->runs[r].built;
+            for (auto it = r == runIndex ? built.upper_bound(copy) : built.begin(); it != built.end(); ++it)
+                if (auto node = it->second.lock(); node && node->parent() == &layer) {
+                    const auto& children = layer.children();
+                    for (size_t i = 0; i < children.size(); ++i)
+                        if (children[i] == node) return i;
+                }
+        }
+        return std::nullopt;
+    };
+
+    for (size_t r = 0; r < pinnedCopies_->runs.size(); ++r) {
+        auto& run = pinnedCopies_->runs[r];
+        const CGFloat half = std::abs(run.size.width) / 2;
+        double first = run.first, last = run.last;
+        if (run.step > 0) {
+            first = std::max(first, std::ceil((from - half - run.firstX) / run.step));
+            last = std::min(last, std::floor((to + half - run.firstX) / run.step));
+        } else if (!(run.firstX + half >= from && run.firstX - half <= to)) {
+            last = first - 1;
+        }
+
+        // Copies out of view go (the selected one stays); copies an edit took out are not made again.
+        for (auto it = run.built.begin(); it != run.built.end();) {
+            auto node = it->second.lock();
+            if (!node || node->parent() != &layer) {
+                run.removed.insert(it->first);
+                it = run.built.erase(it);
+            } else if ((it->first < first || it->first > last) && node->name != selected) {
+                node->removeFromParent();
+                it = run.built.erase(it);
+            } else {
+                ++it;
             }
-            // A step that does not advance would lay out copies for ever.
-            if (!(step > 0)) break;
-            x += step;
+        }
+        if (!(first <= last)) continue;
+        // Pictures narrower than a point would put very many copies in view.
+        last = std::min(last, first + static_cast<double>(kMostCopies) - 1);
+        for (double j = first; j <= last; ++j) {
+            if (run.built.count(j) || run.removed.count(j)) continue;
+            auto copy = elementNode::make(run.texture, SKColor::clearColor(), run.size);
+            copy->name = UUID().uuidString();
+            copy->anchorPoint = {0.5, 0.5};
+            copy->repeatedNode = false;
+            copy->repeatParentNode = "";
+            copy->property_sceneObjectType = sceneObjectType::background;
+            copy->backgroundImagename = run.imageName;
+            copy->placeFromRecord();
+            copy->backgroundAssociatedId = run.layerId;
+            copy->position = {run.firstX + j * run.step, run.y};
+            copy->zPosition = run.z;
+            copy->isHidden = run.hidden;
+            if (const auto index = successorIndex(r, j))
+                layer.insertChild(copy, *index);
+            else
+                layer.addChild(copy);
+            run.built.emplace(j, copy);
         }
     }
 }
@@ -164,6 +318,24 @@ void sceneEditor::updateBackgroundNodes(const std::optional<UUID>& imageId) {
                 image = &candidate;
                 break;
             }
+
+    // What the image's nodes show now: visibility, depth and, when the image changed, its picture (read
+    // once, at the scene's size).
+    std::optional<std::optional<NSImage>> loaded;
+    auto refresh = [&](bool& hidden, CGFloat& z, std::string& imageName,
+                       std::shared_ptr<SKTexture>& texture) {
+        hidden = !(image && image->isVisible == true);
+        z = image && image->zPosition ? *image->zPosition : 1.0;
+        if (image && image->image && *image->image == imageName) return;
+        if (!loaded) {
+            const std::string name = image && image->image ? *image->image : "placeholder";
+            loaded.emplace(readSceneImage(name, sceneObjectType::background, frame().size,
+                                          size.width == 0 && size.height == 0, false));
+        }
+        if (!*loaded) return;
+        imageName = image && image->image ? *image->image : "";
+        texture = textureFromImage(**loaded);
+    };
 
     for (const auto& layer : {backgroundNodes, pinnedBackgroundNodes}) {
         if (!layer) continue;
@@ -179,20 +351,13 @@ void sceneEditor::updateBackgroundNodes(const std::optional<UUID>& imageId) {
         }
         if (!allElements) continue;
 
-        for (elementNode* node : nodes) {
-            if (node->backgroundAssociatedId != imageId) continue;
-            node->isHidden = !(image && image->isVisible == true);
-            node->zPosition = image && image->zPosition ? *image->zPosition : 1.0;
-            if (image && image->image && *image->image == node->backgroundImagename) continue;
-
-            const std::string name = image && image->image ? *image->image : "placeholder";
-            const CGSize sceneFrameSize = frame().size;
-            auto loaded = readSceneImage(name, sceneObjectType::background, sceneFrameSize,
-                                         size.width == 0 && size.height == 0, false);
-            if (!loaded) continue;
-            node->backgroundImagename = image && image->image ? *image->image : "";
-            node->texture = textureFromImage(*loaded);
-        }
+        for (elementNode* node : nodes)
+            if (node->backgroundAssociatedId == imageId)
+                refresh(node->isHidden, node->zPosition, node->backgroundImagename, node->texture);
+        // The pinned copies still to be made show the same.
+        if (layer == pinnedBackgroundNodes && pinnedCopies_)
+            for (auto& run : pinnedCopies_->runs)
+                if (run.layerId == imageId) refresh(run.hidden, run.z, run.imageName, run.texture);
     }
 }
 

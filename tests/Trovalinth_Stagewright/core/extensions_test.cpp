@@ -136,6 +136,45 @@ TEST(Extensions, ResizeKeepsTheRequestedPointSize) {
     auto larger = resized(image, 600, 400);
     ASSERT_TRUE(larger);
     EXPECT_EQ(pixelSize(*larger), (CGSize{600, 400}));
+
+    // A size read from a file can ask for more pixels than the editor draws: nothing is drawn.
+    EXPECT_FALSE(resized(image, 100000, 100000));
+    EXPECT_FALSE(resized(image, 1e300, 10));
+    EXPECT_TRUE(resized(image, 8192, 4096));
+}
+
+TEST(Extensions, SideBySideIsTheJoinsDrawnAtOnce) {
+    EXPECT_FALSE(joinedSideBySide({}));
+    // Images of several heights and densities: the same picture as joining one by one.
+    const std::vector<NSImage> images = {solid(10, 20, Qt::red),
+                                         NSImage(solid(30, 40, Qt::blue).representation(), {15, 20}),
+                                         solid(5, 10, Qt::green), solid(20, 30, Qt::yellow)};
+    NSImage joined = images[0];
+    for (size_t i = 1; i < images.size(); ++i)
+        joined = joinedHorizontally(images[i], joined);
+    const auto atOnce = joinedSideBySide(images);
+    ASSERT_TRUE(atOnce);
+    EXPECT_EQ(atOnce->size(), joined.size());
+    EXPECT_EQ(pixelSize(*atOnce), pixelSize(joined));
+    // Drawn once, the edges of the copies are resampled less often than when joined one by one.
+    auto near = [](QColor a, QColor b) {
+        const QRgb pa = qPremultiply(a.rgba()), pb = qPremultiply(b.rgba());
+        for (int shift : {0, 8, 16, 24})
+            if (std::abs(int((pa >> shift) & 0xFF) - int((pb >> shift) & 0xFF)) > 48) return false;
+        return true;
+    };
+    for (double x = 0.5; x < joined.size().width; x += 1)
+        for (double y = 0.5; y < joined.size().height; y += 1)
+            EXPECT_TRUE(near(colourAt(*atOnce, x, y), colourAt(joined, x, y))) << x << ", " << y;
+    // One image is itself.
+    EXPECT_EQ(joinedSideBySide({images[1]})->representation().cacheKey(),
+              images[1].representation().cacheKey());
+    // A picture larger than the editor draws is nothing, and its joins have no pixels.
+    const std::vector<NSImage> many(kLargestPicturePixels / (10 * 20) + 1, images[0]);
+    EXPECT_FALSE(joinedSideBySide(many));
+    const NSImage wide = solid(1, 20, Qt::red);
+    const NSImage tooWide(wide.representation(), {double(kLargestPicturePixels), 20});
+    EXPECT_FALSE(joinedHorizontally(images[0], tooWide).hasRepresentation());
 }
 
 TEST(Extensions, JoinsAreYUp) {

@@ -3,6 +3,7 @@
 
 #include "scene_support.h"
 
+#include "Trovalinth_Stagewright/Model/NSImage.h"
 #include "Trovalinth_Stagewright/Scene/shapeNode.h"
 
 #include "platform/scene/physics.h"
@@ -368,4 +369,169 @@ TEST(LoadLevel, PinnedLayoutThatCannotAdvanceIsSkipped) {
     t.scene->backgroundList->backgrounds = std::vector{image};
     t.scene->loadBackgrounds();
     EXPECT_TRUE(t.scene->pinnedBackgroundNodes->children().empty());
+}
+
+TEST(LoadLevel, StripGrowsUntilTwiceTheOffsetPlusItsWidthReachesTheLength) {
+    TestWorkspace ws;
+    ws.addImage(sceneObjectType::ground, "lava_top", 10, 4, Qt::red);
+    struct Case {
+        std::string distance, offset;
+        CGFloat width;
+    };
+    const Case cases[] = {
+        {"{100,0}", "{-40,0}", 180}, // 2 x -40 + 80 is exactly 0 on the way: the strip goes on growing
+        {"{100,0}", "{0,0}", 100},   {"{100,0}", "{40,0}", 20}, {"{100,0}", "{60,0}", 10},
+        {"{95,0}", "{0,0}", 100},    {"{0,0}", "{-40,0}", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.distance + " " + c.offset);
+        TabWithScene t;
+        auto section = strip("Lava", c.distance);
+        section.devices = std::vector{device("defaultDevice", std::nullopt, std::nullopt, c.offset)};
+        t.scene->loadGround({section});
+        const auto nodes = elements(t.scene->groundNodes);
+        ASSERT_EQ(nodes.size(), 1u);
+        EXPECT_EQ(nodes[0]->size.width, c.width);
+        if (c.width > 0) {
+            EXPECT_EQ(nodes[0]->texture->image().width(), c.width);
+        }
+    }
+}
+
+TEST(LoadLevel, GroundPicturesBeyondTheLimitAreShownOnce) {
+    TestWorkspace ws;
+    ws.addImage(sceneObjectType::ground, "dirt", 20, 10);
+    ws.addImage(sceneObjectType::ground, "lava_top", 10, 4, Qt::red);
+    ws.addImage(sceneObjectType::ground, "wide", 4000, 10);
+    auto stacked = solid("dirt", kMostCopies);
+    stacked.stack = true;
+    auto lava = strip("Lava", "{1e300,0}");
+    struct Case {
+        trovalinth::GroundSection section;
+        std::string line;
+        CGSize size;
+    };
+    const std::string end = " would build more than the editor shows (" + std::to_string(kMostCopies) +
+                            " copies, or a picture of " + std::to_string(kLargestPicturePixels) +
+                            " pixels); it is shown once";
+    const Case cases[] = {
+        {solid("dirt", kMostCopies), "", {10 * kMostCopies, 5}},
+        {solid("dirt", kMostCopies + 1), "ground section 1 (dirt): repeatCount 10001" + end, {10, 5}},
+        {solid("dirt", INT64_MAX), "ground section 1 (dirt): repeatCount 9223372036854775807" + end, {10, 5}},
+        {stacked, "ground section 1 (dirt): stacked, repeatCount 10000" + end, {10, 5}},
+        // Few copies, but a picture larger than the editor draws.
+        {solid("wide", 9000), "ground section 1 (wide): repeatCount 9000" + end, {2000, 5}},
+        {lava, "ground section 1 (Lava): distance {1e300,0} with offset.x 0.0" + end, {10, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        TabWithScene t;
+        platform::CapturedOutput output;
+        t.scene->loadGround({c.section});
+        const auto nodes = elements(t.scene->groundNodes);
+        ASSERT_EQ(nodes.size(), 1u);
+        EXPECT_EQ(nodes[0]->size, c.size);
+        EXPECT_EQ(output.lines(), c.line.empty() ? std::vector<std::string>{} : std::vector{c.line});
+        EXPECT_TRUE(platform::plist::fieldsEqual(*nodes[0]->groundSection, c.section));
+    }
+}
+
+namespace {
+
+// A tab whose scene shows a pinned image along a level of that length (the frame 874 wide, the copies
+// 874 wide at x = 0, 874, 1748, ...).
+struct PinnedLevel {
+    explicit PinnedLevel(CGFloat length, std::vector<std::string> ranges = {}) {
+        ws.addImage(sceneObjectType::background, "hills", 100, 50);
+        for (auto* pinned : {&image, &other}) {
+            pinned->image = "hills";
+            pinned->pinned = true;
+            for (const auto& text : ranges) {
+                if (!pinned->pinnedRanges) pinned->pinnedRanges.emplace();
+                trovalinth::PinnedRange r;
+                r.range = text;
+                pinned->pinnedRanges->push_back(r);
+            }
+        }
+        image.zPosition = 4;
+        t.scene->levelEndX = length;
+        t.scene->backgroundList->backgrounds = std::vector{image, other};
+        t.scene->loadBackgrounds();
+    }
+    // The x of the copies that are nodes, in the layer's order, with the layer they belong to (0 or 1).
+    std::vector<std::pair<int, CGFloat>> copies() const {
+        std::vector<std::pair<int, CGFloat>> out;
+        for (const auto& node : elements(t.scene->pinnedBackgroundNodes))
+            out.emplace_back(node->backgroundAssociatedId == image.id ? 0 : 1, node->position.x);
+        return out;
+    }
+    TestWorkspace ws;
+    TabWithScene t;
+    trovalinth::BackgroundImage image, other;
+};
+
+} // namespace
+
+TEST(LoadLevel, PinnedCopiesAreNodesOnlyNearTheView) {
+    // A level 100 million points long: the copies near the view (the frame and half its width on
+    // either side) are nodes, one layer after the other.
+    PinnedLevel level(1e8, {"0...200000000"});
+    using Copies = std::vector<std::pair<int, CGFloat>>;
+    EXPECT_EQ(level.copies(), (Copies{{0, 0}, {0, 874}, {1, 0}, {1, 874}}));
+
+    // Scrolled: the copies there, still in layer order; those left behind go.
+    level.t.scene->setScenePosition(publishedElementList::scenePosition, CGPoint{874 * 1000, 0});
+    EXPECT_EQ(level.copies(), (Copies{{0, 874 * 999},
+                                      {0, 874 * 1000},
+                                      {0, 874 * 1001},
+                                      {1, 874 * 999},
+                                      {1, 874 * 1000},
+                                      {1, 874 * 1001}}));
+    for (const auto& node : elements(level.t.scene->pinnedBackgroundNodes)) {
+        EXPECT_EQ(node->size, (CGSize{874, 402}));
+        EXPECT_EQ(node->zPosition, node->backgroundAssociatedId == level.image.id ? 4 : 0);
+        EXPECT_EQ(node->backgroundImagename, "hills");
+        EXPECT_EQ(node->property_sceneObjectType, sceneObjectType::background);
+    }
+    // The last copies stand before the level's end (its length + 1000); past it there are none.
+    level.t.scene->setScenePosition(publishedElementList::scenePosition, CGPoint{1e8, 0});
+    EXPECT_EQ(level.copies(), (Copies{{0, 874 * 114415},
+                                      {0, 874 * 114416},
+                                      {0, 874 * 114417},
+                                      {1, 874 * 114415},
+                                      {1, 874 * 114416},
+                                      {1, 874 * 114417}}));
+    level.t.scene->setScenePosition(publishedElementList::scenePosition, CGPoint{1e8 + 5000, 0});
+    EXPECT_EQ(level.copies(), Copies{});
+}
+
+TEST(LoadLevel, PinnedCopiesMadeLaterShowTheImageAsEdited) {
+    PinnedLevel level(1e6, {"0...1000", "5000...1000000"});
+    using Copies = std::vector<std::pair<int, CGFloat>>;
+    EXPECT_EQ(level.copies(), (Copies{{0, 0}, {0, 874}, {1, 0}, {1, 874}}));
+
+    // The image is hidden and moved in depth while most of its copies are not nodes.
+    auto& images = *level.t.scene->backgroundList->backgrounds;
+    images[0].isVisible = false;
+    images[0].zPosition = 9;
+    level.t.scene->updateBackgroundNodes(images[0].id);
+    level.t.scene->setScenePosition(publishedElementList::scenePosition, CGPoint{874 * 10, 0});
+    const auto nodes = elements(level.t.scene->pinnedBackgroundNodes);
+    ASSERT_EQ(nodes.size(), 6u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_TRUE(nodes[i]->isHidden);
+        EXPECT_EQ(nodes[i]->zPosition, 9);
+        EXPECT_FALSE(nodes[i + 3]->isHidden);
+    }
+
+    // A copy the user deleted is not made again; the selected copy stays while out of view.
+    const auto deleted = nodes[0], selected = nodes[3];
+    level.t.scene->removeElement(deleted);
+    level.t.select(selected->name);
+    level.t.scene->setScenePosition(publishedElementList::scenePosition, CGPoint{874 * 20, 0});
+    level.t.scene->setScenePosition(publishedElementList::scenePosition, CGPoint{874 * 10, 0});
+    const auto again = elements(level.t.scene->pinnedBackgroundNodes);
+    EXPECT_EQ(level.copies(),
+              (Copies{{0, 874 * 10}, {0, 874 * 11}, {1, 874 * 9}, {1, 874 * 10}, {1, 874 * 11}}));
+    EXPECT_EQ(again[2], selected);
 }
