@@ -10,6 +10,9 @@
 // Ten simulated seconds: the bodies fall, land and settle. Counters: scene_ms and bare_ms (mean
 // frame), ratio (of the totals), ratio_median, ratio_p90; fallen (bodies that left the basin; must be
 // 0) and resting (bodies asleep at the end) of each side.
+//
+// BM_TakeDown: a scene of N sprites with still bodies, shown for one frame that simulated no time (as
+// an editor shows a level it opened), then emptied; the time of the emptying.
 #include "benchsupport.h"
 
 #include "platform/scene/physics.h"
@@ -256,6 +259,27 @@ void BM_PhysicsFrame(benchmark::State& state) {
     state.counters["bodies"] = count;
 }
 
+void BM_TakeDown(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto scene = std::make_shared<SKScene>(CGSize{1280, 720});
+        for (int i = 0; i < count; ++i) {
+            auto sprite = SKSpriteNode::withColor(SKColor{0.3, 0.3, 0.3, 1}, {30, 30});
+            sprite->position = {(i % 1000) * 40.0, (i / 1000) * 40.0};
+            sprite->physicsBody = SKPhysicsBody::rectangleOf({30, 30});
+            sprite->physicsBody->isDynamic = false;
+            scene->addChild(sprite);
+        }
+        scene->present(nullptr, scene->size);
+        scene->tick(0);
+        state.ResumeTiming();
+        scene->removeAllChildren();
+    }
+    state.counters["bodies"] = count;
+}
+
 } // namespace
 
+BENCHMARK(BM_TakeDown)->Arg(5000)->Arg(50000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PhysicsFrame)->Arg(250)->Arg(1000)->Iterations(kFrames)->Unit(benchmark::kMillisecond);

@@ -26,6 +26,8 @@ struct SKPhysicsBodyImpl {
     std::weak_ptr<SKNode> node;
     const SKNode* nodeSeen = nullptr; // the node `node` was taken from
     uint64_t seenInStep = 0;
+    // Entries of the world's `pairs` this body is in (a body with none is let go of without a search).
+    uint32_t pairCount = 0;
     // A body that is not dynamic stays static in the simulation until its node moves or it is given a
     // velocity; it follows its node as a kinematic body from then on.
     bool following = false;

@@ -184,6 +184,7 @@ SKPhysicsWorldImpl::~SKPhysicsWorldImpl() {
         body->world = nullptr;
         body->body = nullptr;
         body->fixturesBuilt = false;
+        body->pairCount = 0;
     }
     bodies.clear();
     for (auto& joint : joints) {
@@ -270,6 +271,8 @@ void dropSuspendedOf(SKPhysicsWorldImpl& w, b2Body* body, bool report) {
 SKPhysicsWorldImpl::PairMap::iterator SKPhysicsWorldImpl::pairFor(const PairKey& key) {
     auto it = pairs.lower_bound(key);
     if (it != pairs.end() && it->first == key) return it;
+    ++key.first->pairCount;
+    ++key.second->pairCount;
     if (sparePairs.empty()) return pairs.emplace_hint(it, key, Pair{});
     auto node = std::move(sparePairs.back());
     sparePairs.pop_back();
@@ -280,6 +283,8 @@ SKPhysicsWorldImpl::PairMap::iterator SKPhysicsWorldImpl::pairFor(const PairKey&
 
 SKPhysicsWorldImpl::PairMap::iterator SKPhysicsWorldImpl::releasePair(PairMap::iterator it) {
     auto next = std::next(it);
+    --it->first.first->pairCount;
+    --it->first.second->pairCount;
     sparePairs.push_back(pairs.extract(it));
     return next;
 }
@@ -293,7 +298,7 @@ void SKPhysicsWorldImpl::clearPendingBegins() {
 }
 
 void SKPhysicsWorldImpl::forgetPairsOf(SKPhysicsBodyImpl* body) {
-    for (auto it = pairs.begin(); it != pairs.end();) {
+    for (auto it = pairs.begin(); body->pairCount > 0 && it != pairs.end();) {
         if (it->first.first == body || it->first.second == body)
             it = releasePair(it);
         else
@@ -665,6 +670,7 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
     // A body is written to the simulation only when its node (or an ancestor) moved.
     auto& followers = w.followers;
     followers.clear();
+    size_t created = 0;
     for (const auto& f : found) {
         SKPhysicsBody& body = *f.body;
         auto& impl = *body.impl_;
@@ -692,6 +698,7 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
             def.angle = angle;
             def.userData.pointer = reinterpret_cast<uintptr_t>(&impl);
             impl.body = w.world->CreateBody(&def);
+            ++created;
             impl.world = &w;
             impl.following = false;
             w.bodies.insert(&impl);
@@ -809,6 +816,12 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
         }
     }
     w.world->ClearForces();
+    // Bodies made in a frame that simulated no time wait in the broad phase's buffer of moved shapes,
+    // which every body destroyed before the next step searches through: taking a scene of many bodies
+    // down would cost the square of their number. Pairing them now empties it, as the next step would
+    // first do (the pairs touch, and are reported, only in a step).
+    if (steps == 0 && created > 0)
+        const_cast<b2ContactManager&>(w.world->GetContactManager()).FindNewContacts();
 
     // 5. Followers land exactly on their nodes; dynamic bodies write back.
     for (auto& f : followers) {
