@@ -5,9 +5,10 @@
 // shown, shows the first-use sheet on the very first run and offers the workspace chooser once when no
 // workspace is stored.
 
-#include "Trovalinth_Stagewright/Views/MainWindow/CommandBars.h"
+#include "Trovalinth_Stagewright/Views/MainWindow/FileCommandBar.h"
 #include "Trovalinth_Stagewright/Views/MainWindow/MainMenu_Navigation.h"
 #include "Trovalinth_Stagewright/Views/MainWindow/MainMenu_Shared.h"
+#include "Trovalinth_Stagewright/Views/MainWindow/SceneCommandBar.h"
 
 #include <QPointer>
 #include <QWidget>
