@@ -10,7 +10,7 @@
 #include "Trovalinth_Stagewright/Views/Controls/LabelledTypesStepper.h"
 #include "Trovalinth_Stagewright/Views/Foundation/UpdatePass.h"
 #include "Trovalinth_Stagewright/Views/MainWindow/BodyContainerView.h"
-#include "Trovalinth_Stagewright/Views/MainWindow/MainMenu_Mac.h"
+#include "Trovalinth_Stagewright/Views/MainWindow/MainWindow.h"
 #include "Trovalinth_Stagewright/Views/PhysicsEditor/imagePhysicsView.h"
 #include "Trovalinth_Stagewright/Views/PhysicsEditor/physicsListView.h"
 #include "platform/scene/sprite.h"

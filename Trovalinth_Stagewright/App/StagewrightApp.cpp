@@ -18,7 +18,7 @@
 #include "Trovalinth_Stagewright/Views/Foundation/Theme.h"
 #include "Trovalinth_Stagewright/Views/MainWindow/BodyContainerView.h"
 #include "Trovalinth_Stagewright/Views/MainWindow/ElementMenuPopup.h"
-#include "Trovalinth_Stagewright/Views/MainWindow/MainMenu_Mac.h"
+#include "Trovalinth_Stagewright/Views/MainWindow/MainWindow.h"
 #include "Trovalinth_Stagewright/Views/ObjectLibrary/selectObjectsView.h"
 #include "Trovalinth_Stagewright/Views/Panels/GroundSortSheet.h"
 #include "platform/foundation/output.h"

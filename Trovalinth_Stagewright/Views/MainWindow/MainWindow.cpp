@@ -1,4 +1,4 @@
-#include "Trovalinth_Stagewright/Views/MainWindow/MainMenu_Mac.h"
+#include "Trovalinth_Stagewright/Views/MainWindow/MainWindow.h"
 
 #include "Trovalinth_Stagewright/Model/Extensions.h"
 #include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"

@@ -15,8 +15,8 @@
 #include "Trovalinth_Stagewright/Views/Inspector/CommandTile.h"
 #include "Trovalinth_Stagewright/Views/Inspector/InspectorToolbar.h"
 #include "Trovalinth_Stagewright/Views/Inspector/InspectorView.h"
-#include "Trovalinth_Stagewright/Views/MainWindow/MainMenu_Mac.h"
 #include "Trovalinth_Stagewright/Views/MainWindow/MainMenu_Navigation.h"
+#include "Trovalinth_Stagewright/Views/MainWindow/MainWindow.h"
 #include "platform/foundation/output.h"
 
 #include <QDialog>

@@ -11,7 +11,7 @@
 #include "Trovalinth_Stagewright/Views/Foundation/UnifiedButton.h"
 #include "Trovalinth_Stagewright/Views/LevelProperties/levelPropertiesView.h"
 #include "Trovalinth_Stagewright/Views/LevelProperties/propertiesTabs.h"
-#include "Trovalinth_Stagewright/Views/MainWindow/MainMenu_Mac.h"
+#include "Trovalinth_Stagewright/Views/MainWindow/MainWindow.h"
 #include "Trovalinth_Stagewright/Views/MainWindow/SceneCommandBar.h"
 #include "Trovalinth_Stagewright/Views/Panels/levelSoundView.h"
 #include "level_properties_fixture.h"

@@ -6,7 +6,7 @@
 #include "Trovalinth_Stagewright/Views/Controls/LabelledTypesStepper.h"
 #include "Trovalinth_Stagewright/Views/Inspector/getPickerContent.h"
 #include "Trovalinth_Stagewright/Views/MainWindow/BodyContainerView.h"
-#include "Trovalinth_Stagewright/Views/MainWindow/MainMenu_Mac.h"
+#include "Trovalinth_Stagewright/Views/MainWindow/MainWindow.h"
 #include "Trovalinth_Stagewright/Views/MainWindow/navigationViewEdit.h"
 #include "platform/foundation/output.h"
 

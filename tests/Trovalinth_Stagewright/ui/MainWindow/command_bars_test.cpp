@@ -12,7 +12,7 @@
 #include "Trovalinth_Stagewright/Views/Foundation/DelayScheduler.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Symbols.h"
 #include "Trovalinth_Stagewright/Views/LevelProperties/levelPropertiesView.h"
-#include "Trovalinth_Stagewright/Views/MainWindow/MainMenu_Mac.h"
+#include "Trovalinth_Stagewright/Views/MainWindow/MainWindow.h"
 #include "Trovalinth_Stagewright/Views/MainWindow/ScenePopovers.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/output.h"

@@ -4,7 +4,7 @@
 #include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
 #include "Trovalinth_Stagewright/Model/PermissionManager.h"
 #include "Trovalinth_Stagewright/Model/UserDefaults.h"
-#include "Trovalinth_Stagewright/Views/MainWindow/MainMenu_Mac.h"
+#include "Trovalinth_Stagewright/Views/MainWindow/MainWindow.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/output.h"
 
