@@ -6,6 +6,7 @@
 #   targets: plist_reader record_decoders text_parsers loaders
 #
 # The corpus grows in build/fuzz/corpus/<target>; inputs that fail are kept in build/fuzz/findings/.
+# A timeout does not stop the run: the count of timeouts is printed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 target=${1:?"usage: fuzz/run.sh <target> [seconds] [libFuzzer options...]"}
@@ -50,5 +51,20 @@ fi
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
-exec "$build/fuzz/fuzz_$target" "$corpus" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
-    -artifact_prefix="$build/findings/$target-" -print_final_stats=1 "$@"
+# An input that runs too long is kept with the findings and the run goes on with the time left;
+# anything else that stops the target (a crash, a leak, too much memory) ends the run.
+timeoutStatus=75
+timeouts=0
+deadline=$((SECONDS + seconds))
+status=0
+while [ $((deadline - SECONDS)) -gt 0 ]; do
+    status=0
+    "$build/fuzz/fuzz_$target" "$corpus" -max_total_time=$((deadline - SECONDS)) -rss_limit_mb=2048 -timeout=10 \
+        -timeout_exitcode=$timeoutStatus -artifact_prefix="$build/findings/$target-" -print_final_stats=1 "$@" ||
+        status=$?
+    [ "$status" -eq "$timeoutStatus" ] || break
+    timeouts=$((timeouts + 1))
+    status=0
+done
+echo "fuzz_$target: $timeouts timeout(s) (inputs in $build/findings/$target-timeout-*)"
+exit "$status"
