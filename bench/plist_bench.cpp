@@ -216,6 +216,17 @@ void BM_LibplistWrite(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 
+// One comment of the given size in MB before a small value: the time grows linearly with the size
+// (bytes per second stays level from 16 to 64 MB).
+void BM_LongComment(benchmark::State& state) {
+    const std::string bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<!--" +
+                              std::string(static_cast<size_t>(state.range(0)) << 20, 'c') +
+                              "-->\n<string>a</string>\n</plist>\n";
+    for (auto _ : state)
+        documentParse(bytes);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+
 } // namespace
 
 #define PLIST_DECODE_BENCHMARK(name)                                                                         \
@@ -228,3 +239,4 @@ PLIST_DECODE_BENCHMARK(BM_DocumentParse);
 PLIST_DECODE_BENCHMARK(BM_DocumentParseBinary);
 BENCHMARK(BM_LevelFileEncode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibplistWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongComment)->ArgName("MB")->Arg(16)->Arg(32)->Arg(64)->Unit(benchmark::kMillisecond);

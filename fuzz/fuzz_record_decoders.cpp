@@ -29,6 +29,9 @@ template <class T> void roundTrip(std::string_view bytes) {
     auto binary = platform::plist::writeBinary(encodeValue(*first));
     if (!binary) fuzzsupport::fail("a binary write failed: " + binary.error());
     auto third = decodeRecord<T>(*binary);
+    // Binary keeps each text once however often it occurs: many copies of a long one decode to more
+    // than a small file may.
+    if (!third && third.error().find("decodes to more than its size allows") != std::string::npos) return;
     if (!third) fuzzsupport::fail("written binary is refused: " + third.error());
     if (!fuzzsupport::sameValue(*first, *third))
         fuzzsupport::fail("the binary round trip changed the record");

@@ -79,7 +79,8 @@ inline void expectSameTree(platform::plist::Node a, platform::plist::Node b) {
             if (!sameNumber(*x.number(), *y.number())) fail("reals differ");
             break;
         case Type::Integer:
-            if (*x.integer() != *y.integer()) fail("integers differ");
+            if (x.integer() != y.integer() || x.unsignedInteger() != y.unsignedInteger())
+                fail("integers differ");
             break;
         case Type::Boolean:
             if (*x.boolean() != *y.boolean()) fail("flags differ");

@@ -3,6 +3,8 @@
 // its input. A strict reader refuses every one of them quickly and cleanly.
 
 #include <cstdint>
+#include <initializer_list>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -16,7 +18,12 @@ inline std::string xml(const std::string& body) {
 class Binary {
 public:
     size_t add(const std::string& object) {
-        objects_.push_back(object);
+        objects_.push_back({object, none, 0});
+        return objects_.size() - 1;
+    }
+    // Another object number for the bytes `skip` bytes into an object added before.
+    size_t alias(size_t object, size_t skip = 0) {
+        objects_.push_back({"", object, skip});
         return objects_.size() - 1;
     }
     static std::string ref(uint32_t index) {
@@ -43,14 +50,23 @@ public:
             out += ref(r);
         return out;
     }
+    // A list of objects 1 ... count: as object 0, of the objects that follow it.
+    static std::string arrayOfNext(uint32_t count) {
+        std::vector<uint32_t> refs(count);
+        std::iota(refs.begin(), refs.end(), uint32_t{1});
+        return array(refs);
+    }
 
     std::string bytes(uint64_t top = 0) const {
         std::string out = "bplist00";
         std::vector<uint32_t> offsets;
-        for (const std::string& object : objects_) {
+        for (const Object& object : objects_) {
             offsets.push_back(static_cast<uint32_t>(out.size()));
-            out += object;
+            out += object.bytes;
         }
+        for (size_t i = 0; i < objects_.size(); ++i)
+            if (objects_[i].within != none)
+                offsets[i] = offsets[objects_[i].within] + static_cast<uint32_t>(objects_[i].skip);
         const uint64_t table = out.size();
         for (uint32_t offset : offsets)
             out += ref(offset);
@@ -68,7 +84,13 @@ public:
     }
 
 private:
-    std::vector<std::string> objects_;
+    static constexpr size_t none = SIZE_MAX;
+    struct Object {
+        std::string bytes;
+        size_t within; // an alias: the object it lies in
+        size_t skip;
+    };
+    std::vector<Object> objects_;
 };
 
 // Closing tags hidden in a processing instruction before the root, then lists nested far deeper
@@ -104,6 +126,56 @@ inline std::string referenceBomb(uint32_t levels = 12, uint32_t width = 12) {
         b.add(Binary::array(std::vector<uint32_t>(width, level + 1)));
     b.add("\x10\x07"); // the integer 7
     return b.bytes();
+}
+
+// A list of `count` object numbers that all stand for one list of `count` references to a value: read
+// once per number, the copies take count^2 items.
+inline std::string sharedOffsets(uint32_t count = 1000) {
+    Binary b;
+    b.add(Binary::arrayOfNext(count));
+    const size_t shared = b.add(Binary::array(std::vector<uint32_t>(count, count + 1)));
+    for (uint32_t i = 1; i < count; ++i)
+        b.alias(shared);
+    b.add("\x10\x07"); // the integer 7
+    return b.bytes();
+}
+
+// A list of `count` texts that overlap: each starts four bytes into the one before and runs to the
+// end of them all, so they hold about 2 x count^2 bytes together.
+inline std::string overlappingTexts(uint32_t count = 1000) {
+    Binary b;
+    b.add(Binary::arrayOfNext(count));
+    std::string texts;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t length = 4 * (count - 1 - i) + 1;
+        texts += "\x5F\x11"; // an 8-bit text whose length is a 2-byte integer
+        texts += static_cast<char>(length >> 8);
+        texts += static_cast<char>(length & 0xFF);
+    }
+    texts += 'x';
+    const size_t first = b.add(texts);
+    for (uint32_t i = 1; i < count; ++i)
+        b.alias(first, 4 * i);
+    return b.bytes();
+}
+
+// An object list: `count` one-byte references to one empty dictionary, each decoding into a whole
+// record.
+inline std::string sharedEmptyDictionaries(uint32_t count = 100000) {
+    std::string out = "bplist00";
+    out += Binary::marker(0xA, count);
+    out += std::string(count, '\x01');
+    const uint32_t dictionary = static_cast<uint32_t>(out.size());
+    out += '\xD0';
+    const uint64_t table = out.size();
+    out += Binary::ref(8) + Binary::ref(dictionary);
+    out += std::string(6, '\0');
+    out += '\x04'; // offset size
+    out += '\x01'; // reference size
+    for (uint64_t v : {uint64_t{2}, uint64_t{0}, table})
+        for (int shift = 56; shift >= 0; shift -= 8)
+            out += static_cast<char>((v >> shift) & 0xFF);
+    return out;
 }
 
 // An array that holds itself, and a dictionary and an array that hold each other.
@@ -148,7 +220,7 @@ inline std::vector<std::string> malformedXML() {
     return {
         xml("<array><real >abc</real ></array>"),
         xml("<array><real>abc<!-- --></real></array>"),
-        xml("<array><integer>18446744073709551615<!-- --></integer></array>"),
+        xml("<array><integer>18446744073709551616<!-- --></integer></array>"),
         xml("<array><integer >1x</integer></array>"),
         xml("<array><string>caf\xE9</string></array>"), // not UTF-8
         xml("<array><string>a\x01</string></array>"),   // no XML character
@@ -167,6 +239,7 @@ inline std::vector<std::string> malformedXML() {
         xml("<array><float>1</float></array>"),
         xml("<string>a</string><string>b</string>"),
         xml(""),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<key>a</key>\n",
     };
 }
 

@@ -30,6 +30,12 @@ struct Free {
 };
 using Tree = std::unique_ptr<void, Free>;
 
+// The 64 bits of an integer, signed or unsigned (as the library keeps them).
+inline uint64_t integerBits(Node node) {
+    if (auto v = node.integer()) return static_cast<uint64_t>(*v);
+    return *node.unsignedInteger();
+}
+
 // The library's tree of the same values (texts up to their first NUL, which it cannot hold).
 inline plist_t build(Node node) {
     platform::CLocaleGuard c;
@@ -39,7 +45,7 @@ inline plist_t build(Node node) {
     case Type::Real:
         return plist_new_real(*node.number());
     case Type::Integer:
-        return plist_new_uint(static_cast<uint64_t>(*node.integer()));
+        return plist_new_uint(integerBits(node));
     case Type::Boolean:
         return plist_new_bool(*node.boolean() ? 1 : 0);
     case Type::Array: {
@@ -136,8 +142,8 @@ inline std::string difference(Node ours, const Tree& reference) {
             if (type != PLIST_UINT) return at + ": an integer where the library has another kind";
             uint64_t v = 0;
             plist_get_uint_val(theirs, &v);
-            if (static_cast<uint64_t>(*node.integer()) != v)
-                return at + ": " + std::to_string(*node.integer()) + " and " + std::to_string(v);
+            if (integerBits(node) != v)
+                return at + ": " + std::to_string(integerBits(node)) + " and " + std::to_string(v);
             break;
         }
         case Type::Boolean: {

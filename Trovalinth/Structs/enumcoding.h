@@ -30,11 +30,11 @@ template <trovalinth::Enumeration E> struct Coding<E> {
 
     static bool decode(Node n, E& out, Decoder& d) {
         if constexpr (std::is_integral_v<Raw>) {
-            auto v = n.integer();
-            if (!v) return d.wrongForm("an integer", n);
+            int64_t v;
+            if (!decodeInteger(n, v, d)) return false;
             std::optional<E> found;
-            if (std::in_range<Raw>(*v)) found = trovalinth::fromRawValue<E>(static_cast<Raw>(*v));
-            if (!found) return d.fail("no case has the raw value " + std::to_string(*v));
+            if (std::in_range<Raw>(v)) found = trovalinth::fromRawValue<E>(static_cast<Raw>(v));
+            if (!found) return d.fail("no case has the raw value " + std::to_string(v));
             out = *found;
         } else {
             auto s = n.string();

@@ -5,9 +5,11 @@
 // Every offset, count and reference is checked against the file before it is used. The objects
 // reachable from the root are read depth first with an explicit stack; each is read once, into the
 // first place that refers to it, and copied from there to every other place (a container's copies
-// share its block), while the nesting depth and the size of the tree with every reference expanded
-// (as readers of the format build it) are counted and bounded. A container that refers back to one
-// of the containers holding it is refused.
+// share its block). Objects are known by their offset: several object numbers with one offset are
+// one object. The memory the tree takes is counted as it is built (objects at different offsets
+// may overlap, so it is not bounded by the file's size alone); the nesting depth and the size of
+// the tree with every reference expanded (as readers of the format build it) are counted and
+// bounded too. A container that refers back to one of the containers holding it is refused.
 
 #include "platform/plist/text.h"
 #include "platform/plist/tree.h"
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -36,7 +39,8 @@ class Reader {
 public:
     Reader(std::string_view bytes, std::string& error)
         : data_(reinterpret_cast<const unsigned char*>(bytes.data())), size_(bytes.size()), error_(error),
-          limit_(maximumItemsPerByte * std::max<size_t>(bytes.size(), 1)) {}
+          limit_(maximumItemsPerByte * std::max<size_t>(bytes.size(), 1)),
+          memoryLimit_(limit_ * sizeof(Item)) {}
 
     Storage* read() {
         if (size_ < headerSize + 1 + trailerSize) return fail("the file is too short");
@@ -59,9 +63,10 @@ public:
         objectsEnd_ = static_cast<size_t>(table);
 
         storage_ = std::make_unique<Storage>(std::clamp<size_t>(size_ * 2, 4096, size_t{4} << 20));
+        numberByOffset();
         placed_.assign(objectCount_, 0);
         Item* root = storage_->arena.items(1);
-        if (!walk(static_cast<size_t>(top), root)) return nullptr;
+        if (!walk(object_[top], root)) return nullptr;
         storage_->root = root;
         return storage_.release();
     }
@@ -92,6 +97,25 @@ private:
 
     size_t offsetOf(size_t index) const {
         return static_cast<size_t>(bigEndian(table_ + index * offsetSize_, offsetSize_));
+    }
+
+    // Each object number stands for the first number with its offset.
+    void numberByOffset() {
+        // Object numbers and offsets fit in 32 bits (the file is smaller than 4 GB).
+        std::vector<uint32_t> order(objectCount_);
+        std::iota(order.begin(), order.end(), uint32_t{0});
+        std::stable_sort(order.begin(), order.end(),
+                         [&](uint32_t a, uint32_t b) { return offsetOf(a) < offsetOf(b); });
+        object_.resize(objectCount_);
+        for (size_t i = 0; i < objectCount_; ++i)
+            object_[order[i]] =
+                i > 0 && offsetOf(order[i]) == offsetOf(order[i - 1]) ? object_[order[i - 1]] : order[i];
+    }
+
+    // Counts memory the tree takes before it is taken: past the limit the file is refused.
+    bool charge(size_t bytes) {
+        built_ += bytes;
+        return built_ <= memoryLimit_ || refuse("more values than the property list's size allows");
     }
 
     // The count in the marker's low four bits, or in the integer object after it.
@@ -127,21 +151,18 @@ private:
         case 0x1: {
             const size_t width = size_t{1} << (marker & 0xF);
             if (width > 16 || room < width) return refuse("an integer outside the file");
-            int64_t value;
-            if (width < 8) {
-                value = static_cast<int64_t>(bigEndian(data_ + at, width)); // unsigned
-            } else if (width == 8) {
-                value = static_cast<int64_t>(bigEndian(data_ + at, 8)); // signed
-            } else {
-                // 128 bits: in range when the high half only extends the sign of the low half.
-                const uint64_t high = bigEndian(data_ + at, 8);
-                const uint64_t low = bigEndian(data_ + at + 8, 8);
-                const bool negative = (low >> 63) != 0;
-                if (high != (negative ? ~uint64_t{0} : 0)) return refuse("integer out of range");
-                value = static_cast<int64_t>(low);
+            if (width <= 8) {
+                // Narrower ones are unsigned, 8 bytes signed.
+                item = integerItem(static_cast<int64_t>(bigEndian(data_ + at, width)), false);
+                return true;
             }
-            item.type = Type::Integer;
-            item.integer = value;
+            // 128 bits: in range when the high half is zero (an unsigned value) or only extends the
+            // sign of a negative low half.
+            const uint64_t high = bigEndian(data_ + at, 8);
+            const uint64_t low = bigEndian(data_ + at + 8, 8);
+            const bool negative = (low >> 63) != 0;
+            if (high != 0 && !(negative && high == ~uint64_t{0})) return refuse("integer out of range");
+            item = integerItem(static_cast<int64_t>(low), high == 0 && negative);
             return true;
         }
         case 0x2: {
@@ -160,6 +181,7 @@ private:
             uint64_t count;
             if (!readCount(at, marker, count) || objectsEnd_ - at < count)
                 return refuse("data outside the file");
+            if (!charge(count + 1)) return false;
             item.type = Type::Data;
             item.bytes =
                 storage_->arena.text(std::string_view(reinterpret_cast<const char*>(data_ + at), count));
@@ -192,6 +214,7 @@ private:
             const uint64_t refs = (marker >> 4) == 0xD ? count * 2 : count;
             if (count > size_ || (objectsEnd_ - at) / refSize_ < refs)
                 return refuse("a container outside the file");
+            if (!charge((refs + 1) * sizeof(Item))) return false;
             item.type = (marker >> 4) == 0xD ? Type::Dictionary : Type::Array;
             item.size = static_cast<uint32_t>(count);
             item.items = storage_->arena.items(static_cast<size_t>(refs) + 1) + 1;
@@ -222,6 +245,7 @@ private:
         const bool ascii = std::all_of(p, p + count, [](unsigned char c) { return c < 0x80; });
         item.type = Type::String;
         if (ascii) {
+            if (!charge(count + 1)) return false;
             item.bytes = storage_->arena.text(std::string_view(reinterpret_cast<const char*>(p), count));
             item.size = static_cast<uint32_t>(count);
             return true;
@@ -257,6 +281,7 @@ private:
 
     bool keepText(Item& item, const std::string& s) {
         if (s.size() > UINT32_MAX) return refuse("a text too long");
+        if (!charge(s.size() + 1)) return false;
         item.bytes = storage_->arena.text(s);
         item.size = static_cast<uint32_t>(s.size());
         return true;
@@ -278,9 +303,10 @@ private:
                 continue;
             }
             const uint64_t position = current.next++;
-            const size_t ref =
+            const size_t number =
                 static_cast<size_t>(bigEndian(data_ + current.refs + position * refSize_, refSize_));
-            if (ref >= objectCount_) return refuse("a reference to no object");
+            if (number >= objectCount_) return refuse("a reference to no object");
+            const size_t ref = object_[number];
             // Keys first in the file; key and value side by side in the tree.
             const uint64_t entries = current.item->size;
             const bool dictionary = current.item->type == Type::Dictionary;
@@ -335,12 +361,15 @@ private:
     const size_t size_;
     std::string& error_;
     const size_t limit_;
+    const size_t memoryLimit_;
+    size_t built_ = 0;
     size_t offsetSize_ = 0;
     size_t refSize_ = 0;
     size_t objectCount_ = 0;
     const unsigned char* table_ = nullptr;
     size_t objectsEnd_ = 0;
     std::unique_ptr<Storage> storage_;
+    std::vector<uint32_t> object_; // by object number: the number it stands for
     std::vector<uintptr_t> placed_;
     std::string scratch_;
 };

@@ -83,6 +83,15 @@ bool Decoder::wrongForm(std::string_view expected, Node found) {
     return fail("expected " + std::string(expected) + ", found " + std::string(describe(found.type())));
 }
 
+bool decodeInteger(Node n, int64_t& out, Decoder& d) {
+    if (auto v = n.integer()) {
+        out = *v;
+        return true;
+    }
+    if (auto v = n.unsignedInteger()) return d.fail("integer out of range " + std::to_string(*v));
+    return d.wrongForm("an integer", n);
+}
+
 bool Coding<UUID>::decode(Node n, UUID& out, Decoder& d) {
     auto s = n.string();
     if (!s) return d.wrongForm("a UUID string", n);

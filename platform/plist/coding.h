@@ -16,8 +16,11 @@
 //     levels[2].settings: missing required key "scaleMode"
 // Nothing here throws.
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <deque>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,8 +56,20 @@ template <class T> T freshValue() {
     }
 }
 
+// The most memory (records, texts and lists) decoding a document may build per byte of its size: a
+// document that refers to one value from many places would otherwise decode into a copy for each.
+inline constexpr size_t maximumDecodedBytesPerByte = 256;
+
 class Decoder {
 public:
+    // Decoding may build up to `limit` bytes.
+    explicit Decoder(size_t limit = SIZE_MAX) : limit_(limit) {}
+
+    // Counts memory about to be built; past the limit the document is refused (false).
+    bool charge(size_t bytes) {
+        built_ += bytes;
+        return built_ <= limit_ || fail("the document decodes to more than its size allows");
+    }
     // Records the failure at the current key path; always returns false.
     bool fail(std::string_view message);
     bool wrongForm(std::string_view expected, Node found);
@@ -92,6 +107,8 @@ private:
     };
     std::vector<Step> path_;
     std::string error_;
+    size_t limit_;
+    size_t built_ = 0;
     std::deque<std::vector<Entry>> entryPool_;
     std::deque<std::vector<Node>> elementPool_;
     size_t entryDepth_ = 0;
@@ -104,6 +121,7 @@ template <> struct Coding<std::string> {
     static bool decode(Node n, std::string& out, Decoder& d) {
         auto s = n.string();
         if (!s) return d.wrongForm("a string", n);
+        if (!d.charge(s->size())) return false;
         out.assign(s->data(), s->size());
         return true;
     }
@@ -120,15 +138,13 @@ template <> struct Coding<double> {
     }
 };
 
+// A signed integer (or an integral real): one above 2^63 - 1 is out of range.
+bool decodeInteger(Node n, int64_t& out, Decoder& d);
+
 template <> struct Coding<int64_t> {
     static Value encode(int64_t v) { return Value::integer(v); }
     static void write(XMLWriter& w, int64_t v) { w.integer(v); }
-    static bool decode(Node n, int64_t& out, Decoder& d) {
-        auto v = n.integer();
-        if (!v) return d.wrongForm("an integer", n);
-        out = *v;
-        return true;
-    }
+    static bool decode(Node n, int64_t& out, Decoder& d) { return decodeInteger(n, out, d); }
 };
 
 template <> struct Coding<bool> {
@@ -186,6 +202,7 @@ template <class T> struct Coding<std::vector<T>> {
         std::vector<Node>& nodes = lease.items();
         n.elements(nodes);
         out.clear();
+        if (!d.charge(nodes.size() * sizeof(T))) return false;
         out.reserve(nodes.size());
         for (size_t i = 0; i < nodes.size(); ++i) {
             // Built on the stack and moved in: growing the list by default construction would
@@ -295,18 +312,25 @@ template <Record R> struct Coding<R> {
     }
 };
 
-// Reads a value (a record, or a list of them) from a node or from property-list bytes.
-template <class T> Result<T> decode(Node root) {
-    Decoder d;
-    T value{};
-    if (!Coding<T>::decode(root, value, d)) return Result<T>::failure(d.error());
-    return Result<T>(std::move(value));
+// Reads a value (a record, or a list of them) from a node, building up to `limit` bytes; a failed
+// allocation refuses the document like any other failure.
+template <class T> Result<T> decode(Node root, size_t limit = SIZE_MAX) {
+    Decoder d(limit);
+    try {
+        T value{};
+        if (!Coding<T>::decode(root, value, d)) return Result<T>::failure(d.error());
+        return Result<T>(std::move(value));
+    } catch (const std::bad_alloc&) {
+        d.fail("out of memory");
+        return Result<T>::failure(d.error());
+    }
 }
 
+// Reads a value from property-list bytes, building memory up to a fixed multiple of their size.
 template <class T> Result<T> decode(std::string_view bytes) {
     auto document = Document::parse(bytes);
     if (!document) return Result<T>::failure(document.error());
-    return decode<T>(document->root());
+    return decode<T>(document->root(), maximumDecodedBytesPerByte * std::max<size_t>(bytes.size(), 1));
 }
 
 template <class T> Value encode(const T& value) {

@@ -52,7 +52,7 @@ std::optional<double> readReal(std::string_view text, std::string& problem) {
     return std::nullopt;
 }
 
-std::optional<int64_t> readInteger(std::string_view text, std::string& problem) {
+std::optional<Integer> readInteger(std::string_view text, std::string& problem) {
     const std::string_view t = trimmed(text);
     if (t.empty()) {
         problem = "empty integer";
@@ -65,8 +65,6 @@ std::optional<int64_t> readInteger(std::string_view text, std::string& problem) 
     if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
         base = 16;
         digits.remove_prefix(2);
-    } else if (digits.size() > 1 && digits[0] == '0') {
-        base = 8;
     }
     if (digits.empty()) {
         problem = "misformatted integer " + quoted(t);
@@ -84,12 +82,13 @@ std::optional<int64_t> readInteger(std::string_view text, std::string& problem) 
             overflow = true;
         magnitude = magnitude * base + static_cast<uint64_t>(d);
     }
-    const uint64_t limit = uint64_t{std::numeric_limits<int64_t>::max()} + (negative ? 1 : 0);
-    if (overflow || magnitude > limit) {
+    constexpr uint64_t largestSigned = std::numeric_limits<int64_t>::max();
+    if (overflow || (negative && magnitude > largestSigned + 1)) {
         problem = "integer out of range " + quoted(t);
         return std::nullopt;
     }
-    return negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
+    if (negative) return Integer{static_cast<int64_t>(0 - magnitude), false};
+    return Integer{static_cast<int64_t>(magnitude), magnitude > largestSigned};
 }
 
 std::optional<double> readDate(std::string_view text) {

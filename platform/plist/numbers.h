@@ -16,9 +16,15 @@ std::string_view trimmed(std::string_view s);
 // "nan"). Nothing, with the reason in `problem`, for an empty or misformatted text.
 std::optional<double> readReal(std::string_view text, std::string& problem);
 
-// An integer: one optional sign, then "0x" and hexadecimal digits, "0" and octal digits, or decimal
-// digits; within the 64-bit signed range.
-std::optional<int64_t> readInteger(std::string_view text, std::string& problem);
+// An integer: its 64 bits, and whether they hold an unsigned value above 2^63 - 1.
+struct Integer {
+    int64_t bits;
+    bool isUnsigned;
+};
+
+// An integer: one optional sign, then "0x" and hexadecimal digits or decimal digits (leading zeros
+// included); from -2^63 to 2^64 - 1.
+std::optional<Integer> readInteger(std::string_view text, std::string& problem);
 
 // A date in the form 2001-01-01T00:00:00Z, as seconds from 2001-01-01 00:00:00 UTC.
 std::optional<double> readDate(std::string_view text);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <ostream>
 
 namespace platform::plist {
@@ -83,6 +84,7 @@ std::optional<double> Node::number() const {
     case Type::Real:
         return itemOf(p_)->real;
     case Type::Integer:
+        if (itemOf(p_)->isUnsigned()) return static_cast<double>(static_cast<uint64_t>(itemOf(p_)->integer));
         return static_cast<double>(itemOf(p_)->integer);
     default:
         return std::nullopt;
@@ -92,6 +94,7 @@ std::optional<double> Node::number() const {
 std::optional<int64_t> Node::integer() const {
     switch (type()) {
     case Type::Integer:
+        if (itemOf(p_)->isUnsigned()) return std::nullopt;
         return itemOf(p_)->integer;
     case Type::Real: {
         const double v = itemOf(p_)->real;
@@ -103,6 +106,13 @@ std::optional<int64_t> Node::integer() const {
     default:
         return std::nullopt;
     }
+}
+
+std::optional<uint64_t> Node::unsignedInteger() const {
+    if (type() != Type::Integer) return std::nullopt;
+    const Item& item = *itemOf(p_);
+    if (!item.isUnsigned() && item.integer < 0) return std::nullopt;
+    return static_cast<uint64_t>(item.integer);
 }
 
 std::optional<bool> Node::boolean() const {
@@ -162,7 +172,12 @@ Result<Document> Document::parse(std::string_view bytes) {
         return Result<Document>::failure("the property list is too large");
     const bool binary = bytes.size() >= 6 && std::memcmp(bytes.data(), "bplist", 6) == 0;
     std::string error;
-    detail::Storage* storage = binary ? detail::readBinary(bytes, error) : detail::readXML(bytes, error);
+    detail::Storage* storage = nullptr;
+    try {
+        storage = binary ? detail::readBinary(bytes, error) : detail::readXML(bytes, error);
+    } catch (const std::bad_alloc&) {
+        return Result<Document>::failure("the property list cannot be read: out of memory");
+    }
     if (!storage) return Result<Document>::failure("the data is not a valid property list: " + error);
     return Document(storage, storage->root);
 }

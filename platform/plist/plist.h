@@ -91,8 +91,10 @@ public:
     std::optional<std::string_view> string() const;
     // A real, or an integer taken as a number.
     std::optional<double> number() const;
-    // An integer, or a real with an integral value in the 64-bit range.
+    // An integer up to 2^63 - 1, or a real with an integral value in that range.
     std::optional<int64_t> integer() const;
+    // An integer from 0 to 2^64 - 1.
+    std::optional<uint64_t> unsignedInteger() const;
     std::optional<bool> boolean() const;
     // Dates: seconds from 2001-01-01 00:00:00 UTC. Data: the bytes.
     std::optional<double> date() const;
@@ -113,7 +115,8 @@ private:
 // The deepest nesting of arrays and dictionaries a document may have.
 inline constexpr int maximumDepth = 512;
 // The most values and keys a document may expand to per byte of its size (a binary list that refers
-// to one object from several places counts it each time, as it is read into copies).
+// to one object from several places counts it each time, as a reader that copies it would build it).
+// The memory the reader takes is bounded by the same multiple (of the 16-byte items it builds).
 inline constexpr size_t maximumItemsPerByte = 4;
 
 class Document {

@@ -21,16 +21,20 @@ namespace platform::plist::detail {
 struct Item {
     Type type;
     uint16_t height; // used while reading binary: a container's levels of nesting
-    uint32_t size;   // texts and data: bytes; arrays: elements; dictionaries: entries
+    uint32_t size;   // texts and data: bytes; arrays: elements; dictionaries: entries; integers:
+                     // `unsignedInteger` when the bits hold a value above 2^63 - 1
     union {
         const char* bytes; // String, Data
         const Item* items; // Array, Dictionary
-        int64_t integer;   // Integer, Uid
+        int64_t integer;   // Integer (the bits of the value), Uid
         double real;       // Real, Date (seconds from 2001-01-01 00:00 UTC)
         bool flag;         // Boolean
     };
 
+    static constexpr uint32_t unsignedInteger = 1;
+
     std::string_view text() const { return {bytes, size}; }
+    bool isUnsigned() const { return type == Type::Integer && size == unsignedInteger; }
 };
 static_assert(sizeof(Item) == 16);
 
@@ -40,6 +44,13 @@ inline Item scalarItem(Type type) {
     item.height = 0;
     item.size = 0;
     item.integer = 0;
+    return item;
+}
+
+inline Item integerItem(int64_t bits, bool isUnsigned) {
+    Item item = scalarItem(Type::Integer);
+    item.integer = bits;
+    if (isUnsigned) item.size = Item::unsignedInteger;
     return item;
 }
 

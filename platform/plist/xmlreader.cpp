@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -86,14 +88,16 @@ public:
         XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
 
         storage_ = std::make_unique<Storage>(std::clamp<size_t>(bytes_.size() / 2, 4096, size_t{4} << 20));
-        // In pieces, so Expat's own buffer stays small.
-        constexpr size_t piece = 256 * 1024;
+        // The whole buffer at once (in the largest pieces Expat takes): Expat scans a token that is
+        // cut at the end of a piece again from its start with each further piece.
+        constexpr size_t piece = std::numeric_limits<int>::max();
         size_t at = 0;
         do {
             const size_t n = std::min(piece, bytes_.size() - at);
             const bool last = at + n == bytes_.size();
             if (XML_Parse(parser, bytes_.data() + at, static_cast<int>(n), last ? XML_TRUE : XML_FALSE) !=
                 XML_STATUS_OK) {
+                if (outOfMemory_) throw std::bad_alloc(); // for the caller, past Expat
                 if (error_.empty())
                     error_ = std::string(XML_ErrorString(XML_GetErrorCode(parser))) + onLine();
                 return nullptr;
@@ -115,26 +119,40 @@ private:
         bool complete;  // plist: its one value has been read
     };
 
-    static void XMLCALL onStart(void* self, const XML_Char* name, const XML_Char**) {
-        static_cast<Reader*>(self)->start(name);
+    // Expat is C: nothing may be thrown through it. A failed allocation stops the parser and is
+    // thrown again once Expat has returned.
+    template <class F> static void guarded(void* self, F&& handle) noexcept {
+        auto* reader = static_cast<Reader*>(self);
+        try {
+            handle(*reader);
+        } catch (const std::bad_alloc&) {
+            reader->outOfMemory_ = true;
+            XML_StopParser(reader->parser_, XML_FALSE);
+        }
     }
-    static void XMLCALL onEnd(void* self, const XML_Char*) { static_cast<Reader*>(self)->end(); }
+    static void XMLCALL onStart(void* self, const XML_Char* name, const XML_Char**) {
+        guarded(self, [&](Reader& r) { r.start(name); });
+    }
+    static void XMLCALL onEnd(void* self, const XML_Char*) {
+        guarded(self, [](Reader& r) { r.end(); });
+    }
     static void XMLCALL onText(void* self, const XML_Char* s, int length) {
-        static_cast<Reader*>(self)->characters(std::string_view(s, static_cast<size_t>(length)));
+        guarded(self, [&](Reader& r) { r.characters(std::string_view(s, static_cast<size_t>(length))); });
     }
     static void XMLCALL onEntityDeclaration(void* self, const XML_Char* name, int, const XML_Char*, int,
                                             const XML_Char*, const XML_Char*, const XML_Char*,
                                             const XML_Char*) {
-        static_cast<Reader*>(self)->fail(std::string("a declaration of the entity \"") + name + "\"");
+        guarded(self,
+                [&](Reader& r) { r.fail(std::string("a declaration of the entity \"") + name + "\""); });
     }
     static void XMLCALL onSkippedEntity(void* self, const XML_Char* name, int) {
-        static_cast<Reader*>(self)->fail(std::string("an unknown entity \"") + name + "\"");
+        guarded(self, [&](Reader& r) { r.fail(std::string("an unknown entity \"") + name + "\""); });
     }
 
     std::string onLine() const { return " on line " + std::to_string(XML_GetCurrentLineNumber(parser_)); }
 
     void fail(const std::string& message) {
-        if (!error_.empty()) return;
+        if (!error_.empty() || outOfMemory_) return;
         error_ = message + onLine();
         XML_StopParser(parser_, XML_FALSE);
     }
@@ -145,6 +163,7 @@ private:
         if (!element) return fail(std::string("an unknown element <") + name + ">");
         if (open_.empty()) {
             // The document: <plist> around one value, or the value alone.
+            if (*element == Element::Key) return fail("<key> outside a <dict>");
         } else {
             const Open& parent = open_.back();
             switch (parent.element) {
@@ -219,8 +238,7 @@ private:
             std::string problem;
             const auto v = numbers::readInteger(text_, problem);
             if (!v) return fail(problem);
-            item.type = Type::Integer;
-            item.integer = *v;
+            item = integerItem(v->bits, v->isUnsigned);
             break;
         }
         case Element::Date: {
@@ -305,6 +323,7 @@ private:
     const Item* root_ = nullptr;
     size_t items_ = 0;
     int depth_ = 0;
+    bool outOfMemory_ = false;
 };
 
 } // namespace

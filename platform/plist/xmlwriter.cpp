@@ -236,10 +236,18 @@ void XMLWriter::real(double number) {
     element("<real>", text, "</real>\n");
 }
 
-void XMLWriter::integer(int64_t number) {
+template <class N> void XMLWriter::integerElement(N number) {
     char buffer[24];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
     element("<integer>", std::string_view(buffer, static_cast<size_t>(result.ptr - buffer)), "</integer>\n");
+}
+
+void XMLWriter::integer(int64_t number) {
+    integerElement(number);
+}
+
+void XMLWriter::unsignedInteger(uint64_t number) {
+    integerElement(number);
 }
 
 void XMLWriter::boolean(bool flag) {
@@ -265,7 +273,10 @@ void XMLWriter::value(Node root) {
             real(item->real);
             break;
         case Type::Integer:
-            integer(item->integer);
+            if (item->isUnsigned())
+                unsignedInteger(static_cast<uint64_t>(item->integer));
+            else
+                integer(item->integer);
             break;
         case Type::Boolean:
             boolean(item->flag);

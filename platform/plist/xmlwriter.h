@@ -37,6 +37,7 @@ public:
     void string(std::string_view text);
     void real(double number);
     void integer(int64_t number);
+    void unsignedInteger(uint64_t number);
     void boolean(bool flag);
 
     // A whole value of a tree (a document's or a built one), walked without recursion.
@@ -62,6 +63,7 @@ private:
     void beginValue();
     void beginContainer(bool dictionary);
     void endContainer(bool dictionary);
+    template <class N> void integerElement(N number);
     void element(std::string_view open, std::string_view content, std::string_view close);
     bool escaped(std::string_view text);
     void indent(size_t depth);

@@ -1,6 +1,7 @@
 #include "Trovalinth/Loaders/configloader.h"
 #include "Trovalinth/Structs/recordcoding.h"
 #include "Trovalinth/Structs/records.h"
+#include "allocations.h"
 #include "plistcrafted.h"
 
 #include "platform/foundation/files.h"
@@ -61,4 +62,31 @@ TEST(CraftedFiles, ANULKeyIsJustAnotherKey) {
     ASSERT_TRUE(level) << level.error();
     EXPECT_FALSE(level->levels);
     EXPECT_FALSE(level->schema);
+}
+
+// An object list of one-byte references to one empty dictionary would decode into a whole record per
+// reference: the decoder refuses it before building them, and the loader reports it.
+TEST(CraftedFiles, ARecordReferredToFromEveryPlaceIsRefusedInBoundedMemory) {
+    const std::string file = plistcrafted::sharedEmptyDictionaries(20000);
+    std::string error;
+    const auto used = allocations::during([&] {
+        auto objects = decodeRecord<std::vector<GenericObject>>(file);
+        if (!objects) error = objects.error();
+    });
+    EXPECT_EQ(error, "the document decodes to more than its size allows");
+    if (used) {
+        EXPECT_LT(*used, 64 * file.size()); // a record per reference would take 20000 x 1.4 KB
+    }
+
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("shared " + platform::UUID().uuidString() + ".plist"))
+            .string();
+    ASSERT_TRUE(platform::files::atomicWrite(path, file));
+    platform::CapturedOutput out;
+    const auto loaded = loadConfiguration(fileURLText(path), configType::objects);
+    EXPECT_TRUE(std::holds_alternative<EmptyConfiguration>(loaded));
+    ASSERT_EQ(out.lines().size(), 1u);
+    EXPECT_NE(out.lines()[0].find("the document decodes to more than its size allows"), std::string::npos)
+        << out.lines()[0];
+    std::filesystem::remove(path);
 }

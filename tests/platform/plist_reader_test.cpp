@@ -1,3 +1,4 @@
+#include "allocations.h"
 #include "platform/plist/coding.h"
 #include "plistcrafted.h"
 #include "plistreference.h"
@@ -187,11 +188,13 @@ TEST(PropertyListReader, RefusesCraftedFilesCleanly) {
         {plistcrafted::selfReferringArray(), "a container that contains itself"},
         {plistcrafted::mutuallyReferringContainers(), "a container that contains itself"},
         {plistcrafted::unpairedSurrogate(), "a text with an unpaired surrogate"},
+        {plistcrafted::sharedOffsets(), "more values than the property list's size allows"},
+        {plistcrafted::overlappingTexts(), "more values than the property list's size allows"},
     };
     const char* const xmlErrors[] = {
         "misformatted real \"abc\"",
         "misformatted real \"abc\"",
-        "integer out of range \"18446744073709551615\"",
+        "integer out of range \"18446744073709551616\"",
         "misformatted integer \"1x\"",
         "not well-formed",
         "not well-formed",
@@ -208,6 +211,7 @@ TEST(PropertyListReader, RefusesCraftedFilesCleanly) {
         "an unknown element <float>",
         "a second value inside <plist>",
         "<plist> without a value",
+        "<key> outside a <dict>",
     };
     const auto malformed = plistcrafted::malformedXML();
     ASSERT_EQ(malformed.size(), std::size(xmlErrors));
@@ -353,4 +357,140 @@ TEST(PropertyListReader, ValuesAreBuiltAndFreedWithoutRecursion) {
     auto xml = writeXML(shallower);
     ASSERT_TRUE(xml);
     EXPECT_NE(Document::parse(*xml).error().find("nesting too deep"), std::string::npos);
+}
+
+TEST(PropertyListReader, MemoryStaysWithinAMultipleOfTheFileSize) {
+    // Object numbers sharing one offset are one object, read once; objects that overlap in the file
+    // are counted as they are read, before the whole of them is built.
+    struct Case {
+        std::string bytes;
+        size_t before; // what the file took when each object number was read on its own
+    };
+    const Case cases[] = {
+        {plistcrafted::sharedOffsets(), size_t{16} << 20},
+        {plistcrafted::overlappingTexts(2000), size_t{8} << 20},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const auto used = allocations::during([&] {
+            auto doc = Document::parse(c.bytes);
+            if (!doc) error = doc.error();
+        });
+        EXPECT_NE(error.find("more values than the property list's size allows"), std::string::npos) << error;
+        if (used) {
+            EXPECT_LT(*used, 160 * c.bytes.size()) << c.bytes.size() << " bytes";
+            EXPECT_LT(*used, c.before / 2);
+        }
+    }
+
+    // The same object under many numbers is still read wherever it is referred to.
+    plistcrafted::Binary b;
+    b.add(plistcrafted::Binary::array({1, 2, 3}));
+    const size_t inner = b.add(plistcrafted::Binary::array({4}));
+    b.alias(inner);
+    b.alias(inner);
+    b.add("\x10\x07");
+    auto doc = Document::parse(b.bytes());
+    ASSERT_TRUE(doc) << doc.error();
+    std::vector<Node> items;
+    doc->root().elements(items);
+    ASSERT_EQ(items.size(), 3u);
+    for (Node item : items) {
+        std::vector<Node> values;
+        item.elements(values);
+        ASSERT_EQ(values.size(), 1u);
+        EXPECT_EQ(values[0].integer(), 7);
+    }
+}
+
+TEST(PropertyListReader, ReadsAVeryLongCommentWhole) {
+    const std::string bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<!--" +
+                              std::string(size_t{32} << 20, 'c') + "-->\n<string>a</string>\n</plist>\n";
+    auto doc = Document::parse(bytes);
+    ASSERT_TRUE(doc) << doc.error();
+    EXPECT_EQ(doc->root().string(), "a");
+}
+
+TEST(PropertyListReader, IntegersCoverTheFullRange) {
+    // XML: decimal and hexadecimal up to 2^64 - 1, kept as unsigned above 2^63 - 1; leading zeros
+    // are decimal.
+    struct Case {
+        const char* text;
+        std::optional<int64_t> integer;
+        std::optional<uint64_t> unsignedValue;
+    };
+    const Case cases[] = {
+        {"18446744073709551615", std::nullopt, UINT64_MAX},
+        {"0xFFFFFFFFFFFFFFFF", std::nullopt, UINT64_MAX},
+        {"9223372036854775808", std::nullopt, uint64_t{1} << 63},
+        {"9223372036854775807", INT64_MAX, INT64_MAX},
+        {"-0x8000000000000000", INT64_MIN, std::nullopt},
+        {"010", 10, 10},
+        {"08", 8, 8},
+        {"-007", -7, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        auto doc = Document::parse(plistcrafted::xml(std::string("<integer>") + c.text + "</integer>"));
+        ASSERT_TRUE(doc) << c.text << ": " << doc.error();
+        EXPECT_EQ(doc->root().type(), Type::Integer) << c.text;
+        EXPECT_EQ(doc->root().integer(), c.integer) << c.text;
+        EXPECT_EQ(doc->root().unsignedInteger(), c.unsignedValue) << c.text;
+    }
+    auto largest = Document::parse(plistcrafted::xml("<integer>18446744073709551615</integer>"));
+    EXPECT_EQ(largest->root().number(), 18446744073709551615.0);
+    for (const char* text : {"18446744073709551616", "-9223372036854775809", "0x10000000000000000"}) {
+        auto doc = Document::parse(plistcrafted::xml(std::string("<integer>") + text + "</integer>"));
+        ASSERT_FALSE(doc) << text;
+        EXPECT_NE(doc.error().find("integer out of range"), std::string::npos) << doc.error();
+    }
+
+    // Binary 16-byte integers: a high half of zero holds an unsigned value; one that extends the sign
+    // of a negative low half a signed one; anything else is out of range.
+    auto wide = [](uint64_t high, uint64_t low) {
+        std::string object = "\x14";
+        for (uint64_t half : {high, low})
+            for (int shift = 56; shift >= 0; shift -= 8)
+                object += static_cast<char>((half >> shift) & 0xFF);
+        plistcrafted::Binary b;
+        b.add(object);
+        return Document::parse(b.bytes());
+    };
+    EXPECT_EQ(wide(0, uint64_t{1} << 63)->root().unsignedInteger(), uint64_t{1} << 63);
+    EXPECT_EQ(wide(0, uint64_t{1} << 63)->root().integer(), std::nullopt);
+    EXPECT_EQ(wide(0, 5)->root().integer(), 5);
+    EXPECT_EQ(wide(~uint64_t{0}, ~uint64_t{1})->root().integer(), -2);
+    EXPECT_FALSE(wide(1, 0));
+    EXPECT_FALSE(wide(~uint64_t{0}, 5));
+}
+
+TEST(PropertyListReader, ReadsAndWritesUnsignedIntegersAsTheReferenceLibraryDoes) {
+    // Documents in the manner of the reference library's own tests of unsigned values: XML in decimal
+    // and hexadecimal, a binary list of 16-byte integers, and the library's own binary form of the
+    // first. Each reads to the library's tree and is written again as the library writes it.
+    const std::string decimal =
+        plistcrafted::xml("<dict><key>max</key><integer>18446744073709551615</integer>"
+                          "<key>above signed</key><integer>9223372036854775808</integer>"
+                          "<key>signed max</key><integer>9223372036854775807</integer>"
+                          "<key>minus one</key><integer>-1</integer>"
+                          "<key>signed min</key><integer>-9223372036854775808</integer></dict>");
+    const std::string hexadecimal = plistcrafted::xml(
+        "<array><integer>0xFFFFFFFFFFFFFFFF</integer><integer>0x8000000000000000</integer>"
+        "<integer>0x7FFFFFFFFFFFFFFF</integer><integer>0x0</integer><integer>-0x1</integer></array>");
+    plistcrafted::Binary wide;
+    wide.add(plistcrafted::Binary::array({1, 2, 3, 4}));
+    wide.add(std::string("\x14\0\0\0\0\0\0\0\0\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 17));
+    wide.add(std::string("\x14\0\0\0\0\0\0\0\0\x80\0\0\0\0\0\0\0", 17));
+    wide.add(std::string("\x13\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 9));
+    wide.add(std::string("\x14\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\x2A", 17));
+    const std::string libraryBinary = plistreference::binary(plistreference::parse(decimal));
+    for (const std::string& bytes : {decimal, hexadecimal, wide.bytes(), libraryBinary}) {
+        expectSameTree(bytes, "unsigned integers");
+        auto ours = Document::parse(bytes);
+        ASSERT_TRUE(ours) << ours.error();
+        XMLWriter writer;
+        writer.value(ours->root());
+        auto xml = writer.finish();
+        ASSERT_TRUE(xml) << xml.error();
+        EXPECT_EQ(xml->view(), plistreference::xml(plistreference::parse(bytes)));
+    }
 }

@@ -1,4 +1,5 @@
 #include "platform/plist/coding.h"
+#include "plistcrafted.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,12 @@ private:
 } // namespace
 
 PLIST_HASHABLE(Outer);
+
+// A value whose reading always runs out of memory.
+struct Exhausting {};
+template <> struct platform::plist::Coding<Exhausting> {
+    static bool decode(Node, Exhausting&, Decoder&) { throw std::bad_alloc(); }
+};
 
 TEST(PropertyList, WritesTheOriginalXMLLayoutWithKeysInInsertionOrder) {
     Value root = Value::dictionary();
@@ -152,10 +159,9 @@ TEST(PropertyList, RefusesTextsTheLibraryWouldReadAsZero) {
         {"<array><real>1,5</real></array>", "misformatted real \"1,5\""},
         {"<array><integer>12a</integer></array>", "misformatted integer \"12a\""},
         {"<array><integer> </integer></array>", "empty integer"},
-        // Beyond the 64-bit signed range the library keeps the low 64 bits: 2^63 would read as -2^63.
-        {"<array><integer>9223372036854775808</integer></array>",
-         "integer out of range \"9223372036854775808\""},
-        {"<array><integer>18446744073709551615</integer></array>", "integer out of range"},
+        // Beyond -2^63 ... 2^64 - 1 the library keeps the nearest or the low 64 bits.
+        {"<array><integer>18446744073709551616</integer></array>",
+         "integer out of range \"18446744073709551616\""},
         {"<array><integer>-9223372036854775809</integer></array>", "integer out of range"},
         {"<array><integer>0x8000000000000000</integer></array>", "integer out of range"},
     };
@@ -186,7 +192,7 @@ TEST(PropertyList, RefusesTextsTheLibraryWouldReadAsZero) {
     EXPECT_EQ(items[0].integer(), std::numeric_limits<int64_t>::max());
     EXPECT_EQ(items[1].integer(), std::numeric_limits<int64_t>::min());
     EXPECT_EQ(items[1].number(), -9223372036854775808.0);
-    EXPECT_EQ(items[2].integer(), 8); // octal, as the library reads it
+    EXPECT_EQ(items[2].integer(), 10); // decimal, as the format's other readers read it
 
     // A binary list holding a 16-byte integer (a value beyond the signed range), and our own binary
     // output of the signed extremes.
@@ -195,8 +201,11 @@ TEST(PropertyList, RefusesTextsTheLibraryWouldReadAsZero) {
         0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x08, 0x0A, 0,    0,    0,    0, 0, 0, 1, 1, 0, 0, 0, 0,    0,
         0,    0,    2,    0,    0,    0,    0,    0,    0,    0,    0,    0, 0, 0, 0, 0, 0, 0, 27};
     auto wideDoc = Document::parse(std::string_view(reinterpret_cast<const char*>(wide), sizeof wide));
-    ASSERT_FALSE(wideDoc);
-    EXPECT_NE(wideDoc.error().find("integer out of range"), std::string::npos) << wideDoc.error();
+    ASSERT_TRUE(wideDoc) << wideDoc.error();
+    wideDoc->root().elements(items);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].unsignedInteger(), std::numeric_limits<uint64_t>::max());
+    EXPECT_EQ(items[0].integer(), std::nullopt);
     Value extremes = Value::array();
     extremes.append(Value::integer(std::numeric_limits<int64_t>::min()));
     extremes.append(Value::integer(-1));
@@ -344,6 +353,8 @@ TEST(RecordCoding, FailuresNameTheKeyPath) {
         {"<dict><key>count</key><integer>1</integer><key>point</key><array><real>1</real></array></dict>",
          "point: expected an array of two numbers, found 1"},
         {"<dict><key>Count</key><integer>1</integer></dict>", "missing required key \"count\""},
+        {"<dict><key>count</key><integer>18446744073709551615</integer></dict>",
+         "count: integer out of range 18446744073709551615"},
     };
     for (const Case& c : cases) {
         auto r = decode<Outer>(xmlDocument(c.body));
@@ -380,4 +391,37 @@ TEST(RecordCoding, EqualityFollowsValuesNotBytes) {
     EXPECT_FALSE(o1 == o2); // fresh identifiers differ
     std::unordered_set<Outer> set{x, y};
     EXPECT_EQ(set.size(), 1u);
+}
+
+TEST(RecordCoding, DecodingBuildsAtMostAMultipleOfTheDocumentSize) {
+    // One long text referred to from many places: each place decodes into a copy of its own.
+    plistcrafted::Binary b;
+    b.add(plistcrafted::Binary::array(std::vector<uint32_t>(4000, 1)));
+    b.add(plistcrafted::Binary::marker(0x5, 4000) + std::string(4000, 't'));
+    const std::string bytes = b.bytes();
+    ASSERT_TRUE(Document::parse(bytes));
+    auto texts = decode<std::vector<std::string>>(bytes);
+    ASSERT_FALSE(texts);
+    // The list is counted first, then each text as it is copied.
+    const size_t room = maximumDecodedBytesPerByte * bytes.size() - 4000 * sizeof(std::string);
+    EXPECT_EQ(texts.error(),
+              "[" + std::to_string(room / 4000) + "]: the document decodes to more than its size allows");
+
+    // A short list of them decodes; a value built by the program has no such bound.
+    plistcrafted::Binary few;
+    few.add(plistcrafted::Binary::array(std::vector<uint32_t>(20, 1)));
+    few.add(plistcrafted::Binary::marker(0x5, 4000) + std::string(4000, 't'));
+    auto decoded = decode<std::vector<std::string>>(few.bytes());
+    ASSERT_TRUE(decoded) << decoded.error();
+    EXPECT_EQ(decoded->size(), 20u);
+    auto document = Document::parse(bytes);
+    auto unbounded = decode<std::vector<std::string>>(document->root());
+    ASSERT_TRUE(unbounded) << unbounded.error();
+    EXPECT_EQ(unbounded->size(), 4000u);
+}
+
+TEST(RecordCoding, AFailedAllocationRefusesTheDocumentWithItsKeyPath) {
+    auto r = decode<std::vector<Exhausting>>(xmlDocument("<array><true/><true/></array>"));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "[0]: out of memory");
 }
