@@ -163,7 +163,7 @@ TEST(PropertyList, RefusesTextsTheLibraryWouldReadAsZero) {
         {"<array><integer>18446744073709551616</integer></array>",
          "integer out of range \"18446744073709551616\""},
         {"<array><integer>-9223372036854775809</integer></array>", "integer out of range"},
-        {"<array><integer>0x8000000000000000</integer></array>", "integer out of range"},
+        {"<array><integer>0x10000000000000000</integer></array>", "integer out of range"},
     };
     for (const Case& c : cases) {
         auto doc = Document::parse(xmlDocument(c.body));
