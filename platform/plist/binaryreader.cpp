@@ -101,15 +101,19 @@ private:
 
     // Each object number stands for the first number with its offset.
     void numberByOffset() {
-        // Object numbers and offsets fit in 32 bits (the file is smaller than 4 GB).
-        std::vector<uint32_t> order(objectCount_);
-        std::iota(order.begin(), order.end(), uint32_t{0});
+        // Object numbers fit in 32 bits (the file is smaller than 4 GB).
+        object_.resize(objectCount_);
+        std::iota(object_.begin(), object_.end(), uint32_t{0});
+        // Writers list the objects in the order they lie in: then each number has an offset of its own.
+        bool ascending = true;
+        for (size_t i = 1; i < objectCount_ && ascending; ++i)
+            ascending = offsetOf(i - 1) < offsetOf(i);
+        if (ascending) return;
+        std::vector<uint32_t> order(object_);
         std::stable_sort(order.begin(), order.end(),
                          [&](uint32_t a, uint32_t b) { return offsetOf(a) < offsetOf(b); });
-        object_.resize(objectCount_);
-        for (size_t i = 0; i < objectCount_; ++i)
-            object_[order[i]] =
-                i > 0 && offsetOf(order[i]) == offsetOf(order[i - 1]) ? object_[order[i - 1]] : order[i];
+        for (size_t i = 1; i < objectCount_; ++i)
+            if (offsetOf(order[i]) == offsetOf(order[i - 1])) object_[order[i]] = object_[order[i - 1]];
     }
 
     // Counts memory the tree takes before it is taken: past the limit the file is refused.

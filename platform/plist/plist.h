@@ -122,7 +122,8 @@ inline constexpr size_t maximumItemsPerByte = 4;
 class Document {
 public:
     // XML or binary, read strictly: anything malformed (an element, a number, a reference, a text
-    // that is not UTF-8, nesting deeper than the limit, ...) fails the document with a description.
+    // that is not UTF-8, nesting deeper than the limit, ...) fails the document with a description,
+    // and so does running out of memory (nothing is thrown).
     static Result<Document> parse(std::string_view bytes);
 
     Document(Document&& other) noexcept
