@@ -1,5 +1,7 @@
 #include "Trovalinth_Stagewright/App/ShellServices.h"
 
+#include "Trovalinth_Stagewright/App/Alerts.h"
+
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -52,18 +54,40 @@ std::optional<std::string> QtShellDialogs::chooseMoveDestination(QWidget* parent
     return pathOf(dialog.selectedFiles().constFirst());
 }
 
-void QtShellDialogs::askDiscardChanges(QWidget* parent, std::function<void(bool discard)> answer) {
-    auto* box =
-        new QMessageBox(QMessageBox::Warning, QStringLiteral("Changes have been made."),
-                        QStringLiteral("Do you want to discard them?"), QMessageBox::NoButton, parent);
+namespace {
+
+// A question with a destructive answer and Cancel-role answer (the escape and default button);
+// `answer` gets true for the destructive one.
+void askDestructive(QWidget* parent, const QString& title, const QString& message, const QString& destructive,
+                    const QString& keep, std::function<void(bool)> answer) {
+    auto* box = new QMessageBox(QMessageBox::Warning, title, message, QMessageBox::NoButton, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    QPushButton* discard = box->addButton(QStringLiteral("Discard"), QMessageBox::DestructiveRole);
-    QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    QPushButton* yes = box->addButton(destructive, QMessageBox::DestructiveRole);
+    QPushButton* cancel = box->addButton(keep, QMessageBox::RejectRole);
     box->setEscapeButton(cancel);
     box->setDefaultButton(cancel);
+    setAlertMinimumWidth(box);
     QObject::connect(box, &QMessageBox::finished, box,
-                     [box, discard, answer] { answer(box->clickedButton() == discard); });
+                     [box, yes, answer] { answer(box->clickedButton() == yes); });
     box->open();
+}
+
+} // namespace
+
+void QtShellDialogs::askDiscardChanges(QWidget* parent, std::function<void(bool discard)> answer) {
+    askDestructive(parent, QStringLiteral("Changes have been made."),
+                   QStringLiteral("Do you want to discard them?"), QStringLiteral("Discard"),
+                   QStringLiteral("Cancel"), std::move(answer));
+}
+
+void QtShellDialogs::askOverwriteChangedFile(QWidget* parent, const QString& file,
+                                             std::function<void(bool overwrite)> answer) {
+    askDestructive(parent, QStringLiteral("The level file was changed by another program."),
+                   QStringLiteral("\"%1\" changed on disk since this level was opened or last saved. "
+                                  "Overwrite it with the editor's version, or keep the editor's version "
+                                  "unsaved?")
+                       .arg(file),
+                   QStringLiteral("Overwrite"), QStringLiteral("Keep Unsaved"), std::move(answer));
 }
 
 void QtShellDialogs::showAlert(QWidget* parent, const QString& title, const QString& message) {
@@ -71,6 +95,7 @@ void QtShellDialogs::showAlert(QWidget* parent, const QString& title, const QStr
     box->setAttribute(Qt::WA_DeleteOnClose);
     QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::RejectRole);
     box->setEscapeButton(ok);
+    setAlertMinimumWidth(box);
     box->open();
 }
 

@@ -32,6 +32,10 @@ public:
     virtual void askDiscardChanges(QWidget* parent, std::function<void(bool discard)> answer) = 0;
     // An alert with one "OK" button (the cancel role).
     virtual void showAlert(QWidget* parent, const QString& title, const QString& message) = 0;
+    // Asked before a save overwrites a level file that changed on disk since the tab read it; `answer`
+    // gets true for "Overwrite", false for "Keep Unsaved".
+    virtual void askOverwriteChangedFile(QWidget* parent, const QString& file,
+                                         std::function<void(bool overwrite)> answer) = 0;
 };
 
 // Opens files, folders and web pages through the desktop (never a shell).
@@ -53,6 +57,8 @@ public:
     std::optional<std::string> chooseMoveDestination(QWidget* parent, const std::string& file) override;
     void askDiscardChanges(QWidget* parent, std::function<void(bool discard)> answer) override;
     void showAlert(QWidget* parent, const QString& title, const QString& message) override;
+    void askOverwriteChangedFile(QWidget* parent, const QString& file,
+                                 std::function<void(bool overwrite)> answer) override;
 };
 
 class DesktopUrlOpener : public UrlOpener {

@@ -5,9 +5,11 @@
 #include "Trovalinth_Stagewright/App/HelpTopics.h"
 #include "Trovalinth_Stagewright/App/SoftwareUpdater.h"
 #include "Trovalinth_Stagewright/App/TextDocument.h"
+#include "Trovalinth_Stagewright/Model/DBHelper.h"
 #include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
 #include "Trovalinth_Stagewright/Model/PermissionManager.h"
 #include "Trovalinth_Stagewright/Model/SceneSettings.h"
+#include "Trovalinth_Stagewright/Model/SecureAccessBookmark.h"
 #include "Trovalinth_Stagewright/Scene/sceneEditor.h"
 #include "Trovalinth_Stagewright/Views/Auxiliary/AboutView.h"
 #include "Trovalinth_Stagewright/Views/Auxiliary/FileDownloadView.h"
@@ -28,7 +30,6 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
@@ -37,6 +38,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <filesystem>
 
 #ifndef STAGEWRIGHT_VERSION
 #define STAGEWRIGHT_VERSION "0.0.0"
@@ -60,9 +62,10 @@ QString decodedPath(const std::string& location) {
     return text;
 }
 
+// Paths are the bytes they were opened from, whatever their encoding: files are reached through them.
 bool isRegularFile(const std::string& path) {
-    const QFileInfo info(decodedPath(path));
-    return info.exists() && info.isFile();
+    std::error_code ec;
+    return std::filesystem::is_regular_file(locationPath(path), ec);
 }
 
 QString fileUrlText(const std::string& path) {
@@ -80,15 +83,6 @@ QString mainWindowTitle(const projectTabPtr& selected) {
             subject = QString::fromStdString(selected->name());
     }
     return QStringLiteral("Level: ") + subject;
-}
-
-QString saveErrorsMessage(const std::vector<std::string>& errors) {
-    QString message = QStringLiteral("The save failed with the following errors:\n");
-    for (size_t i = 0; i < errors.size(); ++i) {
-        if (i > 0) message += QLatin1Char('\n');
-        message += QString::fromStdString(errors[i]);
-    }
-    return message;
 }
 
 std::string duplicateFileName(const projectTabPtr& selected) {
@@ -187,6 +181,12 @@ StagewrightApp::StagewrightApp(std::shared_ptr<ShellDialogs> dialogs, std::share
     connect(settings_, &SceneSettings::objectToCopyChanged, this, &StagewrightApp::refreshEditStates);
     connect(settings_, &SceneSettings::recentDocumentItemsListChanged, this,
             &StagewrightApp::rebuildRecentMenu);
+    // What went wrong with a workspace database is told, one alert per burst.
+    connect(&DatabaseProblems::shared(), &DatabaseProblems::report, this,
+            [this](const QString& workspace, const QStringList& problems) {
+                dialogs_->showAlert(window_, QStringLiteral("Workspace Database"),
+                                    DatabaseProblems::message(workspace, problems));
+            });
     watchSelectedTab();
     rebuildRecentMenu();
     updateTitle();
@@ -486,19 +486,11 @@ void StagewrightApp::newLevel() {
 
 void StagewrightApp::openLevel() {
     const auto file = dialogs_->chooseLevelFile(window_, defaultDialogFolder());
-    if (!file) return;
-    const OpenLevelResult result = settings_->openLevel(*file);
-    if (!result.opened) platform::printLine(result.message);
+    if (file) openLevelFile(*settings_, *dialogs_, window_, *file);
 }
 
 void StagewrightApp::openRecentDocument(const recentDocumentItem& item) {
-    const std::string path = item.folderPath + item.name;
-    if (!isRegularFile(path)) {
-        platform::printLine("Recent file missing: " + path);
-        return;
-    }
-    const OpenLevelResult result = settings_->openLevel(path);
-    if (!result.opened) platform::printLine(result.message);
+    openLevelFile(*settings_, *dialogs_, window_, item.folderPath + item.name);
 }
 
 void StagewrightApp::clearRecentDocuments() {
@@ -512,20 +504,13 @@ void StagewrightApp::clearRecentDocuments() {
     }
 }
 
-void StagewrightApp::showSaveErrors(std::vector<std::string> errors) {
-    if (errors.empty()) errors.push_back("The level could not be written.");
-    saveErrorList_ = std::move(errors);
-    dialogs_->showAlert(window_, QStringLiteral("Save Failed"), saveErrorsMessage(saveErrorList_));
-}
-
-void StagewrightApp::saveTo(const std::string& path, bool duplicate) {
-    const SaveResult result = settings_->saveLevel(path);
-    if (result.saved) {
-        platform::printLine(duplicate ? "Success: " + fileUrlText(path).toStdString() : "Success save");
-        return;
-    }
-    showSaveErrors(result.errors);
-    platform::printLine(duplicate ? "Failed to save: " + fileUrlText(path).toStdString() : "Failed to save");
+void StagewrightApp::saveTo(const std::optional<std::string>& path, bool duplicate) {
+    saveLevelFile(*settings_, *dialogs_, window_, path, [path, duplicate](const SaveResult& result) {
+        if (result.changedOnDisk && !result.saved) return; // kept unsaved: nothing failed
+        const std::string where = duplicate && path ? ": " + fileUrlText(*path).toStdString() : std::string();
+        platform::printLine(result.saved ? (duplicate ? "Success" + where : "Success save")
+                                         : (duplicate ? "Failed to save" + where : "Failed to save"));
+    });
 }
 
 void StagewrightApp::saveLevel() {
@@ -537,13 +522,7 @@ void StagewrightApp::saveLevel() {
         if (path) saveTo(*path, false);
         return;
     }
-    const SaveResult result = settings_->saveLevel(std::nullopt);
-    if (result.saved) {
-        platform::printLine("Success save");
-        return;
-    }
-    showSaveErrors(result.errors);
-    platform::printLine("Failed to save");
+    saveTo(std::nullopt, false);
 }
 
 void StagewrightApp::duplicateLevel() {
@@ -557,18 +536,24 @@ void StagewrightApp::duplicateLevel() {
 void StagewrightApp::moveLevel() {
     const projectTabPtr tab = settings_->selectedProjectTab();
     if (!tab || !tab->filePath()) return;
-    const QString from = decodedPath(*tab->filePath());
-    const auto destination = dialogs_->chooseMoveDestination(window_, from.toStdString());
+    const std::string from = locationPath(*tab->filePath());
+    const auto destination = dialogs_->chooseMoveDestination(window_, from);
     if (!destination) return;
-    const QString to = decodedPath(*destination);
-    if (QFileInfo(to).absoluteFilePath() == QFileInfo(from).absoluteFilePath()) return;
-    if (QFileInfo::exists(to) || !QFile::rename(from, to)) {
-        platform::printLine("Error moving " + from.toStdString() + " to " + to.toStdString());
+    const std::string to = locationPath(*destination);
+    if (comparisonForm(to) == comparisonForm(from)) return;
+    std::error_code ec;
+    if (std::filesystem::exists(to, ec) || ec) {
+        platform::printLine("Error moving " + from + " to " + to);
+        return;
+    }
+    std::filesystem::rename(from, to, ec);
+    if (ec) {
+        platform::printLine("Error moving " + from + " to " + to);
         return;
     }
     // The tab follows its file, so that a later Save writes the moved file.
-    tab->setFilePath(to.toStdString());
-    platform::printLine("Success: " + fileUrlText(to.toStdString()).toStdString());
+    tab->setFilePath(to);
+    platform::printLine("Success: " + fileUrlText(to).toStdString());
 }
 
 void StagewrightApp::showLevelInFinder() {

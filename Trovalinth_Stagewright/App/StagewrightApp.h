@@ -4,6 +4,7 @@
 // Help) and the file dialogs behind the File commands, the help and download windows opened by id, and
 // the "Save Failed" alert.
 
+#include "Trovalinth_Stagewright/App/LevelCommands.h"
 #include "Trovalinth_Stagewright/App/ShellServices.h"
 #include "Trovalinth_Stagewright/Model/projectTab.h"
 
@@ -31,8 +32,6 @@ class CheckForUpdatesView;
 
 // "Level: " and the selected tab's decoded file path, else its name, else "Untitled".
 QString mainWindowTitle(const projectTabPtr& selected);
-// "The save failed with the following errors:" on the first line, then one message per line.
-QString saveErrorsMessage(const std::vector<std::string>& errors);
 // The exporter's default name for Duplicate...: the tab's file name without its extension, then "_copy".
 std::string duplicateFileName(const projectTabPtr& selected);
 
@@ -131,8 +130,7 @@ public:
 
 private:
     void buildMenus();
-    void saveTo(const std::string& path, bool duplicate);
-    void showSaveErrors(std::vector<std::string> errors);
+    void saveTo(const std::optional<std::string>& path, bool duplicate);
     void presentSheet(const SheetFactory& factory, const char* name);
     void watchSelectedTab();
 
@@ -153,7 +151,6 @@ private:
     CheckForUpdatesView* checkForUpdatesMenuItem_ = nullptr;
     QPointer<QObject> watchedTab_;
     QPointer<QWidget> objectLibrary_;
-    std::vector<std::string> saveErrorList_;
     bool quitting_ = false;
 };
 

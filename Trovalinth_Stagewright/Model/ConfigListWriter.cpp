@@ -2,9 +2,8 @@
 
 #include "Trovalinth/Structs/recordcoding.h"
 #include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
+#include "platform/foundation/files.h"
 #include "platform/foundation/output.h"
-
-#include <QSaveFile>
 
 #include <optional>
 
@@ -16,11 +15,9 @@ namespace {
 std::optional<std::string> writeAtomically(const std::string& path, std::string_view bytes) {
     if (path.empty() || path.front() != '/')
         return "The file \"" + path + "\" couldn't be saved: its folder is not an absolute path.";
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
-        !file.commit())
-        return "The file \"" + path + "\" couldn't be saved: " + file.errorString().toStdString();
+    std::error_code error;
+    if (!platform::files::atomicWrite(path, bytes, &error))
+        return "The file \"" + path + "\" couldn't be saved: " + platform::files::failureText(error);
     return std::nullopt;
 }
 

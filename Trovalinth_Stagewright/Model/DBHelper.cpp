@@ -8,9 +8,15 @@
 #include "platform/foundation/files.h"
 #include "platform/foundation/output.h"
 
+#include <QTimer>
+
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
+#include <ctime>
+#include <filesystem>
+#include <utility>
 
 namespace stagewright {
 
@@ -24,12 +30,51 @@ bool isTable(std::string_view name) {
     return false;
 }
 
-// The first column of the last row the statement yields; 0 when it yields none.
-int64_t lastCount(sqlite::Statement& statement) {
+// The first column of the last row the statement yields; 0 when it yields none. `failed` (when given)
+// tells whether the statement stopped on an error rather than at its end.
+int64_t lastCount(sqlite::Statement& statement, bool* failed = nullptr) {
     int64_t count = 0;
-    while (statement.step() == SQLITE_ROW)
+    int step = SQLITE_ROW;
+    while ((step = statement.step()) == SQLITE_ROW)
         count = statement.columnInt64(0);
+    if (failed) *failed = step != SQLITE_DONE;
     return count;
+}
+
+bool isDamage(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+// Whether the database file is damaged: not a database at all, or malformed. A database another
+// connection holds past the busy timeout is not damaged.
+bool isDamaged(const sqlite::Connection& connection, std::string& reason) {
+    sqlite::Statement check = connection.prepare("PRAGMA quick_check;");
+    if (!check) {
+        reason = connection.errorMessage();
+        return isDamage(sqlite3_errcode(connection.get()));
+    }
+    const int step = check.step();
+    if (step == SQLITE_ROW) {
+        reason = check.columnText(0);
+        return reason != "ok";
+    }
+    reason = connection.errorMessage();
+    return isDamage(step);
+}
+
+// A name beside the file that nothing has: "<file>.damaged-<UTC date and time>", numbered when taken.
+std::string asideName(const std::string& path) {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+    const std::string base = path + ".damaged-" + stamp;
+    std::string name = base;
+    for (int n = 2; platform::files::exists(name); ++n)
+        name = base + "-" + std::to_string(n);
+    return name;
 }
 
 template <class E> E caseOr(const std::string& name, E fallback) {
@@ -41,6 +86,7 @@ template <class E> E caseOr(const std::string& name, E fallback) {
 sqlite::Connection DBHelper::openDatabase(bool showSuccess, const std::string& folder,
                                           const std::string& name) {
     const std::string folderPath = locationPath(folder);
+    workspace_ = folderPath;
     if (folderPath.empty() || folderPath.front() != '/') {
         platform::printLine("error opening database");
         return {};
@@ -50,11 +96,95 @@ sqlite::Connection DBHelper::openDatabase(bool showSuccess, const std::string& f
     sqlite::Connection connection = sqlite::Connection::open(path, result);
     if (!connection) {
         platform::printLine("error opening database");
+        // A folder that is not there holds no workspace: whoever asked reports that.
+        if (platform::files::isDirectory(folderPath))
+            DatabaseProblems::shared().add(workspace_,
+                                           "The workspace database \"" + path +
+                                               "\" could not be opened: " + sqlite3_errstr(result) + ".");
         return {};
     }
-    if (showSuccess)
+    // The repairs run on the new connection as this helper's own.
+    sqlite::Connection previous = std::exchange(dbConnection, std::move(connection));
+    std::string reason;
+    if (isDamaged(dbConnection, reason))
+        dbConnection = rebuildDamaged(std::move(dbConnection), path, reason);
+    else
+        restoreMissingTables();
+    connection = std::exchange(dbConnection, std::move(previous));
+    if (connection && showSuccess)
         platform::printLine("Successfully opened connection to database at " + path + " " + dbPath);
     return connection;
+}
+
+sqlite::Connection DBHelper::rebuildDamaged(sqlite::Connection damaged, const std::string& path,
+                                            const std::string& reason) {
+    damaged = sqlite::Connection();
+    const std::string aside = asideName(path);
+    std::error_code ec;
+    std::filesystem::rename(path, aside, ec);
+    if (ec) {
+        platform::printLine("error opening database");
+        DatabaseProblems::shared().add(
+            workspace_, "The workspace database \"" + path + "\" is damaged (" + reason +
+                            ") and could not be set aside: " + platform::files::failureText(ec));
+        return {};
+    }
+    // What SQLite kept beside the damaged file belongs to it.
+    for (const char* companion : {"-journal", "-wal"})
+        if (platform::files::exists(path + companion))
+            std::filesystem::rename(path + companion, aside + companion, ec);
+    std::filesystem::remove(path + "-shm", ec);
+    int result = SQLITE_OK;
+    dbConnection = sqlite::Connection::open(path, result);
+    if (!dbConnection) {
+        platform::printLine("error opening database");
+        DatabaseProblems::shared().add(workspace_,
+                                       "The workspace database \"" + path +
+                                           "\" could not be made again: " + sqlite3_errstr(result) + ".");
+        return {};
+    }
+    createTables();
+    DatabaseProblems::shared().add(
+        workspace_,
+        "The workspace database was damaged (" + reason + "). It was set aside as \"" + aside +
+            "\" and a new one was made: the list of recent level files is empty and the workspace "
+            "settings are back at their defaults.");
+    return std::move(dbConnection);
+}
+
+void DBHelper::restoreMissingTables() {
+    const std::array<std::string_view, 3> statements{createDbVersion, createDocuments, createSettings};
+    std::vector<size_t> missing;
+    for (size_t i = 0; i < tableNames.size(); ++i) {
+        sqlite::Statement find =
+            dbConnection.prepare("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
+                                 "AND name = ?;");
+        bool failed = !find;
+        find.bind(1, tableNames[i]);
+        const int64_t count = find ? lastCount(find, &failed) : 0;
+        // A database that cannot be looked at now (another editor holds it) is left as it is.
+        if (failed) return;
+        if (count == 0) missing.push_back(i);
+    }
+    // A new (empty) database is made whole by createTables.
+    if (missing.empty() || missing.size() == tableNames.size()) return;
+    for (const size_t i : missing) {
+        createTable(tableNames[i], statements[i]);
+        DatabaseProblems::shared().add(workspace_, "The table \"" + std::string(tableNames[i]) +
+                                                       "\" was missing from the workspace database and has "
+                                                       "been made again.");
+        if (tableNames[i] == "DbVersion")
+            executeStatement("INSERT INTO DbVersion (version) VALUES ( ? );", {std::string(schemaVersion)});
+        if (tableNames[i] == "Settings") insertDefaultSettings();
+    }
+}
+
+void DBHelper::reportFailure(std::string_view sql) {
+    // Without a connection every statement fails: the failed open has been reported.
+    if (!dbConnection) return;
+    std::string text(sql.substr(0, 80));
+    if (text.size() < sql.size()) text += "...";
+    DatabaseProblems::shared().add(workspace_, "\"" + text + "\" failed: " + dbConnection.errorMessage());
 }
 
 void DBHelper::createTables() {
@@ -75,10 +205,13 @@ void DBHelper::createTable(std::string_view tableName, std::string_view statemen
     sqlite::Statement create = dbConnection.prepare(statement);
     if (!create) {
         platform::printLine("CREATE TABLE statement could not be prepared.");
+        reportFailure(statement);
         return;
     }
-    if (create.step() != SQLITE_DONE)
+    if (create.step() != SQLITE_DONE) {
         platform::printLine(std::string(tableName) + " table could not be created.");
+        reportFailure(statement);
+    }
 }
 
 void DBHelper::executeStatement(std::string_view sql, const std::vector<std::string>& values) {
@@ -86,7 +219,14 @@ void DBHelper::executeStatement(std::string_view sql, const std::vector<std::str
     for (size_t i = 0; statement && i < values.size(); ++i)
         statement.bind(static_cast<int>(i + 1), values[i]);
     platform::printLine("ExecuteStatement: " + (statement ? statement.expandedSQL() : std::string(sql)));
-    if (statement && statement.step() != SQLITE_DONE) platform::printLine("Data is not updated in table");
+    if (!statement) {
+        reportFailure(sql);
+        return;
+    }
+    const int step = statement.step();
+    if (step == SQLITE_DONE) return;
+    platform::printLine("Data is not updated in table");
+    if (step != SQLITE_ROW) reportFailure(sql);
 }
 
 bool DBHelper::versionExists(const std::string& version) {
@@ -104,18 +244,27 @@ int64_t DBHelper::rowCount(std::string_view table) {
     }
     const std::string sql = "select count(*) from " + std::string(table) + " ;";
     sqlite::Statement statement = dbConnection.prepare(sql);
-    const int64_t count = statement ? lastCount(statement) : 0;
+    bool failed = !statement;
+    const int64_t count = statement ? lastCount(statement, &failed) : 0;
+    if (failed) reportFailure(sql);
     platform::printLine("Query: " + sql + " - Count: " + std::to_string(count));
     return count;
 }
 
 bool DBHelper::documentExists(const std::string& folderPath, const std::string& name) {
-    sqlite::Statement statement =
-        dbConnection.prepare("select count(*) from Documents WHERE name = ? AND folderPath = ?;");
-    if (!statement) return false;
+    static constexpr std::string_view sql =
+        "select count(*) from Documents WHERE name = ? AND folderPath = ?;";
+    sqlite::Statement statement = dbConnection.prepare(sql);
+    if (!statement) {
+        reportFailure(sql);
+        return false;
+    }
     statement.bind(1, name);
     statement.bind(2, folderPath);
-    return lastCount(statement) > 0;
+    bool failed = false;
+    const int64_t count = lastCount(statement, &failed);
+    if (failed) reportFailure(sql);
+    return count > 0;
 }
 
 void DBHelper::addRecentDocument(const std::string& folderPath, const std::string& name) {
@@ -135,32 +284,38 @@ void DBHelper::updateSetting(settingsNames setting, const std::string& value) {
 }
 
 std::vector<recentDocumentItem> DBHelper::readRecentDocuments() {
-    sqlite::Statement statement =
-        dbConnection.prepare("SELECT * FROM Documents ORDER BY createdDate DESC, Id DESC;");
+    static constexpr std::string_view sql = "SELECT * FROM Documents ORDER BY createdDate DESC, Id DESC;";
+    sqlite::Statement statement = dbConnection.prepare(sql);
     if (!statement) {
         platform::printLine("SELECT statement could not be prepared");
+        reportFailure(sql);
         return {};
     }
     std::vector<recentDocumentItem> items;
-    while (statement.step() == SQLITE_ROW) {
+    int step = SQLITE_ROW;
+    while ((step = statement.step()) == SQLITE_ROW) {
         recentDocumentItem item;
         item.folderPath = statement.columnText(1);
         item.name = statement.columnText(2);
         if (item.folderPath.empty() || item.name.empty()) continue;
         items.push_back(std::move(item));
     }
+    if (step != SQLITE_DONE) reportFailure(sql);
     return items;
 }
 
 appConfig DBHelper::readSettings() {
     appConfig config = defaultAppConfig();
-    sqlite::Statement statement = dbConnection.prepare("SELECT * FROM Settings;");
+    static constexpr std::string_view sql = "SELECT * FROM Settings;";
+    sqlite::Statement statement = dbConnection.prepare(sql);
     if (!statement) {
         platform::printLine("SELECT statement could not be prepared");
+        reportFailure(sql);
         return config;
     }
     // With several rows the last one read decides.
-    while (statement.step() == SQLITE_ROW) {
+    int step = SQLITE_ROW;
+    while ((step = statement.step()) == SQLITE_ROW) {
         BaseConfig& base = config.base;
         base.defaultImageType = caseOr(statement.columnText(1), imageType::png);
         base.defaultSoundType = caseOr(statement.columnText(2), soundType::wav);
@@ -171,6 +326,7 @@ appConfig DBHelper::readSettings() {
         base.defaultSceneSize = trovalinth::toCGSize(statement.columnText(7));
         config.debugOptions = parseDebugOptions(statement.columnText(8));
     }
+    if (step != SQLITE_DONE) reportFailure(sql);
     config.base.darkMode = false;
     return config;
 }
@@ -190,6 +346,46 @@ void DBHelper::insertDefaultSettings() {
 
 std::vector<DebugOption> DBHelper::parseDebugOptions(std::string_view text) {
     return trovalinth::caseList<DebugOption>(text);
+}
+
+DatabaseProblems& DatabaseProblems::shared() {
+    static DatabaseProblems* const problems = new DatabaseProblems();
+    return *problems;
+}
+
+void DatabaseProblems::add(const std::string& workspace, const std::string& message) {
+    pending_[workspace].push_back(message);
+    if (scheduled_) return;
+    scheduled_ = true;
+    QTimer::singleShot(0, this, &DatabaseProblems::flush);
+}
+
+void DatabaseProblems::flush() {
+    scheduled_ = false;
+    const auto batch = std::exchange(pending_, {});
+    for (const auto& [workspace, messages] : batch) {
+        // Each message once, in the order first seen, with how often it came.
+        std::vector<std::pair<std::string, int>> counted;
+        for (const std::string& message : messages) {
+            auto it = std::find_if(counted.begin(), counted.end(),
+                                   [&](const auto& c) { return c.first == message; });
+            if (it == counted.end())
+                counted.emplace_back(message, 1);
+            else
+                ++it->second;
+        }
+        QStringList lines;
+        for (const auto& [message, count] : counted)
+            lines << QString::fromStdString(message) +
+                         (count > 1 ? QStringLiteral(" (%1 times)").arg(count) : QString());
+        emit report(QString::fromStdString(workspace), lines);
+    }
+}
+
+QString DatabaseProblems::message(const QString& workspace, const QStringList& problems) {
+    return QStringLiteral("The database of the workspace \"%1\" could not do everything asked of it:\n")
+               .arg(workspace) +
+           problems.join(QLatin1Char('\n'));
 }
 
 void closeDatabase(DBHelper& db) {

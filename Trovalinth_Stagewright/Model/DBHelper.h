@@ -11,13 +11,22 @@
 //
 // Statements never carry values in their text: values are bound, column names come only from
 // settingsNames and table names only from the three tables below. Failures print one line (as
-// listed per operation) and give the operation's fallback; nothing is thrown.
+// listed per operation) and give the operation's fallback; nothing is thrown. Every failure is also
+// handed to DatabaseProblems, which tells the user.
+//
+// A database another editor holds is waited for (a busy timeout). A damaged file (not a database, or
+// malformed) is set aside beside it, renamed and never deleted, and a new one is made; a table that
+// went missing from a database that has the others is made again.
 
 #include "Trovalinth_Stagewright/Model/EditorEnumerations.h"
 #include "Trovalinth_Stagewright/Model/EditorRecords.h"
 #include "Trovalinth_Stagewright/Model/SQLite.h"
 
+#include <QObject>
+#include <QStringList>
+
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,11 +36,35 @@
 #define STAGEWRIGHT_CASES_DBHelperSettingsName(X)                                                            \
     X(defaultImageType)                                                                                      \
     X(defaultSoundType)                                                                                      \
-    X(defaultImageScale) X(defaultSceneSize) X(defaultSceneOrientation) X(defaultScaleMode)                  \
-        X(defaultAnchorPoint) X(debugOptions)
+    X(defaultImageScale)                                                                                     \
+    X(defaultSceneSize) X(defaultSceneOrientation) X(defaultScaleMode) X(defaultAnchorPoint) X(debugOptions)
 STAGEWRIGHT_ENUMERATION(DBHelperSettingsName, PositionMinusOneRaw, STAGEWRIGHT_CASES_DBHelperSettingsName);
 
 namespace stagewright {
+
+// What went wrong with workspace databases, for the user. Problems are gathered and handed on once
+// per turn of the event loop, one report per workspace, so that a burst of failed statements makes
+// one alert; a message repeated within a report is listed once with its count.
+class DatabaseProblems : public QObject {
+    Q_OBJECT
+public:
+    static DatabaseProblems& shared();
+    // Records a problem of the database in the workspace folder.
+    void add(const std::string& workspace, const std::string& message);
+    // The problems not yet reported, per workspace (tests look at them without an event loop).
+    const std::map<std::string, std::vector<std::string>>& pending() const { return pending_; }
+    // Reports the pending problems now.
+    void flush();
+    // The alert text of one report: the workspace named, then one line per problem.
+    static QString message(const QString& workspace, const QStringList& problems);
+
+signals:
+    void report(const QString& workspace, const QStringList& problems);
+
+private:
+    std::map<std::string, std::vector<std::string>> pending_;
+    bool scheduled_ = false;
+};
 
 class DBHelper {
 public:
@@ -63,7 +96,9 @@ public:
     // Opens (creating when missing) the file `name` in the folder. Prints "error opening database"
     // and gives an empty connection on failure (also for a folder that is not an absolute path: no
     // database is made relative to the working directory); on success, when asked, prints
-    // "Successfully opened connection to database at <path> editor.xspace".
+    // "Successfully opened connection to database at <path> editor.xspace". A damaged file is set
+    // aside and replaced by a new database with the three tables; tables missing from a database
+    // that has the others are made again. Both are reported.
     sqlite::Connection openDatabase(bool showSuccess, const std::string& folder, const std::string& name);
 
     // Creates the tables, the version row and the default settings row, unless version 1.0.0 is
@@ -95,6 +130,18 @@ public:
     // The debug options of a comma list: empty pieces skipped, blanks and tabs trimmed, unknown
     // names skipped, repeats kept.
     static std::vector<DebugOption> parseDebugOptions(std::string_view text);
+
+private:
+    // Hands a failed statement to DatabaseProblems: the statement's first words and SQLite's reason.
+    void reportFailure(std::string_view sql);
+    // Sets the damaged file aside and opens a new one in its place, with the three tables.
+    sqlite::Connection rebuildDamaged(sqlite::Connection damaged, const std::string& path,
+                                      const std::string& reason);
+    // Makes again the tables missing from a database that has some of them.
+    void restoreMissingTables();
+
+    // The workspace folder of the open database (for the reports).
+    std::string workspace_;
 };
 
 // Closes the helper's connection; prints "error closing database" when SQLite refuses.

@@ -12,8 +12,10 @@
 #include "platform/foundation/files.h"
 #include "platform/foundation/output.h"
 
-#include <QSaveFile>
-#include <QString>
+#include <QByteArray>
+#include <QCryptographicHash>
+
+#include <filesystem>
 
 #include <map>
 
@@ -114,21 +116,40 @@ SaveResult writeLevelFile(const std::vector<Level>& levels, const std::string& p
         platform::printLine(bytes.error());
         return {false, {"The level file \"" + path + "\" could not be written: " + bytes.error()}};
     }
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly)) {
-        const std::string reason = file.errorString().toStdString();
-        platform::printLine(reason);
-        return {false, {"The level file \"" + path + "\" could not be written: " + reason}};
-    }
     const std::string_view data = bytes->view();
-    if (file.write(data.data(), static_cast<qint64>(data.size())) != static_cast<qint64>(data.size()) ||
-        !file.commit()) {
-        const std::string reason = file.errorString().toStdString();
-        file.cancelWriting();
+    std::error_code error;
+    if (!platform::files::atomicWrite(path, data, &error)) {
+        const std::string reason = platform::files::failureText(error);
         platform::printLine(reason);
         return {false, {"The level file \"" + path + "\" could not be written: " + reason}};
     }
-    return {true, {}};
+    SaveResult result{true, {}};
+    result.written = stampOf(data);
+    return result;
+}
+
+FileStamp stampOf(std::string_view bytes) {
+    const QByteArray hash = QCryptographicHash::hash(QByteArrayView(bytes.data(), qsizetype(bytes.size())),
+                                                     QCryptographicHash::Sha256);
+    return {bytes.size(), hash.toStdString()};
+}
+
+bool changedSince(const std::string& path, const FileStamp& stamp) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec) && !ec) return false;
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec) return true;
+    if (size != stamp.size) return true;
+    // The same size: the bytes decide (a modification time is too coarse to tell two quick writes
+    // apart).
+    const auto bytes = platform::files::readFile(path);
+    return !bytes || stampOf(*bytes) != stamp;
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(a, b, ec) && !ec) return true;
+    return comparisonForm(a) == comparisonForm(b);
 }
 
 SaveResult saveLevelPlist(const projectTab* tab, const std::optional<std::string>& url) {
@@ -139,8 +160,9 @@ SaveResult saveLevelPlist(const projectTab* tab, const std::optional<std::string
 
 namespace {
 
-// The level file at the path, or nothing with the reason.
-std::optional<SceneConfig> decodeLevelFile(const std::string& path, std::string& reason) {
+// The level file at the path, or nothing with the reason; `stamp` gets the stamp of what was read.
+std::optional<SceneConfig> decodeLevelFile(const std::string& path, std::string& reason,
+                                           std::optional<FileStamp>& stamp) {
     if (!platform::files::exists(path)) {
         reason = "no such file \"" + path + "\"";
         return std::nullopt;
@@ -154,6 +176,7 @@ std::optional<SceneConfig> decodeLevelFile(const std::string& path, std::string&
         reason = "\"" + path + "\" could not be read";
         return std::nullopt;
     }
+    stamp = stampOf(*bytes);
     auto decoded = decodeRecord<SceneConfig>(*bytes);
     if (!decoded) {
         reason = decoded.error();
@@ -167,7 +190,8 @@ std::optional<SceneConfig> decodeLevelFile(const std::string& path, std::string&
 bool readLevelPlist(const std::string& url, projectTab* tab, std::string* reason) {
     const std::string path = locationPath(url);
     std::string why;
-    const std::optional<SceneConfig> config = decodeLevelFile(path, why);
+    std::optional<FileStamp> stamp;
+    const std::optional<SceneConfig> config = decodeLevelFile(path, why, stamp);
     if (!config) platform::printLine("Configuration error (" + fileURLText(path) + "): " + why);
     if (reason) *reason = why;
     if (tab) {
@@ -175,6 +199,7 @@ bool readLevelPlist(const std::string& url, projectTab* tab, std::string* reason
         const Schema schema = config && config->schema ? *config->schema : Schema();
         tab->setApiVersion(schema.apiVersion.value_or(LibraryVersion::currentVersion()));
         tab->setSchemaVersion(schema.schemaVersion.value_or(LibraryVersion::currentVersion()));
+        tab->setDiskStamp(stamp);
     }
     const size_t slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -240,8 +265,32 @@ bool SceneSettings::loadLevelPlist(const std::string& url) {
     return loadLevelFile(url, reason);
 }
 
+void SceneSettings::recordRecentDocument(const std::string& path) {
+    if (workingSpacePath.empty()) return;
+    const std::string folder = path.substr(0, path.find_last_of('/') + 1);
+    try {
+        permissionManager().accessAndIfNeededAskUserForSecurityScope(
+            workingSpacePath, true, [&] { addToRecentDocuments(workingSpacePath, folder, path); });
+    } catch (const std::exception&) {
+        // Not being able to record the file does not stop the open.
+    }
+}
+
+projectTabPtr SceneSettings::tabOfFile(const std::string& path) const {
+    for (const projectTabPtr& tab : projectTabs_)
+        if (tab->filePath() && sameFile(locationPath(*tab->filePath()), path)) return tab;
+    return nullptr;
+}
+
 OpenLevelResult SceneSettings::openLevel(const std::string& url) {
     const std::string path = locationPath(url);
+    // One file, one tab: a second tab on the file would overwrite the first one's edits when saved.
+    if (const projectTabPtr open = tabOfFile(path)) {
+        platform::printLine("Success: " + fileURLText(path));
+        recordRecentDocument(path);
+        selectTab(open);
+        return {true, {}};
+    }
     // A lone untitled tab is replaced by the file, unless it holds changes.
     const projectTabPtr lone =
         projectTabs_.size() == 1 && projectTabs_.front()->name().starts_with("Untitled ")
@@ -259,15 +308,7 @@ OpenLevelResult SceneSettings::openLevel(const std::string& url) {
         return {false, "The level file \"" + path + "\" could not be opened: " + reason};
     }
 
-    if (workingSpacePath.empty() == false) {
-        const std::string folder = path.substr(0, path.find_last_of('/') + 1);
-        try {
-            permissionManager().accessAndIfNeededAskUserForSecurityScope(
-                workingSpacePath, true, [&] { addToRecentDocuments(workingSpacePath, folder, path); });
-        } catch (const std::exception&) {
-            // Not being able to record the file does not stop the open.
-        }
-    }
+    recordRecentDocument(path);
 
     if (tab && tab->currentScene()) {
         // The new tab's scene shows its blank level: empty its layers (nothing to write back) and build

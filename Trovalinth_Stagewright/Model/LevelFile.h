@@ -23,18 +23,28 @@ void normalizeLevels(std::vector<Level>& levels);
 SceneConfig levelFileRecord(const std::vector<Level>& levels);
 
 // Writes the levels to the file as an XML property list, atomically: a write that fails leaves the old
-// file as it was. The result names why it failed.
+// file as it was. The result names why it failed (a full disk says so), or carries the stamp of what
+// was written. The path is taken as the bytes it is.
 SaveResult writeLevelFile(const std::vector<Level>& levels, const std::string& path);
+
+// The stamp of a file's bytes.
+FileStamp stampOf(std::string_view bytes);
+// True when the file at the path is no longer the one the stamp was taken of. A file that is gone
+// counts as unchanged (there is nothing to overwrite); one that cannot be read counts as changed.
+bool changedSince(const std::string& path, const FileStamp& stamp);
+// True when the two paths name one file (the same file reached through links counts), or, for files
+// that are not there, the same location.
+bool sameFile(const std::string& a, const std::string& b);
 
 // saveLevelPlist(tab:url:): writes the tab's levels (none when there is no tab) to the file; without a
 // file, (false, ["File name not specified."]).
 SaveResult saveLevelPlist(const projectTab* tab, const std::optional<std::string>& url);
 
 // readLevelPlist(url:tab:): decodes the file into the tab (its levels, or none when the file is no
-// level file; the file's versions, or the library's for those it lacks) and remembers the file's
-// folder. Throws when the folder cannot be remembered; the tab keeps what was read. Returns whether
-// the file decoded as a level file; when it did not, `reason` (when given) says why, and the line
-// "Configuration error (<file URL>): <reason>" is printed.
+// level file; the file's versions, or the library's for those it lacks; the stamp of what was read)
+// and remembers the file's folder. Throws when the folder cannot be remembered; the tab keeps what was read.
+// Returns whether the file decoded as a level file; when it did not, `reason` (when given) says why, and the
+// line "Configuration error (<file URL>): <reason>" is printed.
 bool readLevelPlist(const std::string& url, projectTab* tab, std::string* reason = nullptr);
 
 } // namespace stagewright

@@ -93,7 +93,12 @@ Connection Connection::open(const std::string& path, int& result) {
         if (db) sqlite3_close(db);
         return Connection();
     }
+    sqlite3_busy_timeout(db, busyTimeoutMilliseconds);
     return Connection(db);
+}
+
+std::string Connection::errorMessage() const {
+    return sqlite3_errmsg(db_);
 }
 
 Statement Connection::prepare(std::string_view sql) const {

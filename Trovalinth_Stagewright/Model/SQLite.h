@@ -52,8 +52,13 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Opens (creating when missing) the database file; `result` receives SQLite's answer. The
-    // connection is empty when opening failed.
+    // How long a statement waits for another connection (another editor) to release the database
+    // before it fails as busy.
+    static constexpr int busyTimeoutMilliseconds = 3000;
+
+    // Opens (creating when missing) the database file, waiting up to busyTimeoutMilliseconds while
+    // another connection holds it; `result` receives SQLite's answer. The connection is empty when
+    // opening failed.
     static Connection open(const std::string& path, int& result);
 
     explicit operator bool() const { return db_ != nullptr; }
@@ -61,6 +66,8 @@ public:
 
     // An empty statement when the text cannot be prepared (also without a connection).
     Statement prepare(std::string_view sql) const;
+    // SQLite's text for the connection's last failure ("out of memory" without a connection).
+    std::string errorMessage() const;
     // Closes now; SQLITE_OK when closed or when there was nothing to close. A connection that
     // refuses to close stays open (and is closed when it goes).
     int close();

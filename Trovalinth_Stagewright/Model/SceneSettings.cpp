@@ -296,13 +296,20 @@ void SceneSettings::appendNewLevel() {
     selectedProjectTab_->refreshLevelList();
 }
 
-SaveResult SceneSettings::saveLevel(const std::optional<std::string>& to) {
+SaveResult SceneSettings::saveLevel(const std::optional<std::string>& to, bool overwriteChangedFile) {
     const projectTabPtr tab = selectedProjectTab_;
     if (!tab) return {false, {"No level file is open."}};
-    if (to) tab->setFilePath(locationPath(*to));
-    if (!tab->filePath()) return {false, {"File name not specified."}};
-    const std::string file = *tab->filePath();
+    // The tab moves to a new file only once the save there succeeded.
+    const std::optional<std::string> target = to ? std::optional(locationPath(*to)) : tab->filePath();
+    if (!target) return {false, {"File name not specified."}};
+    const std::string file = locationPath(*target);
     const std::string folder = parentFolder(file);
+    if (!overwriteChangedFile && tab->filePath() && tab->diskStamp() &&
+        sameFile(file, locationPath(*tab->filePath())) && changedSince(file, *tab->diskStamp())) {
+        SaveResult refused{false, {"The level file \"" + file + "\" was changed by another program."}};
+        refused.changedOnDisk = true;
+        return refused;
+    }
 
     SaveResult result{false, {}};
     try {
@@ -316,7 +323,11 @@ SaveResult SceneSettings::saveLevel(const std::optional<std::string>& to) {
     } catch (const std::exception& error) {
         return {false, {error.what()}};
     }
-    if (result.saved) tab->setIsProjectDirty(false);
+    if (result.saved) {
+        if (to) tab->setFilePath(file);
+        tab->setDiskStamp(result.written);
+        tab->setIsProjectDirty(false);
+    }
     if (!result.saved && result.errors.empty()) result.errors.push_back("The level file could not be saved.");
     return result;
 }

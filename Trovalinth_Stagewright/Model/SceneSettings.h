@@ -33,8 +33,16 @@ class elementNode;
 // The result of a save: whether the file was written, and why not (one message per reason; never
 // empty when nothing was written).
 struct SaveResult {
+    SaveResult() = default;
+    SaveResult(bool saved, std::vector<std::string> errors) : saved(saved), errors(std::move(errors)) {}
+
     bool saved = false;
     std::vector<std::string> errors;
+    // Nothing was written because the file changed on disk since the tab read or last wrote it; the
+    // caller asks whether to overwrite it.
+    bool changedOnDisk = false;
+    // What was written, when the file was.
+    std::optional<FileStamp> written;
     friend bool operator==(const SaveResult&, const SaveResult&) = default;
 };
 // "(saved: true, errors: [])", messages quoted.
@@ -136,7 +144,8 @@ public:
     // marks the tab changed; the edited level and the scene stay as they are.
     void addNewLevel();
     // Opens the level file in a new tab, selects it and shows its first level, and records it among the
-    // workspace's recent files. A file that does not load (unreadable, no level file, no levels) leaves
+    // workspace's recent files. A file that is already open in a tab is not read again: that tab is
+    // selected. A file that does not load (unreadable, no level file, no levels) leaves
     // no tab behind and the result says why. A lone untitled tab is replaced when it is clean and the
     // file loaded.
     OpenLevelResult openLevel(const std::string& url);
@@ -145,8 +154,10 @@ public:
     // Records the file among the workspace's recent level files and reloads the list.
     void addToRecentDocuments(const std::string& workspace, const std::string& folder,
                               const std::string& file);
-    // Saves the shown tab's level file, to `to` when given (which becomes the tab's file).
-    virtual SaveResult saveLevel(const std::optional<std::string>& to);
+    // Saves the shown tab's level file, to `to` when given (which becomes the tab's file once the save
+    // succeeded). When the file changed on disk since the tab read or last wrote it, nothing is written
+    // and the result says so (changedOnDisk), unless `overwriteChangedFile`.
+    virtual SaveResult saveLevel(const std::optional<std::string>& to, bool overwriteChangedFile = false);
     // Writes the scene back into the shown tab's levels and saves them to the file.
     virtual SaveResult saveProject(const std::string& url);
     virtual void closeProjectTab(const std::optional<UUID>& id);
@@ -207,6 +218,10 @@ private:
                              const std::string& database);
     // loadLevelPlist, with the reason when the tab ends without a level.
     bool loadLevelFile(const std::string& url, std::string& reason);
+    // Records the file among the open workspace's recent level files, inside access to the workspace.
+    void recordRecentDocument(const std::string& path);
+    // The open tab whose file is the one at the path, if any.
+    projectTabPtr tabOfFile(const std::string& path) const;
 
     std::vector<projectTabPtr> projectTabs_;
     projectTabPtr selectedProjectTab_;

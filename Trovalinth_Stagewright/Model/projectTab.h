@@ -38,6 +38,15 @@ namespace stagewright {
 
 class sceneEditor;
 
+// A level file as a tab last read or wrote it: its size and a hash of its bytes. A save compares it
+// with the file on disk, so that what another program (or another tab) wrote there is not overwritten
+// unasked.
+struct FileStamp {
+    uint64_t size = 0;
+    std::string hash;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
 class projectTab : public QObject {
     Q_OBJECT
 public:
@@ -62,6 +71,9 @@ public:
     // The level file's path; absent until the tab was opened from or saved to a file.
     const std::optional<std::string>& filePath() const { return filePath_; }
     void setFilePath(std::optional<std::string> path);
+    // The file as the tab last read or wrote it; absent for a tab that has done neither.
+    const std::optional<FileStamp>& diskStamp() const { return diskStamp_; }
+    void setDiskStamp(std::optional<FileStamp> stamp) { diskStamp_ = std::move(stamp); }
     // The file's levels in file order.
     const std::vector<Level>& levelConfig() const { return levelConfig_; }
     void setLevelConfig(std::vector<Level> levels);
@@ -181,6 +193,7 @@ private:
     UUID id_;
     std::string name_;
     std::optional<std::string> filePath_;
+    std::optional<FileStamp> diskStamp_;
     std::vector<Level> levelConfig_;
     UUID levelSelected_;
     selectedObjectModel selectedObject_;

@@ -7,7 +7,10 @@
 #include <random>
 #include <sstream>
 
+#include <cerrno>
+
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -54,32 +57,73 @@ std::optional<std::string> readFile(const std::string& path) {
     return ss.str();
 }
 
-bool atomicWrite(const std::string& path, std::string_view bytes) {
-    const fs::path target(path);
+bool atomicWrite(const std::string& path, std::string_view bytes, std::error_code* error) {
+    std::error_code ec;
+    fs::path target(path);
+    // A link stays a link: the file it names is the one replaced.
+    if (fs::is_symlink(target, ec)) {
+        const fs::path resolved = fs::canonical(target, ec);
+        if (!ec) target = resolved;
+    }
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::random_device rd;
     const fs::path temp = folder / ("." + target.filename().string() + ".tmp" + std::to_string(rd()));
+    const auto failed = [error](int code) {
+        if (error) *error = std::error_code(code, std::generic_category());
+        return false;
+    };
+    struct stat existing {};
+    const bool replacing = ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
+    if (fd < 0) return failed(errno);
+    int code = 0;
+    if (replacing && ::fchmod(fd, existing.st_mode & 07777) != 0) code = errno;
     size_t written = 0;
-    bool ok = true;
-    while (written < bytes.size()) {
+    while (code == 0 && written < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            ok = false;
+            code = n < 0 ? errno : EIO;
             break;
         }
         written += static_cast<size_t>(n);
     }
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    std::error_code ec;
-    if (ok) fs::rename(temp, target, ec);
-    if (!ok || ec) {
+    if (code == 0 && ::fsync(fd) != 0) code = errno;
+    if (::close(fd) != 0 && code == 0) code = errno;
+    if (code == 0) {
+        fs::rename(temp, target, ec);
+        if (ec) code = ec.value();
+    }
+    if (code != 0) {
         fs::remove(temp, ec);
-        return false;
+        return failed(code);
     }
     return true;
+}
+
+std::string failureText(const std::error_code& error) {
+    if (error.category() == std::generic_category() || error.category() == std::system_category()) {
+        switch (error.value()) {
+        case ENOSPC:
+            return "The disk is full.";
+        case EDQUOT:
+            return "The disk quota is used up.";
+        case EROFS:
+            return "The disk is read-only.";
+        case EACCES:
+        case EPERM:
+            return "Permission denied.";
+        case ENOENT:
+            return "The folder does not exist.";
+        case EISDIR:
+            return "A folder is in the way.";
+        default:
+            break;
+        }
+    }
+    std::string text = error.message();
+    if (!text.empty() && text.back() != '.') text += '.';
+    return text;
 }
 
 std::string join(const std::string& folder, const std::string& name) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace platform::files {
@@ -18,8 +19,13 @@ bool copyWithoutOverwrite(const std::string& from, const std::string& to);
 std::vector<std::string> listFolder(const std::string& path);
 std::optional<std::string> readFile(const std::string& path);
 // Writes through a temporary file in the same folder, then renames it over the target,
-// so an interrupted write never leaves a damaged file.
-bool atomicWrite(const std::string& path, std::string_view bytes);
+// so an interrupted write never leaves a damaged file. A file that is replaced keeps its permissions,
+// and a symbolic link keeps pointing where it did (the file it names is replaced). Paths are taken as
+// the bytes they are, whatever their encoding. `error` (when given) receives why a write failed.
+bool atomicWrite(const std::string& path, std::string_view bytes, std::error_code* error = nullptr);
+// A sentence saying why a file operation failed, for the user: a full disk or quota says so, the
+// other errors give the system's own text.
+std::string failureText(const std::error_code& error);
 // Joins a folder and a name with one separator.
 std::string join(const std::string& folder, const std::string& name);
 // True for a plain file name: not empty, no path separator, not "." or "..", no "..".

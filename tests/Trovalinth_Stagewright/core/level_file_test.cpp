@@ -106,10 +106,13 @@ TEST_F(LevelFileTest, OpenSaveAndOpenAgain) {
     ASSERT_TRUE(engineConfig);
     EXPECT_TRUE(platform::plist::valueEqual(*engineConfig, written));
 
-    // Opened again, it equals the first open apart from the level and level-wide sound ids.
-    ASSERT_TRUE(settings.openLevel(saved).opened);
-    auto again = settings.selectedProjectTab()->levelConfig();
+    // Opened again (its tab closed first: an open tab would only be shown), it equals the first open
+    // apart from the level and level-wide sound ids.
     auto first = withoutGroundPositions(tab->levelConfig());
+    settings.closeProjectTab(tab->id());
+    ASSERT_TRUE(settings.openLevel(saved).opened);
+    ASSERT_NE(settings.selectedProjectTab(), tab);
+    auto again = settings.selectedProjectTab()->levelConfig();
     ASSERT_EQ(again.size(), first.size());
     auto forget = [](std::vector<Level>& levels) {
         for (Level& level : levels) {

@@ -263,18 +263,19 @@ TEST_F(SceneSettingsTest, SavingReportsWhyItFailed) {
     EXPECT_FALSE(noFile.saved);
     EXPECT_EQ(noFile.errors, std::vector<std::string>{"File name not specified."});
 
-    // The location is recorded even when the save then fails.
+    // A location where the save fails does not become the tab's file.
     const std::string unreachable = path("missing folder/Level.plist");
     SaveResult missing = settings.saveLevel(unreachable);
     EXPECT_FALSE(missing.saved);
     ASSERT_FALSE(missing.errors.empty());
     EXPECT_NE(missing.errors[0].find("cannot be reached"), std::string::npos) << missing.errors[0];
-    EXPECT_EQ(tab->filePath(), unreachable);
+    EXPECT_FALSE(tab->filePath());
     EXPECT_TRUE(tab->isProjectDirty());
 
     SaveResult ok = settings.saveLevel(path("Level.plist"));
     EXPECT_TRUE(ok.saved) << (ok.errors.empty() ? "" : ok.errors[0]);
     EXPECT_TRUE(ok.errors.empty());
+    EXPECT_EQ(tab->filePath(), path("Level.plist"));
     EXPECT_FALSE(tab->isProjectDirty());
     EXPECT_TRUE(printed("Save project result: (saved: true, errors: [])"));
 }

@@ -7,6 +7,7 @@
 #include "Trovalinth_Stagewright/App/StagewrightApp.h"
 #include "Trovalinth_Stagewright/App/TextDocument.h"
 #include "Trovalinth_Stagewright/Model/BundledContent.h"
+#include "Trovalinth_Stagewright/Model/DBHelper.h"
 #include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
 #include "Trovalinth_Stagewright/Model/PermissionManager.h"
 #include "Trovalinth_Stagewright/Model/SceneSettings.h"
@@ -19,16 +20,21 @@
 #include "Trovalinth_Stagewright/Views/Auxiliary/HelpFAQ.h"
 #include "Trovalinth_Stagewright/Views/Auxiliary/SettingsView.h"
 #include "Trovalinth_Stagewright/Views/ObjectLibrary/selectObjectsView.h"
+#include "platform/foundation/files.h"
 #include "tests/Trovalinth_Stagewright/ui/ui_support.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <deque>
@@ -66,6 +72,14 @@ struct ScriptedDialogs : ShellDialogs {
     }
     void showAlert(QWidget*, const QString& title, const QString& message) override {
         alerts.push_back(title + QLatin1Char('|') + message);
+    }
+    std::deque<bool> overwrite; // answers of the changed-file question, in order
+    std::vector<QString> changedFiles;
+    void askOverwriteChangedFile(QWidget*, const QString& file, std::function<void(bool)> answer) override {
+        changedFiles.push_back(file);
+        const bool yes = !overwrite.empty() && overwrite.front();
+        if (!overwrite.empty()) overwrite.pop_front();
+        answer(yes);
     }
 };
 
@@ -343,6 +357,147 @@ TEST_F(ShellTest, SaveAndDuplicateGoThroughTheExporter) {
     EXPECT_TRUE(dialogs->alerts[0].startsWith("Save Failed|The save failed with the following errors:\n"));
     EXPECT_FALSE(dialogs->alerts[0].endsWith('\n'));
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(missing)));
+    // The tab stays with its file, so the next Save goes there; so too when a folder is in the way.
+    EXPECT_EQ(selected()->filePath(), dir.path().toStdString() + "/Meadow.plist");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("Taken.plist"));
+    dialogs->paths = {dir.path().toStdString() + "/Taken.plist"};
+    app->action("Duplicate...")->trigger();
+    ASSERT_EQ(dialogs->alerts.size(), 2u);
+    EXPECT_TRUE(dialogs->alerts[1].contains("A folder is in the way.")) << dialogs->alerts[1].toStdString();
+    EXPECT_EQ(selected()->filePath(), dir.path().toStdString() + "/Meadow.plist");
+    app->action("Save")->trigger();
+    EXPECT_EQ(dialogs->alerts.size(), 2u);
+    EXPECT_NE(QFileInfo(dir.filePath("Meadow.plist")).size(), 1);
+}
+
+TEST_F(ShellTest, ALevelThatDoesNotOpenSaysWhy) {
+    app->show();
+    test::flush();
+    const size_t tabs = app->settings().projectTabs().size();
+    const struct {
+        const char* name;
+        const char* contents;
+        const char* reason; // part of the reader's reason shown
+    } cases[] = {
+        {"Wrong.plist",
+         "<?xml version=\"1.0\"?><plist "
+         "version=\"1.0\"><dict><key>levels</key><string>x</string></dict></plist>",
+         "levels"},
+        {"Broken.plist", "<?xml version=\"1.0\"?>\n<plist version=\"1.0\">\n<dict>\n<key>levels\n", "line"},
+    };
+    for (const auto& c : cases) {
+        dialogs->alerts.clear();
+        dialogs->paths = {tempFile(c.name, c.contents)};
+        app->action("Open Level...")->trigger();
+        ASSERT_EQ(dialogs->alerts.size(), 1u) << c.name;
+        const QString& alert = dialogs->alerts[0];
+        EXPECT_TRUE(alert.startsWith("Open Failed|The level file \"" + dir.path() + "/" + c.name))
+            << alert.toStdString();
+        EXPECT_TRUE(alert.contains(c.reason)) << alert.toStdString();
+        EXPECT_EQ(app->settings().projectTabs().size(), tabs);
+    }
+}
+
+TEST_F(ShellTest, SavingOverAFileAnotherProgramChangedAsksFirst) {
+    app->show();
+    test::flush();
+    // A level saved by the editor, then rewritten by another program.
+    const std::string file = dir.path().toStdString() + "/Level.plist";
+    dialogs->paths = {file};
+    app->action("Save")->trigger();
+    ASSERT_EQ(selected()->filePath(), file);
+    const std::string theirs = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict/></plist>";
+    tempFile("Level.plist", theirs);
+
+    // Kept unsaved: the other program's file stays, the tab is marked changed.
+    dialogs->overwrite = {false};
+    app->action("Save")->trigger();
+    ASSERT_EQ(dialogs->changedFiles.size(), 1u);
+    EXPECT_EQ(dialogs->changedFiles[0], QString::fromStdString(file));
+    EXPECT_EQ(platform::files::readFile(file), theirs);
+    EXPECT_TRUE(selected()->isProjectDirty());
+    EXPECT_TRUE(dialogs->alerts.empty());
+
+    // Overwritten: the editor's version is written, and the next save asks nothing.
+    dialogs->overwrite = {true};
+    app->action("Save")->trigger();
+    EXPECT_EQ(dialogs->changedFiles.size(), 2u);
+    EXPECT_NE(platform::files::readFile(file), theirs);
+    EXPECT_FALSE(selected()->isProjectDirty());
+    app->action("Save")->trigger();
+    EXPECT_EQ(dialogs->changedFiles.size(), 2u);
+    EXPECT_TRUE(dialogs->alerts.empty());
+}
+
+TEST_F(ShellTest, WorkspaceDatabaseFailuresAreToldInOneAlert) {
+    app->show();
+    test::flush();
+    DatabaseProblems::shared().flush();
+    dialogs->alerts.clear();
+    const std::string workspace = dir.path().toStdString() + "/Game/";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(workspace + "Levels")));
+    ASSERT_TRUE(createWorkspace(workspace));
+    ASSERT_TRUE(app->settings().openWorkspace(workspace));
+    {
+        // Another program makes every recording of an opened level fail.
+        int result = 0;
+        const sqlite::Connection other = sqlite::Connection::open(workspace + "editor.xspace", result);
+        sqlite::Statement refuse = other.prepare(
+            "CREATE TRIGGER refuse BEFORE INSERT ON Documents BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+        ASSERT_EQ(refuse.step(), SQLITE_DONE);
+    }
+    const auto level =
+        platform::files::readFile(std::string(TROVALINTH_FIXTURES) + "/records/level_full.plist");
+    ASSERT_TRUE(level);
+    for (const char* name : {"One.plist", "Two.plist", "Three.plist"}) {
+        const std::string file = workspace + "Levels/" + name;
+        ASSERT_TRUE(platform::files::atomicWrite(file, *level));
+        dialogs->paths = {file};
+        app->action("Open Level...")->trigger();
+    }
+    EXPECT_TRUE(dialogs->alerts.empty()) << "told once the burst is over";
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dialogs->alerts.size(), 1u);
+    const QString& alert = dialogs->alerts[0];
+    EXPECT_TRUE(alert.startsWith("Workspace Database|")) << alert.toStdString();
+    EXPECT_TRUE(alert.contains(QString::fromStdString(workspace))) << alert.toStdString();
+    EXPECT_TRUE(alert.contains("refused (3 times)")) << alert.toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs->alerts.size(), 1u);
+}
+
+// The desktop's own question is a window-modal message box opened without a nested loop; Keep Unsaved is
+// its escape and default button.
+TEST(ShellQuestions, TheChangedFileQuestionIsAWindowModalMessageBox) {
+    test::installTheme();
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    QtShellDialogs dialogs;
+    for (const bool dark : {false, true}) {
+        Theme::setDark(dark);
+        std::optional<bool> answer;
+        dialogs.askOverwriteChangedFile(&window, QStringLiteral("/Levels/Meadow.plist"),
+                                        [&](bool overwrite) { answer = overwrite; });
+        auto* box = window.findChild<QMessageBox*>();
+        ASSERT_TRUE(box);
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+        EXPECT_TRUE(box->text().contains("/Levels/Meadow.plist"));
+        ASSERT_TRUE(box->escapeButton());
+        EXPECT_EQ(qobject_cast<QPushButton*>(box->escapeButton())->text(), "Keep Unsaved");
+        test::saveScreenshot(box, dark ? "changed-file-question-dark" : "changed-file-question-light");
+        QPushButton* button = nullptr;
+        for (QAbstractButton* b : box->buttons())
+            if (b->text() == (dark ? "Overwrite" : "Keep Unsaved")) button = qobject_cast<QPushButton*>(b);
+        ASSERT_TRUE(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        test::flush();
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(*answer, dark);
+        delete box;
+    }
+    Theme::setDark(false);
 }
 
 TEST_F(ShellTest, MoveToMovesTheFileAndTheTabFollows) {
@@ -386,9 +541,14 @@ TEST_F(ShellTest, RecentMenuAndWorkspaceCommandsFailSafely) {
     entries[3]->trigger();
     EXPECT_EQ(app->settings().recentDocumentItemsList().size(), 2u);
     EXPECT_FALSE(QFileInfo::exists("editor.xspace"));
+    // A file that is gone opens no tab and says so.
     const auto tabsBefore = app->settings().projectTabs().size();
     entries[1]->trigger();
     EXPECT_EQ(app->settings().projectTabs().size(), tabsBefore);
+    ASSERT_EQ(dialogs->alerts.size(), 1u);
+    EXPECT_TRUE(dialogs->alerts[0].startsWith("Open Failed|")) << dialogs->alerts[0].toStdString();
+    EXPECT_TRUE(dialogs->alerts[0].contains(dir.path() + "/Gone.plist")) << dialogs->alerts[0].toStdString();
+    dialogs->alerts.clear();
 
     // A workspace that cannot be made is reported and not opened.
     const std::string blocked = tempFile("plainfile") + "/Workspace/";

@@ -75,6 +75,11 @@ struct ScriptedDialogs : ShellDialogs {
     void showAlert(QWidget*, const QString& title, const QString& message) override {
         alerts.push_back(title + QLatin1Char('|') + message);
     }
+    std::vector<QString> changedFiles;
+    void askOverwriteChangedFile(QWidget*, const QString& file, std::function<void(bool)> answer) override {
+        changedFiles.push_back(file);
+        answer(false);
+    }
 };
 
 void sendEnter(QWidget* w) {

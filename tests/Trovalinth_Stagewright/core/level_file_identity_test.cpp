@@ -1,0 +1,263 @@
+// One file, one truth: a file open in a tab is shown again rather than read into a second tab, a save
+// never overwrites unasked what another program (or another tab) wrote since the tab read the file, a
+// tab follows a new file only once its save there succeeded, and a path is the bytes it was opened from.
+
+#include "model_fixture.h"
+
+#include "Trovalinth/Structs/recordcoding.h"
+#include "Trovalinth_Stagewright/Model/LevelFile.h"
+#include "platform/foundation/files.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+
+using namespace stagewright;
+using stagewright::testing::ModelTest;
+
+namespace {
+
+class LevelFileIdentityTest : public ModelTest {
+protected:
+    // The fixture level file, copied into the test's folder under the name given (any bytes).
+    std::string fixture(const std::string& name = "Level.plist") {
+        const std::string target = path(name);
+        const auto bytes =
+            platform::files::readFile(std::string(TROVALINTH_FIXTURES) + "/records/level_full.plist");
+        EXPECT_TRUE(bytes);
+        EXPECT_TRUE(platform::files::atomicWrite(target, bytes.value_or("")));
+        return target;
+    }
+    // The level file another program writes: the first level with another font colour.
+    static std::string rewritten(const std::string& file, const std::string& marker) {
+        auto decoded = decodeRecord<SceneConfig>(platform::files::readFile(file).value_or(""));
+        EXPECT_TRUE(decoded.ok());
+        SceneConfig config = decoded.ok() ? *decoded : SceneConfig();
+        if (config.levels && !config.levels->empty()) config.levels->front().settings.fontColor = marker;
+        const auto bytes = encodeRecordXML(config);
+        return bytes ? std::string(bytes->view()) : std::string();
+    }
+    static std::string fontColorOf(const std::string& file) {
+        auto decoded = decodeRecord<SceneConfig>(platform::files::readFile(file).value_or(""));
+        if (!decoded.ok() || !decoded->levels || decoded->levels->empty()) return "";
+        return decoded->levels->front().settings.fontColor.value_or("");
+    }
+    // An edit of the shown tab: a level added.
+    static void edit(SceneSettings& settings) {
+        settings.addNewLevel();
+        settings.selectedProjectTab()->setIsProjectDirty(true);
+    }
+};
+
+TEST_F(LevelFileIdentityTest, AFileOpenInATabIsShownNotOpenedAgain) {
+    const std::string file = fixture();
+    std::filesystem::create_directory_symlink(path(), path("link"));
+    SceneSettings settings;
+    ASSERT_TRUE(settings.openLevel(file).opened);
+    const projectTabPtr first = settings.selectedProjectTab();
+    edit(settings);
+    settings.newLevel();
+    const size_t tabs = settings.projectTabs().size();
+
+    // The same file, also spelled otherwise or reached through a link: its tab comes forward with its
+    // edits, and nothing is read.
+    for (const std::string& same : {file, path("./Level.plist"), path("link/Level.plist")}) {
+        settings.newLevel();
+        const projectTabPtr other = settings.selectedProjectTab();
+        const OpenLevelResult again = settings.openLevel(same);
+        EXPECT_TRUE(again.opened) << same;
+        EXPECT_EQ(settings.selectedProjectTab(), first) << same;
+        EXPECT_EQ(settings.tabSelected(), first->id());
+        EXPECT_TRUE(first->isProjectDirty());
+        settings.closeProjectTab(other->id());
+        EXPECT_EQ(settings.projectTabs().size(), tabs) << same;
+    }
+}
+
+TEST_F(LevelFileIdentityTest, ASaveAsksBeforeOverwritingWhatAnotherProgramWrote) {
+    const std::string file = fixture();
+    // The file as this editor writes it, so that a marker of the same length keeps its size.
+    const std::string ours = fontColorOf(file);
+    const std::string base = rewritten(file, ours);
+    const std::string sameSize = rewritten(file, std::string(ours.size(), 'x'));
+    ASSERT_EQ(sameSize.size(), base.size());
+    const std::string longer = rewritten(file, ours + " and more");
+    const struct {
+        const char* what;
+        std::string bytes; // written by the other program; empty: the file is removed
+        bool changed;
+    } cases[] = {
+        {"the same bytes written again", base, false},
+        {"other bytes of the same size", sameSize, true},
+        {"a longer file", longer, true},
+        {"the file removed", "", false},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(platform::files::atomicWrite(file, base));
+        SceneSettings settings;
+        ASSERT_TRUE(settings.openLevel(file).opened);
+        const projectTabPtr tab = settings.selectedProjectTab();
+        edit(settings);
+        if (c.bytes.empty())
+            std::filesystem::remove(file);
+        else
+            ASSERT_TRUE(platform::files::atomicWrite(file, c.bytes));
+
+        const SaveResult result = settings.saveLevel(std::nullopt);
+        EXPECT_EQ(result.changedOnDisk, c.changed) << c.what;
+        EXPECT_EQ(result.saved, !c.changed) << c.what;
+        if (!c.changed) continue;
+        // Nothing was written: the other program's file is as it wrote it, the tab keeps its changes.
+        EXPECT_EQ(platform::files::readFile(file), c.bytes) << c.what;
+        EXPECT_TRUE(tab->isProjectDirty());
+        EXPECT_EQ(tab->filePath(), file);
+        // Asked again without an answer, the same; told to overwrite, the editor's version is written, and
+        // from then on that is the file the tab knows.
+        EXPECT_TRUE(settings.saveLevel(std::nullopt).changedOnDisk);
+        const SaveResult overwritten = settings.saveLevel(std::nullopt, true);
+        ASSERT_TRUE(overwritten.saved) << c.what;
+        EXPECT_EQ(fontColorOf(file), ours) << c.what;
+        EXPECT_FALSE(tab->isProjectDirty());
+        edit(settings);
+        EXPECT_TRUE(settings.saveLevel(std::nullopt).saved) << c.what;
+    }
+}
+
+TEST_F(LevelFileIdentityTest, TwoTabsOnOneFileDoNotWipeEachOther) {
+    const std::string file = fixture();
+    SceneSettings settings;
+    ASSERT_TRUE(settings.openLevel(file).opened);
+    const projectTabPtr first = settings.selectedProjectTab();
+    edit(settings);
+
+    // A second tab saved onto the first tab's file (Duplicate... there) is written ...
+    settings.newLevel();
+    const projectTabPtr second = settings.selectedProjectTab();
+    ASSERT_TRUE(settings.saveLevel(file).saved);
+    EXPECT_EQ(second->filePath(), file);
+    const auto secondsFile = platform::files::readFile(file);
+
+    // ... and the first tab's save asks rather than wiping it.
+    settings.selectTab(first);
+    const SaveResult result = settings.saveLevel(std::nullopt);
+    EXPECT_TRUE(result.changedOnDisk);
+    EXPECT_FALSE(result.saved);
+    EXPECT_EQ(platform::files::readFile(file), secondsFile);
+    EXPECT_TRUE(first->isProjectDirty());
+}
+
+TEST_F(LevelFileIdentityTest, ATabFollowsANewFileOnlyOnceItsSaveSucceeded) {
+    const std::string file = fixture();
+    ASSERT_TRUE(std::filesystem::create_directory(path("Taken.plist")));
+    SceneSettings settings;
+    ASSERT_TRUE(settings.openLevel(file).opened);
+    const projectTabPtr tab = settings.selectedProjectTab();
+    edit(settings);
+
+    for (const std::string& failing : {path("missing folder/Level.plist"), path("Taken.plist")}) {
+        const SaveResult result = settings.saveLevel(failing);
+        EXPECT_FALSE(result.saved) << failing;
+        EXPECT_FALSE(result.errors.empty()) << failing;
+        EXPECT_EQ(tab->filePath(), file) << failing;
+        EXPECT_TRUE(tab->isProjectDirty());
+    }
+    // The next Save goes to the file the tab came from.
+    ASSERT_TRUE(settings.saveLevel(std::nullopt).saved);
+    EXPECT_EQ(decodeRecord<SceneConfig>(*platform::files::readFile(file))->levels->size(),
+              tab->levelConfig().size());
+
+    const std::string copy = path("Copy.plist");
+    ASSERT_TRUE(settings.saveLevel(copy).saved);
+    EXPECT_EQ(tab->filePath(), copy);
+}
+
+TEST_F(LevelFileIdentityTest, AFileNameThatIsNotUtf8SavesBackToItself) {
+    const std::string name = "Level \xff\xfe.plist";
+    const std::string file = fixture(name);
+    SceneSettings settings;
+    ASSERT_TRUE(settings.openLevel(file).opened);
+    const projectTabPtr tab = settings.selectedProjectTab();
+    EXPECT_EQ(tab->filePath(), file);
+    edit(settings);
+    ASSERT_TRUE(settings.saveLevel(std::nullopt).saved);
+
+    EXPECT_EQ(decodeRecord<SceneConfig>(*platform::files::readFile(file))->levels->size(),
+              tab->levelConfig().size());
+    // No second file beside it (a name with U+FFFD in place of the bytes).
+    EXPECT_EQ(platform::files::listFolder(path()), std::vector<std::string>{name});
+}
+
+TEST(FileFailures, AFullDiskSaysSo) {
+    const struct {
+        int code;
+        const char* text;
+    } cases[] = {
+        {ENOSPC, "The disk is full."},       {EDQUOT, "The disk quota is used up."},
+        {EROFS, "The disk is read-only."},   {EACCES, "Permission denied."},
+        {EISDIR, "A folder is in the way."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::files::failureText(std::error_code(c.code, std::generic_category())), c.text);
+    const std::string other = platform::files::failureText(std::error_code(EIO, std::generic_category()));
+    EXPECT_FALSE(other.empty());
+    EXPECT_EQ(other.find("Unknown"), std::string::npos) << other;
+}
+
+TEST_F(LevelFileIdentityTest, ASaveKeepsTheFilesPermissions) {
+    const std::string file = fixture();
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::owner_write |
+                                           std::filesystem::perms::group_read);
+    SceneSettings settings;
+    ASSERT_TRUE(settings.openLevel(file).opened);
+    edit(settings);
+    ASSERT_TRUE(settings.saveLevel(std::nullopt).saved);
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                  std::filesystem::perms::group_read);
+}
+
+// A second editor: run by the test below as a process of its own (this executable again), it opens the
+// level file named in its environment, edits it and saves.
+TEST_F(LevelFileIdentityTest, SecondEditorProcess) {
+    const char* file = std::getenv("STAGEWRIGHT_SECOND_EDITOR_FILE");
+    if (!file) GTEST_SKIP() << "run by SecondProcessesSaveIsNotWipedUnasked";
+    SceneSettings settings;
+    ASSERT_TRUE(settings.openLevel(file).opened);
+    std::vector<Level> levels = settings.selectedProjectTab()->levelConfig();
+    levels.front().settings.fontColor = "second editor";
+    settings.selectedProjectTab()->setLevelConfig(levels);
+    settings.selectedProjectTab()->setIsProjectDirty(true);
+    ASSERT_TRUE(settings.saveLevel(std::nullopt).saved);
+}
+
+TEST_F(LevelFileIdentityTest, ASecondProcessesSaveIsNotWipedUnasked) {
+    const std::string file = fixture();
+    SceneSettings settings;
+    ASSERT_TRUE(settings.openLevel(file).opened);
+    edit(settings);
+
+    QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("STAGEWRIGHT_SECOND_EDITOR_FILE"), QString::fromStdString(file));
+    environment.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+    environment.remove(QStringLiteral("GTEST_SHARD_INDEX"));
+    second.setProcessEnvironment(environment);
+    second.setProcessChannelMode(QProcess::MergedChannels);
+    second.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=LevelFileIdentityTest.SecondEditorProcess")});
+    ASSERT_TRUE(second.waitForFinished(120000));
+    ASSERT_EQ(second.exitCode(), 0) << second.readAll().toStdString();
+    ASSERT_EQ(fontColorOf(file), "second editor");
+
+    const SaveResult result = settings.saveLevel(std::nullopt);
+    EXPECT_TRUE(result.changedOnDisk);
+    EXPECT_FALSE(result.saved);
+    EXPECT_EQ(fontColorOf(file), "second editor");
+}
+
+} // namespace
