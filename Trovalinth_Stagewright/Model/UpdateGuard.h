@@ -3,7 +3,7 @@
 // While one is held, the commit engine (UpdatePass) takes every value that changes as already seen:
 // neither validators nor commit watchers run for it, so a selection is never mistaken for an edit.
 //
-// Header-only and free of Qt so that the scene, which does not link the widgets, can hold it. The
+// Header-only and free of Qt: the model and the scene, which do not link the widgets, hold it, and the
 // engine installs its hooks when it is created; without an engine the guard does nothing.
 //
 // Open the guard before the selection changes: edits made through a control before it commit first,

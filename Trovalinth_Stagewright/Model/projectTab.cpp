@@ -4,7 +4,7 @@
 #include "Trovalinth/Globals/libraryversion.h"
 #include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
 #include "Trovalinth_Stagewright/Model/SceneLink.h"
-#include "Trovalinth_Stagewright/Views/Foundation/UpdateGuard.h"
+#include "Trovalinth_Stagewright/Model/UpdateGuard.h"
 
 namespace stagewright {
 

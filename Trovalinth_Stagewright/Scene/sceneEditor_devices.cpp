@@ -3,11 +3,11 @@
 // value changes what the scene shows), the panel refilled when another device is chosen, and a
 // device's own value of one property switched on or off.
 
+#include "Trovalinth_Stagewright/Model/UpdateGuard.h"
 #include "Trovalinth_Stagewright/Model/projectTab.h"
 #include "Trovalinth_Stagewright/Scene/elementNode.h"
 #include "Trovalinth_Stagewright/Scene/sceneEditor.h"
 #include "Trovalinth_Stagewright/Scene/sceneHelpers.h"
-#include "Trovalinth_Stagewright/Views/Foundation/UpdateGuard.h"
 
 #include "Trovalinth/Extensions/devicevalue.h"
 #include "Trovalinth/Extensions/numberhelpers.h"

@@ -6,8 +6,8 @@
 #include "Trovalinth_Stagewright/Scene/sceneHelpers.h"
 
 #include "Trovalinth_Stagewright/Model/SceneSettings.h"
+#include "Trovalinth_Stagewright/Model/UpdateGuard.h"
 #include "Trovalinth_Stagewright/Model/projectTab.h"
-#include "Trovalinth_Stagewright/Views/Foundation/UpdateGuard.h"
 
 #include "Trovalinth/Extensions/numberhelpers.h"
 #include "Trovalinth/Structs/recordsupport.h"

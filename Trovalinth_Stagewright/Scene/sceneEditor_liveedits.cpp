@@ -4,11 +4,11 @@
 // them when the scene is written back.
 
 #include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
+#include "Trovalinth_Stagewright/Model/UpdateGuard.h"
 #include "Trovalinth_Stagewright/Model/projectTab.h"
 #include "Trovalinth_Stagewright/Scene/elementNode.h"
 #include "Trovalinth_Stagewright/Scene/sceneEditor.h"
 #include "Trovalinth_Stagewright/Scene/sceneHelpers.h"
-#include "Trovalinth_Stagewright/Views/Foundation/UpdateGuard.h"
 
 #include "Trovalinth/Extensions/caselists.h"
 #include "Trovalinth/Extensions/numberhelpers.h"

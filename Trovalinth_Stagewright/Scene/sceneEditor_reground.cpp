@@ -5,8 +5,8 @@
 #include "Trovalinth_Stagewright/Scene/sceneHelpers.h"
 #include "Trovalinth_Stagewright/Scene/sceneImages.h"
 
+#include "Trovalinth_Stagewright/Model/UpdateGuard.h"
 #include "Trovalinth_Stagewright/Model/projectTab.h"
-#include "Trovalinth_Stagewright/Views/Foundation/UpdateGuard.h"
 
 #include <algorithm>
 

@@ -8,8 +8,8 @@
 #include "Trovalinth_Stagewright/Model/Extensions.h"
 #include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
 #include "Trovalinth_Stagewright/Model/SceneSettings.h"
+#include "Trovalinth_Stagewright/Model/UpdateGuard.h"
 #include "Trovalinth_Stagewright/Model/projectTab.h"
-#include "Trovalinth_Stagewright/Views/Foundation/UpdateGuard.h"
 
 #include "Trovalinth/Extensions/caselists.h"
 #include "Trovalinth/Extensions/numberhelpers.h"

@@ -3,8 +3,8 @@
 #include "Trovalinth_Stagewright/Scene/elementNode.h"
 #include "Trovalinth_Stagewright/Scene/sceneEditor.h"
 
+#include "Trovalinth_Stagewright/Model/UpdateGuard.h"
 #include "Trovalinth_Stagewright/Model/projectTab.h"
-#include "Trovalinth_Stagewright/Views/Foundation/UpdateGuard.h"
 
 namespace stagewright {
 

@@ -5,6 +5,7 @@
 #include "Trovalinth_Stagewright/Model/PermissionManager.h"
 #include "Trovalinth_Stagewright/Model/SceneSettings.h"
 #include "Trovalinth_Stagewright/Model/SecureAccessBookmark.h"
+#include "Trovalinth_Stagewright/Model/UpdateGuard.h"
 #include "Trovalinth_Stagewright/Model/UserDefaults.h"
 #include "Trovalinth_Stagewright/Model/WorkspaceSettings.h"
 #include "Trovalinth_Stagewright/Views/Auxiliary/PermissionsView.h"
@@ -14,7 +15,6 @@
 #include "Trovalinth_Stagewright/Views/Foundation/Symbols.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Theme.h"
 #include "Trovalinth_Stagewright/Views/Foundation/UnifiedButton.h"
-#include "Trovalinth_Stagewright/Views/Foundation/UpdateGuard.h"
 #include "Trovalinth_Stagewright/Views/Foundation/UpdatePass.h"
 
 #include <QHBoxLayout>

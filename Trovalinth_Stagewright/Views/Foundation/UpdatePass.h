@@ -13,7 +13,7 @@
 // when passes keep changing values loopLimit times in a row the chain stops with one printed line naming
 // the watcher. Values changed under an UpdateGuard count as seen. Tests call flush().
 
-#include "Trovalinth_Stagewright/Views/Foundation/UpdateGuard.h"
+#include "Trovalinth_Stagewright/Model/UpdateGuard.h"
 #include "Trovalinth_Stagewright/Views/Foundation/ValueEquality.h"
 
 #include <QObject>

@@ -2,6 +2,7 @@
 // ranges out of order, one without id, one with every field absent).
 
 #include "../aux_model_fixture.h"
+#include "Trovalinth_Stagewright/Model/UpdateGuard.h"
 #include "Trovalinth_Stagewright/Scene/elementNode.h"
 #include "Trovalinth_Stagewright/Scene/sceneEditor.h"
 #include "Trovalinth_Stagewright/Views/Controls/HoverTile.h"
@@ -9,7 +10,6 @@
 #include "Trovalinth_Stagewright/Views/Controls/LabelledRangeStepper.h"
 #include "Trovalinth_Stagewright/Views/Controls/SectionHeader.h"
 #include "Trovalinth_Stagewright/Views/Foundation/UnifiedButton.h"
-#include "Trovalinth_Stagewright/Views/Foundation/UpdateGuard.h"
 #include "Trovalinth_Stagewright/Views/Inspector/BackgroundPropertyList.h"
 #include "Trovalinth_Stagewright/Views/Inspector/getPickerContent.h"
 #include "platform/foundation/files.h"
