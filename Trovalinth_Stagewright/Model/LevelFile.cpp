@@ -8,7 +8,6 @@
 #include "Trovalinth_Stagewright/Model/PermissionManager.h"
 #include "Trovalinth_Stagewright/Model/SceneLink.h"
 #include "Trovalinth_Stagewright/Model/SecureAccessBookmark.h"
-#include "Trovalinth_Stagewright/Scene/sceneEditor.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/output.h"
 
@@ -314,7 +313,7 @@ OpenLevelResult SceneSettings::openLevel(const std::string& url) {
         // The new tab's scene shows its blank level: empty its layers (nothing to write back) and build
         // the file's first level in them.
         sceneEditor& scene = *tab->currentScene();
-        scene.clearScene(true);
+        scenelink::emptyLayers(scene);
         scenelink::loadLevel(scene, tab->levelConfig().front().id);
         const scenelink::SceneSetup setup = scenelink::setup(scene);
         tab->setSelectedSceneSize(setup.size);

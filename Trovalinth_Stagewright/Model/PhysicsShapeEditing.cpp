@@ -7,8 +7,8 @@
 #include "Trovalinth_Stagewright/Model/ConfigListWriter.h"
 #include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
 #include "Trovalinth_Stagewright/Model/PermissionManager.h"
+#include "Trovalinth_Stagewright/Model/SceneLink.h"
 #include "Trovalinth_Stagewright/Model/projectTab.h"
-#include "Trovalinth_Stagewright/Scene/sceneEditor.h"
 
 #include <cmath>
 #include <exception>
@@ -350,7 +350,7 @@ PhysicsApplyResult applyPhysics(const PhysicsSheetState& state, projectTab* open
         selectedAnimationModel animation = openTab->selectedAnimationObject();
         animation.End_physics = record;
         openTab->setSelectedAnimationObject(std::move(animation));
-        if (scene) scene->updateCycleEndProperty(publishedElementList::End_physics, record);
+        if (scene) scenelink::updateCycleEndProperty(*scene, publishedElementList::End_physics, record);
         return {};
     }
 
@@ -360,11 +360,12 @@ PhysicsApplyResult applyPhysics(const PhysicsSheetState& state, projectTab* open
     openTab->setSelectedObject(std::move(object));
     if (scene) {
         const EditValue none = std::string("none");
-        scene->updateSelectedElement(publishedElementList::physics, openTab->selectedObject().physics, none);
+        scenelink::updateSelectedElement(*scene, publishedElementList::physics,
+                                         openTab->selectedObject().physics, none);
         // The selected element refreshed from what was just stored.
         if (openTab->currentScene().get() == scene)
-            scene->updateSelectedElement(publishedElementList::physics, openTab->selectedObject().physics,
-                                         none);
+            scenelink::updateSelectedElement(*scene, publishedElementList::physics,
+                                             openTab->selectedObject().physics, none);
     }
     return {};
 }

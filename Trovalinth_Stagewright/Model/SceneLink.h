@@ -1,9 +1,11 @@
 #pragma once
 // What the model asks of a tab's scene: making one, tying it to its tab, emptying it, writing it back
-// into the tab's levels, building a level in it, its settings, and its ground nodes. The model reaches
-// the editor scene only through these calls.
+// into the tab's levels, building a level in it, its settings, its ground nodes, and the edits of the
+// physics sheet. The model reaches the editor scene only through these calls; the scene implements them
+// (Scene/SceneLink.cpp), so the model never includes the scene.
 
 #include "Trovalinth/Structs/background.h"
+#include "Trovalinth_Stagewright/Model/EditValue.h"
 #include "Trovalinth_Stagewright/Model/EditorRecords.h"
 #include "platform/foundation/uuid.h"
 #include "platform/geometry/geometry.h"
@@ -39,6 +41,8 @@ void setNameAndBackground(sceneEditor& scene, const std::string& name, platform:
 const std::string& name(const sceneEditor& scene);
 // clearScene(false): the layers go with their children (the scene is about to be dropped).
 void clearScene(sceneEditor& scene);
+// clearScene(true): the layers kept and emptied, nothing written back.
+void emptyLayers(sceneEditor& scene);
 // saveToLevel: the scene written back into the owning tab's level of that id (only when the scene
 // holds that level).
 void saveToLevel(sceneEditor& scene, const UUID& levelId);
@@ -60,6 +64,12 @@ groundOrderItem groundRow(const std::optional<GroundSection>& section, const std
 std::vector<groundOrderItem> groundRows(const sceneEditor& scene);
 // Gives the ground layer's element node named by each row (its first such child) the row's position.
 void numberGroundNodes(sceneEditor& scene, const std::vector<groundOrderItem>& rows);
+
+// sceneEditor.updateSelectedElement and sceneEditor.updateCycleEndProperty: one edit of the owning
+// tab's selected element, or of its cycle-end model.
+void updateSelectedElement(sceneEditor& scene, publishedElementList property, const EditValue& value,
+                           const EditValue& oldValue);
+void updateCycleEndProperty(sceneEditor& scene, publishedElementList property, const EditValue& value);
 
 } // namespace scenelink
 } // namespace stagewright

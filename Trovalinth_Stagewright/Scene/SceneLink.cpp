@@ -77,6 +77,9 @@ const std::string& name(const sceneEditor& scene) {
 void clearScene(sceneEditor& scene) {
     scene.clearScene(false);
 }
+void emptyLayers(sceneEditor& scene) {
+    scene.clearScene(true);
+}
 void saveToLevel(sceneEditor& scene, const UUID& levelId) {
     scene.saveToLevel(levelId);
 }
@@ -123,6 +126,15 @@ void numberGroundNodes(sceneEditor& scene, const std::vector<groundOrderItem>& r
         }
         ++position; // a row that names no node still uses its number
     }
+}
+
+void updateSelectedElement(sceneEditor& scene, publishedElementList property, const EditValue& value,
+                           const EditValue& oldValue) {
+    scene.updateSelectedElement(property, value, oldValue);
+}
+
+void updateCycleEndProperty(sceneEditor& scene, publishedElementList property, const EditValue& value) {
+    scene.updateCycleEndProperty(property, value);
 }
 
 } // namespace stagewright::scenelink
