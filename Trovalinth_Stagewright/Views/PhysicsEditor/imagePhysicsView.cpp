@@ -1,5 +1,4 @@
 #include "Trovalinth_Stagewright/Views/PhysicsEditor/imagePhysicsView.h"
-#include "Trovalinth_Stagewright/Views/PhysicsEditor/navBarViewType.h"
 #include "Trovalinth_Stagewright/Views/PhysicsEditor/physicsListView.h"
 #include "Trovalinth_Stagewright/Views/PhysicsEditor/sidePhysicsView.h"
 
@@ -10,7 +9,6 @@
 #include "Trovalinth_Stagewright/Model/PermissionManager.h"
 #include "Trovalinth_Stagewright/Model/SceneSettings.h"
 #include "Trovalinth_Stagewright/Model/projectTab.h"
-#include "Trovalinth_Stagewright/Views/Foundation/Symbols.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Theme.h"
 
 #include "Trovalinth/Extensions/numberhelpers.h"
@@ -18,7 +16,6 @@
 #include "platform/foundation/numbertext.h"
 #include "platform/foundation/output.h"
 
-#include <QApplication>
 #include <QEnterEvent>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -69,87 +66,6 @@ QWidget* paddedDivider(QList<QWidget*>& dividers, int top, int leading, int bott
 }
 
 } // namespace
-
-// --- PhysicsTileButton
-
-PhysicsTileButton::PhysicsTileButton(const QString& symbol, const QString& label, QSize size, QWidget* parent)
-    : QAbstractButton(parent), symbol_(symbol), size_(size) {
-    setText(label);
-    setFixedSize(size);
-    setFocusPolicy(Qt::NoFocus);
-}
-
-void PhysicsTileButton::setLabel(const QString& label) {
-    setText(label);
-    update();
-}
-
-void PhysicsTileButton::setSymbol(const QString& symbol) {
-    symbol_ = symbol;
-    update();
-}
-
-void PhysicsTileButton::setRestingFill(qreal grayOpacity) {
-    restingFill_ = grayOpacity;
-    update();
-}
-
-void PhysicsTileButton::setHovered(bool hovered) {
-    if (hovered_ == hovered) return;
-    hovered_ = hovered;
-    update();
-    // The cursor follows on the next turn of the event loop, pushed and popped in pairs.
-    QPointer<PhysicsTileButton> self(this);
-    QTimer::singleShot(0, this, [self, hovered] {
-        if (!self) return;
-        if (hovered && !self->cursorPushed_) {
-            QApplication::setOverrideCursor(Qt::PointingHandCursor);
-            self->cursorPushed_ = true;
-        } else if (!hovered && self->cursorPushed_) {
-            QApplication::restoreOverrideCursor();
-            self->cursorPushed_ = false;
-        }
-    });
-}
-
-void PhysicsTileButton::enterEvent(QEnterEvent* event) {
-    setHovered(true);
-    QAbstractButton::enterEvent(event);
-}
-
-void PhysicsTileButton::leaveEvent(QEvent* event) {
-    setHovered(false);
-    QAbstractButton::leaveEvent(event);
-}
-
-void PhysicsTileButton::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF bounds = rect();
-    QPainterPath mask;
-    mask.addRoundedRect(bounds, 10, 10);
-    painter.setClipPath(mask);
-    if (hovered_ || isDown())
-        painter.fillPath(mask, Theme::hoverFill().resolve());
-    else if (restingFill_ > 0)
-        painter.fillPath(mask, Theme::grayColor(restingFill_));
-    const QColor content = Theme::tileContent().resolve();
-    const bool labelled = !text().isEmpty();
-    const int symbolSize = Theme::pixelSize(TextStyle::largeTitle) + 4;
-    const QFont captionFont = Theme::font(TextStyle::caption);
-    const int captionHeight = labelled ? QFontMetrics(captionFont).height() + 5 : 0;
-    const QRectF symbolRect(bounds.center().x() - symbolSize / 2.0,
-                            bounds.bottom() - captionHeight - symbolSize -
-                                (labelled ? 2 : (height() - symbolSize) / 2.0),
-                            symbolSize, symbolSize);
-    paintSymbol(painter, symbolRect, symbol_, content);
-    if (labelled) {
-        painter.setFont(captionFont);
-        painter.setPen(content);
-        painter.drawText(QRectF(0, bounds.bottom() - captionHeight, bounds.width(), captionHeight - 5),
-                         Qt::AlignCenter, text());
-    }
-}
 
 // --- PhysicsCanvas
 
@@ -406,7 +322,24 @@ void imagePhysicsView::buildLayout() {
     root->addLayout(header);
     root->addWidget(paddedDivider(dividers_, 0, 0, 0, 0));
 
-    toolbar_ = new navBarViewType(*this, this);
+    toolbar_ = new navBarViewType(state_.activeType, alphaValue, scaleValue, mode_.editBaseElement, this);
+    connect(toolbar_, &navBarViewType::insertClicked, this, [this] {
+        // The tools draw only at the picture's own scale.
+        if (scaleValue == QStringLiteral("1.00") && !allowScaledEdit) toolbar_->toggleInsertPopover();
+    });
+    connect(toolbar_, &navBarViewType::toolChosen, this, &imagePhysicsView::setActiveType);
+    connect(toolbar_, &navBarViewType::alphaChosen, this, &imagePhysicsView::setAlphaValue);
+    connect(toolbar_, &navBarViewType::scaleChosen, this, [this](const QString& value) {
+        if (value == scaleValue) return;
+        setScaleValue(value);
+        if (value != QStringLiteral("1.00") && !allowScaledEdit) setActiveType(insertType::none);
+    });
+    connect(toolbar_, &navBarViewType::flipHorizontalChosen, this, &imagePhysicsView::setFlipHorizontal);
+    connect(toolbar_, &navBarViewType::flipVerticalChosen, this, &imagePhysicsView::setFlipVertical);
+    connect(toolbar_, &navBarViewType::displayOnlySelectedChosen, this,
+            &imagePhysicsView::setDisplayOnlySelected);
+    connect(toolbar_->applyButton(), &QAbstractButton::clicked, this, &imagePhysicsView::apply);
+    connect(toolbar_->cancelButton(), &QAbstractButton::clicked, this, &imagePhysicsView::cancel);
     root->addWidget(toolbar_);
     root->addWidget(paddedDivider(dividers_, 5, 20, 10, 20));
 
@@ -482,7 +415,7 @@ PhysicsTileButton* imagePhysicsView::cancelButton() const {
 
 void imagePhysicsView::setActiveType(insertType tool) {
     stagewright::setActiveType(state_, tool);
-    toolbar_->refresh();
+    toolbar_->refresh(state_.activeType);
 }
 
 void imagePhysicsView::setAlphaValue(const QString& value) {

@@ -9,8 +9,8 @@
 
 #include "Trovalinth_Stagewright/Model/PhysicsShapeEditing.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Binding.h"
+#include "Trovalinth_Stagewright/Views/PhysicsEditor/navBarViewType.h"
 
-#include <QAbstractButton>
 #include <QDialog>
 #include <QImage>
 #include <QPointer>
@@ -28,39 +28,9 @@ namespace stagewright {
 
 class SceneSettings;
 class imagePhysicsView;
-class navBarViewType;
 class physicsListView;
 class projectTab;
 class sidePhysicsView;
-
-// A square-ish button face of the sheet: a symbol in the large-title size over a caption, white in the
-// dark appearance and black at 50 % in the light one, gray at 20 % behind it while hovered.
-class PhysicsTileButton : public QAbstractButton {
-    Q_OBJECT
-public:
-    PhysicsTileButton(const QString& symbol, const QString& label, QSize size, QWidget* parent = nullptr);
-    void setLabel(const QString& label);
-    void setSymbol(const QString& symbol);
-    const QString& symbol() const { return symbol_; }
-    // The fill while not hovered (gray at this opacity; none by default).
-    void setRestingFill(qreal grayOpacity);
-    bool isHovered() const { return hovered_; }
-    QSize sizeHint() const override { return size_; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-
-private:
-    void setHovered(bool hovered);
-
-    QString symbol_;
-    QSize size_;
-    qreal restingFill_ = 0;
-    bool hovered_ = false;
-    bool cursorPushed_ = false;
-};
 
 // The picture with the shapes over it, w x s by h x s points, scaled about its centre and mirrored by
 // the flips. It takes the pointer itself: a left press, drag or release over the picture reaches the

@@ -1,14 +1,17 @@
 #include "Trovalinth_Stagewright/Views/PhysicsEditor/navBarViewType.h"
 
 #include "Trovalinth_Stagewright/Model/Extensions.h"
+#include "Trovalinth_Stagewright/Views/Foundation/Symbols.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Theme.h"
-#include "Trovalinth_Stagewright/Views/PhysicsEditor/imagePhysicsView.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace stagewright {
@@ -57,6 +60,87 @@ protected:
 };
 
 } // namespace
+
+// --- PhysicsTileButton
+
+PhysicsTileButton::PhysicsTileButton(const QString& symbol, const QString& label, QSize size, QWidget* parent)
+    : QAbstractButton(parent), symbol_(symbol), size_(size) {
+    setText(label);
+    setFixedSize(size);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void PhysicsTileButton::setLabel(const QString& label) {
+    setText(label);
+    update();
+}
+
+void PhysicsTileButton::setSymbol(const QString& symbol) {
+    symbol_ = symbol;
+    update();
+}
+
+void PhysicsTileButton::setRestingFill(qreal grayOpacity) {
+    restingFill_ = grayOpacity;
+    update();
+}
+
+void PhysicsTileButton::setHovered(bool hovered) {
+    if (hovered_ == hovered) return;
+    hovered_ = hovered;
+    update();
+    // The cursor follows on the next turn of the event loop, pushed and popped in pairs.
+    QPointer<PhysicsTileButton> self(this);
+    QTimer::singleShot(0, this, [self, hovered] {
+        if (!self) return;
+        if (hovered && !self->cursorPushed_) {
+            QApplication::setOverrideCursor(Qt::PointingHandCursor);
+            self->cursorPushed_ = true;
+        } else if (!hovered && self->cursorPushed_) {
+            QApplication::restoreOverrideCursor();
+            self->cursorPushed_ = false;
+        }
+    });
+}
+
+void PhysicsTileButton::enterEvent(QEnterEvent* event) {
+    setHovered(true);
+    QAbstractButton::enterEvent(event);
+}
+
+void PhysicsTileButton::leaveEvent(QEvent* event) {
+    setHovered(false);
+    QAbstractButton::leaveEvent(event);
+}
+
+void PhysicsTileButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds = rect();
+    QPainterPath mask;
+    mask.addRoundedRect(bounds, 10, 10);
+    painter.setClipPath(mask);
+    if (hovered_ || isDown())
+        painter.fillPath(mask, Theme::hoverFill().resolve());
+    else if (restingFill_ > 0)
+        painter.fillPath(mask, Theme::grayColor(restingFill_));
+    const QColor content = Theme::tileContent().resolve();
+    const bool labelled = !text().isEmpty();
+    const int symbolSize = Theme::pixelSize(TextStyle::largeTitle) + 4;
+    const QFont captionFont = Theme::font(TextStyle::caption);
+    const int captionHeight = labelled ? QFontMetrics(captionFont).height() + 5 : 0;
+    const QRectF symbolRect(bounds.center().x() - symbolSize / 2.0,
+                            bounds.bottom() - captionHeight - symbolSize -
+                                (labelled ? 2 : (height() - symbolSize) / 2.0),
+                            symbolSize, symbolSize);
+    paintSymbol(painter, symbolRect, symbol_, content);
+    if (labelled) {
+        painter.setFont(captionFont);
+        painter.setPen(content);
+        painter.drawText(QRectF(0, bounds.bottom() - captionHeight, bounds.width(), captionHeight - 5),
+                         Qt::AlignCenter, text());
+    }
+}
 
 // --- insertPhysicsMenuView
 
@@ -125,40 +209,38 @@ QString navBarViewType::toolLabel(insertType tool) {
     return QStringLiteral("Selection");
 }
 
-navBarViewType::navBarViewType(imagePhysicsView& sheet, QWidget* parent) : QWidget(parent), sheet_(sheet) {
+navBarViewType::navBarViewType(insertType tool, const QString& alpha, const QString& scale, bool saves,
+                               QWidget* parent)
+    : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 10, 10, 10);
     row->setSpacing(16);
     row->addStretch(1);
 
     // The insert button and its tool menu.
-    const insertType tool = sheet_.state().activeType;
     insertButton_ = new PhysicsTileButton(toolSymbol(tool), toolLabel(tool), QSize(70, 60), this);
-    connect(insertButton_, &QAbstractButton::clicked, this, &navBarViewType::toggleInsertPopover);
+    connect(insertButton_, &QAbstractButton::clicked, this, &navBarViewType::insertClicked);
     row->addWidget(insertButton_);
     menu_ = new insertPhysicsMenuView(this);
-    connect(menu_, &insertPhysicsMenuView::chosen, this, [this](insertType chosenTool) {
-        sheet_.setActiveType(chosenTool);
-        refresh();
-    });
+    connect(menu_, &insertPhysicsMenuView::chosen, this, &navBarViewType::toolChosen);
     connect(menu_, &insertPhysicsMenuView::hidden, this, [this] { showInsertPopover_ = false; });
 
     // Alpha and Scale.
     alpha_ = new QComboBox(this);
     for (const char* value : {"0.1", "0.2", "0.3", "0.4", "0.5", "0.6", "0.7", "0.8", "0.9", "1.0"})
         alpha_->addItem(QString::fromLatin1(value), QString::fromLatin1(value));
-    alpha_->setCurrentIndex(alpha_->findData(sheet_.alphaValue));
+    alpha_->setCurrentIndex(alpha_->findData(alpha));
     connect(alpha_, &QComboBox::activated, this,
-            [this](int index) { sheet_.setAlphaValue(alpha_->itemData(index).toString()); });
+            [this](int index) { emit alphaChosen(alpha_->itemData(index).toString()); });
     scale_ = new QComboBox(this);
     const std::pair<const char*, const char*> scales[] = {
         {"50%", "0.50"},  {"75%", "0.75"},  {"100%", "1.00"}, {"125%", "1.25"},
         {"150%", "1.50"}, {"175%", "1.75"}, {"200%", "2.00"}, {"300%", "3.00"}};
     for (const auto& [shown, stored] : scales)
         scale_->addItem(QString::fromLatin1(shown), QString::fromLatin1(stored));
-    scale_->setCurrentIndex(scale_->findData(sheet_.scaleValue));
+    scale_->setCurrentIndex(scale_->findData(scale));
     connect(scale_, &QComboBox::activated, this,
-            [this](int index) { scaleChanged(scale_->itemData(index).toString()); });
+            [this](int index) { emit scaleChosen(scale_->itemData(index).toString()); });
     auto* display = new QVBoxLayout;
     display->setSpacing(6);
     display->addLayout(menuRow(QStringLiteral("Alpha"), 50, Qt::AlignHCenter, alpha_, 90, this));
@@ -168,13 +250,13 @@ navBarViewType::navBarViewType(imagePhysicsView& sheet, QWidget* parent) : QWidg
     // The flips.
     flipHorizontal_ = yesNoMenu(this);
     connect(flipHorizontal_, &QComboBox::activated, this,
-            [this](int index) { sheet_.setFlipHorizontal(flipHorizontal_->itemData(index).toBool()); });
+            [this](int index) { emit flipHorizontalChosen(flipHorizontal_->itemData(index).toBool()); });
     auto* plate = new PlatedMenuHolder(this);
     auto* plateLayout = new QHBoxLayout(plate);
     plateLayout->setContentsMargins(4, 2, 4, 2);
     flipVertical_ = yesNoMenu(plate);
     connect(flipVertical_, &QComboBox::activated, this,
-            [this](int index) { sheet_.setFlipVertical(flipVertical_->itemData(index).toBool()); });
+            [this](int index) { emit flipVerticalChosen(flipVertical_->itemData(index).toBool()); });
     plateLayout->addLayout(
         menuRow(QStringLiteral("Flip Vertical"), 110, Qt::AlignLeft, flipVertical_, 80, plate));
     auto* flips = new QVBoxLayout;
@@ -190,7 +272,7 @@ navBarViewType::navBarViewType(imagePhysicsView& sheet, QWidget* parent) : QWidg
     // Display only selected.
     displayOnlySelected_ = yesNoMenu(this);
     connect(displayOnlySelected_, &QComboBox::activated, this, [this](int index) {
-        sheet_.setDisplayOnlySelected(displayOnlySelected_->itemData(index).toBool());
+        emit displayOnlySelectedChosen(displayOnlySelected_->itemData(index).toBool());
     });
     auto* only = new QVBoxLayout;
     only->setContentsMargins(10, 10, 10, 10);
@@ -200,30 +282,24 @@ navBarViewType::navBarViewType(imagePhysicsView& sheet, QWidget* parent) : QWidg
     row->addStretch(1);
 
     // Apply (Save) and Cancel.
-    applyButton_ = new PhysicsTileButton(QStringLiteral("square.and.arrow.down"),
-                                         sheet_.mode().editBaseElement ? QStringLiteral("Save")
-                                                                       : QStringLiteral("Apply"),
-                                         QSize(70, 60), this);
+    applyButton_ =
+        new PhysicsTileButton(QStringLiteral("square.and.arrow.down"),
+                              saves ? QStringLiteral("Save") : QStringLiteral("Apply"), QSize(70, 60), this);
     applyButton_->setToolTip(QStringLiteral("Apply the changes and close the window."));
-    connect(applyButton_, &QAbstractButton::clicked, &sheet_, &imagePhysicsView::apply);
     cancelButton_ =
         new PhysicsTileButton(QStringLiteral("xmark.square"), QStringLiteral("Cancel"), QSize(70, 60), this);
     cancelButton_->setToolTip(QStringLiteral("Cancel the changes and close the window."));
-    connect(cancelButton_, &QAbstractButton::clicked, &sheet_, &imagePhysicsView::cancel);
     row->addWidget(applyButton_);
     row->addWidget(cancelButton_);
     row->addStretch(1);
 }
 
-void navBarViewType::refresh() {
-    const insertType tool = sheet_.state().activeType;
+void navBarViewType::refresh(insertType tool) {
     insertButton_->setSymbol(toolSymbol(tool));
     insertButton_->setLabel(toolLabel(tool));
 }
 
 void navBarViewType::toggleInsertPopover() {
-    // The tools draw only at the picture's own scale.
-    if (sheet_.scaleValue != QStringLiteral("1.00") || sheet_.allowScaledEdit) return;
     if (showInsertPopover_) {
         menu_->hide();
         return;
@@ -234,13 +310,6 @@ void navBarViewType::toggleInsertPopover() {
         insertButton_->mapToGlobal(QPoint(insertButton_->width() / 2, insertButton_->height()));
     menu_->move(below.x() - menu_->width() / 2, below.y() + 4);
     menu_->show();
-}
-
-void navBarViewType::scaleChanged(const QString& value) {
-    if (value == sheet_.scaleValue) return;
-    sheet_.setScaleValue(value);
-    if (value != QStringLiteral("1.00") && !sheet_.allowScaledEdit) sheet_.setActiveType(insertType::none);
-    refresh();
 }
 
 } // namespace stagewright
