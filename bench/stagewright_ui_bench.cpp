@@ -241,25 +241,20 @@ static void BM_PhysicsCanvasDragStep(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsCanvasDragStep)->Unit(benchmark::kMillisecond);
 
-// At 3.00 the canvas is three times the picture; what is repainted is the part in view, a region of
-// the sheet's canvas size (about 1000 x 600) about the centre, as the scroll view's paint event clips it.
+// At 3.00 the canvas is three times the picture (about 3000 x 1800): the whole canvas repainted.
 static void BM_PhysicsCanvasRepaintAtScale3(benchmark::State& state) {
     PhysicsCanvasFixture fixture;
     fixture.sheet->setScaleValue(QStringLiteral("3.00"));
     auto* canvas = fixture.sheet->canvas();
-    const QSize view(1000, 600);
-    const QRect shown(QPoint((canvas->width() - view.width()) / 2, (canvas->height() - view.height()) / 2),
-                      view);
-    QImage frame(view, QImage::Format_ARGB32_Premultiplied);
+    QImage frame(canvas->size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         frame.fill(Qt::white);
         QPainter painter(&frame);
-        painter.translate(-shown.topLeft());
-        painter.setClipRect(shown);
         canvas->paint(painter);
         painter.end();
         benchmark::DoNotOptimize(frame.constBits());
     }
+    state.counters["pixels"] = static_cast<double>(canvas->width()) * canvas->height();
 }
 BENCHMARK(BM_PhysicsCanvasRepaintAtScale3)->Unit(benchmark::kMillisecond);
 

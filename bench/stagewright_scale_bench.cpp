@@ -1,0 +1,408 @@
+// The editor at scale: levels of 500, 5,000 and 50,000 elements generated in the sample workspace's
+// shape (its level's ground, obstacles, characters, checkpoints, coins, artifacts and shields repeated
+// along the level behind its three backgrounds), each edited in the application's main window shown
+// offscreen with the inspector and the floating panel. One session per size measures, in order:
+//   open_ms       the level file opened into a new tab, the window caught up (the pass and the events);
+//   frame_ms      one painted frame of the window (the view's frame step, then the window rendered);
+//   select_ms     a click on an element in view, its inspector filled;
+//   drag_ms       one step of a drag of the selected element's resize handle;
+//   save_ms       the scene written back into its level and the file written;
+//   close_ms      the tab closed and its scene let go;
+//   KB/element    memory the open level holds, per element (resident memory after open less before);
+//   peak_MB       the process's peak resident memory so far (run one size alone to read its own).
+// Each figure is a median of several runs where a run is cheap; the sizes run from small to large, and
+// the larger ones also report each figure divided by the 500-element one ("x500" counters).
+#include "Trovalinth_Stagewright/App/Launch.h"
+#include "Trovalinth_Stagewright/App/StagewrightApp.h"
+#include "Trovalinth_Stagewright/Model/BundledContent.h"
+#include "Trovalinth_Stagewright/Model/EditValue.h"
+#include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
+#include "Trovalinth_Stagewright/Model/LevelFile.h"
+#include "Trovalinth_Stagewright/Model/SceneSettings.h"
+#include "Trovalinth_Stagewright/Model/UserDefaults.h"
+#include "Trovalinth_Stagewright/Model/projectTab.h"
+#include "Trovalinth_Stagewright/Scene/elementNode.h"
+#include "Trovalinth_Stagewright/Scene/sceneEditor.h"
+#include "Trovalinth_Stagewright/Views/Foundation/Theme.h"
+#include "Trovalinth_Stagewright/Views/Foundation/UpdatePass.h"
+#include "Trovalinth_Stagewright/Views/MainWindow/MainMenu_Mac.h"
+
+#include "Trovalinth/Extensions/numberhelpers.h"
+#include "Trovalinth/Extensions/textparsers.h"
+#include "Trovalinth/Loaders/configloader.h"
+#include "platform/foundation/output.h"
+#include "platform/plist/coding.h"
+#include "platform/scene/view/skview.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace stagewright;
+using platform::CGPoint;
+
+namespace {
+
+double nowMs() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double residentMB() {
+    long pages = 0, resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+double peakMB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// Moves every device position of the records by dx.
+void shift(std::optional<std::vector<trovalinth::DeviceProperties>>& devices, double dx) {
+    if (!devices) return;
+    for (auto& device : *devices)
+        if (device.position) {
+            const CGPoint p = trovalinth::toCGPoint(*device.position);
+            device.position = trovalinth::pointText(p.x + dx, p.y);
+        }
+}
+
+// The sample level with its elements repeated along the level until it holds `count` elements (its
+// three backgrounds included), each copy a level's width further on, with identifiers of its own.
+trovalinth::Level scaledLevel(const trovalinth::Level& sample, size_t count) {
+    trovalinth::Level level = sample;
+    level.ground.emplace();
+    level.obstacles.emplace();
+    level.characters.emplace();
+    level.checkpoints->locations.emplace();
+    level.coins->coins.emplace();
+    level.artifacts->artifacts.emplace();
+    level.shields->shields.emplace();
+    size_t total = level.background && level.background->backgrounds ? level.background->backgrounds->size() : 0;
+    constexpr double width = 3400; // the sample's elements lie between -200 and 3000
+    for (int copy = 0; total < count; ++copy) {
+        const double dx = copy * width;
+        const auto more = [&] { return total < count ? (++total, true) : false; };
+        for (auto ground : *sample.ground) {
+            if (!more()) break;
+            ground.id = UUID();
+            level.ground->push_back(ground);
+        }
+        for (auto item : *sample.obstacles) {
+            if (!more()) break;
+            if (item.properties) {
+                item.properties->id = UUID();
+                shift(item.properties->devices, dx);
+            }
+            level.obstacles->push_back(item);
+        }
+        for (auto item : *sample.characters) {
+            if (!more()) break;
+            if (item.properties) {
+                item.properties->id = UUID();
+                shift(item.properties->devices, dx);
+            }
+            level.characters->push_back(item);
+        }
+        for (auto location : *sample.checkpoints->locations) {
+            if (!more()) break;
+            shift(location.devices, dx);
+            level.checkpoints->locations->push_back(location);
+        }
+        for (auto coin : *sample.coins->coins) {
+            if (!more()) break;
+            shift(coin.devices, dx);
+            level.coins->coins->push_back(coin);
+        }
+        for (auto artifact : *sample.artifacts->artifacts) {
+            if (!more()) break;
+            shift(artifact.devices, dx);
+            level.artifacts->artifacts->push_back(artifact);
+        }
+        for (auto shield : *sample.shields->shields) {
+            if (!more()) break;
+            shift(shield.devices, dx);
+            level.shields->shields->push_back(shield);
+        }
+    }
+    return level;
+}
+
+// The sample workspace in a temporary folder, with one generated level file per size.
+struct SampleWorkspace {
+    QTemporaryDir dir;
+    std::string root;
+    trovalinth::Level sample;
+
+    SampleWorkspace() {
+        root = dir.path().toStdString() + "/Sample/";
+        if (!prepareSampleWorkspace(root)) return;
+        auto loaded = trovalinth::loadConfiguration(root + std::string(sampleLevelPath),
+                                                    trovalinth::configType::level);
+        if (auto* config = std::get_if<trovalinth::SceneConfig>(&loaded); config && config->levels)
+            sample = config->levels->front();
+    }
+    bool ok() const { return sample.ground.has_value(); }
+
+    std::string levelFile(size_t count) {
+        const std::string path = root + "Levels/Scaled" + std::to_string(count) + ".plist";
+        if (QFile::exists(QString::fromStdString(path))) return path;
+        trovalinth::SceneConfig file;
+        file.levels = std::vector{scaledLevel(sample, count)};
+        const auto bytes = platform::plist::encodeXML(file);
+        QFile out(QString::fromStdString(path));
+        out.open(QIODevice::WriteOnly);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+        return path;
+    }
+};
+
+// The element of the level nearest its middle that a click at its centre selects directly (it is the
+// only element there but backgrounds), with its resize handle.
+std::shared_ptr<elementNode> clickableElement(sceneEditor& scene, size_t skip) {
+    std::vector<std::shared_ptr<elementNode>> candidates;
+    for (const auto& layer : {scene.obstacleNodes, scene.coinNodes, scene.artifactNodes, scene.shieldsNodes})
+        for (const auto& child : layer->children())
+            if (auto node = std::dynamic_pointer_cast<elementNode>(child))
+                if (node->childNode("nodeSizer") && !node->repeatedNode) candidates.push_back(node);
+    std::sort(candidates.begin(), candidates.end(),
+              [](const auto& a, const auto& b) { return a->position.x < b->position.x; });
+    for (size_t i = candidates.size() / 2; i < candidates.size(); ++i) {
+        const auto& node = candidates[i];
+        size_t elements = 0;
+        for (const auto& hit : node->parent()->nodes(node->position))
+            if (auto e = std::dynamic_pointer_cast<elementNode>(hit))
+                if (e->property_sceneObjectType != trovalinth::sceneObjectType::background) ++elements;
+        if (elements == 1 && skip-- == 0) return node;
+    }
+    return nullptr;
+}
+
+// Scrolls the scene so the node stands in the middle of the view; gives the view point of a point in
+// the node's coordinates.
+QPoint viewPoint(sceneEditor& scene, const elementNode& node, CGPoint local) {
+    const CGPoint inScene = node.convertTo(local, scene);
+    const CGPoint inView = scene.convertPointToView(inScene);
+    return {static_cast<int>(std::lround(inView.x)), static_cast<int>(std::lround(inView.y))};
+}
+
+void mouse(QWidget* view, QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+    QMouseEvent event(type, QPointF(at), view->mapToGlobal(QPointF(at)), Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(view, &event);
+}
+
+void settle() {
+    UpdatePass::shared().flush();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+std::map<std::string, double>& figuresAt500() {
+    static std::map<std::string, double> figures;
+    return figures;
+}
+
+void BM_EditorAtScale(benchmark::State& state) {
+    const auto count = static_cast<size_t>(state.range(0));
+    static SampleWorkspace workspace;
+    if (!workspace.ok()) {
+        state.SkipWithError("the sample workspace could not be made");
+        return;
+    }
+    const std::string file = workspace.levelFile(count);
+    platform::setPrintSink([](std::string_view) {});
+    TemporaryUserDefaults defaults;
+    firstTimeViewDisplayed = true;
+    std::map<std::string, double> figures;
+    {
+        StagewrightApp app;
+        SceneSettings& settings = app.settings();
+        settings.openWorkspace(workspace.root);
+        app.show();
+        app.mainWindow()->resize(1300, 700);
+        settle();
+        auto* main = app.mainWindow()->findChild<MainMenu_Mac*>();
+        QImage frame(app.mainWindow()->size(), QImage::Format_ARGB32_Premultiplied);
+
+        std::vector<double> opens, frames, selects, drags, saves, closes, perElement;
+        for (auto _ : state) {
+            const double before = residentMB();
+            double start = nowMs();
+            const OpenLevelResult opened = settings.openLevel(file);
+            settle();
+            opens.push_back(nowMs() - start);
+            if (!opened.opened) {
+                state.SkipWithError("the level did not open");
+                break;
+            }
+            perElement.push_back((residentMB() - before) * 1024.0 / static_cast<double>(count));
+            const projectTabPtr tab = settings.selectedProjectTab();
+            sceneEditor& scene = *tab->currentScene();
+            platform::SKView* view = main->workspaceArea()->sceneView(tab->id());
+
+            // Two elements near the middle of the level, in view in turn.
+            const auto first = clickableElement(scene, 0), second = clickableElement(scene, 1);
+            if (!view || !first || !second) {
+                state.SkipWithError("no element to click");
+                break;
+            }
+            const auto scrollTo = [&](const elementNode& node) {
+                scene.setScenePosition(publishedElementList::scenePosition, CGPoint{node.position.x, 0});
+                settle();
+            };
+            const auto paint = [&] {
+                view->stepFrame();
+                QPainter painter(&frame);
+                app.mainWindow()->render(&painter);
+            };
+
+            scrollTo(*first);
+            paint();
+            for (int i = 0; i < 10; ++i) {
+                start = nowMs();
+                paint();
+                frames.push_back(nowMs() - start);
+            }
+
+            for (int i = 0; i < 6; ++i) {
+                const auto& node = i % 2 == 0 ? first : second;
+                scrollTo(*node);
+                const QPoint at = viewPoint(scene, *node, {0, 0});
+                start = nowMs();
+                mouse(view, QEvent::MouseButtonPress, at, Qt::LeftButton);
+                mouse(view, QEvent::MouseButtonRelease, at, Qt::NoButton);
+                settle();
+                selects.push_back(nowMs() - start);
+                if (tab->selectedObject().name != node->name) state.SkipWithError("the click selected nothing");
+            }
+
+            // The resize handle of the selected element, dragged up one point a step.
+            const auto& dragged = second;
+            const auto handle = dragged->childNode("nodeSizer");
+            QPoint at = viewPoint(scene, *dragged, handle->position);
+            mouse(view, QEvent::MouseButtonPress, at, Qt::LeftButton);
+            for (int i = 0; i < 20; ++i) {
+                at.ry() -= 1;
+                start = nowMs();
+                mouse(view, QEvent::MouseMove, at, Qt::LeftButton);
+                settle();
+                drags.push_back(nowMs() - start);
+            }
+            mouse(view, QEvent::MouseButtonRelease, at, Qt::NoButton);
+            settle();
+
+            const auto id = tab->levelConfig().front().id;
+            const std::string saved = workspace.root + "Levels/Saved.plist";
+            for (int i = 0; i < 3; ++i) {
+                start = nowMs();
+                scene.saveToLevel(id);
+                if (!writeLevelFile(tab->levelConfig(), saved).saved) state.SkipWithError("not saved");
+                saves.push_back(nowMs() - start);
+            }
+
+            tab->setIsProjectDirty(false);
+            start = nowMs();
+            settings.closeProjectTab(tab->id());
+            settle();
+            closes.push_back(nowMs() - start);
+            state.SetIterationTime(opens.back() / 1000.0);
+        }
+        figures = {{"open_ms", median(opens)},   {"frame_ms", median(frames)}, {"select_ms", median(selects)},
+                   {"drag_ms", median(drags)},   {"save_ms", median(saves)},   {"close_ms", median(closes)},
+                   {"KB/element", median(perElement)}};
+    }
+    settle();
+    platform::setPrintSink({});
+    for (const auto& [name, value] : figures) {
+        state.counters[name] = value;
+        if (count == 500) figuresAt500()[name] = value;
+        else if (const auto at500 = figuresAt500().find(name); at500 != figuresAt500().end() && at500->second > 0)
+            state.counters[name + " x500"] = value / at500->second;
+    }
+    state.counters["elements"] = static_cast<double>(count);
+    state.counters["peak_MB"] = peakMB();
+}
+BENCHMARK(BM_EditorAtScale)
+    ->Arg(500)
+    ->Arg(5000)
+    ->Arg(50000)
+    ->Iterations(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The main window's frame with the 500-element level open in each of 20 tabs: every view's frame step
+// (what their timers do), then the window painted.
+void BM_MainWindowFrameTwentyLevels(benchmark::State& state) {
+    static SampleWorkspace workspace;
+    if (!workspace.ok()) {
+        state.SkipWithError("the sample workspace could not be made");
+        return;
+    }
+    const std::string file = workspace.levelFile(500);
+    platform::setPrintSink([](std::string_view) {});
+    TemporaryUserDefaults defaults;
+    firstTimeViewDisplayed = true;
+    {
+        StagewrightApp app;
+        SceneSettings& settings = app.settings();
+        settings.openWorkspace(workspace.root);
+        app.show();
+        app.mainWindow()->resize(1300, 700);
+        settle();
+        for (int i = 0; i < 20; ++i)
+            if (!settings.openLevel(file).opened) state.SkipWithError("the level did not open");
+        settle();
+        auto* main = app.mainWindow()->findChild<MainMenu_Mac*>();
+        QImage frame(app.mainWindow()->size(), QImage::Format_ARGB32_Premultiplied);
+        for (auto _ : state) {
+            for (const auto& tab : settings.projectTabs())
+                if (platform::SKView* view = main->workspaceArea()->sceneView(tab->id())) view->stepFrame();
+            QPainter painter(&frame);
+            app.mainWindow()->render(&painter);
+        }
+        state.counters["tabs"] = static_cast<double>(settings.projectTabs().size());
+        for (const auto& tab : settings.projectTabs())
+            tab->setIsProjectDirty(false);
+    }
+    settle();
+    platform::setPrintSink({});
+}
+BENCHMARK(BM_MainWindowFrameTwentyLevels)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication application(argc, argv);
+    StagewrightApp::configureApplication();
+    Theme::setAnimationsEnabled(false);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return EXIT_SUCCESS;
+}
