@@ -102,7 +102,8 @@ trovalinth::Level scaledLevel(const trovalinth::Level& sample, size_t count) {
     level.coins->coins.emplace();
     level.artifacts->artifacts.emplace();
     level.shields->shields.emplace();
-    size_t total = level.background && level.background->backgrounds ? level.background->backgrounds->size() : 0;
+    size_t total =
+        level.background && level.background->backgrounds ? level.background->backgrounds->size() : 0;
     constexpr double width = 3400; // the sample's elements lie between -200 and 3000
     for (int copy = 0; total < count; ++copy) {
         const double dx = copy * width;
@@ -161,8 +162,8 @@ struct SampleWorkspace {
     SampleWorkspace() {
         root = dir.path().toStdString() + "/Sample/";
         if (!prepareSampleWorkspace(root)) return;
-        auto loaded = trovalinth::loadConfiguration(root + std::string(sampleLevelPath),
-                                                    trovalinth::configType::level);
+        auto loaded =
+            trovalinth::loadConfiguration(root + std::string(sampleLevelPath), trovalinth::configType::level);
         if (auto* config = std::get_if<trovalinth::SceneConfig>(&loaded); config && config->levels)
             sample = config->levels->front();
     }
@@ -211,7 +212,8 @@ QPoint viewPoint(sceneEditor& scene, const elementNode& node, CGPoint local) {
 }
 
 void mouse(QWidget* view, QEvent::Type type, QPoint at, Qt::MouseButtons held) {
-    QMouseEvent event(type, QPointF(at), view->mapToGlobal(QPointF(at)), Qt::LeftButton, held, Qt::NoModifier);
+    QMouseEvent event(type, QPointF(at), view->mapToGlobal(QPointF(at)), Qt::LeftButton, held,
+                      Qt::NoModifier);
     QApplication::sendEvent(view, &event);
 }
 
@@ -297,7 +299,8 @@ void BM_EditorAtScale(benchmark::State& state) {
                 mouse(view, QEvent::MouseButtonRelease, at, Qt::NoButton);
                 settle();
                 selects.push_back(nowMs() - start);
-                if (tab->selectedObject().name != node->name) state.SkipWithError("the click selected nothing");
+                if (tab->selectedObject().name != node->name)
+                    state.SkipWithError("the click selected nothing");
             }
 
             // The resize handle of the selected element, dragged up one point a step.
@@ -331,16 +334,19 @@ void BM_EditorAtScale(benchmark::State& state) {
             closes.push_back(nowMs() - start);
             state.SetIterationTime(opens.back() / 1000.0);
         }
-        figures = {{"open_ms", median(opens)},   {"frame_ms", median(frames)}, {"select_ms", median(selects)},
-                   {"drag_ms", median(drags)},   {"save_ms", median(saves)},   {"close_ms", median(closes)},
+        figures = {{"open_ms", median(opens)},        {"frame_ms", median(frames)},
+                   {"select_ms", median(selects)},    {"drag_ms", median(drags)},
+                   {"save_ms", median(saves)},        {"close_ms", median(closes)},
                    {"KB/element", median(perElement)}};
     }
     settle();
     platform::setPrintSink({});
     for (const auto& [name, value] : figures) {
         state.counters[name] = value;
-        if (count == 500) figuresAt500()[name] = value;
-        else if (const auto at500 = figuresAt500().find(name); at500 != figuresAt500().end() && at500->second > 0)
+        if (count == 500)
+            figuresAt500()[name] = value;
+        else if (const auto at500 = figuresAt500().find(name);
+                 at500 != figuresAt500().end() && at500->second > 0)
             state.counters[name + " x500"] = value / at500->second;
     }
     state.counters["elements"] = static_cast<double>(count);

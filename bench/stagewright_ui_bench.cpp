@@ -259,8 +259,9 @@ static void BM_PhysicsCanvasRepaintAtScale3(benchmark::State& state) {
 BENCHMARK(BM_PhysicsCanvasRepaintAtScale3)->Unit(benchmark::kMillisecond);
 
 // The shape list beside that canvas: with the 200-vertex polygon's row open, one edit of a vertex's x
-// through its point editor (the pass that follows, and the canvas painted again), which must rebuild
-// no row; and opening that row, which builds its 200 point editors.
+// through its point editor, the pass that follows and the sheet's window painted again (what the event
+// loop does before the next frame: the canvas repaints what the edit changed), which must rebuild no
+// row; and opening that row, which builds its 200 point editors.
 static stagewright::PhysicsShapeRow* polygonRow(PhysicsCanvasFixture& fixture) {
     auto& shapes = fixture.sheet->state().physicsElements;
     const auto polygon = std::find_if(shapes.begin(), shapes.end(), [](const auto& s) {
@@ -271,17 +272,18 @@ static stagewright::PhysicsShapeRow* polygonRow(PhysicsCanvasFixture& fixture) {
 
 static void BM_PhysicsListVertexEdit(benchmark::State& state) {
     PhysicsCanvasFixture fixture;
+    fixture.sheet->resize(1400, 800);
+    fixture.sheet->show();
     auto* list = fixture.sheet->shapeList();
     list->rebuild();
     stagewright::PhysicsShapeRow* row = polygonRow(fixture);
     list->toggleExpanded(row->id());
     UpdatePass::shared().flush();
+    QCoreApplication::processEvents();
     const auto editors = row->pointEditors();
     if (editors.size() != 200) state.SkipWithError("the polygon's editors were not built");
     QPointer<stagewright::LabelledPointStepper> editor = editors[100];
     QPointer<stagewright::PhysicsShapeRow> sameRow = row;
-    auto* canvas = fixture.sheet->canvas();
-    QImage frame(canvas->size(), QImage::Format_ARGB32_Premultiplied);
     int step = 0;
     for (auto _ : state) {
         if (step++ % 2 == 0)
@@ -289,8 +291,7 @@ static void BM_PhysicsListVertexEdit(benchmark::State& state) {
         else
             editor->decrementX();
         UpdatePass::shared().flush();
-        canvas->render(&frame);
-        benchmark::DoNotOptimize(frame.constBits());
+        QCoreApplication::processEvents();
     }
     if (!sameRow || !editor) state.SkipWithError("an edit rebuilt a row");
 }

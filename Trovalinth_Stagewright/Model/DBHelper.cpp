@@ -268,6 +268,8 @@ bool DBHelper::documentExists(const std::string& folderPath, const std::string& 
 }
 
 void DBHelper::addRecentDocument(const std::string& folderPath, const std::string& name) {
+    // The three changes are one transaction: one sync of the file instead of one per statement.
+    const sqlite::Transaction transaction(dbConnection);
     if (documentExists(folderPath, name))
         executeStatement("DELETE FROM Documents WHERE (folderPath = ? AND name = ?);", {folderPath, name});
     executeStatement("INSERT INTO Documents (folderPath, name) VALUES (?, ? );", {folderPath, name});

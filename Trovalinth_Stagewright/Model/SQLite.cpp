@@ -118,4 +118,17 @@ int Connection::close() {
     return result;
 }
 
+Transaction::Transaction(const Connection& connection) {
+    sqlite3* db = connection.get();
+    if (db && sqlite3_get_autocommit(db) &&
+        sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr) == SQLITE_OK)
+        db_ = db;
+}
+
+Transaction::~Transaction() {
+    if (db_ && !sqlite3_get_autocommit(db_) &&
+        sqlite3_exec(db_, "COMMIT;", nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
+}
+
 } // namespace stagewright::sqlite

@@ -77,4 +77,19 @@ private:
     sqlite3* db_ = nullptr;
 };
 
+// The statements run on the connection while it lives form one transaction: they reach the disk
+// together, with one journal sync instead of one per statement, or (when the process dies before the
+// end) not at all. It commits when it goes; without a connection, or when one is already open on
+// it, it does nothing.
+class Transaction {
+public:
+    explicit Transaction(const Connection& connection);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
 } // namespace stagewright::sqlite

@@ -11,6 +11,7 @@
 
 #include "Trovalinth_Stagewright/Model/EditModels.h"
 #include "Trovalinth_Stagewright/Model/EditorEnumerations.h"
+#include "Trovalinth_Stagewright/Model/HeapOptional.h"
 
 #include "Trovalinth/Globals/enumerations.h"
 #include "Trovalinth/Structs/records.h"
@@ -62,22 +63,22 @@ public:
     // --- fields, in declaration order
     // The workspace definition the element was made from: an obstacle's Obstacle, a character's
     // Character, the GenericObject of a checkpoint, coin, artifact or shield.
-    std::optional<ElementDefinition> defaultViewProperties;
-    std::optional<trovalinth::Obstacle> obstacleOverrides;
-    std::optional<trovalinth::GroundSection> groundSection;
+    HeapOptional<ElementDefinition> defaultViewProperties;
+    HeapOptional<trovalinth::Obstacle> obstacleOverrides;
+    HeapOptional<trovalinth::GroundSection> groundSection;
     std::optional<std::vector<trovalinth::DeviceProperties>> devices;
-    std::optional<trovalinth::Character> characterOverrides;
-    std::optional<trovalinth::AnimationProperty> animationOverrides;
-    std::optional<trovalinth::RotationProperties> rotationOverrides;
-    std::optional<trovalinth::Artifact> artifactOverrides;
-    std::optional<trovalinth::Coin> coinOverrides;
-    std::optional<trovalinth::Shield> shieldOverrides;
-    std::optional<trovalinth::CheckPointLocation> checkPointOverrides;
+    HeapOptional<trovalinth::Character> characterOverrides;
+    HeapOptional<trovalinth::AnimationProperty> animationOverrides;
+    HeapOptional<trovalinth::RotationProperties> rotationOverrides;
+    HeapOptional<trovalinth::Artifact> artifactOverrides;
+    HeapOptional<trovalinth::Coin> coinOverrides;
+    HeapOptional<trovalinth::Shield> shieldOverrides;
+    HeapOptional<trovalinth::CheckPointLocation> checkPointOverrides;
     std::optional<platform::UUID> backgroundAssociatedId;
     std::optional<std::vector<trovalinth::GameSound>> soundEffects;
     std::optional<std::string> imageOverride;
     std::optional<int64_t> sequenceId;
-    std::optional<trovalinth::PhysicsProperty> physics;
+    HeapOptional<trovalinth::PhysicsProperty> physics;
     std::optional<trovalinth::characterClassType> charClassType;
     bool isSelected = false;
     bool activelySelected = false;
@@ -94,8 +95,8 @@ public:
     // The level's own entry of a loaded obstacle or character as it was read: what the scene does not
     // show of it (its visibility, a character's scene object type, whether it had a record of its own)
     // is written back from here.
-    std::optional<trovalinth::ObstacleLevelItem> obstacleLevelItem;
-    std::optional<trovalinth::CharacterLevelItem> characterLevelItem;
+    HeapOptional<trovalinth::ObstacleLevelItem> obstacleLevelItem;
+    HeapOptional<trovalinth::CharacterLevelItem> characterLevelItem;
 
     // --- stack copies and snap marker
     // Adds repeatCount - 1 copies of the node's texture, side by side (stack false) or upwards (stack

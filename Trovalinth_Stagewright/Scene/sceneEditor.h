@@ -118,6 +118,12 @@ public:
     // order), or nullptr.
     std::shared_ptr<elementNode> selectedElementNode() const;
 
+    // The element a name stands for, remembered: the selection's node is looked up by its name at
+    // every edit, so the node last found (or selected) is kept and given again without a walk of the
+    // tree while it keeps that name and stays in this scene. Element names are unique identifiers.
+    void rememberElement(const std::shared_ptr<elementNode>& node) const;
+    std::shared_ptr<elementNode> rememberedElement(const std::string& name) const;
+
     // Makes the node the selection of the owning tab: the red glow, the inspector's three models filled
     // from the node and its records, the phase Selected. Nothing happens for no node, or for the node
     // that is already selected.
@@ -299,6 +305,7 @@ private:
     // The layout of the pinned copies (sceneEditor_load.cpp).
     struct PinnedCopies;
     std::shared_ptr<PinnedCopies> pinnedCopies_;
+    mutable std::weak_ptr<elementNode> remembered_;
 };
 
 using sceneEditorPtr = std::shared_ptr<sceneEditor>;

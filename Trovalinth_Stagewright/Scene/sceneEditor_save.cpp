@@ -43,8 +43,7 @@ std::optional<std::vector<T>> carriedList(const std::optional<std::vector<T>>& f
 
 // The element name of a collectible: its own record's, else the node's definition's; a record that
 // has neither keeps having none, a node without a record gets the (possibly empty) definition's.
-template <class Record>
-std::optional<std::string> collectibleName(const elementNode& node, const std::optional<Record>& own) {
+template <class Own> std::optional<std::string> collectibleName(const elementNode& node, const Own& own) {
     if (own && own->elementName) return own->elementName;
     std::string name = node.defaultProperties(defaultValueType::elementName);
     if (name.empty() && own) return std::nullopt;
@@ -52,8 +51,7 @@ std::optional<std::string> collectibleName(const elementNode& node, const std::o
 }
 
 // A depth the loader defaulted to 1.0 stays absent when the record had none and it is unchanged.
-template <class Record>
-std::optional<double> collectibleDepth(const elementNode& node, const std::optional<Record>& own) {
+template <class Own> std::optional<double> collectibleDepth(const elementNode& node, const Own& own) {
     if (own && !own->zPosition && node.zPosition == 1.0) return std::nullopt;
     return node.zPosition;
 }
@@ -226,7 +224,7 @@ std::vector<trovalinth::ObstacleLevelItem> sceneEditor::saveObstacles() const {
 void sceneEditor::saveObstacle(const SKNode& child, std::vector<trovalinth::ObstacleLevelItem>& into) const {
     const auto* node = dynamic_cast<const elementNode*>(&child);
     if (!node || node->repeatedNode) return;
-    const std::optional<trovalinth::ObstacleLevelItem>& original = node->obstacleLevelItem;
+    const auto& original = node->obstacleLevelItem;
     const std::optional<trovalinth::Obstacle> originalOwn = original ? original->properties : std::nullopt;
 
     trovalinth::ObstacleLevelItem item;
@@ -268,7 +266,7 @@ void sceneEditor::saveCharacter(const SKNode& child,
                                 std::vector<trovalinth::CharacterLevelItem>& into) const {
     const auto* node = dynamic_cast<const elementNode*>(&child);
     if (!node) return;
-    const std::optional<trovalinth::CharacterLevelItem>& original = node->characterLevelItem;
+    const auto& original = node->characterLevelItem;
 
     trovalinth::CharacterLevelItem item;
     item.elementName = node->defaultProperties(defaultValueType::elementName);

@@ -17,6 +17,8 @@
 #include "platform/foundation/output.h"
 #include "platform/scene/physics.h"
 
+#include <algorithm>
+
 namespace stagewright {
 
 using namespace platform;
@@ -336,20 +338,29 @@ void fillKind(elementNode& node, sceneEditor* scene, projectTab* tab, selectedOb
     }
 }
 
-// The element nodes of the scene's whole tree.
-std::vector<elementNode*> elementNodesOf(const SKNode& root) {
+// The element nodes below `root` that carry a "glow" child, in tree order. Only a node with a glow
+// child is asked whether it is an element, so the walk stays a light pass over the tree.
+void collectGlowing(const SKNode& root, std::vector<elementNode*>& out) {
+    for (const auto& child : root.children()) {
+        const bool glowing = std::any_of(child->children().begin(), child->children().end(),
+                                         [](const auto& c) { return c->name == "glow"; });
+        if (glowing)
+            if (auto* element = dynamic_cast<elementNode*>(child.get())) out.push_back(element);
+        collectGlowing(*child, out);
+    }
+}
+
+std::vector<elementNode*> glowingElements(const SKNode& root) {
     std::vector<elementNode*> out;
-    root.enumerateChildNodes("//*", [&](SKNode& node, bool&) {
-        if (auto* element = dynamic_cast<elementNode*>(&node)) out.push_back(element);
-    });
+    collectGlowing(root, out);
     return out;
 }
 
 } // namespace
 
 void sceneEditor::removeSelectionGlow() {
-    for (elementNode* node : elementNodesOf(*this))
-        if (auto glow = node->childNode("glow")) glow->removeFromParent();
+    for (elementNode* node : glowingElements(*this))
+        removeGlow(*node);
 }
 
 // The selection of one node into the inspector of the tab that owns the node's scene.
@@ -366,7 +377,7 @@ static void selectIntoInspector(elementNode& node, sceneEditor* scene, bool from
         SKNode* root = &node;
         while (root->parent())
             root = root->parent();
-        for (elementNode* other : elementNodesOf(*root)) {
+        for (elementNode* other : glowingElements(*root)) {
             if (!hasGlow(*other)) continue;
             auto* otherScene =
                 other->parent() ? dynamic_cast<sceneEditor*>(other->parent()->parent()) : nullptr;
@@ -388,6 +399,8 @@ static void selectIntoInspector(elementNode& node, sceneEditor* scene, bool from
         holder->addChild(makeGlowNode(node));
         node.addChild(holder);
     }
+
+    if (scene) scene->rememberElement(std::static_pointer_cast<elementNode>(node.weak_from_this().lock()));
 
     selectedObjectModel object;
     selectedDeviceModel device;

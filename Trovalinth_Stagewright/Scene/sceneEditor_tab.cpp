@@ -32,12 +32,24 @@ void sceneEditor::markTabDirty() {
 std::shared_ptr<elementNode> sceneEditor::selectedElementNode() const {
     if (!owningTab_) return nullptr;
     const std::string name = owningTab_->selectedObject().name;
+    if (auto remembered = rememberedElement(name)) return remembered;
     std::shared_ptr<elementNode> found;
     enumerateChildNodes("//*", [&](platform::SKNode& node, bool&) {
         if (node.name != name) return;
         if (auto element = std::dynamic_pointer_cast<elementNode>(node.shared_from_this())) found = element;
     });
+    rememberElement(found);
     return found;
+}
+
+void sceneEditor::rememberElement(const std::shared_ptr<elementNode>& node) const {
+    if (node) remembered_ = node;
+}
+
+std::shared_ptr<elementNode> sceneEditor::rememberedElement(const std::string& name) const {
+    auto node = remembered_.lock();
+    if (!node || node->name != name || !node->inParentHierarchy(this)) return nullptr;
+    return node;
 }
 
 } // namespace stagewright

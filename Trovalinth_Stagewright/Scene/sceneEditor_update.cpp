@@ -85,7 +85,7 @@ void takeOverShapes(std::optional<PhysicsProperty>& target, const PhysicsPropert
 }
 
 // One collision mask text of an obstacle's or character's record (the masks made when absent).
-template <class Record> void setMask(std::optional<Record>& record, Pub property, const std::string& names) {
+template <class Record> void setMask(HeapOptional<Record>& record, Pub property, const std::string& names) {
     if (!record) return;
     auto& masks = record->collisionMasks;
     if (!masks) masks = trovalinth::CollisionDetection();

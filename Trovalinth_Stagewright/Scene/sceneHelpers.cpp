@@ -125,7 +125,10 @@ bool onMainThread(std::string_view where) {
 }
 
 std::shared_ptr<elementNode> elementNodeNamed(const sceneEditor& scene, const std::string& name) {
-    return std::dynamic_pointer_cast<elementNode>(scene.childNode("//" + name));
+    if (auto remembered = scene.rememberedElement(name)) return remembered;
+    auto found = std::dynamic_pointer_cast<elementNode>(scene.childNode("//" + name));
+    scene.rememberElement(found);
+    return found;
 }
 
 } // namespace stagewright

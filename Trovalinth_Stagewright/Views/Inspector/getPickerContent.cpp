@@ -75,6 +75,35 @@ std::string imagePart(const elementNode& node, sceneObjectType kind) {
     return image && !image->empty() ? "  Image: " + *image : std::string();
 }
 
+const NodeGroup nodeGroups[] = {
+    {"Ground Objects", &sceneEditor::groundNodes, sceneObjectType::ground, RowLayout::plain},
+    {"Obstacles", &sceneEditor::obstacleNodes, sceneObjectType::obstacles, RowLayout::plain},
+    {"Enemy Objects", &sceneEditor::characterNodes, sceneObjectType::character, RowLayout::labelled},
+    {"Coin Objects", &sceneEditor::coinNodes, sceneObjectType::coin, RowLayout::labelledWithoutImage},
+    {"Checkpoint Objects", &sceneEditor::checkpointNodes, sceneObjectType::checkpoint,
+     RowLayout::labelledWithoutImage},
+    {"Artifact Objects", &sceneEditor::artifactNodes, sceneObjectType::artifact, RowLayout::labelled},
+    {"Shield Objects", &sceneEditor::shieldsNodes, sceneObjectType::shield, RowLayout::labelledWithoutImage},
+};
+
+// The row of one element node of a group.
+PickerRow elementRow(const NodeGroup& group, const elementNode& node) {
+    const std::string position = trovalinth::pointText(node.position.x, node.position.y);
+    std::string text;
+    switch (group.layout) {
+    case RowLayout::plain:
+        text = position + "  " + elementPart(node) + "  " + imagePart(node, group.kind);
+        break;
+    case RowLayout::labelled:
+        text = "Position: " + position + "  " + elementPart(node) + "  " + imagePart(node, group.kind);
+        break;
+    case RowLayout::labelledWithoutImage:
+        text = "Position: " + position + "  " + elementPart(node);
+        break;
+    }
+    return {QString::fromStdString(text), QString::fromStdString(code(group.kind) + ":" + node.name)};
+}
+
 } // namespace
 
 getPickerContent::getPickerContent(const SceneSettings& sceneSettings, projectTabPtr selectedTab,
@@ -190,43 +219,37 @@ std::vector<PickerRow> getPickerContent::nodeList() const {
         }
     }
 
-    static const NodeGroup groups[] = {
-        {"Ground Objects", &sceneEditor::groundNodes, sceneObjectType::ground, RowLayout::plain},
-        {"Obstacles", &sceneEditor::obstacleNodes, sceneObjectType::obstacles, RowLayout::plain},
-        {"Enemy Objects", &sceneEditor::characterNodes, sceneObjectType::character, RowLayout::labelled},
-        {"Coin Objects", &sceneEditor::coinNodes, sceneObjectType::coin, RowLayout::labelledWithoutImage},
-        {"Checkpoint Objects", &sceneEditor::checkpointNodes, sceneObjectType::checkpoint,
-         RowLayout::labelledWithoutImage},
-        {"Artifact Objects", &sceneEditor::artifactNodes, sceneObjectType::artifact, RowLayout::labelled},
-        {"Shield Objects", &sceneEditor::shieldsNodes, sceneObjectType::shield,
-         RowLayout::labelledWithoutImage},
-    };
-    for (const NodeGroup& group : groups) {
+    for (const NodeGroup& group : nodeGroups) {
         const auto& layer = scene->*(group.layer);
         if (!layer || layer->children().empty()) continue;
         rows.push_back({QString::fromUtf8(group.header), QString(), true});
-        for (const auto& child : layer->children()) {
-            const auto* node = dynamic_cast<const elementNode*>(child.get());
-            if (!node) continue;
-            const std::string position = trovalinth::pointText(node->position.x, node->position.y);
-            std::string text;
-            switch (group.layout) {
-            case RowLayout::plain:
-                text = position + "  " + elementPart(*node) + "  " + imagePart(*node, group.kind);
-                break;
-            case RowLayout::labelled:
-                text =
-                    "Position: " + position + "  " + elementPart(*node) + "  " + imagePart(*node, group.kind);
-                break;
-            case RowLayout::labelledWithoutImage:
-                text = "Position: " + position + "  " + elementPart(*node);
-                break;
-            }
-            const std::string tag = code(group.kind) + ":" + node->name;
-            rows.push_back({QString::fromStdString(text), QString::fromStdString(tag)});
-        }
+        for (const auto& child : layer->children())
+            if (const auto* node = dynamic_cast<const elementNode*>(child.get()))
+                rows.push_back(elementRow(group, *node));
     }
     return rows;
+}
+
+std::optional<PickerRow> getPickerContent::nodeListRow(const sceneEditor& scene, const elementNode& node) {
+    for (const NodeGroup& group : nodeGroups)
+        if (const auto& layer = scene.*(group.layer); layer && node.parent() == layer.get())
+            return elementRow(group, node);
+    return std::nullopt;
+}
+
+std::shared_ptr<elementNode> getPickerContent::nodeListElement(const sceneEditor& scene, const QString& tag) {
+    for (const NodeGroup& group : nodeGroups) {
+        const QString prefix = QString::fromStdString(code(group.kind) + ":");
+        if (!tag.startsWith(prefix)) continue;
+        const auto& layer = scene.*(group.layer);
+        if (!layer) return nullptr;
+        const std::string name = tag.mid(prefix.size()).toStdString();
+        for (const auto& child : layer->children())
+            if (child->name == name)
+                if (auto node = std::dynamic_pointer_cast<elementNode>(child)) return node;
+        return nullptr;
+    }
+    return nullptr;
 }
 
 void getPickerContent::fill(QComboBox* picker, const std::vector<PickerRow>& rows, const QString& selection) {
@@ -242,6 +265,8 @@ void getPickerContent::fill(QComboBox* picker, const std::vector<PickerRow>& row
     if (!same) {
         picker->clear();
         model = qobject_cast<QStandardItemModel*>(picker->model());
+        QList<QStandardItem*> items;
+        items.reserve(static_cast<qsizetype>(rows.size()));
         for (const PickerRow& row : rows) {
             auto* item = new QStandardItem(row.text);
             item->setData(row.tag, kTagRole);
@@ -251,8 +276,10 @@ void getPickerContent::fill(QComboBox* picker, const std::vector<PickerRow>& row
                 font.setBold(true);
                 item->setFont(font);
             }
-            model->appendRow(item);
+            items.push_back(item);
         }
+        // All rows in one insertion: the picker and its list take them in at once, not row by row.
+        model->invisibleRootItem()->appendRows(items);
     }
     int index = -1;
     for (size_t i = 0; i < rows.size(); ++i)

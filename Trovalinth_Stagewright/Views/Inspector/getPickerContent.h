@@ -14,6 +14,8 @@
 
 #include <QString>
 
+#include <memory>
+
 #include <optional>
 #include <vector>
 
@@ -21,6 +23,9 @@ class QComboBox;
 class QWidget;
 
 namespace stagewright {
+
+class elementNode;
+class sceneEditor;
 
 // One row of a picker: a choosable entry, or a section header (never choosable).
 struct PickerRow {
@@ -47,6 +52,13 @@ public:
     //     case of the enumeration in declaration order, none included, by name.
     //   GroundAngleList: the ground angle types a check-mark list offers (groundAngleRows()).
     std::vector<PickerRow> rows() const;
+
+    // The node list's row of one element node of the scene (the row rows() gives it), or nothing when
+    // the node is not in one of the layers the list shows.
+    static std::optional<PickerRow> nodeListRow(const sceneEditor& scene, const elementNode& node);
+    // The element node of a node-list tag (of several of that name, the first), or nullptr; found in
+    // the layer of the tag's kind only. Background tags name no element node.
+    static std::shared_ptr<elementNode> nodeListElement(const sceneEditor& scene, const QString& tag);
 
     // The ground physics angle types but none, sorted by name in byte order (stable).
     static std::vector<PickerRow> groundAngleRows();

@@ -9,6 +9,7 @@
 #include "Trovalinth_Stagewright/Views/Foundation/Symbols.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Theme.h"
 #include "Trovalinth_Stagewright/Views/Foundation/UpdatePass.h"
+#include "Trovalinth_Stagewright/Views/Inspector/PropertyRows.h"
 #include "Trovalinth_Stagewright/Views/Inspector/getPickerContent.h"
 
 #include <QComboBox>
@@ -57,7 +58,7 @@ QWidget* makeLabel(const QString& text, int width, QWidget* parent) {
 }
 
 QComboBox* makeMenuPicker(const QString& name, QWidget* parent) {
-    auto* picker = new QComboBox(parent);
+    auto* picker = new PickerMenu(parent);
     picker->setObjectName(name);
     picker->setFont(Theme::font(TextStyle::body));
     picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -172,6 +173,8 @@ void navigationViewEdit::rebuildRows() {
     h->addWidget(makeLabel(QStringLiteral("Node List"), 80, nodeRow));
     h->addSpacing(20);
     nodeList_ = makeMenuPicker(QStringLiteral("nodeListPicker"), nodeRow);
+    static_cast<PickerMenu*>(nodeList_)->beforeOpening = [this] { fillNodeList(); };
+    nodeListShape_.clear();
     nodeList_->setMinimumContentsLength(20);
     nodeList_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     h->addWidget(nodeList_, 1);
@@ -272,9 +275,7 @@ void navigationViewEdit::refresh() {
     chevron_->setIcon(
         symbolIcon(isCollapsed_ ? QStringLiteral("chevron.right") : QStringLiteral("chevron.left")));
     if (!rows_) return;
-    getPickerContent::fill(
-        nodeList_, getPickerContent(settings_, settings_.selectedProjectTab(), pickerType::NodeList).rows(),
-        QString::fromStdString(nodeListSelected_));
+    refreshNodeList();
     getPickerContent::fill(scaling_, getPickerContent(settings_, nullptr, pickerType::Scaled).rows(),
                            QString::fromStdString(settings_.scaledValue()));
     const projectTabPtr tab = panelTab();
@@ -282,6 +283,63 @@ void navigationViewEdit::refresh() {
     if (hideBackground_->isChecked() != hidden) {
         const QSignalBlocker blocker(hideBackground_);
         hideBackground_->setChecked(hidden);
+    }
+}
+
+namespace {
+
+// What decides the node list's rows but their texts: the scene, its background records and the number
+// of nodes in each layer.
+std::vector<size_t> nodeListShape(const sceneEditor* scene) {
+    if (!scene) return {0};
+    std::vector<size_t> shape{reinterpret_cast<uintptr_t>(scene)};
+    shape.push_back(scene->backgroundList && scene->backgroundList->backgrounds
+                        ? scene->backgroundList->backgrounds->size()
+                        : 0);
+    for (const auto& layer : scene->layers())
+        shape.push_back(layer ? layer->children().size() : 0);
+    return shape;
+}
+
+} // namespace
+
+void navigationViewEdit::fillNodeList() {
+    const projectTabPtr tab = settings_.selectedProjectTab();
+    getPickerContent::fill(nodeList_, getPickerContent(settings_, tab, pickerType::NodeList).rows(),
+                           QString::fromStdString(nodeListSelected_));
+    nodeListShape_ = nodeListShape(tab ? tab->currentScene().get() : nullptr);
+    nodeListFilledWith_ = nodeListSelected_;
+    chosenNode_.reset();
+}
+
+void navigationViewEdit::refreshNodeList() {
+    // A closed menu shows only the chosen row: while the rows stay the same ones, only its text is brought
+    // up to date, so a pass (each step of a drag, each edit) walks no layer. Opening the menu fills
+    // every row afresh.
+    const projectTabPtr tab = settings_.selectedProjectTab();
+    const sceneEditor* scene = tab ? tab->currentScene().get() : nullptr;
+    if (nodeListShape(scene) != nodeListShape_ || nodeListSelected_ != nodeListFilledWith_) {
+        fillNodeList();
+        return;
+    }
+    const int index = nodeList_->currentIndex();
+    const QString tag = getPickerContent::selectedTag(nodeList_);
+    if (!scene || index < 0 || tag.isEmpty()) return;
+    std::shared_ptr<elementNode> node = chosenNode_.lock();
+    if (!node || chosenTag_ != tag) {
+        node = getPickerContent::nodeListElement(*scene, tag);
+        chosenNode_ = node;
+        chosenTag_ = tag;
+        if (!node) return; // a background's row, or no element of that name
+    }
+    const std::optional<PickerRow> row = getPickerContent::nodeListRow(*scene, *node);
+    if (!row || row->tag != tag) {
+        fillNodeList();
+        return;
+    }
+    if (nodeList_->itemText(index) != row->text) {
+        const QSignalBlocker blocker(nodeList_);
+        nodeList_->setItemText(index, row->text);
     }
 }
 

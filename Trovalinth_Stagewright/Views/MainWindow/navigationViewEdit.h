@@ -10,14 +10,17 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QComboBox;
 class QToolButton;
 
 namespace stagewright {
 
+class elementNode;
 class LabelledPointStepper;
 class ToggleSwitch;
 
@@ -63,6 +66,9 @@ private:
     // The rows, made anew for each tab shown (their watchers start from that tab's values).
     void rebuildRows();
     void refresh();
+    // The node list's rows: all of them, or only the chosen row's text while the rows stay the same.
+    void fillNodeList();
+    void refreshNodeList();
     void applyTheme();
     void watchForDrag(QWidget* widget);
 
@@ -85,6 +91,12 @@ private:
     QComboBox* scaling_ = nullptr;
     LabelledPointStepper* position_ = nullptr;
     ToggleSwitch* hideBackground_ = nullptr;
+    // What the node list's rows were last filled from (its shape and selection), and the element of
+    // the chosen row.
+    std::vector<size_t> nodeListShape_;
+    std::string nodeListFilledWith_;
+    QString chosenTag_;
+    std::weak_ptr<elementNode> chosenNode_;
 };
 
 } // namespace stagewright

@@ -32,6 +32,8 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
+#include <optional>
 #include <utility>
 
 namespace stagewright {
@@ -127,17 +129,42 @@ QRect PhysicsCanvas::shapeBounds(const physicsElement& shape) const {
     case physicsType::none:
         break;
     }
-    QRectF bounds;
+    if (corners.empty()) return {};
+    // displayPoint for every corner, with the scale and flips read once.
+    const double s = toFloat(sheet_.scaleValue.toStdString(), 2);
+    const double fx = sheet_.flipImageHorizontalValue ? -1 : 1;
+    const double fy = sheet_.flipImageVerticalValue ? -1 : 1;
+    double left = std::numeric_limits<double>::max(), right = std::numeric_limits<double>::lowest();
+    double top = left, bottom = right;
     for (const auto& corner : corners) {
-        const QPointF at = displayPoint(corner);
-        bounds = bounds.isNull() ? QRectF(at, QSizeF(0, 0)) : bounds.united(QRectF(at, QSizeF(0, 0)));
+        const double x = width() / 2.0 + s * fx * corner.x, y = height() / 2.0 - s * fy * corner.y;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
     }
     // The outline's width and the first-vertex handle, scaled.
-    const double margin = 8 * std::max(1.0, toFloat(sheet_.scaleValue.toStdString(), 2));
-    return bounds.normalized().adjusted(-margin, -margin, margin, margin).toAlignedRect();
+    const double margin = 8 * std::max(1.0, s);
+    return QRectF(QPointF(left, top), QPointF(right, bottom))
+        .adjusted(-margin, -margin, margin, margin)
+        .toAlignedRect();
+}
+
+void PhysicsCanvas::shapeEdited(const UUID& id) {
+    // What the shape covered when last painted, and what it covers now.
+    QRect dirty;
+    for (const auto& [shown, bounds] : painted_)
+        if (shown == id) dirty = bounds;
+    for (const auto& shape : sheet_.state().physicsElements)
+        if (shape.id == id) dirty = dirty.united(shapeBounds(shape));
+    if (!dirty.isEmpty()) update(dirty);
 }
 
 void PhysicsCanvas::paint(QPainter& painter) const {
+    // The part of the canvas being painted (all of it without a clip).
+    const std::optional<QRect> painting =
+        painter.hasClipping() ? std::optional<QRect>(painter.clipBoundingRect().toAlignedRect())
+                              : std::nullopt;
     const double s = toFloat(sheet_.scaleValue.toStdString(), 2);
     const double a = toFloat(sheet_.alphaValue.toStdString(), 2);
     // The picture as displayed (scaled, mirrored, faded) is kept until one of those changes.
@@ -165,9 +192,19 @@ void PhysicsCanvas::paint(QPainter& painter) const {
     painter.setRenderHint(QPainter::Antialiasing);
     const auto at = [](CGPoint p) { return QPointF(p.x, -p.y); };
     const QColor red(255, 59, 48);
+    // Only the shapes that reach the part being painted are drawn; every shape shown is remembered
+    // with what it covers, so an edit repaints only where the shape was and now is.
+    painted_.clear();
+    std::vector<const physicsElement*> drawn;
     for (const auto& shape : sheet_.state().physicsElements) {
+        if (sheet_.displayOnylSelectedPhysics && shape.id != sheet_.selectedRow) continue;
+        const QRect bounds = shapeBounds(shape);
+        painted_.emplace_back(shape.id, bounds);
+        if (!painting || painting->intersects(bounds)) drawn.push_back(&shape);
+    }
+    for (const physicsElement* each : drawn) {
+        const physicsElement& shape = *each;
         const bool selected = shape.id == sheet_.selectedRow;
-        if (sheet_.displayOnylSelectedPhysics && !selected) continue;
         QColor colour = red;
         if (!selected) colour.setAlphaF(0.4);
         QPen pen(colour, 2, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
@@ -364,8 +401,8 @@ void imagePhysicsView::buildLayout() {
     sidePhysics_ = new sidePhysicsView(
         settings_, state_,
         Binding<UUID>([this] { return selectedRow; }, [this](const UUID& id) { setSelectedRow(id); }),
-        mode_.allowDropImages, [this] { canvas_->update(); }, [this] { reloadDisplayedPicture(); },
-        sidePanel_);
+        mode_.allowDropImages, [this](const UUID& shape) { canvas_->shapeEdited(shape); },
+        [this] { reloadDisplayedPicture(); }, sidePanel_);
     side->addWidget(sidePhysics_, 1);
     content->addWidget(sidePanel_);
     root->addLayout(content, 1);

@@ -18,6 +18,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QLabel;
 class QMessageBox;
@@ -58,6 +60,8 @@ public:
     QPointF displayPoint(CGPoint point) const;
     // The canvas area a shape covers (with its outline and handle), for repainting only that.
     QRect shapeBounds(const physicsElement& shape) const;
+    // After an edit of the shape (or its removal): repaints where it was last painted and where it is now.
+    void shapeEdited(const UUID& id);
     // Paints the picture and the shapes.
     void paint(QPainter& painter) const;
 
@@ -93,6 +97,8 @@ private:
     bool hovered_ = false;
     bool pressed_ = false;
     std::optional<UUID> pressedHandle_; // the polygon whose handle the press hit
+    // The shapes shown at the last paint, with the canvas area each covered.
+    mutable std::vector<std::pair<UUID, QRect>> painted_;
 };
 
 class imagePhysicsView : public QDialog {

@@ -157,7 +157,7 @@ template <class T> Binding<T> PhysicsShapeRow::field(T physicsElement::*member) 
             physicsElement* s = shape.get();
             if (!s) return;
             s->*member = value;
-            list->edited();
+            list->edited(s->id);
         });
 }
 
@@ -182,11 +182,11 @@ Binding<CGPoint> PhysicsShapeRow::vertex(const UUID& vertexId) {
             const pointInternal* p = find();
             return p ? p->point : CGPoint{};
         },
-        [find, list](const CGPoint& value) {
+        [find, list, shape](const CGPoint& value) {
             pointInternal* p = find();
             if (!p) return;
             p->point = value;
-            list->edited();
+            list->edited(shape.id());
         });
 }
 
@@ -415,7 +415,7 @@ void PhysicsShapeRow::paintEvent(QPaintEvent*) {
 // --- physicsListView
 
 physicsListView::physicsListView(SceneSettings& settings, PhysicsSheetState& state, Binding<UUID> selectedRow,
-                                 std::function<void()> shapesEdited, QWidget* parent)
+                                 std::function<void(const UUID&)> shapesEdited, QWidget* parent)
     : QWidget(parent), settings_(settings), state_(state), selectedRow_(std::move(selectedRow)),
       shapesEdited_(std::move(shapesEdited)), shownSelection_(selectedRow_.get()) {
     setObjectName(QStringLiteral("physicsListView"));
@@ -486,11 +486,11 @@ void physicsListView::deleteShape(const UUID& id) {
                                  [&](const physicsElement& s) { return s.id == id; });
     if (at == state_.physicsElements.end()) return;
     removeShape(state_, size_t(at - state_.physicsElements.begin()));
-    edited();
+    edited(id);
 }
 
-void physicsListView::edited() {
-    if (shapesEdited_) shapesEdited_();
+void physicsListView::edited(const UUID& shape) {
+    if (shapesEdited_) shapesEdited_(shape);
     UpdatePass::shared().request();
 }
 

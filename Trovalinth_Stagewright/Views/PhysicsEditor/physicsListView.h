@@ -119,10 +119,10 @@ private:
 class physicsListView : public QWidget {
     Q_OBJECT
 public:
-    // `shapesEdited` runs after every write into the list (an edit or a deletion), so the canvas
-    // redraws at once.
+    // `shapesEdited` runs after every write into the list (an edit or a deletion) with the shape written,
+    // so the canvas redraws it at once.
     physicsListView(SceneSettings& settings, PhysicsSheetState& state, Binding<UUID> selectedRow,
-                    std::function<void()> shapesEdited, QWidget* parent = nullptr);
+                    std::function<void(const UUID&)> shapesEdited, QWidget* parent = nullptr);
     ~physicsListView() override;
 
     SceneSettings& settings() const { return settings_; }
@@ -138,7 +138,7 @@ public:
     // The delete button: removes the shape at once; selection and open rows are left as they are.
     void deleteShape(const UUID& id);
     // Called by the editors after a write.
-    void edited();
+    void edited(const UUID& shape);
 
     // Rebuilds the rows from the list now (a pass does this too).
     void rebuild();
@@ -154,7 +154,7 @@ private:
     SceneSettings& settings_;
     PhysicsSheetState& state_;
     Binding<UUID> selectedRow_;
-    std::function<void()> shapesEdited_;
+    std::function<void(const UUID&)> shapesEdited_;
     std::vector<UUID> showselectedRow_;
     UUID shownSelection_;
     QVBoxLayout* layout_ = nullptr;

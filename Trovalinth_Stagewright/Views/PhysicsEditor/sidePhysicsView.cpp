@@ -126,7 +126,7 @@ void PhysicsThumbnail::paintEvent(QPaintEvent*) {
 // --- sidePhysicsView
 
 sidePhysicsView::sidePhysicsView(SceneSettings& settings, PhysicsSheetState& state, Binding<UUID> selectedRow,
-                                 bool allowDropImages, std::function<void()> shapesEdited,
+                                 bool allowDropImages, std::function<void(const UUID&)> shapesEdited,
                                  std::function<void()> imageChanged, QWidget* parent)
     : QWidget(parent), state_(state), allowDropImages_(allowDropImages),
       imageChanged_(std::move(imageChanged)) {

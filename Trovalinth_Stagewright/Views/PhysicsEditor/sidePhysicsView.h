@@ -77,7 +77,7 @@ public:
     // `shapesEdited` runs after the shape list wrote into the shapes, `imageChanged` after the shown
     // picture's position or the entry there changed.
     sidePhysicsView(SceneSettings& settings, PhysicsSheetState& state, Binding<UUID> selectedRow,
-                    bool allowDropImages, std::function<void()> shapesEdited,
+                    bool allowDropImages, std::function<void(const UUID&)> shapesEdited,
                     std::function<void()> imageChanged, QWidget* parent = nullptr);
     ~sidePhysicsView() override;
 
