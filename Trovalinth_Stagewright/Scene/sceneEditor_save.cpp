@@ -128,8 +128,16 @@ void sceneEditor::saveToLevel(const std::optional<UUID>& levelId) {
     trovalinth::Coins coins = saveCoins(current.coins);
     trovalinth::CheckPointData checkpoints = saveCheckpoints(current.checkpoints);
 
-    std::vector<trovalinth::Level> updated = levels;
+    // Every field of this level but its id is written anew, so only the other levels are copied.
+    std::vector<trovalinth::Level> updated;
+    updated.reserve(levels.size());
+    for (size_t i = 0; i < levels.size(); ++i)
+        if (i == position)
+            updated.emplace_back();
+        else
+            updated.push_back(levels[i]);
     trovalinth::Level& level = updated[position];
+    level.id = current.id;
     level.settings = std::move(settings);
     level.background = std::move(background);
     level.ground = std::move(ground);

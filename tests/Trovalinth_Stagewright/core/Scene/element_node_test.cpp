@@ -98,6 +98,32 @@ TEST(ElementNode, CreationPerKind) {
     EXPECT_EQ(repeated->repeatParentNode, "parent");
 }
 
+// A node's records read and write like optionals and copy deeply, while an empty one costs a pointer.
+TEST(ElementNode, RecordsAreOptionalValuesKeptOnTheHeap) {
+    static_assert(sizeof(HeapOptional<trovalinth::Obstacle>) == sizeof(void*));
+    auto node = makeNode(sceneObjectType::obstacles, "crate");
+    ASSERT_TRUE(node->obstacleOverrides);
+    EXPECT_FALSE(node->characterOverrides);
+    EXPECT_EQ(node->characterOverrides, std::nullopt);
+
+    HeapOptional<trovalinth::Obstacle> copy = node->obstacleOverrides;
+    copy->image = "other";
+    EXPECT_EQ(node->obstacleOverrides->image, "crate");
+    const std::optional<trovalinth::Obstacle> plain = node->obstacleOverrides;
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->image, "crate");
+
+    node->obstacleOverrides = std::optional<trovalinth::Obstacle>();
+    EXPECT_FALSE(node->obstacleOverrides.has_value());
+    node->obstacleOverrides = copy;
+    EXPECT_EQ(node->obstacleOverrides.value().image, "other");
+    node->obstacleOverrides.reset();
+    EXPECT_THROW((void)node->obstacleOverrides.value(), std::bad_optional_access);
+    EXPECT_EQ(node->obstacleOverrides.value_or(trovalinth::Obstacle{}).image, std::nullopt);
+    node->physics.emplace().edges.emplace();
+    EXPECT_TRUE(node->physics->edges);
+}
+
 TEST(ElementNode, ImageSizeAndMissingImages) {
     TestWorkspace ws;
     ws.addImage(sceneObjectType::obstacles, "rock", 120, 60);

@@ -284,6 +284,35 @@ TEST(SceneClass, SelectedElementNodeIsTheLastMatchInTreeOrder) {
     EXPECT_EQ(t.scene->selectedElementNode(), nullptr);
 }
 
+// The node found for a name is given again without a walk only while it keeps that name and stays in
+// the scene; otherwise the tree is searched afresh.
+TEST(SceneClass, TheRememberedElementFollowsRenamesAndRemovals) {
+    TabWithScene t;
+    auto rock = plainElement(sceneObjectType::obstacles, {10, 10});
+    rock->name = "rock";
+    t.scene->obstacleNodes->addChild(rock);
+    t.select("rock");
+    EXPECT_EQ(t.scene->selectedElementNode(), rock);
+    EXPECT_EQ(t.scene->rememberedElement("rock"), rock);
+
+    // Renamed: the old name finds nothing, the new one finds it.
+    rock->name = "stone";
+    EXPECT_EQ(t.scene->rememberedElement("rock"), nullptr);
+    EXPECT_EQ(t.scene->selectedElementNode(), nullptr);
+    t.select("stone");
+    EXPECT_EQ(t.scene->selectedElementNode(), rock);
+
+    // Taken out of the scene, and another node of that name placed: the new one is found.
+    rock->removeFromParent();
+    EXPECT_EQ(t.scene->rememberedElement("stone"), nullptr);
+    auto other = plainElement(sceneObjectType::coin, {10, 10});
+    other->name = "stone";
+    t.scene->coinNodes->addChild(other);
+    EXPECT_EQ(t.scene->selectedElementNode(), other);
+    other->removeFromParent();
+    EXPECT_EQ(t.scene->selectedElementNode(), nullptr);
+}
+
 TEST(SceneClass, NodeMenuItemStartsEmpty) {
     NodeMenuItem item("Obstacle: rock");
     EXPECT_EQ(item.title, "Obstacle: rock");

@@ -94,12 +94,13 @@ struct TabWithScene {
     std::shared_ptr<sceneEditor> scene;
 };
 
-// Records compared field by field (most records have no == of their own).
-template <class T> bool sameRecord(const std::optional<T>& a, const T& b) {
-    return a && platform::plist::fieldsEqual(*a, b);
-}
-template <class T> bool sameRecord(const std::optional<T>& a, const std::optional<T>& b) {
-    return a ? b && platform::plist::fieldsEqual(*a, *b) : !b;
+// Records compared field by field (most records have no == of their own): an optional record (a
+// std::optional or a node's HeapOptional) with a record, or with another optional one.
+template <class A, class B> bool sameRecord(const A& a, const B& b) {
+    if constexpr (requires { b.has_value(); })
+        return a ? b && platform::plist::fieldsEqual(*a, *b) : !b;
+    else
+        return a && platform::plist::fieldsEqual(*a, b);
 }
 
 inline trovalinth::DeviceProperties device(const std::string& name, std::optional<std::string> position = {},

@@ -4,6 +4,7 @@
 #include "Trovalinth_Stagewright/Scene/elementNode.h"
 #include "Trovalinth_Stagewright/Scene/sceneEditor.h"
 #include "Trovalinth_Stagewright/Views/Controls/LabelledTypesStepper.h"
+#include "Trovalinth_Stagewright/Views/Inspector/PropertyRows.h"
 #include "Trovalinth_Stagewright/Views/Inspector/getPickerContent.h"
 #include "Trovalinth_Stagewright/Views/MainWindow/BodyContainerView.h"
 #include "Trovalinth_Stagewright/Views/MainWindow/MainWindow.h"
@@ -438,6 +439,60 @@ TEST_F(PanelTest, RowsActOnTheShownTabsScene) {
     test::click(view->positionStepper()->xPlus());
     EXPECT_EQ(second->scenePosition(), (CGPoint{100, 0}));
     EXPECT_EQ(ops.calls.size(), before);
+}
+
+// The closed node list follows the scene: its chosen row's text follows the element (a pass walks no
+// layer for it), a node added or removed brings every row anew, and opening the menu does too.
+TEST_F(PanelTest, NodeListFollowsTheSceneWhileClosed) {
+    test::RecordedOperations ops;
+    settings->newLevel();
+    test::flush();
+    makePanel();
+    const projectTabPtr tab = settings->selectedProjectTab();
+    sceneEditor& scene = *tab->currentScene();
+    auto rock = elementNode::make();
+    rock->name = "R1";
+    rock->position = {10, 20};
+    scene.obstacleNodes->addChild(rock);
+    settings->setNodeListItemSelected("rows");
+    test::flush();
+    QComboBox* nodes = view->nodeListPicker();
+    ASSERT_EQ(nodes->count(), 3);
+    nodes->setCurrentIndex(2);
+    emit nodes->activated(2);
+    test::flush();
+    EXPECT_EQ(view->nodeListSelected(), "0:R1");
+    EXPECT_EQ(nodes->currentText(), "{10.0,20.0}    ");
+
+    // The element moves: the chosen row shows where it is now.
+    rock->position = {30, 40};
+    settings->setNodeListItemSelected("moved");
+    test::flush();
+    EXPECT_EQ(nodes->currentIndex(), 2);
+    EXPECT_EQ(nodes->currentText(), "{30.0,40.0}    ");
+
+    // Another element: every row anew, the choice kept.
+    auto stone = elementNode::make();
+    stone->name = "S1";
+    scene.obstacleNodes->addChild(stone);
+    settings->setNodeListItemSelected("added");
+    test::flush();
+    ASSERT_EQ(nodes->count(), 4);
+    EXPECT_EQ(nodes->currentText(), "{30.0,40.0}    ");
+
+    // Moved while another row's text is stale: opening the menu shows every row as it is.
+    stone->position = {5, 5};
+    static_cast<PickerMenu*>(nodes)->showPopup();
+    static_cast<PickerMenu*>(nodes)->hidePopup();
+    EXPECT_EQ(nodes->itemText(3), "{5.0,5.0}    ");
+    EXPECT_EQ(nodes->currentIndex(), 2);
+
+    rock->removeFromParent();
+    stone->removeFromParent();
+    settings->setNodeListItemSelected("gone");
+    test::flush();
+    EXPECT_EQ(nodes->count(), 1);
+    EXPECT_EQ(nodes->currentIndex(), -1);
 }
 
 TEST_F(PanelTest, NodeListRows) {
