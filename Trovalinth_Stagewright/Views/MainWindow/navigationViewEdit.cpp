@@ -23,6 +23,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <limits>
 
 namespace stagewright {
@@ -288,11 +289,12 @@ void navigationViewEdit::refresh() {
 
 namespace {
 
-// What decides the node list's rows but their texts: the scene, its background records and the number
-// of nodes in each layer.
+// What decides the node list's rows but their texts: the scene (its address and identifier), its
+// background records and the number of nodes in each layer.
 std::vector<size_t> nodeListShape(const sceneEditor* scene) {
     if (!scene) return {0};
-    std::vector<size_t> shape{reinterpret_cast<uintptr_t>(scene)};
+    std::vector<size_t> shape{reinterpret_cast<uintptr_t>(scene),
+                              std::hash<std::string>()(scene->id.uuidString())};
     shape.push_back(scene->backgroundList && scene->backgroundList->backgrounds
                         ? scene->backgroundList->backgrounds->size()
                         : 0);
