@@ -107,48 +107,28 @@ trovalinth::Level scaledLevel(const trovalinth::Level& sample, size_t count) {
     constexpr double width = 3400; // the sample's elements lie between -200 and 3000
     for (int copy = 0; total < count; ++copy) {
         const double dx = copy * width;
-        const auto more = [&] { return total < count ? (++total, true) : false; };
-        for (auto ground : *sample.ground) {
-            if (!more()) break;
-            ground.id = UUID();
-            level.ground->push_back(ground);
-        }
-        for (auto item : *sample.obstacles) {
-            if (!more()) break;
-            if (item.properties) {
-                item.properties->id = UUID();
-                shift(item.properties->devices, dx);
+        // Copies of the sample's records into the level's list, moved along, while elements are wanted.
+        const auto append = [&](const auto& from, auto& into, auto&& renew) {
+            for (auto record : from) {
+                if (total == count) return;
+                ++total;
+                renew(record);
+                into.push_back(std::move(record));
             }
-            level.obstacles->push_back(item);
-        }
-        for (auto item : *sample.characters) {
-            if (!more()) break;
-            if (item.properties) {
-                item.properties->id = UUID();
-                shift(item.properties->devices, dx);
-            }
-            level.characters->push_back(item);
-        }
-        for (auto location : *sample.checkpoints->locations) {
-            if (!more()) break;
-            shift(location.devices, dx);
-            level.checkpoints->locations->push_back(location);
-        }
-        for (auto coin : *sample.coins->coins) {
-            if (!more()) break;
-            shift(coin.devices, dx);
-            level.coins->coins->push_back(coin);
-        }
-        for (auto artifact : *sample.artifacts->artifacts) {
-            if (!more()) break;
-            shift(artifact.devices, dx);
-            level.artifacts->artifacts->push_back(artifact);
-        }
-        for (auto shield : *sample.shields->shields) {
-            if (!more()) break;
-            shift(shield.devices, dx);
-            level.shields->shields->push_back(shield);
-        }
+        };
+        const auto placed = [&](auto& record) { shift(record.devices, dx); };
+        const auto placedItem = [&](auto& item) {
+            if (!item.properties) return;
+            item.properties->id = UUID();
+            shift(item.properties->devices, dx);
+        };
+        append(*sample.ground, *level.ground, [](auto& ground) { ground.id = UUID(); });
+        append(*sample.obstacles, *level.obstacles, placedItem);
+        append(*sample.characters, *level.characters, placedItem);
+        append(*sample.checkpoints->locations, *level.checkpoints->locations, placed);
+        append(*sample.coins->coins, *level.coins->coins, placed);
+        append(*sample.artifacts->artifacts, *level.artifacts->artifacts, placed);
+        append(*sample.shields->shields, *level.shields->shields, placed);
     }
     return level;
 }
