@@ -127,6 +127,8 @@ TEST(Floors, CrossingsAreFoundHoweverTheIncludeIsWritten) {
         const std::string text = std::string("#pragma once\n") + c.text + "\n";
         const auto found = floorCrossings(root, c.file, text);
         EXPECT_EQ(found.size(), c.crosses ? 1u : 0u) << c.file << ": " << c.text;
-        if (c.crosses && !found.empty()) EXPECT_EQ(found.front().rfind(std::string(c.file) + ":2: ", 0), 0u);
+        if (c.crosses && !found.empty()) {
+            EXPECT_EQ(found.front().rfind(std::string(c.file) + ":2: ", 0), 0u);
+        }
     }
 }
