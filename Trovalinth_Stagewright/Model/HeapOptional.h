@@ -4,6 +4,8 @@
 // element nodes carry a dozen optional records of which each node uses two or three, so in a level of
 // many elements the empty ones would otherwise be most of its memory.
 
+#include "platform/plist/fields.h"
+
 #include <memory>
 #include <optional>
 #include <utility>
@@ -107,3 +109,8 @@ private:
 };
 
 } // namespace stagewright
+
+// Generic record code (walking ids, images, fields) treats it as the optional it stands for.
+namespace platform::plist {
+template <class T> struct IsOptional<stagewright::HeapOptional<T>> : std::true_type {};
+} // namespace platform::plist
