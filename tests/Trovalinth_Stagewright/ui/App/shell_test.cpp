@@ -38,6 +38,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 
 namespace stagewright {
@@ -483,7 +484,7 @@ TEST(ShellQuestions, TheChangedFileQuestionIsAWindowModalMessageBox) {
         ASSERT_TRUE(box);
         EXPECT_TRUE(box->isVisible());
         EXPECT_EQ(box->windowModality(), Qt::WindowModal);
-        EXPECT_TRUE(box->text().contains("/Levels/Meadow.plist"));
+        EXPECT_TRUE((box->text() + box->informativeText()).contains("/Levels/Meadow.plist"));
         ASSERT_TRUE(box->escapeButton());
         EXPECT_EQ(qobject_cast<QPushButton*>(box->escapeButton())->text(), "Keep Unsaved");
         test::saveScreenshot(box, dark ? "changed-file-question-dark" : "changed-file-question-light");
@@ -541,7 +542,12 @@ TEST_F(ShellTest, RecentMenuAndWorkspaceCommandsFailSafely) {
     entries[3]->trigger();
     EXPECT_EQ(app->settings().recentDocumentItemsList().size(), 2u);
     EXPECT_FALSE(QFileInfo::exists("editor.xspace"));
-    // A file that is gone opens no tab and says so.
+    // A file that goes while the menu is open opens no tab and says so.
+    const std::string gone = tempFile("Gone.plist");
+    emit app->recentMenu()->aboutToShow();
+    entries = app->recentMenu()->actions();
+    ASSERT_TRUE(entries[1]->isEnabled());
+    std::filesystem::remove(gone);
     const auto tabsBefore = app->settings().projectTabs().size();
     entries[1]->trigger();
     EXPECT_EQ(app->settings().projectTabs().size(), tabsBefore);
