@@ -12,7 +12,9 @@
 // 0) and resting (bodies asleep at the end) of each side.
 //
 // BM_TakeDown: a scene of N sprites with still bodies, shown for one frame that simulated no time (as
-// an editor shows a level it opened), then emptied; the time of the emptying.
+// an editor shows a level it opened), then emptied; the time of the emptying. With a second argument
+// of 1, every other sprite is a box resting on the one before, after a frame that simulated time:
+// the scene is emptied with N / 2 contacts live.
 #include "benchsupport.h"
 
 #include "platform/scene/physics.h"
@@ -261,25 +263,41 @@ void BM_PhysicsFrame(benchmark::State& state) {
 
 void BM_TakeDown(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
+    const bool touching = state.range(1) != 0;
+    size_t contacts = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto scene = std::make_shared<SKScene>(CGSize{1280, 720});
+        ContactCounter counter;
+        scene->physicsWorld->contactDelegate = &counter;
         for (int i = 0; i < count; ++i) {
             auto sprite = SKSpriteNode::withColor(SKColor{0.3, 0.3, 0.3, 1}, {30, 30});
-            sprite->position = {(i % 1000) * 40.0, (i / 1000) * 40.0};
+            const int slot = touching ? i / 2 : i;
+            sprite->position = {(slot % 1000) * 40.0, (slot / 1000) * 80.0 + (touching && i % 2 ? 30 : 0)};
             sprite->physicsBody = SKPhysicsBody::rectangleOf({30, 30});
-            sprite->physicsBody->isDynamic = false;
+            sprite->physicsBody->isDynamic = touching && i % 2;
+            sprite->physicsBody->contactTestBitMask = 1;
             scene->addChild(sprite);
         }
         scene->present(nullptr, scene->size);
         scene->tick(0);
+        if (touching) scene->tick(1.0 / 60);
+        contacts = static_cast<size_t>(counter.begins - counter.ends);
         state.ResumeTiming();
         scene->removeAllChildren();
+        scene->physicsWorld->contactDelegate = nullptr;
     }
     state.counters["bodies"] = count;
+    state.counters["contacts"] = static_cast<double>(contacts);
 }
 
 } // namespace
 
-BENCHMARK(BM_TakeDown)->Arg(5000)->Arg(50000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TakeDown)
+    ->Args({5000, 0})
+    ->Args({50000, 0})
+    ->Args({5000, 1})
+    ->Args({50000, 1})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PhysicsFrame)->Arg(250)->Arg(1000)->Iterations(kFrames)->Unit(benchmark::kMillisecond);

@@ -8,7 +8,8 @@
 //   Page faults per frame are counted with getrusage.
 // - BM_FrameWithoutPainting: tick alone, with allocations per frame.
 // Counters: scene_ms and bare_ms (mean frame), ratio (of the totals), ratio_median, ratio_p90, page
-// faults and allocations per frame.
+// faults and allocations per frame. The comparisons run in several rounds (repetitions), reported as
+// the median of the rounds and their spread (stddev, cv).
 #include "benchsupport.h"
 
 #include "platform/scene/actions.h"
@@ -148,6 +149,14 @@ void BM_Paint(benchmark::State& state) {
         sceneFrame();
         bareFrame();
     }
+    // Both sides paint the same pixels.
+    sceneFrame();
+    const QImage scenePixels = target.copy();
+    bareFrame();
+    if (scenePixels != target) {
+        state.SkipWithError("the scene's pixels differ from the bare loop's");
+        return;
+    }
     bench::Side scene, bare;
     for (auto _ : state) {
         scene.frame(sceneFrame);
@@ -156,7 +165,9 @@ void BM_Paint(benchmark::State& state) {
     bench::report(state, scene, bare);
     state.counters["sprites"] = count;
 }
-BENCHMARK(BM_Paint)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
+constexpr int kRounds = 5;
+BENCHMARK(BM_Paint)->Arg(2500)->Arg(5000)->Arg(10000)->Repetitions(kRounds)->ReportAggregatesOnly(true)->Unit(
+    benchmark::kMillisecond);
 
 void BM_TickAndPaint(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
@@ -188,7 +199,13 @@ void BM_TickAndPaint(benchmark::State& state) {
     bench::report(state, scene, bare);
     state.counters["sprites"] = count;
 }
-BENCHMARK(BM_TickAndPaint)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TickAndPaint)
+    ->Arg(2500)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Repetitions(kRounds)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_FrameWithoutPainting(benchmark::State& state) {
     auto f = makeScene(static_cast<int>(state.range(0)), true);

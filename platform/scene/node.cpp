@@ -286,6 +286,12 @@ void SKNode::enumerateChildNodes(std::string_view withName,
 // --- geometry
 
 CGRect SKTransform::applyToBounds(const CGRect& r) const {
+    if (b == 0 && c == 0) {
+        // Not turned nor sheared (most nodes): two corners are enough.
+        const double x0 = a * r.minX() + tx, x1 = a * r.maxX() + tx;
+        const double y0 = d * r.minY() + ty, y1 = d * r.maxY() + ty;
+        return {std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0)};
+    }
     const CGPoint corners[4] = {apply({r.minX(), r.minY()}), apply({r.maxX(), r.minY()}),
                                 apply({r.minX(), r.maxY()}), apply({r.maxX(), r.maxY()})};
     double x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
@@ -392,6 +398,14 @@ std::shared_ptr<SKNode> SKNode::atPoint(CGPoint p) const {
 
 // --- draw order
 
+namespace {
+// Whether the draw order goes on into a node's children: it has some, and does not paint them itself
+// (only an effect node can).
+bool entersSubtree(const SKNode& node) {
+    return !node.children().empty() && !(node.kind() == SKNodeKind::effect && node.rendersSubtree());
+}
+} // namespace
+
 // Goes through the tree in the last update's order: writes each node's transform and alpha into its
 // entry, and stops (false) at the first node or z that differs from then.
 bool SKDrawList::place(const SKNode& node, double z, const SKTransform& t, double alpha) {
@@ -403,7 +417,7 @@ bool SKDrawList::place(const SKNode& node, double z, const SKTransform& t, doubl
         if (e.node != c.get() || !(e.z == cz)) return false;
         e.toRoot = t.concat(c->localTransform());
         e.alpha = alpha * c->alpha;
-        if (!c->rendersSubtree() && !place(*c, cz, e.toRoot, e.alpha)) return false;
+        if (entersSubtree(*c) && !place(*c, cz, e.toRoot, e.alpha)) return false;
     }
     return true;
 }
@@ -421,7 +435,7 @@ void SKDrawList::collect(const SKNode& node, double z, const SKTransform& t, dou
         // (entries_ may grow below: copies, not the entry, go down)
         const SKTransform toRoot = e.toRoot;
         const double cz = e.z, a = e.alpha;
-        if (!c->rendersSubtree()) collect(*c, cz, toRoot, a);
+        if (entersSubtree(*c)) collect(*c, cz, toRoot, a);
     }
 }
 

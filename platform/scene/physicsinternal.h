@@ -26,8 +26,9 @@ struct SKPhysicsBodyImpl {
     std::weak_ptr<SKNode> node;
     const SKNode* nodeSeen = nullptr; // the node `node` was taken from
     uint64_t seenInStep = 0;
-    // Entries of the world's `pairs` this body is in (a body with none is let go of without a search).
-    uint32_t pairCount = 0;
+    // The other bodies of the world's `pairs` this body is in: a body leaving the world lets go of its
+    // pairs by looking each up, never by going through every pair.
+    std::vector<SKPhysicsBodyImpl*> partners;
     // A body that is not dynamic stays static in the simulation until its node moves or it is given a
     // velocity; it follows its node as a kinematic body from then on.
     bool following = false;

@@ -184,7 +184,7 @@ SKPhysicsWorldImpl::~SKPhysicsWorldImpl() {
         body->world = nullptr;
         body->body = nullptr;
         body->fixturesBuilt = false;
-        body->pairCount = 0;
+        body->partners.clear();
     }
     bodies.clear();
     for (auto& joint : joints) {
@@ -271,8 +271,8 @@ void dropSuspendedOf(SKPhysicsWorldImpl& w, b2Body* body, bool report) {
 SKPhysicsWorldImpl::PairMap::iterator SKPhysicsWorldImpl::pairFor(const PairKey& key) {
     auto it = pairs.lower_bound(key);
     if (it != pairs.end() && it->first == key) return it;
-    ++key.first->pairCount;
-    ++key.second->pairCount;
+    key.first->partners.push_back(key.second);
+    key.second->partners.push_back(key.first);
     if (sparePairs.empty()) return pairs.emplace_hint(it, key, Pair{});
     auto node = std::move(sparePairs.back());
     sparePairs.pop_back();
@@ -283,8 +283,14 @@ SKPhysicsWorldImpl::PairMap::iterator SKPhysicsWorldImpl::pairFor(const PairKey&
 
 SKPhysicsWorldImpl::PairMap::iterator SKPhysicsWorldImpl::releasePair(PairMap::iterator it) {
     auto next = std::next(it);
-    --it->first.first->pairCount;
-    --it->first.second->pairCount;
+    auto unlink = [](SKPhysicsBodyImpl* body, const SKPhysicsBodyImpl* partner) {
+        auto& list = body->partners;
+        auto found = std::find(list.begin(), list.end(), partner);
+        *found = list.back();
+        list.pop_back();
+    };
+    unlink(it->first.first, it->first.second);
+    unlink(it->first.second, it->first.first);
     sparePairs.push_back(pairs.extract(it));
     return next;
 }
@@ -298,12 +304,8 @@ void SKPhysicsWorldImpl::clearPendingBegins() {
 }
 
 void SKPhysicsWorldImpl::forgetPairsOf(SKPhysicsBodyImpl* body) {
-    for (auto it = pairs.begin(); body->pairCount > 0 && it != pairs.end();) {
-        if (it->first.first == body || it->first.second == body)
-            it = releasePair(it);
-        else
-            ++it;
-    }
+    while (!body->partners.empty())
+        releasePair(pairs.find(pairKey(body, body->partners.back())));
 }
 
 void SKPhysicsWorldImpl::destroyBody(SKPhysicsBodyImpl* body, bool reportEnds) {

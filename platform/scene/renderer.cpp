@@ -90,9 +90,9 @@ struct Painter {
     const SKRenderOptions& options;
     SKRenderStats stats;
 
-    bool culled(const SKNode& node, const SKTransform& nodeToView) const {
+    bool culled(const CGRect& content, const SKTransform& nodeToView) const {
         if (!options.cullsNonVisibleNodes) return false;
-        const CGRect b = nodeToView.applyToBounds(node.contentRect());
+        const CGRect b = nodeToView.applyToBounds(content);
         // A zero-width box (a line) still counts when it touches the view.
         return b.maxX() < viewRect.minX() || b.minX() > viewRect.maxX() || b.maxY() < viewRect.minY() ||
                b.minY() > viewRect.maxY();
@@ -100,8 +100,11 @@ struct Painter {
 
     void drawSprite(const SKSpriteNode& s, const SKTransform& nodeToView, double alpha) {
         const double w = s.size.width, h = s.size.height;
-        if (w == 0 || h == 0) return;
         const double x0 = -s.anchorPoint.x * w, y0 = -s.anchorPoint.y * h;
+        // Culled by the rectangle drawn below.
+        if (culled({x0, y0, w, h}, nodeToView)) return;
+        ++stats.nodeCount;
+        if (w == 0 || h == 0) return;
         p.setOpacity(std::clamp(alpha, 0.0, 1.0));
         const QImage* image = s.texture ? &s.texture->image() : nullptr;
         if (image && !image->isNull()) {
@@ -173,13 +176,14 @@ struct Painter {
             ++stats.nodeCount;
             return;
         }
+        if (kind == SKNodeKind::sprite) {
+            drawSprite(static_cast<const SKSpriteNode&>(node), nodeToView, alpha);
+            return;
+        }
         if (!node.hasContent()) return;
-        if (culled(node, nodeToView)) return;
+        if (culled(node.contentRect(), nodeToView)) return;
         ++stats.nodeCount;
         switch (kind) {
-        case SKNodeKind::sprite:
-            drawSprite(static_cast<const SKSpriteNode&>(node), nodeToView, alpha);
-            break;
         case SKNodeKind::shape:
             drawShape(static_cast<const SKShapeNode&>(node), nodeToView, alpha);
             break;

@@ -4,6 +4,7 @@
 #include "platform/scene/scene.h"
 #include "platform/scene/sprite.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
@@ -204,6 +205,29 @@ TEST(SceneGeometry, FramesAndAccumulatedFrame) {
     plain->addChild(child);
     EXPECT_EQ(plain->frame(), (CGRect{3, 4, 0, 0}));
     EXPECT_EQ(plain->calculateAccumulatedFrame(), (CGRect{11, 2, 4, 4}));
+}
+
+TEST(SceneGeometry, BoundsOfATransformedRectangleHoldEveryCorner) {
+    // Unturned transforms (flips and negative sizes too) and a turned one.
+    const SKTransform transforms[] = {{2, 0, 0, 3, 5, -7},
+                                      {-1, 0, 0, 1, 0, 0},
+                                      {1, 0, 0, -2, 10, 10},
+                                      {-0.5, 0, 0, -0.5, 1, 1},
+                                      {0, 1, -1, 0, 3, 4}};
+    const CGRect rects[] = {{1, 2, 10, 20}, {-5, -5, -10, 4}, {0, 0, 0, 0}};
+    for (const auto& t : transforms)
+        for (const auto& r : rects) {
+            double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+            for (double x : {r.minX(), r.maxX()})
+                for (double y : {r.minY(), r.maxY()}) {
+                    const CGPoint p = t.apply({x, y});
+                    x0 = std::min(x0, p.x);
+                    x1 = std::max(x1, p.x);
+                    y0 = std::min(y0, p.y);
+                    y1 = std::max(y1, p.y);
+                }
+            EXPECT_EQ(t.applyToBounds(r), (CGRect{x0, y0, x1 - x0, y1 - y0}));
+        }
 }
 
 TEST(SceneHitTesting, NodesAtPointFrontmostFirstAndHiddenSkipped) {
