@@ -1,9 +1,14 @@
 #pragma once
 // Helpers shared by the benchmarks: a headless Qt application, a stopwatch, page-fault and
-// allocation counts, and per-frame statistics for benchmarks that time a scene next to a bare baseline
-// in the same loop.
+// allocation counts, per-frame statistics for benchmarks that time a scene next to a bare baseline
+// in the same loop, and the pieces of the levels and workspaces the editor's benchmarks make.
 
+#include "Trovalinth/Globals/enumerations.h"
+#include "Trovalinth/Structs/deviceproperties.h"
+
+#include <QDir>
 #include <QGuiApplication>
+#include <QImage>
 
 #include <benchmark/benchmark.h>
 
@@ -24,6 +29,22 @@ inline QGuiApplication& app() {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static QGuiApplication instance(argc, argv);
     return instance;
+}
+
+// A default-device entry that places an element at (x, y).
+inline trovalinth::DeviceProperties defaultDeviceAt(double x, double y) {
+    trovalinth::DeviceProperties d;
+    d.deviceName = "defaultDevice";
+    d.position = "{" + std::to_string(x) + "," + std::to_string(y) + "}";
+    return d;
+}
+
+// Saves the picture as the image `name` of elements of that kind in the workspace folder `root`.
+inline void saveWorkspaceImage(const std::string& root, trovalinth::sceneObjectType kind,
+                               const std::string& name, const QImage& image) {
+    const std::string folder = root + "Assets/Images/" + std::string(trovalinth::pluralName(kind)) + "/";
+    QDir().mkpath(QString::fromStdString(folder));
+    image.save(QString::fromStdString(folder + name + ".png"));
 }
 
 // Minor page faults of the process so far.

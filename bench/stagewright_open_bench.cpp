@@ -17,7 +17,6 @@
 #include "platform/foundation/output.h"
 #include "platform/plist/coding.h"
 
-#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -37,25 +36,15 @@ double peakResidentMB() {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-DeviceProperties at(double x, double y, std::optional<std::string> offset = std::nullopt) {
-    DeviceProperties d;
-    d.deviceName = "defaultDevice";
-    d.position = "{" + std::to_string(x) + "," + std::to_string(y) + "}";
-    d.offset = std::move(offset);
-    return d;
-}
-
 // A workspace with a few pictures per kind, and its definitions.
 struct Workspace {
     QTemporaryDir dir;
     std::string root;
 
     void image(sceneObjectType kind, const std::string& name, int w, int h, QColor colour) {
-        const std::string folder = root + "Assets/Images/" + std::string(pluralName(kind)) + "/";
-        QDir().mkpath(QString::fromStdString(folder));
         QImage image(w, h, QImage::Format_ARGB32);
         image.fill(colour);
-        image.save(QString::fromStdString(folder + name + ".png"));
+        bench::saveWorkspaceImage(root, kind, name, image);
     }
 
     Workspace() {
@@ -161,7 +150,7 @@ void BM_OpenLongLevelWithPinnedPictures(benchmark::State& state) {
         item.elementName = "rock" + std::to_string(i % 10);
         item.name = "rock " + std::to_string(i);
         Obstacle own;
-        own.devices = std::vector{at(i * 14.0, (i % 7) * 30.0)};
+        own.devices = std::vector{bench::defaultDeviceAt(i * 14.0, (i % 7) * 30.0)};
         item.properties = own;
         level.obstacles->push_back(item);
     }
@@ -171,7 +160,7 @@ void BM_OpenLongLevelWithPinnedPictures(benchmark::State& state) {
         Coin c;
         c.elementName = "coin";
         c.repeatCount = i % 4;
-        c.devices = std::vector{at(i * 45.0, 60)};
+        c.devices = std::vector{bench::defaultDeviceAt(i * 45.0, 60)};
         level.coins->coins->push_back(c);
     }
     open(state, workspace().write("Long.plist", level));
@@ -184,7 +173,9 @@ void BM_OpenStripFarLeft(benchmark::State& state) {
     GroundSection strip;
     strip.groundType = "Lava";
     strip.distance = "{100,0}";
-    strip.devices = std::vector{at(0, 0, "{-" + std::to_string(state.range(0)) + ",0}")};
+    DeviceProperties far = bench::defaultDeviceAt(0, 0);
+    far.offset = "{-" + std::to_string(state.range(0)) + ",0}";
+    strip.devices = std::vector{far};
     level.ground = std::vector{solid(1), strip, solid(1)};
     open(state, workspace().write("Strip.plist", level));
 }
@@ -205,7 +196,7 @@ void BM_OpenCoinRepeat(benchmark::State& state) {
     Coin c;
     c.elementName = "coin";
     c.repeatCount = state.range(0);
-    c.devices = std::vector{at(100, 60)};
+    c.devices = std::vector{bench::defaultDeviceAt(100, 60)};
     level.coins->coins = std::vector{c};
     open(state, workspace().write("Coin.plist", level));
 }

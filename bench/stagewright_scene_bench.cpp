@@ -4,6 +4,8 @@
 // written back into the level, the file written atomically). The workspace (images and lists) is
 // generated in a temporary folder.
 
+#include "benchsupport.h"
+
 #include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
 #include "Trovalinth_Stagewright/Model/LevelFile.h"
 #include "Trovalinth_Stagewright/Model/projectTab.h"
@@ -17,9 +19,7 @@
 #include "platform/plist/coding.h"
 #include "platform/scene/texture.h"
 
-#include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -36,23 +36,6 @@ using platform::CGSize;
 
 namespace {
 
-QGuiApplication& app() {
-    static int argc = 1;
-    static char name[] = "scene_load_bench";
-    static char* argv[] = {name, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QGuiApplication instance(argc, argv);
-    return instance;
-}
-
-DeviceProperties at(double x, double y, std::optional<std::string> size = std::nullopt) {
-    DeviceProperties d;
-    d.deviceName = "defaultDevice";
-    d.position = "{" + std::to_string(x) + "," + std::to_string(y) + "}";
-    d.size = std::move(size);
-    return d;
-}
-
 // A small workspace: a few element pictures with transparent margins, per kind.
 struct Workspace {
     QTemporaryDir dir;
@@ -62,8 +45,6 @@ struct Workspace {
     std::vector<Obstacle> obstacles;
 
     void image(sceneObjectType kind, const std::string& name, int w, int h, QColor colour) {
-        const std::string folder = root + "Assets/Images/" + std::string(pluralName(kind)) + "/";
-        QDir().mkpath(QString::fromStdString(folder));
         QImage image(w, h, QImage::Format_ARGB32);
         image.fill(Qt::transparent);
         QPainter p(&image);
@@ -71,11 +52,11 @@ struct Workspace {
         p.setPen(Qt::NoPen);
         p.drawRoundedRect(QRectF(w * 0.1, h * 0.1, w * 0.8, h * 0.8), w * 0.2, h * 0.2);
         p.end();
-        image.save(QString::fromStdString(folder + name + ".png"));
+        bench::saveWorkspaceImage(root, kind, name, image);
     }
 
     Workspace() {
-        app();
+        bench::app();
         root = dir.path().toStdString() + "/";
         for (int i = 0; i < 10; ++i)
             image(sceneObjectType::obstacles, "rock" + std::to_string(i), 96, 96,
@@ -141,7 +122,7 @@ struct Workspace {
             item.name = "rock " + std::to_string(i);
             item.zPosition = 5;
             Obstacle own;
-            own.devices = std::vector{at(i * 20.0, (i % 7) * 30.0)};
+            own.devices = std::vector{bench::defaultDeviceAt(i * 20.0, (i % 7) * 30.0)};
             item.properties = own;
             level.obstacles->push_back(item);
         }
@@ -151,7 +132,7 @@ struct Workspace {
             item.elementName = "hero" + std::to_string(i % 5);
             item.name = "hero " + std::to_string(i);
             Character own;
-            own.devices = std::vector{at(i * 90.0, 0)};
+            own.devices = std::vector{bench::defaultDeviceAt(i * 90.0, 0)};
             item.properties = own;
             level.characters->push_back(item);
         }
@@ -160,7 +141,7 @@ struct Workspace {
         for (int i = 0; i < 10; ++i) {
             CheckPointLocation c;
             c.elementName = "flag";
-            c.devices = std::vector{at(i * 500.0, 0)};
+            c.devices = std::vector{bench::defaultDeviceAt(i * 500.0, 0)};
             level.checkpoints->locations->push_back(c);
         }
         level.coins.emplace();
@@ -170,7 +151,7 @@ struct Workspace {
             Coin c;
             c.elementName = "coin";
             c.repeatCount = i % 4;
-            c.devices = std::vector{at(i * 40.0, (i % 3) * 50.0)};
+            c.devices = std::vector{bench::defaultDeviceAt(i * 40.0, (i % 3) * 50.0)};
             level.coins->coins->push_back(c);
         }
         level.artifacts.emplace();
@@ -178,7 +159,7 @@ struct Workspace {
         for (int i = 0; i < 20; ++i) {
             Artifact a;
             a.elementName = "gem";
-            a.devices = std::vector{at(i * 250.0, 100)};
+            a.devices = std::vector{bench::defaultDeviceAt(i * 250.0, 100)};
             level.artifacts->artifacts->push_back(a);
         }
         level.shields.emplace();
@@ -186,7 +167,7 @@ struct Workspace {
         for (int i = 0; i < 17; ++i) {
             Shield s;
             s.elementName = "bubble";
-            s.devices = std::vector{at(i * 300.0, 150)};
+            s.devices = std::vector{bench::defaultDeviceAt(i * 300.0, 150)};
             level.shields->shields->push_back(s);
         }
 

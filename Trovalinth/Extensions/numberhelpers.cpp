@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <limits>
 
 namespace trovalinth {
 
@@ -79,6 +80,18 @@ std::string timeText(int64_t seconds) {
     const long long hours = seconds / 3600;
     if (seconds < 3600) return platform::formatC("%02lld:%02lld", minutes, secs);
     return platform::formatC("%02lld:%02lld:%02lld", hours, minutes, secs);
+}
+
+int64_t saturatingAdd(int64_t value, int64_t delta) {
+    int64_t sum = 0;
+    if (!__builtin_add_overflow(value, delta, &sum)) return sum;
+    return delta > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+}
+
+int64_t saturatingSubtract(int64_t value, int64_t delta) {
+    int64_t difference = 0;
+    if (!__builtin_sub_overflow(value, delta, &difference)) return difference;
+    return delta < 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
 }
 
 } // namespace trovalinth

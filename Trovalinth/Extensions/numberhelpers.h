@@ -48,6 +48,10 @@ template <std::floating_point F> F radiansToDegrees(F radians) {
 // "mm:ss" below an hour, "hh:mm:ss" from an hour on (hours not wrapped), each field two digits at least.
 std::string timeText(int64_t seconds);
 
+// value + delta and value - delta, stopping at the 64-bit limits instead of overflowing.
+int64_t saturatingAdd(int64_t value, int64_t delta);
+int64_t saturatingSubtract(int64_t value, int64_t delta);
+
 // Integer and flag conversions. (The flag overload only takes a real bool, so a text never converts
 // into it by accident.)
 inline bool boolValue(int64_t value) {

@@ -270,7 +270,7 @@ int64_t countIn(const Level& level, elementCountKind kind) {
         if (!level.coins || !level.coins->coins) return 0;
         int64_t n = 0;
         for (const Coin& coin : *level.coins->coins)
-            n += coin.repeatCount.value_or(1);
+            n = trovalinth::saturatingAdd(n, coin.repeatCount.value_or(1));
         return n;
     }
     case elementCountKind::shields:
@@ -289,7 +289,7 @@ int64_t projectTab::countElements(elementCountKind of, bool inAllLevels) const {
     int64_t total = 0;
     if (inAllLevels) {
         for (const Level& level : levelConfig_)
-            total += countIn(level, of);
+            total = trovalinth::saturatingAdd(total, countIn(level, of));
     } else if (const Level* level = selectedLevel()) {
         total = countIn(*level, of);
     }

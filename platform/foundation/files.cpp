@@ -4,8 +4,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <random>
-#include <sstream>
+#include <stdexcept>
 
 #include <cerrno>
 
@@ -51,10 +52,21 @@ std::vector<std::string> listFolder(const std::string& path) {
 std::optional<std::string> readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in || isDirectory(path)) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return ss.str();
+    // A file larger than the memory to be had cannot be read either.
+    try {
+        std::string bytes;
+        std::error_code error;
+        if (const auto size = fs::file_size(path, error); !error) bytes.reserve(size);
+        char chunk[1 << 16];
+        while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
+            bytes.append(chunk, static_cast<size_t>(in.gcount()));
+        if (in.bad()) return std::nullopt;
+        return bytes;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    } catch (const std::length_error&) {
+        return std::nullopt;
+    }
 }
 
 bool atomicWrite(const std::string& path, std::string_view bytes, std::error_code* error) {

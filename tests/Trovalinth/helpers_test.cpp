@@ -100,6 +100,21 @@ TEST(NumberHelpers, TimeText) {
         EXPECT_EQ(timeText(c.seconds), c.text) << c.seconds;
 }
 
+TEST(NumberHelpers, SaturatingSumsStopAtTheLimits) {
+    constexpr int64_t max = std::numeric_limits<int64_t>::max(), min = std::numeric_limits<int64_t>::min();
+    struct Case {
+        int64_t value, delta, sum, difference;
+    };
+    const Case cases[] = {
+        {2, 3, 5, -1},      {max, 1, max, max - 1}, {max, max, max, 0},  {min, -1, min, min + 1},
+        {min, min, min, 0}, {0, min, min, max},     {-1, min, min, max}, {max, min, -1, max},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(saturatingAdd(c.value, c.delta), c.sum) << c.value << " + " << c.delta;
+        EXPECT_EQ(saturatingSubtract(c.value, c.delta), c.difference) << c.value << " - " << c.delta;
+    }
+}
+
 TEST(NumberHelpers, IntegerAndFlagConversions) {
     EXPECT_TRUE(boolValue(-1));
     EXPECT_TRUE(boolValue(2));

@@ -5,21 +5,8 @@
 #include <QHBoxLayout>
 
 #include <algorithm>
-#include <limits>
 
 namespace stagewright {
-
-int64_t saturatingAdd(int64_t value, int64_t delta) {
-    int64_t sum = 0;
-    if (!__builtin_add_overflow(value, delta, &sum)) return sum;
-    return delta > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
-}
-
-int64_t saturatingSubtract(int64_t value, int64_t delta) {
-    int64_t difference = 0;
-    if (!__builtin_sub_overflow(value, delta, &difference)) return difference;
-    return delta < 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
-}
 
 void layOutStepperRow(QWidget* owner, const QString& title, const QString& description, const Style& style,
                       QWidget* box, int titleSpacing) {
@@ -141,12 +128,12 @@ bool LabelledIntStepper::plusDisabled() const {
 
 void LabelledIntStepper::decrement() {
     const int64_t v = value_.get();
-    if (range_.lowerBound < v) value_.set(saturatingSubtract(v, step_));
+    if (range_.lowerBound < v) value_.set(trovalinth::saturatingSubtract(v, step_));
 }
 
 void LabelledIntStepper::increment() {
     const int64_t v = value_.get();
-    if (v < range_.upperBound) value_.set(saturatingAdd(v, step_));
+    if (v < range_.upperBound) value_.set(trovalinth::saturatingAdd(v, step_));
 }
 
 void LabelledIntStepper::refresh() {

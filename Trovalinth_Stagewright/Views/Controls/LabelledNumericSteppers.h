@@ -91,10 +91,6 @@ private:
     NumberField* field_;
 };
 
-// value + delta, stopping at the 64-bit limits.
-int64_t saturatingAdd(int64_t value, int64_t delta);
-int64_t saturatingSubtract(int64_t value, int64_t delta);
-
 // A stepper row: title, description (no gap between them in this row), a flexible space and the box.
 void layOutStepperRow(QWidget* owner, const QString& title, const QString& description, const Style& style,
                       QWidget* box, int titleSpacing);

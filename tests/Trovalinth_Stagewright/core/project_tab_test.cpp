@@ -4,6 +4,8 @@
 #include "Trovalinth_Stagewright/Model/SceneLink.h"
 #include "Trovalinth_Stagewright/Scene/sceneEditor.h"
 
+#include <limits>
+
 using namespace stagewright;
 using stagewright::testing::ModelTest;
 using stagewright::testing::SignalCounter;
@@ -138,6 +140,21 @@ TEST_F(ProjectTabTest, CountingElements) {
         EXPECT_EQ(tab.countElements(row.kind, false), row.selected) << toString(row.kind);
         EXPECT_EQ(tab.countElements(row.kind, true), row.all) << toString(row.kind);
     }
+
+    // Repeat counts read from a file add up to at most the largest count, in a level and across levels.
+    constexpr int64_t max = std::numeric_limits<int64_t>::max(), min = std::numeric_limits<int64_t>::min();
+    c1.repeatCount = max;
+    c3.repeatCount = min;
+    coins.coins = std::vector<Coin>{c1, c2};
+    one.coins = coins;
+    two.coins = coins;
+    tab.setLevelConfig({one, two});
+    EXPECT_EQ(tab.countElements(elementCountKind::coins, false), max);
+    EXPECT_EQ(tab.countElements(elementCountKind::coins, true), max);
+    coins.coins = std::vector<Coin>{c3, c3};
+    two.coins = coins;
+    tab.setLevelConfig({one, two});
+    EXPECT_EQ(tab.countElements(elementCountKind::coins, true), max + min);
 }
 
 TEST_F(ProjectTabTest, ReloadingShowsTheLevelInAFreshScene) {

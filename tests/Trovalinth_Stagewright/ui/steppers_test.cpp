@@ -1,4 +1,5 @@
 // The numeric steppers and the range stepper, driven with clicks and typing.
+#include "Trovalinth/Extensions/numberhelpers.h"
 #include "Trovalinth_Stagewright/Views/Controls/LabelledNumericSteppers.h"
 #include "Trovalinth_Stagewright/Views/Controls/LabelledRangeStepper.h"
 
@@ -200,9 +201,9 @@ TEST_F(SteppersTest, IntStepperKeepsAnOvershootAndStopsAtTheLimits) {
     EXPECT_EQ(big.get(), min);
     b->decrement();
     EXPECT_EQ(big.get(), min);
-    EXPECT_EQ(saturatingAdd(max, max), max);
-    EXPECT_EQ(saturatingSubtract(min, 1), min);
-    EXPECT_EQ(saturatingSubtract(0, min), max);
+    EXPECT_EQ(trovalinth::saturatingAdd(max, max), max);
+    EXPECT_EQ(trovalinth::saturatingSubtract(min, 1), min);
+    EXPECT_EQ(trovalinth::saturatingSubtract(0, min), max);
 }
 
 // ---- LabelledRangeStepper
