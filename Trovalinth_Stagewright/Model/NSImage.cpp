@@ -95,6 +95,10 @@ void drawInto(QPainter& painter, const NSImage& image, CGFloat x, CGFloat y, CGF
 
 } // namespace
 
+bool largerThanDrawn(CGSize size) {
+    return tooLarge(std::abs(size.width), std::abs(size.height), 1);
+}
+
 std::optional<NSImage> resized(const NSImage& image, CGFloat width, CGFloat height) {
     if (!image.hasRepresentation() || !usable(width) || !usable(height)) return std::nullopt;
     const CGSize pixels = pixelSize(image);

@@ -49,6 +49,10 @@ CGSize pixelSize(const NSImage& image);
 // so that no size or count read from a file can exhaust the editor's memory.
 constexpr qsizetype kLargestPicturePixels = qsizetype(1) << 25;
 
+// Whether a picture of that size in points, drawn at one pixel per point, would have more pixels than
+// the editor draws (a size that is not a number would too).
+bool largerThanDrawn(CGSize size);
+
 // A new image of size w x h points showing the whole receiver stretched to it; nothing when the
 // receiver has no representation, the size is not positive and finite, or the picture would have more
 // than kLargestPicturePixels pixels. The pixels are drawn at the receiver's pixel density where that is

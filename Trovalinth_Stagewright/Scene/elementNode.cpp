@@ -91,11 +91,20 @@ std::shared_ptr<elementNode> elementNode::make(const std::string& imageName, con
 }
 
 void elementNode::loadElementImage(const std::string& imageName, CGSize requested) {
-    const bool ownSize = requested.width == 0 && requested.height == 0;
     const sceneObjectType type = elementType();
     std::optional<NSImage> image;
-    withWorkspaceAccess("Loading image error: ",
-                        [&] { image = readSceneImage(imageName, type, requested, ownSize, false); });
+    auto read = [&](CGSize size) {
+        const bool ownSize = size.width == 0 && size.height == 0;
+        withWorkspaceAccess("Loading image error: ",
+                            [&] { image = readSceneImage(imageName, type, size, ownSize, false); });
+    };
+    read(requested);
+    // A size that asks for a picture larger than the editor draws shows the image at its own size.
+    if (!image && largerThanDrawn(requested)) {
+        reportRefusedCopies(std::string(trovalinth::toString(type)) + " \"" + imageName + "\"",
+                            "size " + description(requested));
+        read(CGSize{});
+    }
     if (!image) return;
     texture = textureFromImage(*image);
     size = image->size();

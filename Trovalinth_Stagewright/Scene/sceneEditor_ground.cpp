@@ -138,6 +138,19 @@ void sceneEditor::addGroundSection(const trovalinth::GroundSection& section, CGF
         section.groundType ? trovalinth::from<groundBaseType>(*section.groundType) : groundBaseType::Ground;
     const CGFloat floor = frame().minY();
 
+    // The section's pictures are read at its size. A size that asks for a picture larger than the editor
+    // draws is refused once for the section (one line): its pictures are read at their own size.
+    bool sizeRefused = false;
+    auto readAtSectionSize = [&](const std::string& name, bool scaleByDefault) -> std::optional<NSImage> {
+        if (!sizeRefused) {
+            if (auto read = readGroundImage(name, sectionSize, scaleByDefault)) return read;
+            if (!largerThanDrawn(sectionSize)) return std::nullopt;
+            sizeRefused = true;
+            reportRefusedCopies(groundSectionText(section, sequence), "size " + description(sectionSize));
+        }
+        return readGroundImage(name, CGSize{}, scaleByDefault);
+    };
+
     auto makeNode = [&](const std::optional<NSImage>& picture) {
         auto node =
             picture ? elementNode::make(textureFromImage(*picture), SKColor::clearColor(), picture->size())
@@ -174,7 +187,7 @@ void sceneEditor::addGroundSection(const trovalinth::GroundSection& section, CGF
                 std::optional<NSImage> column;
                 for (auto& piece : trovalinth::toList(image)) {
                     if (piece.empty()) continue;
-                    auto read = readGroundImage(piece, sectionSize, true);
+                    auto read = readAtSectionSize(piece, true);
                     if (!read) continue;
                     column = column ? joinedVertically(*column, *read) : std::move(*read);
                 }
@@ -183,9 +196,8 @@ void sceneEditor::addGroundSection(const trovalinth::GroundSection& section, CGF
             } else if (repeatCount >= 1 && !refused && image.find(',') != std::string::npos) {
                 // A name list is drawn from at every read.
                 for (int64_t k = 0; k < copies; ++k)
-                    if (auto read = readGroundImage(image, sectionSize, true))
-                        reads.push_back(std::move(*read));
-            } else if (auto read = readGroundImage(image, sectionSize, true)) {
+                    if (auto read = readAtSectionSize(image, true)) reads.push_back(std::move(*read));
+            } else if (auto read = readAtSectionSize(image, true)) {
                 reads.assign(repeatCount >= 1 && !refused ? static_cast<size_t>(copies) : 1, *read);
             }
             picture = copiesSideBySide(reads, refused);
@@ -194,7 +206,7 @@ void sceneEditor::addGroundSection(const trovalinth::GroundSection& section, CGF
                 reportRefusedCopies(groundSectionText(section, sequence),
                                     std::string(stacked ? "stacked, " : "") + "repeatCount " +
                                         std::to_string(repeatCount));
-            else if (keepable)
+            else if (keepable && !sizeRefused)
                 sceneImageCache::keepPicture(key, picture);
         }
 
@@ -237,7 +249,7 @@ void sceneEditor::addGroundSection(const trovalinth::GroundSection& section, CGF
         // Every copy is the same picture, joined until 2 x offset.x plus the strip's width reaches the
         // length.
         bool refused = false;
-        if (auto tile = readGroundImage(name, sectionSize, false)) {
+        if (auto tile = readAtSectionSize(name, false)) {
             const std::optional<int64_t> copies = stripCopies(length, offset.x, tile->size().width);
             refused = !copies;
             picture = copiesSideBySide(std::vector<NSImage>(copies.value_or(1), *tile), refused);
@@ -246,7 +258,7 @@ void sceneEditor::addGroundSection(const trovalinth::GroundSection& section, CGF
                                     "distance " + section.distance.value_or("") + " with offset.x " +
                                         numberText(offset.x));
         }
-        if (!refused) sceneImageCache::keepPicture(key, picture);
+        if (!refused && !sizeRefused) sceneImageCache::keepPicture(key, picture);
     }
     auto node = makeNode(picture);
     node->position = {x + offset.x + node->size.width / 2, y};

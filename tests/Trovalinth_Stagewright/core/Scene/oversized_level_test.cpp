@@ -125,3 +125,35 @@ TEST_F(OversizedLevel, ThreeLevelsOpenAtOnceWithOneLineEachAndSaveAsRead) {
                 << changed;
     }
 }
+
+TEST_F(OversizedLevel, ElementsLargerThanDrawnAreShownAtTheirOwnSize) {
+    struct Case {
+        sceneObjectType kind;
+        const char* image;
+        CGSize size;
+        std::string line;
+        CGSize shown;
+    };
+    const Case cases[] = {
+        {sceneObjectType::coin,
+         "coin",
+         {1e9, 8},
+         refusal("coin \"coin\"", "size (1000000000.0, 8.0)"),
+         {4, 4}},
+        {sceneObjectType::ground,
+         "dirt",
+         {6000, 6000},
+         refusal("ground \"dirt\"", "size (6000.0, 6000.0)"),
+         {10, 5}},
+        {sceneObjectType::coin, "coin", {2000, 1000}, "", {2000, 1000}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.image);
+        const auto before = output.lines().size();
+        auto node = elementNode::make(c.image, "n", {0, 0}, c.size, {0.5, 0.5}, 0, false, "", c.kind);
+        EXPECT_EQ(node->size, c.shown);
+        const std::vector<std::string> lines(output.lines().begin() + static_cast<std::ptrdiff_t>(before),
+                                             output.lines().end());
+        EXPECT_EQ(lines, c.line.empty() ? std::vector<std::string>{} : std::vector{c.line});
+    }
+}
