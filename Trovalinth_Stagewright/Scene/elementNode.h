@@ -19,6 +19,7 @@
 #include "platform/scene/sprite.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -101,10 +102,15 @@ public:
     // --- stack copies and snap marker
     // Adds repeatCount - 1 copies of the node's texture, side by side (stack false) or upwards (stack
     // true), each half the node's size plus the offset from the one before. Earlier copies stay. A count
-    // above kMostCopies adds none.
+    // above kMostCopies adds none. The copies are laid out whole but made into nodes only near the part
+    // of the level in view (all of them for a node outside an editor scene): its scene shows those of
+    // another part with showStackCopiesIn().
     void addStackNode(bool stack, int64_t repeatCount, platform::CGPoint offset);
-    // Removes every direct child whose name begins with "stack_".
+    // Removes every direct child whose name begins with "stack_", and the layout of the copies.
     void removeStackNodes();
+    // Makes the stack copies that lie in `part` (a rectangle in the coordinates of `scene`, an
+    // ancestor of the node) into nodes, and takes the others out. Whether the node lays out any.
+    bool showStackCopiesIn(const platform::SKNode& scene, const platform::CGRect& part);
     // Puts a fresh "snapToImage" marker on the side named by snaptoLocation.
     void addSnapMarker();
 
@@ -153,6 +159,24 @@ public:
 
 private:
     void loadElementImage(const std::string& imageName, platform::CGSize size);
+
+    // The copies of one addStackNode call: copy k (1 <= k < count) stands at k x step along x (along y
+    // when upwards), showing what the node showed at that call.
+    struct StackRow {
+        std::shared_ptr<platform::SKTexture> texture;
+        platform::CGSize size;
+        platform::CGFloat z = 0;
+        bool upwards = false;
+        platform::CGFloat step = 0;
+        int64_t count = 0;
+        // The copies that are nodes now: copy builtFirst + i is built[i].
+        int64_t builtFirst = 1;
+        std::deque<std::shared_ptr<platform::SKSpriteNode>> built;
+    };
+    // Makes the copies of each row that lie in `part` (in the node's own coordinates; every copy when
+    // there is none) into nodes, in order, and takes the others out.
+    void buildStackCopies(const std::optional<platform::CGRect>& part);
+    HeapOptional<std::vector<StackRow>> stackRows_;
 };
 
 using elementNodePtr = std::shared_ptr<elementNode>;

@@ -3,6 +3,7 @@
 #include "Trovalinth_Stagewright/Scene/distanceNode.h"
 #include "Trovalinth_Stagewright/Scene/elementNode.h"
 #include "Trovalinth_Stagewright/Scene/sceneArtwork.h"
+#include "Trovalinth_Stagewright/Scene/sceneEditor.h"
 
 #include "Trovalinth/Extensions/textparsers.h"
 #include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
@@ -11,6 +12,8 @@
 #include "platform/scene/shape.h"
 #include "platform/scene/texture.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string_view>
 
 namespace stagewright {
@@ -26,26 +29,132 @@ void reportRefusedCopies(const std::string& what, const std::string& value) {
 }
 
 void elementNode::addStackNode(bool stack, int64_t repeatCount, CGPoint offset) {
-    if (repeatCount == 0 || repeatCount > kMostCopies) return;
-    CGPoint at = stack ? CGPoint{0, offset.y + size.height * 0.5} : CGPoint{offset.x + size.width * 0.5, 0};
-    for (int64_t k = 1; k < repeatCount; ++k) {
-        auto copy = SKSpriteNode::withTexture(texture);
-        copy->name = "stack_" + std::to_string(k);
-        copy->size = size;
-        copy->zPosition = zPosition;
-        copy->position = at;
-        addChild(copy);
-        if (stack)
-            at.y += offset.y + size.height * 0.5;
-        else
-            at.x += offset.x + size.width * 0.5;
+    if (repeatCount <= 1 || repeatCount > kMostCopies) return;
+    StackRow row;
+    row.texture = texture;
+    row.size = size;
+    row.z = zPosition;
+    row.upwards = stack;
+    row.step = stack ? offset.y + size.height * 0.5 : offset.x + size.width * 0.5;
+    row.count = repeatCount;
+    if (!stackRows_) stackRows_.emplace();
+    stackRows_->push_back(std::move(row));
+    sceneEditor* scene = editorScene();
+    if (!scene) {
+        buildStackCopies(std::nullopt);
+        return;
     }
+    if (auto self = std::dynamic_pointer_cast<elementNode>(weak_from_this().lock()))
+        scene->watchStackCopies(self);
+    showStackCopiesIn(*scene, scene->partInView());
 }
 
 void elementNode::removeStackNodes() {
+    stackRows_ = std::nullopt;
     const auto snapshot = children();
     for (const auto& child : snapshot)
         if (std::string_view(child->name).starts_with("stack_")) child->removeFromParent();
+}
+
+bool elementNode::showStackCopiesIn(const SKNode& scene, const CGRect& part) {
+    if (!stackRows_) return false;
+    // The part in the node's own coordinates: the box around its four corners.
+    CGPoint low{INFINITY, INFINITY}, high{-INFINITY, -INFINITY};
+    for (const CGPoint corner : {CGPoint{part.minX(), part.minY()}, CGPoint{part.maxX(), part.minY()},
+                                 CGPoint{part.minX(), part.maxY()}, CGPoint{part.maxX(), part.maxY()}}) {
+        const CGPoint at = convertFrom(corner, scene);
+        low = {std::min(low.x, at.x), std::min(low.y, at.y)};
+        high = {std::max(high.x, at.x), std::max(high.y, at.y)};
+    }
+    buildStackCopies(CGRect{low, {high.x - low.x, high.y - low.y}});
+    return true;
+}
+
+void elementNode::buildStackCopies(const std::optional<CGRect>& part) {
+    for (StackRow& row : *stackRows_) {
+        // The copies in the part: those whose box meets it (none where the part has no place in the
+        // node's coordinates).
+        double first = 1, last = static_cast<double>(row.count - 1);
+        if (part) {
+            const CGFloat from = row.upwards ? part->minY() : part->minX();
+            const CGFloat to = row.upwards ? part->maxY() : part->maxX();
+            const CGFloat acrossFrom = row.upwards ? part->minX() : part->minY();
+            const CGFloat acrossTo = row.upwards ? part->maxX() : part->maxY();
+            const CGFloat half = std::abs(row.upwards ? row.size.height : row.size.width) / 2;
+            const CGFloat acrossHalf = std::abs(row.upwards ? row.size.width : row.size.height) / 2;
+            if (!(std::isfinite(from) && std::isfinite(to) && acrossFrom <= acrossHalf &&
+                  -acrossHalf <= acrossTo)) {
+                last = 0;
+            } else if (row.step > 0) {
+                first = std::max(first, std::ceil((from - half) / row.step));
+                last = std::min(last, std::floor((to + half) / row.step));
+            } else if (row.step < 0) {
+                first = std::max(first, std::ceil((to + half) / row.step));
+                last = std::min(last, std::floor((from - half) / row.step));
+            } else if (!(from - half <= 0 && 0 <= to + half)) {
+                last = 0;
+            }
+        }
+        const bool any = first <= last;
+        const int64_t lo = any ? static_cast<int64_t>(first) : 1, hi = any ? static_cast<int64_t>(last) : 0;
+
+        // Copies something else took out of the node are made again.
+        for (const auto& copy : row.built)
+            if (copy->parent() != this) {
+                removeChildren({row.built.begin(), row.built.end()});
+                row.built.clear();
+                break;
+            }
+        const int64_t builtLast = row.builtFirst + static_cast<int64_t>(row.built.size()) - 1;
+        if (row.built.empty() || lo > builtLast || hi < row.builtFirst) {
+            removeChildren({row.built.begin(), row.built.end()});
+            row.built.clear();
+            row.builtFirst = lo;
+        }
+        while (!row.built.empty() && row.builtFirst < lo) {
+            row.built.front()->removeFromParent();
+            row.built.pop_front();
+            ++row.builtFirst;
+        }
+        while (!row.built.empty() && row.builtFirst + static_cast<int64_t>(row.built.size()) - 1 > hi) {
+            row.built.back()->removeFromParent();
+            row.built.pop_back();
+        }
+
+        auto make = [&](int64_t k) {
+            auto copy = SKSpriteNode::withTexture(row.texture);
+            copy->name = "stack_" + std::to_string(k);
+            copy->size = row.size;
+            copy->zPosition = row.z;
+            const CGFloat at = static_cast<CGFloat>(k) * row.step;
+            copy->position = row.upwards ? CGPoint{0, at} : CGPoint{at, 0};
+            return copy;
+        };
+        auto indexOf = [&](const std::shared_ptr<SKSpriteNode>& copy) {
+            const auto& all = children();
+            return static_cast<size_t>(std::find(all.begin(), all.end(), copy) - all.begin());
+        };
+        if (row.built.empty()) {
+            row.builtFirst = lo;
+            for (int64_t k = lo; k <= hi; ++k) {
+                row.built.push_back(make(k));
+                addChild(row.built.back());
+            }
+            continue;
+        }
+        // Copies before those there are go in front of them, copies after them behind.
+        const size_t front = indexOf(row.built.front());
+        for (int64_t k = row.builtFirst - 1; k >= lo; --k) {
+            row.built.push_front(make(k));
+            insertChild(row.built.front(), front);
+            row.builtFirst = k;
+        }
+        size_t back = indexOf(row.built.back()) + 1;
+        for (int64_t k = row.builtFirst + static_cast<int64_t>(row.built.size()); k <= hi; ++k) {
+            row.built.push_back(make(k));
+            insertChild(row.built.back(), back++);
+        }
+    }
 }
 
 void elementNode::addSnapMarker() {

@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -201,11 +202,17 @@ public:
 
     // Backgrounds: rebuilds both background layers from backgroundList, or refreshes the nodes of one
     // image after an edit. A pinned image is laid out in copies along the whole level, but only the
-    // copies near the part of the level in view are nodes of pinnedBackgroundNodes;
-    // showPinnedCopiesInView() makes those of the current scroll position and view (every frame does).
+    // copies near the part of the level in view are nodes of pinnedBackgroundNodes.
     void loadBackgrounds();
     void updateBackgroundNodes(const std::optional<platform::UUID>& imageId);
-    void showPinnedCopiesInView();
+    // The part of the level in view, in the scene's coordinates: the scene's frame and what the view
+    // shows of the scene around it, half as wide and half as high again on every side.
+    platform::CGRect partInView();
+    // An element node whose stack copies are nodes only near the part in view (elementNode::addStackNode).
+    void watchStackCopies(const std::shared_ptr<elementNode>& node);
+    // Makes the pinned copies and the stack copies of the current scroll position and view into nodes,
+    // and takes out those that went out of view (every frame does).
+    void showCopiesInView();
 
     // The element builders, one per kind.
     void addObstacle(const trovalinth::ObstacleLevelItem& item);
@@ -305,6 +312,8 @@ private:
     // The layout of the pinned copies (sceneEditor_load.cpp).
     struct PinnedCopies;
     std::shared_ptr<PinnedCopies> pinnedCopies_;
+    // The element nodes that lay out stack copies (watchStackCopies), each once.
+    std::set<std::weak_ptr<elementNode>, std::owner_less<std::weak_ptr<elementNode>>> stackedNodes_;
     mutable std::weak_ptr<elementNode> remembered_;
 };
 

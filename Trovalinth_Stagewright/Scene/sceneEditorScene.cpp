@@ -180,7 +180,7 @@ void sceneEditor::didMove(SKView* to) {
 
 void sceneEditor::update(double) {
     updatePositionLabel();
-    showPinnedCopiesInView();
+    showCopiesInView();
 }
 
 void sceneEditor::updatePositionLabel() {

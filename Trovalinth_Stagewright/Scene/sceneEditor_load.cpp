@@ -224,15 +224,10 @@ void sceneEditor::loadBackgrounds() {
             pinnedCopies_->runs.push_back(std::move(run));
         }
     }
-    showPinnedCopiesInView();
+    showCopiesInView();
 }
 
-void sceneEditor::showPinnedCopiesInView() {
-    if (!pinnedCopies_ || !pinnedBackgroundNodes) return;
-    SKNode& layer = *pinnedBackgroundNodes;
-
-    // The part of the level in view, in the layer's coordinates: the scene's frame and what the view
-    // shows of the scene around it, half as wide again on either side.
+CGRect sceneEditor::partInView() {
     CGRect shown = frame();
     const CGSize view = viewSize();
     if (view.width > 0 && view.height > 0)
@@ -240,9 +235,28 @@ void sceneEditor::showPinnedCopiesInView() {
             const CGPoint at = convertPointFromView(corner);
             shown = shown.unionWith(CGRect{at, {0, 0}});
         }
-    const CGFloat margin = shown.width() / 2;
-    const CGFloat from = layer.convertFrom({shown.minX(), 0}, *this).x - margin;
-    const CGFloat to = layer.convertFrom({shown.maxX(), 0}, *this).x + margin;
+    const CGFloat dx = shown.width() / 2, dy = shown.height() / 2;
+    return {shown.minX() - dx, shown.minY() - dy, shown.width() + 2 * dx, shown.height() + 2 * dy};
+}
+
+void sceneEditor::watchStackCopies(const std::shared_ptr<elementNode>& node) {
+    stackedNodes_.insert(node);
+}
+
+void sceneEditor::showCopiesInView() {
+    const CGRect part = partInView();
+    // Nodes that went, or lay out no copies any more, are no longer watched; nodes out of this scene
+    // keep their copies until they come back.
+    std::erase_if(stackedNodes_, [&](const std::weak_ptr<elementNode>& watched) {
+        const auto node = watched.lock();
+        if (!node) return true;
+        return node->editorScene() == this && !node->showStackCopiesIn(*this, part);
+    });
+
+    if (!pinnedCopies_ || !pinnedBackgroundNodes) return;
+    SKNode& layer = *pinnedBackgroundNodes;
+    const CGFloat from = layer.convertFrom({part.minX(), 0}, *this).x;
+    const CGFloat to = layer.convertFrom({part.maxX(), 0}, *this).x;
 
     const std::string selected = owningTab_ ? owningTab_->selectedObject().name : std::string();
     auto successorIndex = [&](size_t runIndex, double copy) -> std::optional<size_t> {

@@ -24,7 +24,7 @@ void sceneEditor::setScenePosition(publishedElementList property, const EditValu
             layer->position.x = -point.x;
             layer->position.y = -point.y;
         }
-    showPinnedCopiesInView();
+    showCopiesInView();
 }
 
 namespace {

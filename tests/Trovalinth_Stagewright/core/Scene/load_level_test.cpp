@@ -10,6 +10,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <set>
 
 using namespace scenetest;
@@ -406,6 +407,14 @@ TEST(LoadLevel, GroundPicturesBeyondTheLimitAreShownOnce) {
     auto stacked = solid("dirt", kMostCopies);
     stacked.stack = true;
     auto lava = strip("Lava", "{1e300,0}");
+    // Sizes larger than the editor draws: the pictures are shown at their own size.
+    auto wideSolid = solid("dirt", 3);
+    wideSolid.devices = std::vector{device("defaultDevice", std::nullopt, "{1e9,10}")};
+    auto wideStrip = strip("Lava", "{30,0}");
+    wideStrip.devices = std::vector{device("defaultDevice", std::nullopt, "{100000,100000}")};
+    auto tallStack = solid("dirt", 2);
+    tallStack.stack = true;
+    tallStack.devices = std::vector{device("defaultDevice", std::nullopt, "{10,1e300}")};
     struct Case {
         trovalinth::GroundSection section;
         std::string line;
@@ -422,6 +431,9 @@ TEST(LoadLevel, GroundPicturesBeyondTheLimitAreShownOnce) {
         // Few copies, but a picture larger than the editor draws.
         {solid("wide", 9000), "ground section 1 (wide): repeatCount 9000" + end, {2000, 5}},
         {lava, "ground section 1 (Lava): distance {1e300,0} with offset.x 0.0" + end, {10, 4}},
+        {wideSolid, "ground section 1 (dirt): size (1000000000.0, 10.0)" + end, {30, 5}},
+        {wideStrip, "ground section 1 (Lava): size (100000.0, 100000.0)" + end, {30, 4}},
+        {tallStack, "ground section 1 (dirt): size (10.0, 1e+300)" + end, {30, 5}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -534,4 +546,97 @@ TEST(LoadLevel, PinnedCopiesMadeLaterShowTheImageAsEdited) {
     EXPECT_EQ(level.copies(),
               (Copies{{0, 874 * 10}, {0, 874 * 11}, {1, 874 * 9}, {1, 874 * 10}, {1, 874 * 11}}));
     EXPECT_EQ(again[2], selected);
+}
+
+TEST(LoadLevel, StackCopiesAreNodesOnlyNearTheView) {
+    // An 8 x 8 element at (100, 40) repeated 10,000 times: the copies that are nodes are those whose
+    // box meets the part in view (the frame and half its size again on every side), in order.
+    struct Case {
+        bool upwards;
+        CGPoint offset, scroll;
+        int64_t first, last; // 0, 0: none
+    };
+    const Case cases[] = {
+        {false, {0, 0}, {0, 0}, 1, 194},
+        {false, {0, 0}, {20000, 0}, 4756, 5194},
+        {false, {-10, 0}, {-20000, 0}, 3204, 3496},
+        {false, {-10, 0}, {0, 0}, 1, 163},
+        {true, {0, 2}, {0, 0}, 1, 61},
+        {true, {0, 2}, {0, 30000}, 4926, 5061},
+        {false, {0, 0}, {20000, 5000}, 0, 0},
+        {false, {0, 0}, {1e9, 0}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.upwards) + " " + platform::description(c.offset) + " " +
+                     platform::description(c.scroll));
+        TabWithScene t;
+        auto node = plainElement(sceneObjectType::obstacles, {8, 8});
+        node->position = {100, 40};
+        t.scene->obstacleNodes->addChild(node);
+        node->addStackNode(c.upwards, kMostCopies, c.offset);
+        t.scene->setScenePosition(publishedElementList::scenePosition, c.scroll);
+        auto check = [&](int64_t first, int64_t last) {
+            std::vector<std::string> names;
+            const CGFloat step = c.upwards ? c.offset.y + 4 : c.offset.x + 4;
+            for (const auto& child : node->children()) {
+                if (!child->name.starts_with("stack_")) continue;
+                const int64_t k = first + static_cast<int64_t>(names.size());
+                names.push_back(child->name);
+                EXPECT_EQ(child->name, "stack_" + std::to_string(k));
+                EXPECT_EQ(child->position, c.upwards ? (CGPoint{0, k * step}) : (CGPoint{k * step, 0}));
+                EXPECT_EQ(child->zPosition, node->zPosition);
+            }
+            EXPECT_EQ(static_cast<int64_t>(names.size()), first == 0 ? 0 : last - first + 1);
+        };
+        check(c.first, c.last);
+        // Back at the start, and there again: the same copies.
+        t.scene->setScenePosition(publishedElementList::scenePosition, CGPoint{0, 0});
+        t.scene->setScenePosition(publishedElementList::scenePosition, c.scroll);
+        check(c.first, c.last);
+        // Taken out by an edit and laid out anew: the copies near the view again.
+        node->removeStackNodes();
+        check(0, 0);
+        node->addStackNode(c.upwards, kMostCopies, c.offset);
+        check(c.first, c.last);
+    }
+}
+
+TEST(LoadLevel, StackCopiesFollowTheirElementAndTheLevelOfManyStaysSmall) {
+    TabWithScene t;
+    // A hundred elements 50,000 apart, each repeated 10,000 times 4 points apart: a million copies laid
+    // out, the 194 of the first element near the view are nodes.
+    std::vector<std::shared_ptr<elementNode>> nodes;
+    for (int i = 0; i < 100; ++i) {
+        nodes.push_back(plainElement(sceneObjectType::coin, {8, 8}));
+        nodes.back()->position = {100 + 50000.0 * i, 40};
+        t.scene->coinNodes->addChild(nodes.back());
+        nodes.back()->addStackNode(false, kMostCopies, {0, 0});
+    }
+    auto copies = [&] {
+        std::vector<size_t> out;
+        for (const auto& node : nodes)
+            out.push_back(static_cast<size_t>(
+                std::count_if(node->children().begin(), node->children().end(),
+                              [](const auto& child) { return child->name.starts_with("stack_"); })));
+        return out;
+    };
+    std::vector<size_t> expected(100, 0);
+    expected[0] = 194;
+    EXPECT_EQ(copies(), expected);
+    // The first element moved next to the second: the next frame shows its copies there, and none of
+    // those it had.
+    nodes[0]->position = {50000 - 30000, 40};
+    t.scene->update(0);
+    EXPECT_EQ(copies(), std::vector<size_t>(100, 0));
+    nodes[0]->position = {-100, 40};
+    t.scene->update(0);
+    expected[0] = 244;
+    EXPECT_EQ(copies(), expected);
+    EXPECT_EQ(nodes[0]->children().front()->name, "stack_1");
+    // An element taken out of the scene keeps its copies; its node's end leaves the scene nothing.
+    nodes[0]->removeFromParent();
+    t.scene->update(0);
+    EXPECT_EQ(copies(), expected);
+    nodes.clear();
+    t.scene->update(0);
 }
