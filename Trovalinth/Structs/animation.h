@@ -19,8 +19,9 @@ struct WaitPerAnimationFrame {
 
     static constexpr bool isIdentifiable = true;
     static constexpr auto fieldList() {
-        return std::tuple{PLIST_FIELD(id),     PLIST_FIELD(initial), PLIST_FIELD(idle),    PLIST_FIELD(move),
-                          PLIST_FIELD(attack), PLIST_FIELD(toss),    PLIST_FIELD(cycleEnd)};
+        return platform::plist::FieldList{PLIST_FIELD(id),      PLIST_FIELD(initial), PLIST_FIELD(idle),
+                                          PLIST_FIELD(move),    PLIST_FIELD(attack),  PLIST_FIELD(toss),
+                                          PLIST_FIELD(cycleEnd)};
     }
 };
 TROVALINTH_EQUALITY(WaitPerAnimationFrame)
@@ -42,12 +43,12 @@ struct Delays {
 
     static constexpr bool isIdentifiable = true;
     static constexpr auto fieldList() {
-        return std::tuple{PLIST_FIELD(id),           PLIST_FIELD(fade),
-                          PLIST_FIELD(initial),      PLIST_FIELD(idle),
-                          PLIST_FIELD(movement),     PLIST_FIELD(cycleEnd),
-                          PLIST_FIELD(fadeRange),    PLIST_FIELD(initialRange),
-                          PLIST_FIELD(idleRange),    PLIST_FIELD(movementRange),
-                          PLIST_FIELD(cycleEndRange)};
+        return platform::plist::FieldList{PLIST_FIELD(id),           PLIST_FIELD(fade),
+                                          PLIST_FIELD(initial),      PLIST_FIELD(idle),
+                                          PLIST_FIELD(movement),     PLIST_FIELD(cycleEnd),
+                                          PLIST_FIELD(fadeRange),    PLIST_FIELD(initialRange),
+                                          PLIST_FIELD(idleRange),    PLIST_FIELD(movementRange),
+                                          PLIST_FIELD(cycleEndRange)};
     }
 };
 TROVALINTH_EQUALITY(Delays)
@@ -70,18 +71,18 @@ struct CycleEndProperties {
 
     static constexpr bool isIdentifiable = true;
     static constexpr auto fieldList() {
-        return std::tuple{PLIST_FIELD(id),
-                          PLIST_FIELD(obstacleAffected),
-                          PLIST_FIELD(fadeObstacle),
-                          PLIST_FIELD(atlasName),
-                          PLIST_FIELD(objectClassType),
-                          PLIST_FIELD(collisionMasks),
-                          PLIST_FIELD(removeFromParentAtEnd),
-                          PLIST_FIELD(animationDuration),
-                          PLIST_FIELD(callbackFunction),
-                          PLIST_FIELD(zPosition),
-                          PLIST_FIELD(devices),
-                          PLIST_FIELD(physics)};
+        return platform::plist::FieldList{PLIST_FIELD(id),
+                                          PLIST_FIELD(obstacleAffected),
+                                          PLIST_FIELD(fadeObstacle),
+                                          PLIST_FIELD(atlasName),
+                                          PLIST_FIELD(objectClassType),
+                                          PLIST_FIELD(collisionMasks),
+                                          PLIST_FIELD(removeFromParentAtEnd),
+                                          PLIST_FIELD(animationDuration),
+                                          PLIST_FIELD(callbackFunction),
+                                          PLIST_FIELD(zPosition),
+                                          PLIST_FIELD(devices),
+                                          PLIST_FIELD(physics)};
     }
 };
 TROVALINTH_EQUALITY(CycleEndProperties)
@@ -106,21 +107,21 @@ struct AnimationProperty {
 
     static constexpr bool isIdentifiable = true;
     static constexpr auto fieldList() {
-        return std::tuple{PLIST_FIELD(id),
-                          PLIST_FIELD(frequency),
-                          PLIST_FIELD(moveDirection),
-                          PLIST_FIELD(flipImage),
-                          PLIST_FIELD(velocity),
-                          PLIST_FIELD(animationFrameStart),
-                          PLIST_FIELD(changePhysics),
-                          PLIST_FIELD(noPhysicsFirstFrame),
-                          PLIST_FIELD(noPhysicsLastFrame),
-                          PLIST_FIELD(horizontalFlip),
-                          PLIST_FIELD(verticalFlip),
-                          PLIST_FIELD(waitPerAnimationFrame),
-                          PLIST_FIELD(delays),
-                          PLIST_FIELD(cycleEndProperties),
-                          PLIST_FIELD(physics)};
+        return platform::plist::FieldList{PLIST_FIELD(id),
+                                          PLIST_FIELD(frequency),
+                                          PLIST_FIELD(moveDirection),
+                                          PLIST_FIELD(flipImage),
+                                          PLIST_FIELD(velocity),
+                                          PLIST_FIELD(animationFrameStart),
+                                          PLIST_FIELD(changePhysics),
+                                          PLIST_FIELD(noPhysicsFirstFrame),
+                                          PLIST_FIELD(noPhysicsLastFrame),
+                                          PLIST_FIELD(horizontalFlip),
+                                          PLIST_FIELD(verticalFlip),
+                                          PLIST_FIELD(waitPerAnimationFrame),
+                                          PLIST_FIELD(delays),
+                                          PLIST_FIELD(cycleEndProperties),
+                                          PLIST_FIELD(physics)};
     }
 };
 TROVALINTH_EQUALITY(AnimationProperty)

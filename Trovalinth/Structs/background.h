@@ -15,7 +15,9 @@ struct PinnedRange {
     std::optional<UUID> id = UUID();
     std::optional<std::string> range;
 
-    static constexpr auto fieldList() { return std::tuple{PLIST_FIELD(id), PLIST_FIELD(range)}; }
+    static constexpr auto fieldList() {
+        return platform::plist::FieldList{PLIST_FIELD(id), PLIST_FIELD(range)};
+    }
 };
 TROVALINTH_EQUALITY(PinnedRange)
 
@@ -42,9 +44,10 @@ struct BackgroundImage {
     std::optional<double> zPosition;
 
     static constexpr auto fieldList() {
-        return std::tuple{PLIST_FIELD(id),           PLIST_FIELD(isVisible),         PLIST_FIELD(image),
-                          PLIST_FIELD(speed),        PLIST_FIELD(scrollOrientation), PLIST_FIELD(pinned),
-                          PLIST_FIELD(pinnedRanges), PLIST_FIELD(zPosition)};
+        return platform::plist::FieldList{
+            PLIST_FIELD(id),           PLIST_FIELD(isVisible),         PLIST_FIELD(image),
+            PLIST_FIELD(speed),        PLIST_FIELD(scrollOrientation), PLIST_FIELD(pinned),
+            PLIST_FIELD(pinnedRanges), PLIST_FIELD(zPosition)};
     }
 };
 TROVALINTH_EQUALITY(BackgroundImage)
@@ -55,7 +58,7 @@ struct Background {
     std::optional<std::vector<GameSound>> soundEffects = std::vector<GameSound>{};
 
     static constexpr auto fieldList() {
-        return std::tuple{PLIST_FIELD(backgrounds), PLIST_FIELD(soundEffects)};
+        return platform::plist::FieldList{PLIST_FIELD(backgrounds), PLIST_FIELD(soundEffects)};
     }
 };
 TROVALINTH_EQUALITY(Background)
@@ -77,19 +80,19 @@ struct GroundSection {
     std::optional<std::vector<ExtraProperties>> extraProperties;
 
     static constexpr auto fieldList() {
-        return std::tuple{PLIST_FIELD(id),
-                          PLIST_FIELD(isVisible),
-                          PLIST_FIELD(distance),
-                          PLIST_FIELD(image),
-                          PLIST_FIELD(groundType),
-                          PLIST_FIELD(imageBottomLayer),
-                          PLIST_FIELD(repeatCount),
-                          PLIST_FIELD(groundPhysicsAngleType),
-                          PLIST_FIELD(stack),
-                          PLIST_FIELD(anchorPoint),
-                          PLIST_FIELD(zPosition),
-                          PLIST_FIELD(devices),
-                          PLIST_FIELD(extraProperties)};
+        return platform::plist::FieldList{PLIST_FIELD(id),
+                                          PLIST_FIELD(isVisible),
+                                          PLIST_FIELD(distance),
+                                          PLIST_FIELD(image),
+                                          PLIST_FIELD(groundType),
+                                          PLIST_FIELD(imageBottomLayer),
+                                          PLIST_FIELD(repeatCount),
+                                          PLIST_FIELD(groundPhysicsAngleType),
+                                          PLIST_FIELD(stack),
+                                          PLIST_FIELD(anchorPoint),
+                                          PLIST_FIELD(zPosition),
+                                          PLIST_FIELD(devices),
+                                          PLIST_FIELD(extraProperties)};
     }
 };
 

@@ -22,14 +22,14 @@ struct BaseConfig {
     platform::CGSize defaultSceneSize{1024, 768};
 
     static constexpr auto fieldList() {
-        return std::tuple{PLIST_FIELD(darkMode),
-                          PLIST_FIELD(defaultImageType),
-                          PLIST_FIELD(defaultSoundType),
-                          PLIST_FIELD(defaultImageScale),
-                          PLIST_FIELD(defaultSceneOrientation),
-                          PLIST_FIELD(defaultScaleMode),
-                          PLIST_FIELD(defaultAnchorPoint),
-                          PLIST_FIELD(defaultSceneSize)};
+        return platform::plist::FieldList{PLIST_FIELD(darkMode),
+                                          PLIST_FIELD(defaultImageType),
+                                          PLIST_FIELD(defaultSoundType),
+                                          PLIST_FIELD(defaultImageScale),
+                                          PLIST_FIELD(defaultSceneOrientation),
+                                          PLIST_FIELD(defaultScaleMode),
+                                          PLIST_FIELD(defaultAnchorPoint),
+                                          PLIST_FIELD(defaultSceneSize)};
     }
 };
 
@@ -42,8 +42,8 @@ struct LoadedConfig {
     std::optional<std::string> defaultImageScale;
 
     static constexpr auto fieldList() {
-        return std::tuple{PLIST_FIELD(darkMode), PLIST_FIELD(defaultImageType), PLIST_FIELD(defaultSoundType),
-                          PLIST_FIELD(defaultImageScale)};
+        return platform::plist::FieldList{PLIST_FIELD(darkMode), PLIST_FIELD(defaultImageType),
+                                          PLIST_FIELD(defaultSoundType), PLIST_FIELD(defaultImageScale)};
     }
 };
 

@@ -12,7 +12,9 @@ struct ExtraProperties {
     std::string name;
     std::string value;
 
-    static constexpr auto fieldList() { return std::tuple{PLIST_FIELD(name), PLIST_FIELD(value)}; }
+    static constexpr auto fieldList() {
+        return platform::plist::FieldList{PLIST_FIELD(name), PLIST_FIELD(value)};
+    }
 };
 
 struct RotationProperties {
@@ -26,9 +28,10 @@ struct RotationProperties {
     std::optional<double> rotateCount;
 
     static constexpr auto fieldList() {
-        return std::tuple{PLIST_FIELD(rotation),    PLIST_FIELD(rotateForever), PLIST_FIELD(rotateDuration),
-                          PLIST_FIELD(rotationPin), PLIST_FIELD(rotateType),    PLIST_FIELD(rotateDelay),
-                          PLIST_FIELD(rotateCount)};
+        return platform::plist::FieldList{PLIST_FIELD(rotation),       PLIST_FIELD(rotateForever),
+                                          PLIST_FIELD(rotateDuration), PLIST_FIELD(rotationPin),
+                                          PLIST_FIELD(rotateType),     PLIST_FIELD(rotateDelay),
+                                          PLIST_FIELD(rotateCount)};
     }
 };
 
@@ -56,8 +59,8 @@ struct Actions {
     }
 
     static constexpr auto fieldList() {
-        return std::tuple{PLIST_FIELD(initial), PLIST_FIELD(idle), PLIST_FIELD(move),
-                          PLIST_FIELD(attack),  PLIST_FIELD(toss), PLIST_FIELD(death)};
+        return platform::plist::FieldList{PLIST_FIELD(initial), PLIST_FIELD(idle), PLIST_FIELD(move),
+                                          PLIST_FIELD(attack),  PLIST_FIELD(toss), PLIST_FIELD(death)};
     }
 };
 
@@ -74,9 +77,9 @@ struct TargetDistances {
 
     static constexpr bool isIdentifiable = true;
     static constexpr auto fieldList() {
-        return std::tuple{PLIST_FIELD(id),       PLIST_FIELD(maximumRange), PLIST_FIELD(near),
-                          PLIST_FIELD(move),     PLIST_FIELD(attack),       PLIST_FIELD(toss),
-                          PLIST_FIELD(moveSpeed)};
+        return platform::plist::FieldList{PLIST_FIELD(id),       PLIST_FIELD(maximumRange), PLIST_FIELD(near),
+                                          PLIST_FIELD(move),     PLIST_FIELD(attack),       PLIST_FIELD(toss),
+                                          PLIST_FIELD(moveSpeed)};
     }
 };
 TROVALINTH_EQUALITY(TargetDistances)

@@ -16,8 +16,9 @@ struct CheckPointLocation {
     std::optional<std::vector<DeviceProperties>> devices;
 
     static constexpr auto fieldList() {
-        return std::tuple{PLIST_FIELD(elementName), PLIST_FIELD(image), PLIST_FIELD(isVisible),
-                          PLIST_FIELD(zPosition), PLIST_FIELD(devices)};
+        return platform::plist::FieldList{PLIST_FIELD(elementName), PLIST_FIELD(image),
+                                          PLIST_FIELD(isVisible), PLIST_FIELD(zPosition),
+                                          PLIST_FIELD(devices)};
     }
 };
 
@@ -41,8 +42,8 @@ struct CheckPointData {
     }
 
     static constexpr auto fieldList() {
-        return std::tuple{PLIST_FIELD(image), PLIST_FIELD(animateFromImage), PLIST_FIELD(soundEffects),
-                          PLIST_FIELD(locations)};
+        return platform::plist::FieldList{PLIST_FIELD(image), PLIST_FIELD(animateFromImage),
+                                          PLIST_FIELD(soundEffects), PLIST_FIELD(locations)};
     }
 };
 
@@ -53,7 +54,8 @@ struct FontInfo {
     std::optional<std::string> fontColor;
 
     static constexpr auto fieldList() {
-        return std::tuple{PLIST_FIELD(fontName), PLIST_FIELD(fontSize), PLIST_FIELD(fontColor)};
+        return platform::plist::FieldList{PLIST_FIELD(fontName), PLIST_FIELD(fontSize),
+                                          PLIST_FIELD(fontColor)};
     }
 };
 
@@ -67,8 +69,9 @@ struct WindowItem {
     std::optional<std::vector<DeviceProperties>> devices;
 
     static constexpr auto fieldList() {
-        return std::tuple{PLIST_FIELD(type),     PLIST_FIELD(image),     PLIST_FIELD(text),
-                          PLIST_FIELD(fontInfo), PLIST_FIELD(zPosition), PLIST_FIELD(devices)};
+        return platform::plist::FieldList{PLIST_FIELD(type),      PLIST_FIELD(image),
+                                          PLIST_FIELD(text),      PLIST_FIELD(fontInfo),
+                                          PLIST_FIELD(zPosition), PLIST_FIELD(devices)};
     }
 };
 
@@ -82,8 +85,9 @@ struct LevelEndData {
     std::optional<std::vector<GameSound>> soundEffects;
 
     static constexpr auto fieldList() {
-        return std::tuple{PLIST_FIELD(windowOffset), PLIST_FIELD(zPosition), PLIST_FIELD(windowItems),
-                          PLIST_FIELD(characters),   PLIST_FIELD(obstacles), PLIST_FIELD(soundEffects)};
+        return platform::plist::FieldList{PLIST_FIELD(windowOffset), PLIST_FIELD(zPosition),
+                                          PLIST_FIELD(windowItems),  PLIST_FIELD(characters),
+                                          PLIST_FIELD(obstacles),    PLIST_FIELD(soundEffects)};
     }
 };
 

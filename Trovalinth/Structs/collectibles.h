@@ -18,9 +18,10 @@ struct Coin {
     std::optional<double> zPosition;
 
     static constexpr auto fieldList() {
-        return std::tuple{PLIST_FIELD(devices),    PLIST_FIELD(elementName), PLIST_FIELD(image),
-                          PLIST_FIELD(isVisible),  PLIST_FIELD(repeatCount), PLIST_FIELD(stack),
-                          PLIST_FIELD(useGravity), PLIST_FIELD(zPosition)};
+        return platform::plist::FieldList{PLIST_FIELD(devices),     PLIST_FIELD(elementName),
+                                          PLIST_FIELD(image),       PLIST_FIELD(isVisible),
+                                          PLIST_FIELD(repeatCount), PLIST_FIELD(stack),
+                                          PLIST_FIELD(useGravity),  PLIST_FIELD(zPosition)};
     }
 };
 
@@ -33,8 +34,9 @@ struct Coins {
     std::optional<std::vector<GameSound>> soundEffects;
 
     static constexpr auto fieldList() {
-        return std::tuple{PLIST_FIELD(coins), PLIST_FIELD(image), PLIST_FIELD(startCoinNumber),
-                          PLIST_FIELD(repeatDistance), PLIST_FIELD(soundEffects)};
+        return platform::plist::FieldList{PLIST_FIELD(coins), PLIST_FIELD(image),
+                                          PLIST_FIELD(startCoinNumber), PLIST_FIELD(repeatDistance),
+                                          PLIST_FIELD(soundEffects)};
     }
 };
 
@@ -48,8 +50,9 @@ struct Shield {
     std::optional<double> zPosition;
 
     static constexpr auto fieldList() {
-        return std::tuple{PLIST_FIELD(image),     PLIST_FIELD(devices), PLIST_FIELD(elementName),
-                          PLIST_FIELD(isVisible), PLIST_FIELD(timed),   PLIST_FIELD(zPosition)};
+        return platform::plist::FieldList{PLIST_FIELD(image),       PLIST_FIELD(devices),
+                                          PLIST_FIELD(elementName), PLIST_FIELD(isVisible),
+                                          PLIST_FIELD(timed),       PLIST_FIELD(zPosition)};
     }
 };
 
@@ -69,7 +72,8 @@ struct Shields {
     }
 
     static constexpr auto fieldList() {
-        return std::tuple{PLIST_FIELD(image), PLIST_FIELD(shields), PLIST_FIELD(soundEffects)};
+        return platform::plist::FieldList{PLIST_FIELD(image), PLIST_FIELD(shields),
+                                          PLIST_FIELD(soundEffects)};
     }
 };
 
@@ -84,9 +88,10 @@ struct Artifact {
     std::optional<double> zPosition;
 
     static constexpr auto fieldList() {
-        return std::tuple{PLIST_FIELD(alpha),    PLIST_FIELD(devices),   PLIST_FIELD(elementName),
-                          PLIST_FIELD(image),    PLIST_FIELD(isVisible), PLIST_FIELD(objectClassType),
-                          PLIST_FIELD(zPosition)};
+        return platform::plist::FieldList{PLIST_FIELD(alpha),       PLIST_FIELD(devices),
+                                          PLIST_FIELD(elementName), PLIST_FIELD(image),
+                                          PLIST_FIELD(isVisible),   PLIST_FIELD(objectClassType),
+                                          PLIST_FIELD(zPosition)};
     }
 };
 
@@ -109,8 +114,8 @@ struct Artifacts {
     }
 
     static constexpr auto fieldList() {
-        return std::tuple{PLIST_FIELD(artifacts), PLIST_FIELD(image), PLIST_FIELD(soundEffects),
-                          PLIST_FIELD(startArtifactNumber)};
+        return platform::plist::FieldList{PLIST_FIELD(artifacts), PLIST_FIELD(image),
+                                          PLIST_FIELD(soundEffects), PLIST_FIELD(startArtifactNumber)};
     }
 };
 

@@ -46,12 +46,12 @@ struct DeviceProperties {
     }
 
     static constexpr auto fieldList() {
-        return std::tuple{PLIST_FIELD(altPosition),     PLIST_FIELD(deviceName),
-                          PLIST_FIELD(digitSize),       PLIST_FIELD(distance),
-                          PLIST_FIELD(offsetEdge),      PLIST_FIELD(fontSize),
-                          PLIST_FIELD(offsetHealthBar), PLIST_FIELD(offset),
-                          PLIST_FIELD(position),        PLIST_FIELD(randomPositionRange),
-                          PLIST_FIELD(selectorSize),    PLIST_FIELD(size)};
+        return platform::plist::FieldList{PLIST_FIELD(altPosition),     PLIST_FIELD(deviceName),
+                                          PLIST_FIELD(digitSize),       PLIST_FIELD(distance),
+                                          PLIST_FIELD(offsetEdge),      PLIST_FIELD(fontSize),
+                                          PLIST_FIELD(offsetHealthBar), PLIST_FIELD(offset),
+                                          PLIST_FIELD(position),        PLIST_FIELD(randomPositionRange),
+                                          PLIST_FIELD(selectorSize),    PLIST_FIELD(size)};
     }
 };
 TROVALINTH_EQUALITY(DeviceProperties)
@@ -66,8 +66,8 @@ struct CollisionDetection {
 
     static constexpr bool isIdentifiable = true;
     static constexpr auto fieldList() {
-        return std::tuple{PLIST_FIELD(id), PLIST_FIELD(category), PLIST_FIELD(contact),
-                          PLIST_FIELD(collision)};
+        return platform::plist::FieldList{PLIST_FIELD(id), PLIST_FIELD(category), PLIST_FIELD(contact),
+                                          PLIST_FIELD(collision)};
     }
 };
 TROVALINTH_EQUALITY(CollisionDetection)

@@ -30,9 +30,9 @@ struct GameSound {
 
     static constexpr bool isIdentifiable = true;
     static constexpr auto fieldList() {
-        return std::tuple{PLIST_FIELD(id),       PLIST_FIELD(type),
-                          PLIST_FIELD(filename), PLIST_FIELD(fileExtension),
-                          PLIST_FIELD(volume),   PLIST_FIELD(waitForCompletion)};
+        return platform::plist::FieldList{PLIST_FIELD(id),       PLIST_FIELD(type),
+                                          PLIST_FIELD(filename), PLIST_FIELD(fileExtension),
+                                          PLIST_FIELD(volume),   PLIST_FIELD(waitForCompletion)};
     }
 };
 TROVALINTH_EQUALITY(GameSound)

@@ -23,19 +23,19 @@ struct GenericObject {
 
     static constexpr bool isIdentifiable = true;
     static constexpr auto fieldList() {
-        return std::tuple{PLIST_FIELD(id),
-                          PLIST_FIELD(elementName),
-                          PLIST_FIELD(image),
-                          PLIST_FIELD(imageType),
-                          PLIST_FIELD(sceneObjectType),
-                          PLIST_FIELD(objectClassType),
-                          PLIST_FIELD(collisionMasks),
-                          PLIST_FIELD(useGravity),
-                          PLIST_FIELD(isDynamic),
-                          PLIST_FIELD(groundType),
-                          PLIST_FIELD(devices),
-                          PLIST_FIELD(physics),
-                          PLIST_FIELD(animation)};
+        return platform::plist::FieldList{PLIST_FIELD(id),
+                                          PLIST_FIELD(elementName),
+                                          PLIST_FIELD(image),
+                                          PLIST_FIELD(imageType),
+                                          PLIST_FIELD(sceneObjectType),
+                                          PLIST_FIELD(objectClassType),
+                                          PLIST_FIELD(collisionMasks),
+                                          PLIST_FIELD(useGravity),
+                                          PLIST_FIELD(isDynamic),
+                                          PLIST_FIELD(groundType),
+                                          PLIST_FIELD(devices),
+                                          PLIST_FIELD(physics),
+                                          PLIST_FIELD(animation)};
     }
 };
 TROVALINTH_EQUALITY(GenericObject)

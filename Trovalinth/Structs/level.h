@@ -19,10 +19,10 @@ struct LevelSettings {
     std::optional<std::string> anchorPoint;
 
     static constexpr auto fieldList() {
-        return std::tuple{PLIST_FIELD(id),         PLIST_FIELD(scrollOrientation),
-                          PLIST_FIELD(fontColor),  PLIST_FIELD(sceneOrientation),
-                          PLIST_FIELD(scaleMode),  PLIST_FIELD(size),
-                          PLIST_FIELD(anchorPoint)};
+        return platform::plist::FieldList{PLIST_FIELD(id),         PLIST_FIELD(scrollOrientation),
+                                          PLIST_FIELD(fontColor),  PLIST_FIELD(sceneOrientation),
+                                          PLIST_FIELD(scaleMode),  PLIST_FIELD(size),
+                                          PLIST_FIELD(anchorPoint)};
     }
 };
 TROVALINTH_EQUALITY(LevelSettings)
@@ -43,10 +43,11 @@ struct Level {
     std::optional<Artifacts> artifacts;
 
     static constexpr auto fieldList() {
-        return std::tuple{PLIST_FIELD(id),       PLIST_FIELD(settings),  PLIST_FIELD(background),
-                          PLIST_FIELD(ground),   PLIST_FIELD(obstacles), PLIST_FIELD(checkpoints),
-                          PLIST_FIELD(levelEnd), PLIST_FIELD(phaseEnd),  PLIST_FIELD(characters),
-                          PLIST_FIELD(coins),    PLIST_FIELD(shields),   PLIST_FIELD(artifacts)};
+        return platform::plist::FieldList{
+            PLIST_FIELD(id),       PLIST_FIELD(settings),  PLIST_FIELD(background),
+            PLIST_FIELD(ground),   PLIST_FIELD(obstacles), PLIST_FIELD(checkpoints),
+            PLIST_FIELD(levelEnd), PLIST_FIELD(phaseEnd),  PLIST_FIELD(characters),
+            PLIST_FIELD(coins),    PLIST_FIELD(shields),   PLIST_FIELD(artifacts)};
     }
 };
 
@@ -57,7 +58,7 @@ struct Schema {
     std::optional<std::string> apiVersion;
 
     static constexpr auto fieldList() {
-        return std::tuple{PLIST_FIELD(schemaVersion), PLIST_FIELD(apiVersion)};
+        return platform::plist::FieldList{PLIST_FIELD(schemaVersion), PLIST_FIELD(apiVersion)};
     }
 };
 
@@ -67,7 +68,9 @@ struct SceneConfig {
     std::optional<Schema> schema;
     std::optional<std::vector<Level>> levels;
 
-    static constexpr auto fieldList() { return std::tuple{PLIST_FIELD(schema), PLIST_FIELD(levels)}; }
+    static constexpr auto fieldList() {
+        return platform::plist::FieldList{PLIST_FIELD(schema), PLIST_FIELD(levels)};
+    }
 };
 
 // Root of the workspace's obstacle list.
@@ -76,7 +79,9 @@ struct ObstacleConfig {
     std::optional<Schema> schema;
     std::optional<std::vector<Obstacle>> obstacles;
 
-    static constexpr auto fieldList() { return std::tuple{PLIST_FIELD(schema), PLIST_FIELD(obstacles)}; }
+    static constexpr auto fieldList() {
+        return platform::plist::FieldList{PLIST_FIELD(schema), PLIST_FIELD(obstacles)};
+    }
 };
 
 // Root of the workspace's character list.
@@ -85,7 +90,9 @@ struct CharacterConfig {
     std::optional<Schema> schema;
     std::optional<std::vector<Character>> characters;
 
-    static constexpr auto fieldList() { return std::tuple{PLIST_FIELD(schema), PLIST_FIELD(characters)}; }
+    static constexpr auto fieldList() {
+        return platform::plist::FieldList{PLIST_FIELD(schema), PLIST_FIELD(characters)};
+    }
 };
 
 struct TitleSceneConfig {
@@ -94,7 +101,7 @@ struct TitleSceneConfig {
     std::optional<std::vector<CharacterLevelItem>> titleSceneCharacters;
 
     static constexpr auto fieldList() {
-        return std::tuple{PLIST_FIELD(backgroundSounds), PLIST_FIELD(titleSceneCharacters)};
+        return platform::plist::FieldList{PLIST_FIELD(backgroundSounds), PLIST_FIELD(titleSceneCharacters)};
     }
 };
 

@@ -15,8 +15,8 @@ struct ObstacleLevelItem {
     std::optional<Obstacle> properties;
 
     static constexpr auto fieldList() {
-        return std::tuple{PLIST_FIELD(elementName), PLIST_FIELD(name), PLIST_FIELD(zPosition),
-                          PLIST_FIELD(isVisible), PLIST_FIELD(properties)};
+        return platform::plist::FieldList{PLIST_FIELD(elementName), PLIST_FIELD(name), PLIST_FIELD(zPosition),
+                                          PLIST_FIELD(isVisible), PLIST_FIELD(properties)};
     }
 };
 
@@ -32,10 +32,10 @@ struct CharacterLevelItem {
     std::optional<Character> properties;
 
     static constexpr auto fieldList() {
-        return std::tuple{PLIST_FIELD(elementName),       PLIST_FIELD(name),
-                          PLIST_FIELD(sceneObjectType),   PLIST_FIELD(charClassType),
-                          PLIST_FIELD(zPosition),         PLIST_FIELD(isVisible),
-                          PLIST_FIELD(hidesBehindObject), PLIST_FIELD(properties)};
+        return platform::plist::FieldList{PLIST_FIELD(elementName),       PLIST_FIELD(name),
+                                          PLIST_FIELD(sceneObjectType),   PLIST_FIELD(charClassType),
+                                          PLIST_FIELD(zPosition),         PLIST_FIELD(isVisible),
+                                          PLIST_FIELD(hidesBehindObject), PLIST_FIELD(properties)};
     }
 };
 

@@ -26,8 +26,8 @@ struct EdgePhysics {
 
     static constexpr bool isIdentifiable = true;
     static constexpr auto fieldList() {
-        return std::tuple{PLIST_FIELD(id), PLIST_FIELD(action), PLIST_FIELD(startPoint),
-                          PLIST_FIELD(endPoint), PLIST_FIELD(framesAffected)};
+        return platform::plist::FieldList{PLIST_FIELD(id), PLIST_FIELD(action), PLIST_FIELD(startPoint),
+                                          PLIST_FIELD(endPoint), PLIST_FIELD(framesAffected)};
     }
 };
 TROVALINTH_EQUALITY(EdgePhysics)
@@ -47,7 +47,7 @@ struct Point {
 
     static constexpr bool isIdentifiable = true;
     static constexpr auto fieldList() {
-        return std::tuple{PLIST_FIELD(id), PLIST_FIELD(action), PLIST_FIELD(point)};
+        return platform::plist::FieldList{PLIST_FIELD(id), PLIST_FIELD(action), PLIST_FIELD(point)};
     }
 };
 TROVALINTH_EQUALITY(Point)
@@ -72,8 +72,8 @@ struct PolyPhysics {
 
     static constexpr bool isIdentifiable = true;
     static constexpr auto fieldList() {
-        return std::tuple{PLIST_FIELD(id), PLIST_FIELD(action), PLIST_FIELD(direction), PLIST_FIELD(points),
-                          PLIST_FIELD(framesAffected)};
+        return platform::plist::FieldList{PLIST_FIELD(id), PLIST_FIELD(action), PLIST_FIELD(direction),
+                                          PLIST_FIELD(points), PLIST_FIELD(framesAffected)};
     }
 };
 TROVALINTH_EQUALITY(PolyPhysics)
@@ -98,8 +98,8 @@ struct RadiusPhysics {
 
     static constexpr bool isIdentifiable = true;
     static constexpr auto fieldList() {
-        return std::tuple{PLIST_FIELD(id), PLIST_FIELD(action), PLIST_FIELD(radius), PLIST_FIELD(center),
-                          PLIST_FIELD(framesAffected)};
+        return platform::plist::FieldList{PLIST_FIELD(id), PLIST_FIELD(action), PLIST_FIELD(radius),
+                                          PLIST_FIELD(center), PLIST_FIELD(framesAffected)};
     }
 };
 TROVALINTH_EQUALITY(RadiusPhysics)
@@ -125,8 +125,8 @@ struct RectanglePhysics {
 
     static constexpr bool isIdentifiable = true;
     static constexpr auto fieldList() {
-        return std::tuple{PLIST_FIELD(id), PLIST_FIELD(action), PLIST_FIELD(size), PLIST_FIELD(center),
-                          PLIST_FIELD(framesAffected)};
+        return platform::plist::FieldList{PLIST_FIELD(id), PLIST_FIELD(action), PLIST_FIELD(size),
+                                          PLIST_FIELD(center), PLIST_FIELD(framesAffected)};
     }
 };
 TROVALINTH_EQUALITY(RectanglePhysics)
@@ -142,8 +142,8 @@ struct PhysicsProperty {
 
     static constexpr bool isIdentifiable = true;
     static constexpr auto fieldList() {
-        return std::tuple{PLIST_FIELD(id), PLIST_FIELD(edges), PLIST_FIELD(radiuses), PLIST_FIELD(rectangles),
-                          PLIST_FIELD(polygons)};
+        return platform::plist::FieldList{PLIST_FIELD(id), PLIST_FIELD(edges), PLIST_FIELD(radiuses),
+                                          PLIST_FIELD(rectangles), PLIST_FIELD(polygons)};
     }
 };
 TROVALINTH_EQUALITY(PhysicsProperty)

@@ -12,7 +12,9 @@ struct VelocityRangeProperties {
     std::optional<std::string> range;
     std::optional<std::string> velocity;
 
-    static constexpr auto fieldList() { return std::tuple{PLIST_FIELD(range), PLIST_FIELD(velocity)}; }
+    static constexpr auto fieldList() {
+        return platform::plist::FieldList{PLIST_FIELD(range), PLIST_FIELD(velocity)};
+    }
 };
 
 struct ProjectileProperties {
@@ -27,9 +29,10 @@ struct ProjectileProperties {
     std::optional<std::vector<VelocityRangeProperties>> velocityRanges;
 
     static constexpr auto fieldList() {
-        return std::tuple{PLIST_FIELD(image),   PLIST_FIELD(imageDirection), PLIST_FIELD(objectClassType),
-                          PLIST_FIELD(type),    PLIST_FIELD(zPosition),      PLIST_FIELD(devices),
-                          PLIST_FIELD(physics), PLIST_FIELD(velocityRanges)};
+        return platform::plist::FieldList{PLIST_FIELD(image),           PLIST_FIELD(imageDirection),
+                                          PLIST_FIELD(objectClassType), PLIST_FIELD(type),
+                                          PLIST_FIELD(zPosition),       PLIST_FIELD(devices),
+                                          PLIST_FIELD(physics),         PLIST_FIELD(velocityRanges)};
     }
 };
 
@@ -41,8 +44,8 @@ struct SiblingProperties {
     std::optional<std::vector<DeviceProperties>> devices;
 
     static constexpr auto fieldList() {
-        return std::tuple{PLIST_FIELD(image), PLIST_FIELD(zPosition), PLIST_FIELD(siblingType),
-                          PLIST_FIELD(devices)};
+        return platform::plist::FieldList{PLIST_FIELD(image), PLIST_FIELD(zPosition),
+                                          PLIST_FIELD(siblingType), PLIST_FIELD(devices)};
     }
 };
 

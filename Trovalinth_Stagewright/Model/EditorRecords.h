@@ -33,7 +33,9 @@ struct appConfig {
     BaseConfig base;
     std::vector<DebugOption> debugOptions;
 
-    static constexpr auto fieldList() { return std::tuple{PLIST_FIELD(base), PLIST_FIELD(debugOptions)}; }
+    static constexpr auto fieldList() {
+        return platform::plist::FieldList{PLIST_FIELD(base), PLIST_FIELD(debugOptions)};
+    }
     friend bool operator==(const appConfig& a, const appConfig& b) {
         return platform::plist::fieldsEqual(a, b);
     }
@@ -49,8 +51,8 @@ struct fileItem {
     UUID tag;                                                                        // fresh for every row
 
     static constexpr auto fieldList() {
-        return std::tuple{PLIST_FIELD(folder), PLIST_FIELD(name), PLIST_FIELD(type),
-                          PLIST_FIELD(sceneObjectType), PLIST_FIELD(tag)};
+        return platform::plist::FieldList{PLIST_FIELD(folder), PLIST_FIELD(name), PLIST_FIELD(type),
+                                          PLIST_FIELD(sceneObjectType), PLIST_FIELD(tag)};
     }
     friend bool operator==(const fileItem& a, const fileItem& b) {
         return platform::plist::fieldsEqual(a, b);
@@ -73,7 +75,7 @@ struct sceneSizes {
     UUID tag;
 
     static constexpr auto fieldList() {
-        return std::tuple{PLIST_FIELD(name), PLIST_FIELD(size), PLIST_FIELD(tag)};
+        return platform::plist::FieldList{PLIST_FIELD(name), PLIST_FIELD(size), PLIST_FIELD(tag)};
     }
     friend bool operator==(const sceneSizes& a, const sceneSizes& b) {
         return platform::plist::fieldsEqual(a, b);
@@ -95,7 +97,7 @@ struct recentDocumentItem {
     UUID tag;
 
     static constexpr auto fieldList() {
-        return std::tuple{PLIST_FIELD(name), PLIST_FIELD(folderPath), PLIST_FIELD(tag)};
+        return platform::plist::FieldList{PLIST_FIELD(name), PLIST_FIELD(folderPath), PLIST_FIELD(tag)};
     }
     friend bool operator==(const recentDocumentItem& a, const recentDocumentItem& b) {
         return platform::plist::fieldsEqual(a, b);
@@ -115,7 +117,9 @@ struct levelPickerModel {
     std::string name;
     UUID tag;
 
-    static constexpr auto fieldList() { return std::tuple{PLIST_FIELD(name), PLIST_FIELD(tag)}; }
+    static constexpr auto fieldList() {
+        return platform::plist::FieldList{PLIST_FIELD(name), PLIST_FIELD(tag)};
+    }
     friend bool operator==(const levelPickerModel& a, const levelPickerModel& b) {
         return platform::plist::fieldsEqual(a, b);
     }
@@ -134,9 +138,9 @@ struct groundOrderItem {
     CGSize distance;
 
     static constexpr auto fieldList() {
-        return std::tuple{PLIST_FIELD(id),         PLIST_FIELD(image),       PLIST_FIELD(name),
-                          PLIST_FIELD(stacked),    PLIST_FIELD(repeatCount), PLIST_FIELD(filename),
-                          PLIST_FIELD(groundType), PLIST_FIELD(distance)};
+        return platform::plist::FieldList{
+            PLIST_FIELD(id),          PLIST_FIELD(image),    PLIST_FIELD(name),       PLIST_FIELD(stacked),
+            PLIST_FIELD(repeatCount), PLIST_FIELD(filename), PLIST_FIELD(groundType), PLIST_FIELD(distance)};
     }
     friend bool operator==(const groundOrderItem& a, const groundOrderItem& b) {
         return platform::plist::fieldsEqual(a, b);

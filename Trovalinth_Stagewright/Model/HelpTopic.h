@@ -11,7 +11,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <vector>
 
 namespace stagewright {
@@ -27,8 +26,8 @@ struct HelpTopic {
     std::string category;
 
     static constexpr auto fieldList() {
-        return std::tuple{PLIST_FIELD(id), PLIST_FIELD(helpTopic), PLIST_FIELD(answer),
-                          PLIST_FIELD(category)};
+        return platform::plist::FieldList{PLIST_FIELD(id), PLIST_FIELD(helpTopic), PLIST_FIELD(answer),
+                                          PLIST_FIELD(category)};
     }
 
     friend bool operator==(const HelpTopic&, const HelpTopic&) = default;

@@ -41,7 +41,9 @@ struct pointInternal {
     UUID id;
     CGPoint point;
 
-    static constexpr auto fieldList() { return std::tuple{PLIST_FIELD(id), PLIST_FIELD(point)}; }
+    static constexpr auto fieldList() {
+        return platform::plist::FieldList{PLIST_FIELD(id), PLIST_FIELD(point)};
+    }
     friend bool operator==(const pointInternal& a, const pointInternal& b) {
         return platform::plist::fieldsEqual(a, b);
     }
@@ -64,10 +66,11 @@ struct physicsElement {
     std::vector<pointInternal> points; // polygon, in drawing order
 
     static constexpr auto fieldList() {
-        return std::tuple{PLIST_FIELD(id),        PLIST_FIELD(type),           PLIST_FIELD(action),
-                          PLIST_FIELD(direction), PLIST_FIELD(framesAffected), PLIST_FIELD(startPoint),
-                          PLIST_FIELD(endPoint),  PLIST_FIELD(size),           PLIST_FIELD(center),
-                          PLIST_FIELD(radius),    PLIST_FIELD(points)};
+        return platform::plist::FieldList{
+            PLIST_FIELD(id),        PLIST_FIELD(type),           PLIST_FIELD(action),
+            PLIST_FIELD(direction), PLIST_FIELD(framesAffected), PLIST_FIELD(startPoint),
+            PLIST_FIELD(endPoint),  PLIST_FIELD(size),           PLIST_FIELD(center),
+            PLIST_FIELD(radius),    PLIST_FIELD(points)};
     }
     // All eleven fields, in declaration order.
     friend bool operator==(const physicsElement& a, const physicsElement& b) {

@@ -7,7 +7,9 @@
 //         using Self = Sound;
 //         std::optional<platform::UUID> id;
 //         std::string type;
-//         static constexpr auto fieldList() { return std::tuple{PLIST_FIELD(id), PLIST_FIELD(type)}; }
+//         static constexpr auto fieldList() {
+//             return platform::plist::FieldList{PLIST_FIELD(id), PLIST_FIELD(type)};
+//         }
 //     };
 //
 // A field whose type is std::optional<...> is optional (absent values are left out when writing
@@ -24,8 +26,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/uuid.h"
@@ -45,6 +47,21 @@ template <class R, class T> constexpr Field<R, T> field(const char* name, T R::*
 // The key is the field's own name, letter for letter.
 #define PLIST_FIELD(name) ::platform::plist::field(#name, &Self::name)
 
+// A record's fields in declaration order: a plain aggregate, one slot per field. Every file that
+// includes a record builds its list, and a std::tuple of a few dozen fields, through the overloads
+// of its constructors, costs the compiler seconds in each of them.
+template <size_t I, class F> struct FieldSlot { F field; };
+template <class Indices, class... F> struct FieldSlots;
+template <size_t... I, class... F> struct FieldSlots<std::index_sequence<I...>, F...> : FieldSlot<I, F>... {
+    static constexpr size_t size = sizeof...(F);
+    // visit(field...): every field at once, in declaration order.
+    template <class V> constexpr decltype(auto) apply(V&& visit) const {
+        return visit(static_cast<const FieldSlot<I, F>&>(*this).field...);
+    }
+};
+template <class... F> struct FieldList : FieldSlots<std::index_sequence_for<F...>, F...> {};
+template <class... F> FieldList(F...) -> FieldList<F...>;
+
 template <class T>
 concept Record = requires {
     T::fieldList();
@@ -61,24 +78,23 @@ template <class T> inline constexpr bool isVector = IsVector<std::remove_cvref_t
 // Calls visitor(key, field) for every field of the record in declaration order; the fields are
 // const when the record is.
 template <class R, class V> void forEachField(R& record, V&& visitor) {
-    std::apply([&](const auto&... f) { (visitor(f.name, record.*(f.member)), ...); },
-               std::remove_const_t<R>::fieldList());
+    std::remove_const_t<R>::fieldList().apply(
+        [&](const auto&... f) { (visitor(f.name, record.*(f.member)), ...); });
 }
 
 // Calls visitor(key, fieldOfA, fieldOfB) for every field of two records of the same type.
 template <class R, class V> void forEachField(const R& a, const R& b, V&& visitor) {
-    std::apply([&](const auto&... f) { (visitor(f.name, a.*(f.member), b.*(f.member)), ...); },
-               R::fieldList());
+    R::fieldList().apply([&](const auto&... f) { (visitor(f.name, a.*(f.member), b.*(f.member)), ...); });
 }
 
 template <Record R> constexpr size_t fieldCount() {
-    return std::tuple_size_v<decltype(R::fieldList())>;
+    return decltype(R::fieldList())::size;
 }
 
 // The record's keys in declaration order (each key is its field's name).
 template <Record R> constexpr auto fieldNames() {
-    return std::apply([](const auto&... f) { return std::array<const char*, sizeof...(f)>{f.name...}; },
-                      R::fieldList());
+    return R::fieldList().apply(
+        [](const auto&... f) { return std::array<const char*, sizeof...(f)>{f.name...}; });
 }
 
 // The position of the field whose key is exactly this text, or nothing.
@@ -101,8 +117,8 @@ template <class T> bool valueEqual(const T& a, const T& b);
 // Field by field in declaration order; numbers compare numerically (0 equals -0, NaN equals
 // nothing), an absent value equals only an absent one, lists by length and then pairwise.
 template <Record R> bool fieldsEqual(const R& a, const R& b) {
-    return std::apply([&](const auto&... f) { return (valueEqual(a.*(f.member), b.*(f.member)) && ...); },
-                      R::fieldList());
+    return R::fieldList().apply(
+        [&](const auto&... f) { return (valueEqual(a.*(f.member), b.*(f.member)) && ...); });
 }
 
 template <class T> bool valueEqual(const T& a, const T& b) {
@@ -139,7 +155,7 @@ template <class T> void hashValue(Hasher& h, const T& v);
 // All fields in declaration order, a presence marker ahead of each optional value and the element
 // count ahead of each list, so that equal records hash equally.
 template <Record R> void hashFields(Hasher& h, const R& r) {
-    std::apply([&](const auto&... f) { (hashValue(h, r.*(f.member)), ...); }, R::fieldList());
+    R::fieldList().apply([&](const auto&... f) { (hashValue(h, r.*(f.member)), ...); });
 }
 
 template <class T> void hashValue(Hasher& h, const T& v) {

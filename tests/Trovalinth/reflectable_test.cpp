@@ -15,19 +15,23 @@ struct Leaf {
     using Self = Leaf;
     std::optional<std::string> name;
     std::optional<bool> enabled;
-    static constexpr auto fieldList() { return std::tuple{PLIST_FIELD(name), PLIST_FIELD(enabled)}; }
+    static constexpr auto fieldList() {
+        return platform::plist::FieldList{PLIST_FIELD(name), PLIST_FIELD(enabled)};
+    }
 };
 
 struct Middle {
     using Self = Middle;
     Leaf leaf;
     std::optional<std::vector<Leaf>> leaves;
-    static constexpr auto fieldList() { return std::tuple{PLIST_FIELD(leaf), PLIST_FIELD(leaves)}; }
+    static constexpr auto fieldList() {
+        return platform::plist::FieldList{PLIST_FIELD(leaf), PLIST_FIELD(leaves)};
+    }
 };
 
 struct Empty {
     using Self = Empty;
-    static constexpr auto fieldList() { return std::tuple{}; }
+    static constexpr auto fieldList() { return platform::plist::FieldList{}; }
 };
 
 struct Sample {
@@ -49,12 +53,13 @@ struct Sample {
     std::optional<std::vector<Leaf>> maybeList;
     Empty empty;
     static constexpr auto fieldList() {
-        return std::tuple{PLIST_FIELD(id),           PLIST_FIELD(text),       PLIST_FIELD(flag),
-                          PLIST_FIELD(number),       PLIST_FIELD(integer),    PLIST_FIELD(small),
-                          PLIST_FIELD(maybeText),    PLIST_FIELD(maybeFlag),  PLIST_FIELD(maybeNumber),
-                          PLIST_FIELD(maybeInteger), PLIST_FIELD(maybeSmall), PLIST_FIELD(middle),
-                          PLIST_FIELD(maybeMiddle),  PLIST_FIELD(list),       PLIST_FIELD(maybeList),
-                          PLIST_FIELD(empty)};
+        return platform::plist::FieldList{
+            PLIST_FIELD(id),           PLIST_FIELD(text),       PLIST_FIELD(flag),
+            PLIST_FIELD(number),       PLIST_FIELD(integer),    PLIST_FIELD(small),
+            PLIST_FIELD(maybeText),    PLIST_FIELD(maybeFlag),  PLIST_FIELD(maybeNumber),
+            PLIST_FIELD(maybeInteger), PLIST_FIELD(maybeSmall), PLIST_FIELD(middle),
+            PLIST_FIELD(maybeMiddle),  PLIST_FIELD(list),       PLIST_FIELD(maybeList),
+            PLIST_FIELD(empty)};
     }
 };
 

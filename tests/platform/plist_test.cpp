@@ -21,7 +21,9 @@ struct Inner {
     using Self = Inner;
     std::string name;
     std::optional<double> size;
-    static constexpr auto fieldList() { return std::tuple{PLIST_FIELD(name), PLIST_FIELD(size)}; }
+    static constexpr auto fieldList() {
+        return platform::plist::FieldList{PLIST_FIELD(name), PLIST_FIELD(size)};
+    }
     friend bool operator==(const Inner& a, const Inner& b) { return fieldsEqual(a, b); }
 };
 
@@ -35,8 +37,9 @@ struct Outer {
     std::optional<Inner> main;
     std::optional<CGPoint> point;
     static constexpr auto fieldList() {
-        return std::tuple{PLIST_FIELD(id),    PLIST_FIELD(title), PLIST_FIELD(count), PLIST_FIELD(flag),
-                          PLIST_FIELD(items), PLIST_FIELD(main),  PLIST_FIELD(point)};
+        return platform::plist::FieldList{PLIST_FIELD(id),   PLIST_FIELD(title), PLIST_FIELD(count),
+                                          PLIST_FIELD(flag), PLIST_FIELD(items), PLIST_FIELD(main),
+                                          PLIST_FIELD(point)};
     }
     friend bool operator==(const Outer& a, const Outer& b) { return fieldsEqual(a, b); }
 };
