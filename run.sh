@@ -7,12 +7,12 @@ cd "$(dirname "$0")"
 source scripts/deps.sh
 install_missing_packages
 
-launcher=$(setup_ccache)
+setup_ccache
 generator=()
 command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
 build=build/release
 jobs=$(build_jobs)
 
-cmake -S . -B "$build" "${generator[@]}" $launcher -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B "$build" "${generator[@]}" "${launcher[@]}" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --parallel "$jobs" --target stagewright
 exec "$build/stagewright" --sample-workspace "$@"

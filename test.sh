@@ -9,14 +9,14 @@ source scripts/deps.sh
 phase_start "packages"
 install_missing_packages
 
-launcher=$(setup_ccache)
+setup_ccache
 generator=()
 command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
 build=build/debug-asan
 jobs=$(build_jobs)
 
 phase_start "configure"
-cmake -S . -B "$build" "${generator[@]}" $launcher \
+cmake -S . -B "$build" "${generator[@]}" "${launcher[@]}" \
     -DCMAKE_BUILD_TYPE=Debug \
     -DTROVALINTH_SANITIZE=ON \
     -DTROVALINTH_WARNINGS_AS_ERRORS=ON

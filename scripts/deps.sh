@@ -37,14 +37,17 @@ install_missing_packages() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-# ccache keeps its cache in the user's cache folder so rebuilds on the same machine are quick.
+# ccache keeps its cache in the user's cache folder so rebuilds on the same machine are quick. Call it
+# in the shell that builds (not in $(...)): its settings must reach the compiler. It leaves cmake's
+# arguments for the compiler launcher in the array `launcher` (empty without ccache).
 setup_ccache() {
     export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/ccache}"
     # Precompiled headers are cached too when ccache may overlook their defines and time stamps.
     export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
     mkdir -p "$CCACHE_DIR"
+    launcher=()
     if command -v ccache >/dev/null 2>&1; then
-        echo "-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
+        launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
     fi
 }
 

@@ -29,8 +29,8 @@ done
 tests="$build/tests/stagewright_core_tests"
 if [ ! -x "$tests" ]; then
     source scripts/deps.sh
-    launcher=$(setup_ccache)
-    cmake -S . -B "$build" -G Ninja $launcher -DCMAKE_BUILD_TYPE=Release
+    setup_ccache
+    cmake -S . -B "$build" -G Ninja "${launcher[@]}" -DCMAKE_BUILD_TYPE=Release
     cmake --build "$build" --parallel "$jobs" --target stagewright_core_tests
 fi
 

@@ -6,11 +6,11 @@ cd "$(dirname "$0")/.."
 source scripts/deps.sh
 install_missing_packages
 
-launcher=$(setup_ccache)
+setup_ccache
 generator=()
 command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
 build=${SAMPLEGEN_BUILD_DIR:-build/release}
-cmake -S . -B "$build" "${generator[@]}" $launcher -DCMAKE_BUILD_TYPE=Release
+cmake -S . -B "$build" "${generator[@]}" "${launcher[@]}" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" --parallel "$(nproc 2>/dev/null || echo 2)" --target stagewright_samplegen
 
 # Everything in these two folders is generated: start from nothing, so no stale file survives.
