@@ -47,19 +47,22 @@ template <class R, class T> constexpr Field<R, T> field(const char* name, T R::*
 // The key is the field's own name, letter for letter.
 #define PLIST_FIELD(name) ::platform::plist::field(#name, &Self::name)
 
-// A record's fields in declaration order: a plain aggregate, one slot per field. Every file that
-// includes a record builds its list, and a std::tuple of a few dozen fields, through the overloads
-// of its constructors, costs the compiler seconds in each of them.
+// A record's fields in declaration order, one slot per field. Every file that includes a record
+// builds its list, and a std::tuple of a few dozen fields, through the overloads of its
+// constructors, costs the compiler seconds in each of them.
 template <size_t I, class F> struct FieldSlot { F field; };
 template <class Indices, class... F> struct FieldSlots;
 template <size_t... I, class... F> struct FieldSlots<std::index_sequence<I...>, F...> : FieldSlot<I, F>... {
+    constexpr explicit FieldSlots(F... fields) : FieldSlot<I, F>{fields}... {}
     static constexpr size_t size = sizeof...(F);
     // visit(field...): every field at once, in declaration order.
     template <class V> constexpr decltype(auto) apply(V&& visit) const {
         return visit(static_cast<const FieldSlot<I, F>&>(*this).field...);
     }
 };
-template <class... F> struct FieldList : FieldSlots<std::index_sequence_for<F...>, F...> {};
+template <class... F> struct FieldList : FieldSlots<std::index_sequence_for<F...>, F...> {
+    using FieldList::FieldSlots::FieldSlots;
+};
 template <class... F> FieldList(F...) -> FieldList<F...>;
 
 template <class T>
