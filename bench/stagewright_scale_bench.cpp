@@ -10,6 +10,8 @@
 //   close_ms      the tab closed and its scene let go;
 //   KB/element    memory the open level holds, per element (resident memory after open less before);
 //   peak_MB       the process's peak resident memory so far (run one size alone to read its own).
+// BM_EngineDecodeAndBuild reads the same files as a game would: the level decoded, its obstacles and
+// characters built with the engine's builders (what open_ms is held against).
 // Each figure is a median of several runs where a run is cheap; the sizes run from small to large, and
 // the larger ones also report each figure divided by the 500-element one ("x500" counters).
 #include "Trovalinth_Stagewright/App/Launch.h"
@@ -27,11 +29,15 @@
 #include "Trovalinth_Stagewright/Views/Foundation/UpdatePass.h"
 #include "Trovalinth_Stagewright/Views/MainWindow/MainWindow.h"
 
+#include "Trovalinth/Classes/AppSharedSceneBase.h"
 #include "Trovalinth/Extensions/numberhelpers.h"
 #include "Trovalinth/Extensions/textparsers.h"
+#include "Trovalinth/Helpers/CreateCharacterHelper.h"
+#include "Trovalinth/Helpers/CreateObstacleHelper.h"
 #include "Trovalinth/Loaders/configloader.h"
 #include "platform/foundation/output.h"
 #include "platform/plist/coding.h"
+#include "platform/scene/sprite.h"
 #include "platform/scene/view/skview.h"
 
 #include <QApplication>
@@ -339,6 +345,71 @@ BENCHMARK(BM_EditorAtScale)
     ->Iterations(2)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// The engine's decode and build of the same level: the file decoded, each obstacle built from its
+// workspace definition with the item's name, depth and devices, each character from the item and its
+// definition (as a game places them).
+void BM_EngineDecodeAndBuild(benchmark::State& state) {
+    const auto count = static_cast<size_t>(state.range(0));
+    static SampleWorkspace workspace;
+    if (!workspace.ok()) {
+        state.SkipWithError("the sample workspace could not be made");
+        return;
+    }
+    const std::string file = workspace.levelFile(count);
+    const auto records = [&](const char* name, trovalinth::configType type) {
+        return trovalinth::loadConfiguration(workspace.root + "Assets/" + name, type);
+    };
+    const auto obstacleFile = records("ObstacleList.plist", trovalinth::configType::obstacles);
+    const auto characterFile = records("CharacterList.plist", trovalinth::configType::characters);
+    const auto* obstacleConfig = std::get_if<trovalinth::ObstacleConfig>(&obstacleFile);
+    const auto* characterConfig = std::get_if<trovalinth::CharacterConfig>(&characterFile);
+    if (!obstacleConfig || !obstacleConfig->obstacles || !characterConfig || !characterConfig->characters) {
+        state.SkipWithError("the workspace lists could not be read");
+        return;
+    }
+    const auto& obstacles = *obstacleConfig->obstacles;
+    const auto& characters = *characterConfig->characters;
+    platform::setPrintSink([](std::string_view) {});
+    size_t nodes = 0;
+    for (auto _ : state) {
+        const auto loaded = trovalinth::loadConfiguration(file, trovalinth::configType::level);
+        const auto* config = std::get_if<trovalinth::SceneConfig>(&loaded);
+        if (!config || !config->levels) {
+            state.SkipWithError("the level could not be read");
+            break;
+        }
+        const trovalinth::Level& level = config->levels->front();
+        auto scene = std::make_shared<trovalinth::AppSharedSceneBase>(platform::CGSize{1024, 768});
+        auto layer = platform::SKNode::node();
+        scene->addChild(layer);
+        auto target = platform::SKSpriteNode::withColor(platform::SKColor::blueColor(), {20, 40});
+        for (const auto& item : level.obstacles.value_or(std::vector<trovalinth::ObstacleLevelItem>{}))
+            for (const auto& definition : obstacles)
+                if (definition.elementName == item.elementName) {
+                    trovalinth::Obstacle record = definition;
+                    record.name = item.name;
+                    record.zPosition = item.zPosition;
+                    if (item.properties && item.properties->devices)
+                        record.devices = item.properties->devices;
+                    layer->addChild(trovalinth::CreateObstacleHelper(record, *layer, scene));
+                    break;
+                }
+        for (const auto& item : level.characters.value_or(std::vector<trovalinth::CharacterLevelItem>{}))
+            for (const auto& definition : characters)
+                if (definition.elementName && *definition.elementName == item.elementName) {
+                    layer->addChild(
+                        trovalinth::CreateCharacterHelper(item, definition, target, *layer, scene));
+                    break;
+                }
+        nodes = layer->children().size();
+        scene->removeAllChildren();
+    }
+    platform::setPrintSink({});
+    state.counters["elements"] = static_cast<double>(count);
+    state.counters["nodes"] = static_cast<double>(nodes);
+}
+BENCHMARK(BM_EngineDecodeAndBuild)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 // The main window's frame with the 500-element level open in each of 20 tabs: every view's frame step
 // (what their timers do), then the window painted.
