@@ -226,11 +226,4 @@ void sceneEditor::mouseUp(const SKMouseEvent&) {
     node->activelySelected = false;
 }
 
-CGFloat sceneEditor::determineGroundBaseY(CGFloat x) const {
-    CGFloat result = 0;
-    for (const auto& segment : groundBaseVariants)
-        if (segment.minX() <= x && x < segment.minX() + segment.width()) result = segment.minY();
-    return result;
-}
-
 } // namespace stagewright

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -49,8 +50,47 @@ void sceneEditor::loadLevel(const std::optional<UUID>& levelId) {
     if (!built) buildLevel(level);
 }
 
+namespace {
+
+// The scene whose level this thread is building, while its ground lies left to right without overlaps
+// (as loadGround lays it): the elements are placed on a ground that stays as it is until the build
+// ends, so the segment under a point is found by bisection rather than a walk of the whole ground.
+thread_local const sceneEditor* groundInOrder = nullptr;
+
+bool liesInOrder(const std::vector<CGRect>& segments) {
+    for (size_t i = 0; i < segments.size(); ++i) {
+        if (!(segments[i].size.width >= 0)) return false;
+        if (i > 0 && !(segments[i].minX() >= segments[i - 1].minX() + segments[i - 1].width())) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+CGFloat sceneEditor::determineGroundBaseY(CGFloat x) const {
+    if (groundInOrder == this) {
+        // Only the last segment starting at or before x can cover it: every earlier one ends before that
+        // one starts.
+        const auto after =
+            std::upper_bound(groundBaseVariants.begin(), groundBaseVariants.end(), x,
+                             [](CGFloat at, const CGRect& segment) { return at < segment.minX(); });
+        if (after == groundBaseVariants.begin()) return 0;
+        const CGRect& segment = *std::prev(after);
+        return x < segment.minX() + segment.width() ? segment.minY() : 0;
+    }
+    CGFloat result = 0;
+    for (const auto& segment : groundBaseVariants)
+        if (segment.minX() <= x && x < segment.minX() + segment.width()) result = segment.minY();
+    return result;
+}
+
 void sceneEditor::buildLevel(const trovalinth::Level& level) {
     if (level.ground) loadGround(*level.ground);
+    struct GroundInOrder {
+        const sceneEditor* before;
+        ~GroundInOrder() { groundInOrder = before; }
+    } const untilBuilt{groundInOrder};
+    groundInOrder = liesInOrder(groundBaseVariants) ? this : nullptr;
 
     if (level.background) {
         backgroundList = *level.background;
