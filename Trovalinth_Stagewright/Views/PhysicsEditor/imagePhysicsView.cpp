@@ -129,6 +129,10 @@ QRect PhysicsCanvas::shapeBounds(const physicsElement& shape) const {
     case physicsType::none:
         break;
     }
+    return pointsBounds(corners);
+}
+
+QRect PhysicsCanvas::pointsBounds(const std::vector<CGPoint>& corners) const {
     if (corners.empty()) return {};
     // displayPoint for every corner, with the scale and flips read once.
     const double s = toFloat(sheet_.scaleValue.toStdString(), 2);
@@ -151,12 +155,32 @@ QRect PhysicsCanvas::shapeBounds(const physicsElement& shape) const {
 }
 
 void PhysicsCanvas::shapeEdited(const UUID& id) {
-    // What the shape covered when last painted, and what it covers now.
+    const auto& shapes = sheet_.state().physicsElements;
+    const auto shape =
+        std::find_if(shapes.begin(), shapes.end(), [&](const physicsElement& s) { return s.id == id; });
+    const auto shown =
+        std::find_if(painted_.begin(), painted_.end(), [&](const Painted& p) { return p.id == id; });
     QRect dirty;
-    for (const auto& [shown, bounds] : painted_)
-        if (shown == id) dirty = bounds;
-    for (const auto& shape : sheet_.state().physicsElements)
-        if (shape.id == id) dirty = dirty.united(shapeBounds(shape));
+    if (shape != shapes.end() && shown != painted_.end() && shape->type == physicsType::polygon &&
+        shape->points.size() == shown->vertices.size()) {
+        // The outline is drawn vertex to vertex: a vertex that moved changes the two edges meeting there,
+        // and the joins at either end of them.
+        const auto& now = shape->points;
+        const auto& before = shown->vertices;
+        for (size_t i = 0; i < now.size(); ++i) {
+            if (now[i].point == before[i]) continue;
+            std::vector<CGPoint> around;
+            for (size_t j = i == 0 ? 0 : i - 1; j <= std::min(i + 1, now.size() - 1); ++j) {
+                around.push_back(before[j]);
+                around.push_back(now[j].point);
+            }
+            dirty = dirty.united(pointsBounds(around));
+        }
+    } else {
+        // What the shape covered when last painted, and what it covers now.
+        if (shown != painted_.end()) dirty = shown->bounds;
+        if (shape != shapes.end()) dirty = dirty.united(shapeBounds(*shape));
+    }
     if (!dirty.isEmpty()) update(dirty);
 }
 
@@ -199,7 +223,11 @@ void PhysicsCanvas::paint(QPainter& painter) const {
     for (const auto& shape : sheet_.state().physicsElements) {
         if (sheet_.displayOnylSelectedPhysics && shape.id != sheet_.selectedRow) continue;
         const QRect bounds = shapeBounds(shape);
-        painted_.emplace_back(shape.id, bounds);
+        std::vector<CGPoint> vertices;
+        if (shape.type == physicsType::polygon)
+            for (const auto& vertex : shape.points)
+                vertices.push_back(vertex.point);
+        painted_.push_back({shape.id, bounds, std::move(vertices)});
         if (!painting || painting->intersects(bounds)) drawn.push_back(&shape);
     }
     for (const physicsElement* each : drawn) {

@@ -60,7 +60,8 @@ public:
     QPointF displayPoint(CGPoint point) const;
     // The canvas area a shape covers (with its outline and handle), for repainting only that.
     QRect shapeBounds(const physicsElement& shape) const;
-    // After an edit of the shape (or its removal): repaints where it was last painted and where it is now.
+    // After an edit of the shape (or its removal): repaints where it was last painted and where it is now;
+    // of a polygon that kept its vertex count, only the edges that meet at the vertices that moved.
     void shapeEdited(const UUID& id);
     // Paints the picture and the shapes.
     void paint(QPainter& painter) const;
@@ -76,6 +77,8 @@ protected:
 private:
     // The position in the list of the visible polygon whose first-vertex handle is under the point.
     std::optional<size_t> handleAt(QPointF position) const;
+    // The canvas area around shape points (with the outline and handle margin).
+    QRect pointsBounds(const std::vector<CGPoint>& points) const;
 
     // What the displayed picture was made for.
     struct PictureKey {
@@ -97,8 +100,14 @@ private:
     bool hovered_ = false;
     bool pressed_ = false;
     std::optional<UUID> pressedHandle_; // the polygon whose handle the press hit
-    // The shapes shown at the last paint, with the canvas area each covered.
-    mutable std::vector<std::pair<UUID, QRect>> painted_;
+    // The shapes shown at the last paint, with the canvas area each covered and, of a polygon, where its
+    // vertices stood.
+    struct Painted {
+        UUID id;
+        QRect bounds;
+        std::vector<CGPoint> vertices;
+    };
+    mutable std::vector<Painted> painted_;
 };
 
 class imagePhysicsView : public QDialog {
