@@ -203,6 +203,43 @@ TEST(LoadLevel, GroundSectionsLaidOutFromTheLeftEdge) {
     EXPECT_EQ(t.scene->determineGroundBaseY(-37), 0);
 }
 
+// The elements a level load builds stand on the ground under them, just where they stand when placed
+// again afterwards: on each segment (its left edge included, its right edge not), before the first
+// and past the last.
+TEST(LoadLevel, ElementsStandOnTheGroundUnderThem) {
+    TestWorkspace ws;
+    ws.addImage(sceneObjectType::ground, "dirt", 200, 100);
+    ws.addImage(sceneObjectType::ground, "tall", 200, 200);
+    ws.addImage(sceneObjectType::coin, "gold", 20, 20);
+    TabWithScene t;
+    trovalinth::Level level = levelWithId();
+    level.ground = std::vector{solid("dirt"), solid("tall"), solid("dirt"), solid("tall")};
+    level.coins = trovalinth::Coins{};
+    level.coins->image = "gold";
+    level.coins->coins.emplace();
+    const std::vector<std::string> xs{"-2000", "-437",  "-300", "-237",  "-237.5", "-37",
+                                      "0",     "162.9", "163",  "362.9", "363",    "5000"};
+    for (const std::string& x : xs) {
+        trovalinth::Coin coin;
+        coin.devices = std::vector{device("defaultDevice", "{" + x + ",0}")};
+        level.coins->coins->push_back(coin);
+    }
+    t.tab->setLevelConfig({level});
+    t.scene->loadLevel(level.id);
+    ASSERT_EQ(t.scene->groundBaseVariants.size(), 4u);
+
+    const auto coins = elements(t.scene->coinNodes);
+    ASSERT_EQ(coins.size(), xs.size());
+    std::set<CGFloat> heights;
+    for (size_t i = 0; i < coins.size(); ++i) {
+        const CGPoint built = coins[i]->position;
+        coins[i]->placeFromRecord();
+        EXPECT_EQ(coins[i]->position, built) << "x " << xs[i];
+        heights.insert(built.y);
+    }
+    EXPECT_EQ(heights.size(), 3u) << "on the two heights of the ground, and beside it";
+}
+
 TEST(LoadLevel, GroundSegmentsOfAnEarlierBuildAreCleared) {
     TestWorkspace ws;
     ws.addImage(sceneObjectType::ground, "dirt", 200, 100);

@@ -108,6 +108,31 @@ TEST(Selection, CommonFieldsPhaseGlowAndLog) {
     EXPECT_EQ(glows, 1);
 }
 
+// Ending a selection takes the glow from the elements of its own scene only; selecting another element
+// moves the glow there.
+TEST(Selection, EndingASelectionTakesTheGlowOfItsSceneOnly) {
+    TestWorkspace ws;
+    TabWithScene one, two;
+    auto first = placed(one, sceneObjectType::shield, "first");
+    auto second = placed(one, sceneObjectType::shield, "second");
+    auto other = placed(two, sceneObjectType::shield, "other");
+    one.scene->selectNode(first);
+    two.scene->selectNode(other);
+    ASSERT_TRUE(first->childNode("glow"));
+    ASSERT_TRUE(other->childNode("glow"));
+
+    one.scene->selectNode(second);
+    EXPECT_FALSE(first->childNode("glow"));
+    EXPECT_TRUE(second->childNode("glow"));
+    EXPECT_TRUE(other->childNode("glow"));
+
+    one.scene->removeSelectionGlow();
+    EXPECT_FALSE(second->childNode("glow"));
+    EXPECT_TRUE(other->childNode("glow"));
+    two.scene->removeSelectionGlow();
+    EXPECT_FALSE(other->childNode("glow"));
+}
+
 TEST(Selection, PositionTextsRoundEachCoordinate) {
     TestWorkspace ws;
     TabWithScene t;
