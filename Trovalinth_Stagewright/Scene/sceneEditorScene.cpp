@@ -188,8 +188,10 @@ void sceneEditor::updatePositionLabel() {
     if (positionXCount) positionXCount->text = "X: " + labelNumber(-p.x) + "  Y: " + labelNumber(-p.y);
     for (const auto& node : nodeIntersected) {
         if (!node || !node->physicsBody) continue;
-        if (!node->physicsBody->allContactedBodies().empty()) continue;
-        if (auto marker = node->childNode("snapToImage")) marker->removeFromParent();
+        // Only a node still showing its marker asks its body what it touches.
+        const auto marker = node->childNode("snapToImage");
+        if (!marker || !node->physicsBody->allContactedBodies().empty()) continue;
+        marker->removeFromParent();
     }
 }
 

@@ -217,8 +217,10 @@ TEST(LoadLevel, ElementsStandOnTheGroundUnderThem) {
     level.coins = trovalinth::Coins{};
     level.coins->image = "gold";
     level.coins->coins.emplace();
-    const std::vector<std::string> xs{"-2000", "-437",  "-300", "-237",  "-237.5", "-37",
-                                      "0",     "162.9", "163",  "362.9", "363",    "5000"};
+    // The sections are drawn at half their pictures' size: the segments start at -437, -337, -237 and
+    // -137, and the ground ends at -37.
+    const std::vector<std::string> xs{"-2000", "-437.5", "-437",  "-337.1", "-337", "-237",
+                                      "-200",  "-137",   "-37.1", "-37",    "0",    "5000"};
     for (const std::string& x : xs) {
         trovalinth::Coin coin;
         coin.devices = std::vector{device("defaultDevice", "{" + x + ",0}")};
