@@ -95,8 +95,8 @@ int runStagewright(int argc, char** argv) {
     app.show();
     // The first appearance has opened an untitled level; the sample level takes its place.
     if (sample) {
-        const OpenLevelResult opened = app.settings().openLevel(*sample + std::string(sampleLevelPath));
-        if (!opened.opened) platform::printLine("The sample level did not open: " + opened.message);
+        openLevelFile(app.settings(), app.dialogs(), app.mainWindow(),
+                      *sample + std::string(sampleLevelPath));
     }
 
     if (options.screenshot) {

@@ -1,6 +1,8 @@
 #include "Trovalinth_Stagewright/App/LevelCommands.h"
 
+#include "Trovalinth/Loaders/configloader.h"
 #include "Trovalinth_Stagewright/Model/SecureAccessBookmark.h"
+#include "platform/foundation/output.h"
 
 #include <QFile>
 
@@ -24,8 +26,14 @@ QString saveErrorsMessage(const std::vector<std::string>& errors) {
 
 namespace {
 
-void finishSave(ShellDialogs& dialogs, QWidget* parent, const SaveResult& result,
-                const std::function<void(const SaveResult&)>& done) {
+void finishSave(ShellDialogs& dialogs, QWidget* parent, const std::optional<std::string>& to,
+                const SaveResult& result, const std::function<void(const SaveResult&)>& done) {
+    // The place a new file was saved to is named; a save in place is not.
+    if (to)
+        platform::printLine((result.saved ? "Success: " : "Failed to save: ") +
+                            trovalinth::fileURLText(locationPath(*to)));
+    else
+        platform::printLine(result.saved ? "Success save" : "Failed to save");
     if (!result.saved)
         dialogs.showAlert(parent, QStringLiteral("Save Failed"), saveErrorsMessage(result.errors));
     if (done) done(result);
@@ -37,7 +45,7 @@ void saveLevelFile(SceneSettings& settings, ShellDialogs& dialogs, QWidget* pare
                    const std::optional<std::string>& to, std::function<void(const SaveResult&)> done) {
     const SaveResult result = settings.saveLevel(to);
     if (!result.changedOnDisk) {
-        finishSave(dialogs, parent, result, done);
+        finishSave(dialogs, parent, to, result, done);
         return;
     }
     const projectTabPtr tab = settings.selectedProjectTab();
@@ -51,7 +59,7 @@ void saveLevelFile(SceneSettings& settings, ShellDialogs& dialogs, QWidget* pare
                 if (done) done(result);
                 return;
             }
-            finishSave(dialogs, parent, settings.saveLevel(to, true), done);
+            finishSave(dialogs, parent, to, settings.saveLevel(to, true), done);
         });
 }
 

@@ -21,8 +21,9 @@ bool openLevelFile(SceneSettings& settings, ShellDialogs& dialogs, QWidget* pare
 
 // Saves the shown tab (to `to` when given). When the file changed on disk since the tab read or last
 // wrote it, the user is asked first: "Overwrite" saves over it, "Keep Unsaved" writes nothing and leaves
-// the tab marked changed. A failed save shows the alert "Save Failed" with its messages. `done` gets the
-// result, after the question when one was asked.
+// the tab marked changed. A failed save shows the alert "Save Failed" with its messages. The outcome is
+// printed: "Success save" or "Failed to save" for a save in place, "Success: " or "Failed to save: " and
+// the file's URL for a save to `to`. `done` gets the result, after the question when one was asked.
 void saveLevelFile(SceneSettings& settings, ShellDialogs& dialogs, QWidget* parent,
                    const std::optional<std::string>& to, std::function<void(const SaveResult&)> done);
 

@@ -1,5 +1,6 @@
 #include "Trovalinth_Stagewright/App/StagewrightApp.h"
 
+#include "Trovalinth/Loaders/configloader.h"
 #include "Trovalinth_Stagewright/App/CheckForUpdates.h"
 #include "Trovalinth_Stagewright/App/FolderAccessPrompt.h"
 #include "Trovalinth_Stagewright/App/HelpTopics.h"
@@ -66,10 +67,6 @@ QString decodedPath(const std::string& location) {
 bool isRegularFile(const std::string& path) {
     std::error_code ec;
     return std::filesystem::is_regular_file(locationPath(path), ec);
-}
-
-QString fileUrlText(const std::string& path) {
-    return QUrl::fromLocalFile(decodedPath(path)).toString(QUrl::FullyEncoded);
 }
 
 } // namespace
@@ -504,25 +501,16 @@ void StagewrightApp::clearRecentDocuments() {
     }
 }
 
-void StagewrightApp::saveTo(const std::optional<std::string>& path, bool duplicate) {
-    saveLevelFile(*settings_, *dialogs_, window_, path, [path, duplicate](const SaveResult& result) {
-        if (result.changedOnDisk && !result.saved) return; // kept unsaved: nothing failed
-        const std::string where = duplicate && path ? ": " + fileUrlText(*path).toStdString() : std::string();
-        platform::printLine(result.saved ? (duplicate ? "Success" + where : "Success save")
-                                         : (duplicate ? "Failed to save" + where : "Failed to save"));
-    });
-}
-
 void StagewrightApp::saveLevel() {
     const projectTabPtr tab = settings_->selectedProjectTab();
     if (!tab || !tab->filePath()) {
         // An untitled level: the exporter asks where, with no name proposed.
         const auto path =
             dialogs_->chooseExportFile(window_, defaultDialogFolder(), "", TextDocument::fileFilter());
-        if (path) saveTo(*path, false);
+        if (path) saveLevelFile(*settings_, *dialogs_, window_, *path, nullptr);
         return;
     }
-    saveTo(std::nullopt, false);
+    saveLevelFile(*settings_, *dialogs_, window_, std::nullopt, nullptr);
 }
 
 void StagewrightApp::duplicateLevel() {
@@ -530,7 +518,7 @@ void StagewrightApp::duplicateLevel() {
     platform::printLine("filename: " + filename);
     const auto path =
         dialogs_->chooseExportFile(window_, defaultDialogFolder(), filename, TextDocument::fileFilter());
-    if (path) saveTo(*path, true);
+    if (path) saveLevelFile(*settings_, *dialogs_, window_, *path, nullptr);
 }
 
 void StagewrightApp::moveLevel() {
@@ -553,7 +541,7 @@ void StagewrightApp::moveLevel() {
     }
     // The tab follows its file, so that a later Save writes the moved file.
     tab->setFilePath(to);
-    platform::printLine("Success: " + fileUrlText(to).toStdString());
+    platform::printLine("Success: " + trovalinth::fileURLText(to));
 }
 
 void StagewrightApp::showLevelInFinder() {

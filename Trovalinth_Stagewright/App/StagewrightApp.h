@@ -130,7 +130,6 @@ public:
 
 private:
     void buildMenus();
-    void saveTo(const std::optional<std::string>& path, bool duplicate);
     void presentSheet(const SheetFactory& factory, const char* name);
     void watchSelectedTab();
 

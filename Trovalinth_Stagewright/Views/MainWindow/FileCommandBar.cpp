@@ -1,6 +1,7 @@
 // The file command bar: its rows and what they do with level files and workspaces.
 #include "Trovalinth_Stagewright/Views/MainWindow/FileCommandBar.h"
 
+#include "Trovalinth_Stagewright/App/LevelCommands.h"
 #include "Trovalinth_Stagewright/App/ShellServices.h"
 #include "Trovalinth_Stagewright/App/StagewrightApp.h"
 #include "Trovalinth_Stagewright/App/TextDocument.h"
@@ -10,7 +11,6 @@
 #include "platform/foundation/output.h"
 
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QUrl>
 
 #include <algorithm>
@@ -24,11 +24,6 @@ QString plainPath(const std::string& location) {
     const QString text = QString::fromStdString(location);
     if (text.startsWith(QLatin1String("file:"))) return QUrl(text).toLocalFile();
     return text;
-}
-
-// How a URL describes itself: the file URL, percent-encoded.
-std::string urlDescription(const std::string& location) {
-    return QUrl::fromLocalFile(plainPath(location)).toString(QUrl::FullyEncoded).toStdString();
 }
 
 } // namespace
@@ -69,13 +64,14 @@ QString popoutBarCommands::saveErrorsMessage(const std::vector<std::string>& err
 }
 
 std::string popoutBarCommands::dialogFolder() {
-    if (!workingSpacePath.empty()) return workingSpacePath;
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString();
+    return StagewrightApp::defaultDialogFolder();
 }
 
-void popoutBarCommands::showSaveErrors(std::vector<std::string> errors) {
-    saveErrorList_ = std::move(errors);
-    dialogs()->showAlert(window(), QStringLiteral("Save Failed"), saveErrorsMessage(saveErrorList_));
+void popoutBarCommands::save(const std::optional<std::string>& to) {
+    // A failed save's messages are kept for the alert, which the shared save shows.
+    saveLevelFile(settings_, *dialogs(), window(), to, [this](const SaveResult& result) {
+        if (!result.saved && !result.changedOnDisk) saveErrorList_ = result.errors;
+    });
 }
 
 void popoutBarCommands::saveLevel() {
@@ -86,13 +82,7 @@ void popoutBarCommands::saveLevel() {
         openExporter();
         return;
     }
-    SaveResult result = settings_.saveLevel(std::nullopt);
-    if (result.saved) {
-        platform::printLine("Success save");
-        return;
-    }
-    showSaveErrors(std::move(result.errors));
-    platform::printLine("Failed to save");
+    save(std::nullopt);
 }
 
 void popoutBarCommands::duplicateLevel() {
@@ -150,14 +140,7 @@ void popoutBarCommands::exportCompleted(const DialogResult& result) {
         platform::printLine(result.error);
         return;
     }
-    const std::string& url = *result.url;
-    SaveResult saved = settings_.saveLevel(url);
-    if (saved.saved) {
-        platform::printLine("Success: " + urlDescription(url));
-        return;
-    }
-    showSaveErrors(std::move(saved.errors));
-    platform::printLine("Failed to save: " + urlDescription(url));
+    save(*result.url);
 }
 
 void popoutBarCommands::importCompleted(const DialogResult& result) {
@@ -198,11 +181,9 @@ void popoutBarCommands::importCompleted(const DialogResult& result) {
     case ImporterType::openWorkspace:
         settings_.openWorkspace(url);
         break;
-    case ImporterType::openLevel: {
-        const OpenLevelResult opened = settings_.openLevel(url);
-        platform::printLine((opened.opened ? "Success: " : "Failed to open: ") + urlDescription(url));
+    case ImporterType::openLevel:
+        openLevelFile(settings_, *dialogs(), window(), url);
         break;
-    }
     }
 }
 

@@ -56,7 +56,8 @@ public:
 private:
     void openExporter();
     void openImporter();
-    void showSaveErrors(std::vector<std::string> errors);
+    // Saves the shown tab in place, or to `to`, through the File commands' shared save.
+    void save(const std::optional<std::string>& to);
 
     std::string filename_;
     std::optional<ImporterType> importerTypeDisplayed_;

@@ -502,6 +502,50 @@ TEST_F(CommandBarsTest, OpenRowsSetTheImporterFirstAndOpenWhatWasChosen) {
     EXPECT_EQ(workingSpacePath, other);
 }
 
+// The file bar opens and saves as the File menu does: a file already open shows its tab, a file that
+// does not open says why, and a file another program changed is not overwritten unasked.
+TEST_F(CommandBarsTest, TheFileBarOpensAndSavesAsTheFileMenuDoes) {
+    makeWindow();
+    const std::string level = levelFile("Caves");
+    dialogs->answers = {level};
+    fileBar()->chooseLevel();
+    const projectTabPtr caves = selected();
+    ASSERT_EQ(caves->filePath(), level);
+    settings->newLevel();
+    const size_t tabs = settings->projectTabs().size();
+    dialogs->answers = {level};
+    fileBar()->chooseLevel();
+    EXPECT_EQ(selected(), caves);
+    EXPECT_EQ(settings->projectTabs().size(), tabs);
+
+    const std::string broken = folder.path().toStdString() + "/Broken.plist";
+    ASSERT_TRUE(platform::files::atomicWrite(
+        broken, "<?xml version=\"1.0\"?>\n<plist version=\"1.0\">\n<dict>\n<key>levels\n"));
+    dialogs->answers = {broken};
+    fileBar()->chooseLevel();
+    ASSERT_EQ(dialogs->alerts.size(), 1u);
+    EXPECT_TRUE(
+        dialogs->alerts[0].startsWith(QString::fromStdString("Open Failed|The level file \"" + broken)))
+        << dialogs->alerts[0].toStdString();
+    EXPECT_TRUE(dialogs->alerts[0].contains("line")) << dialogs->alerts[0].toStdString();
+    EXPECT_EQ(settings->projectTabs().size(), tabs);
+    EXPECT_TRUE(printed("Failed to open: file://" + broken));
+
+    // Another program rewrites the file: Save asks, and the answer Keep Unsaved writes nothing.
+    dialogs->answers = {level};
+    fileBar()->chooseLevel();
+    ASSERT_EQ(selected(), caves);
+    const std::string theirs = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict/></plist>";
+    ASSERT_TRUE(platform::files::atomicWrite(level, theirs));
+    fileBar()->saveLevel();
+    ASSERT_EQ(dialogs->changedFiles.size(), 1u);
+    EXPECT_EQ(dialogs->changedFiles[0], QString::fromStdString(level));
+    EXPECT_EQ(platform::files::readFile(level), theirs);
+    EXPECT_TRUE(caves->isProjectDirty());
+    EXPECT_EQ(dialogs->alerts.size(), 1u);
+    EXPECT_TRUE(fileBar()->saveErrorList().empty());
+}
+
 // --- the scene list
 
 TEST_F(CommandBarsTest, SceneListOfOneScene) {
