@@ -46,21 +46,24 @@ bool isDamage(int code) {
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
-// Whether the database file is damaged: not a database at all, or malformed. A database another
-// connection holds past the busy timeout is not damaged.
-bool isDamaged(const sqlite::Connection& connection, std::string& reason) {
+enum class Health { sound, damaged, held };
+
+bool isBusy(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// Whether the database file is damaged (not a database at all, or malformed; `reason` says how), or
+// held by another connection past the busy timeout, which is no damage.
+Health health(const sqlite::Connection& connection, std::string& reason) {
     sqlite::Statement check = connection.prepare("PRAGMA quick_check;");
-    if (!check) {
-        reason = connection.errorMessage();
-        return isDamage(sqlite3_errcode(connection.get()));
-    }
-    const int step = check.step();
-    if (step == SQLITE_ROW) {
+    const int code = check ? check.step() : sqlite3_errcode(connection.get());
+    if (code == SQLITE_ROW) {
         reason = check.columnText(0);
-        return reason != "ok";
+        return reason == "ok" ? Health::sound : Health::damaged;
     }
     reason = connection.errorMessage();
-    return isDamage(step);
+    return isDamage(code) ? Health::damaged : isBusy(code) ? Health::held : Health::sound;
 }
 
 // A name beside the file that nothing has: "<file>.damaged-<UTC date and time>", numbered when taken.
@@ -106,10 +109,19 @@ sqlite::Connection DBHelper::openDatabase(bool showSuccess, const std::string& f
     // The repairs run on the new connection as this helper's own.
     sqlite::Connection previous = std::exchange(dbConnection, std::move(connection));
     std::string reason;
-    if (isDamaged(dbConnection, reason))
+    switch (health(dbConnection, reason)) {
+    case Health::damaged:
         dbConnection = rebuildDamaged(std::move(dbConnection), path, reason);
-    else
+        break;
+    case Health::held:
+        // Waited for once: the task's statements fail at once and are reported, rather than each
+        // waiting again while the editor stands still.
+        sqlite3_busy_timeout(dbConnection.get(), 0);
+        break;
+    case Health::sound:
         restoreMissingTables();
+        break;
+    }
     connection = std::exchange(dbConnection, std::move(previous));
     if (connection && showSuccess)
         platform::printLine("Successfully opened connection to database at " + path + " " + dbPath);
@@ -180,11 +192,19 @@ void DBHelper::restoreMissingTables() {
 }
 
 void DBHelper::reportFailure(std::string_view sql) {
+    reportFailure(sql, dbConnection.errorMessage());
+}
+
+void DBHelper::reportFailure(std::string_view sql, const std::string& reason) {
     // Without a connection every statement fails: the failed open has been reported.
     if (!dbConnection) return;
     std::string text(sql.substr(0, 80));
     if (text.size() < sql.size()) text += "...";
-    DatabaseProblems::shared().add(workspace_, "\"" + text + "\" failed: " + dbConnection.errorMessage());
+    DatabaseProblems::shared().add(workspace_, "\"" + text + "\" failed: " + reason);
+    // Once another editor has held the database past the wait, the rest of this task does not wait
+    // again: one wait, not one per statement, before the user hears of it.
+    if (isBusy(sqlite3_errcode(dbConnection.get())) || reason == sqlite3_errstr(SQLITE_BUSY))
+        sqlite3_busy_timeout(dbConnection.get(), 0);
 }
 
 void DBHelper::createTables() {
@@ -269,7 +289,11 @@ bool DBHelper::documentExists(const std::string& folderPath, const std::string& 
 
 void DBHelper::addRecentDocument(const std::string& folderPath, const std::string& name) {
     // The three changes are one transaction: one sync of the file instead of one per statement.
-    const sqlite::Transaction transaction(dbConnection);
+    sqlite::Transaction transaction(dbConnection);
+    if (dbConnection && !transaction.open()) {
+        reportFailure("BEGIN IMMEDIATE;", transaction.failure());
+        return;
+    }
     if (documentExists(folderPath, name))
         executeStatement("DELETE FROM Documents WHERE (folderPath = ? AND name = ?);", {folderPath, name});
     executeStatement("INSERT INTO Documents (folderPath, name) VALUES (?, ? );", {folderPath, name});
@@ -278,6 +302,7 @@ void DBHelper::addRecentDocument(const std::string& folderPath, const std::strin
         "DELETE FROM Documents WHERE Id NOT IN (SELECT Id FROM Documents ORDER BY createdDate DESC, "
         "Id DESC LIMIT " +
         std::to_string(recentDocumentLimit) + ");");
+    if (!transaction.commit()) reportFailure("COMMIT;", transaction.failure());
 }
 
 void DBHelper::updateSetting(settingsNames setting, const std::string& value) {

@@ -134,6 +134,7 @@ public:
 private:
     // Hands a failed statement to DatabaseProblems: the statement's first words and SQLite's reason.
     void reportFailure(std::string_view sql);
+    void reportFailure(std::string_view sql, const std::string& reason);
     // Sets the damaged file aside and opens a new one in its place, with the three tables.
     sqlite::Connection rebuildDamaged(sqlite::Connection damaged, const std::string& path,
                                       const std::string& reason);

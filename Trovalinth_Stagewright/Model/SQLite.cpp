@@ -120,15 +120,30 @@ int Connection::close() {
 
 Transaction::Transaction(const Connection& connection) {
     sqlite3* db = connection.get();
-    if (db && sqlite3_get_autocommit(db) &&
-        sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr) == SQLITE_OK)
-        db_ = db;
+    if (!db) return;
+    if (!sqlite3_get_autocommit(db)) {
+        open_ = true;
+        return;
+    }
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        failure_ = sqlite3_errmsg(db);
+        return;
+    }
+    db_ = db;
+    open_ = true;
+}
+
+bool Transaction::commit() {
+    sqlite3* db = std::exchange(db_, nullptr);
+    if (!db || sqlite3_get_autocommit(db)) return true;
+    if (sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+    failure_ = sqlite3_errmsg(db);
+    sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
+    return false;
 }
 
 Transaction::~Transaction() {
-    if (db_ && !sqlite3_get_autocommit(db_) &&
-        sqlite3_exec(db_, "COMMIT;", nullptr, nullptr, nullptr) != SQLITE_OK)
-        sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
+    commit();
 }
 
 } // namespace stagewright::sqlite

@@ -79,8 +79,10 @@ private:
 
 // The statements run on the connection while it lives form one transaction: they reach the disk
 // together, with one journal sync instead of one per statement, or (when the process dies before the
-// end) not at all. It commits when it goes; without a connection, or when one is already open on
-// it, it does nothing.
+// end) not at all. It begins as the database's writer at once, waiting for other connections like any
+// statement: a transaction that read first could find, when it came to write, another writer that it
+// may not wait for. It commits when it goes unless commit() did; without a connection, or when one is
+// already open on it, it does nothing.
 class Transaction {
 public:
     explicit Transaction(const Connection& connection);
@@ -88,8 +90,19 @@ public:
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
+    // Whether the statements that follow run in a transaction (this one, or one already open); when
+    // not, failure() says why it could not begin.
+    bool open() const { return open_; }
+    // Ends the transaction, writing its changes; false when that failed (its changes are then rolled
+    // back, and failure() says why). True when there was nothing of its own to end.
+    bool commit();
+    // SQLite's text for why the transaction could not begin or end.
+    const std::string& failure() const { return failure_; }
+
 private:
     sqlite3* db_ = nullptr;
+    bool open_ = false;
+    std::string failure_;
 };
 
 } // namespace stagewright::sqlite

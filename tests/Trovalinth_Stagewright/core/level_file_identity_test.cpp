@@ -8,11 +8,11 @@
 #include "Trovalinth_Stagewright/Model/LevelFile.h"
 #include "platform/foundation/files.h"
 
-#include <QCoreApplication>
 #include <QProcess>
-#include <QProcessEnvironment>
+#include <QStandardPaths>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -207,6 +207,64 @@ TEST(FileFailures, AFullDiskSaysSo) {
     EXPECT_EQ(other.find("Unknown"), std::string::npos) << other;
 }
 
+// A save on a full disk: run by the test below as a process of its own, in a small file system of its
+// own whose folder its environment names. The save fails saying so and leaves the file as it was; once
+// there is room again it goes through.
+TEST_F(LevelFileIdentityTest, SaveOnAFullDisk) {
+    const char* disk = std::getenv("STAGEWRIGHT_FULL_DISK");
+    if (!disk) GTEST_SKIP() << "run by ASaveOnAFullDiskSaysSo";
+    const std::string file = std::string(disk) + "/Level.plist";
+    const auto original = platform::files::readFile(fixture());
+    ASSERT_TRUE(original && platform::files::atomicWrite(file, *original));
+    SceneSettings settings;
+    ASSERT_TRUE(settings.openLevel(file).opened);
+    edit(settings);
+    // Everything left is taken.
+    const std::string filler = std::string(disk) + "/filler";
+    {
+        std::FILE* out = std::fopen(filler.c_str(), "wb");
+        ASSERT_TRUE(out);
+        const std::string block(4096, 'x');
+        while (std::fwrite(block.data(), 1, block.size(), out) == block.size()) {
+        }
+        std::fclose(out);
+    }
+
+    const SaveResult full = settings.saveLevel(std::nullopt);
+    EXPECT_FALSE(full.saved);
+    ASSERT_EQ(full.errors.size(), 1u);
+    EXPECT_NE(full.errors[0].find("The disk is full."), std::string::npos) << full.errors[0];
+    EXPECT_EQ(platform::files::readFile(file), original);
+    EXPECT_TRUE(settings.selectedProjectTab()->isProjectDirty());
+
+    std::filesystem::remove(filler);
+    EXPECT_TRUE(settings.saveLevel(std::nullopt).saved);
+    EXPECT_EQ(decodeRecord<SceneConfig>(*platform::files::readFile(file))->levels->size(),
+              settings.selectedProjectTab()->levelConfig().size());
+}
+
+TEST_F(LevelFileIdentityTest, ASaveOnAFullDiskSaysSo) {
+    // A small file system mounted for the second process alone (in user and mount namespaces of its own).
+    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+    if (unshare.isEmpty()) GTEST_SKIP() << "unshare is not installed";
+    const std::string disk = path("disk");
+    ASSERT_TRUE(std::filesystem::create_directory(disk));
+    QProcess second;
+    stagewright::testing::startEditorProcess(
+        second, QStringLiteral("LevelFileIdentityTest.SaveOnAFullDisk"),
+        {{QStringLiteral("STAGEWRIGHT_FULL_DISK"), QString::fromStdString(disk)}},
+        {unshare, QStringLiteral("--user"), QStringLiteral("--map-root-user"), QStringLiteral("--mount"),
+         QStringLiteral("sh"), QStringLiteral("-c"),
+         QStringLiteral("mount -t tmpfs -o size=1m none \"$0\" || exit 77; exec \"$@\""),
+         QString::fromStdString(disk)});
+    ASSERT_TRUE(second.waitForFinished(120000));
+    const std::string printed = second.readAll().toStdString();
+    if (second.exitCode() == 77) GTEST_SKIP() << "no file system of its own may be mounted here: " << printed;
+    EXPECT_EQ(second.exitCode(), 0) << printed;
+    EXPECT_NE(printed.find("[       OK ] LevelFileIdentityTest.SaveOnAFullDisk"), std::string::npos)
+        << printed;
+}
+
 TEST_F(LevelFileIdentityTest, ASaveKeepsTheFilesPermissions) {
     const std::string file = fixture();
     std::filesystem::permissions(file, std::filesystem::perms::owner_read |
@@ -242,14 +300,9 @@ TEST_F(LevelFileIdentityTest, ASecondProcessesSaveIsNotWipedUnasked) {
     edit(settings);
 
     QProcess second;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("STAGEWRIGHT_SECOND_EDITOR_FILE"), QString::fromStdString(file));
-    environment.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
-    environment.remove(QStringLiteral("GTEST_SHARD_INDEX"));
-    second.setProcessEnvironment(environment);
-    second.setProcessChannelMode(QProcess::MergedChannels);
-    second.start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--gtest_filter=LevelFileIdentityTest.SecondEditorProcess")});
+    stagewright::testing::startEditorProcess(
+        second, QStringLiteral("LevelFileIdentityTest.SecondEditorProcess"),
+        {{QStringLiteral("STAGEWRIGHT_SECOND_EDITOR_FILE"), QString::fromStdString(file)}});
     ASSERT_TRUE(second.waitForFinished(120000));
     ASSERT_EQ(second.exitCode(), 0) << second.readAll().toStdString();
     ASSERT_EQ(fontColorOf(file), "second editor");

@@ -8,14 +8,38 @@
 #include "Trovalinth_Stagewright/Model/UserDefaults.h"
 #include "platform/foundation/output.h"
 
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace stagewright::testing {
+
+// Another editor: this test executable started again to run the one test `test` (which skips itself
+// unless its environment names its work), with the variables given added. The program runs `program`
+// first when given (a wrapper that ends by running the arguments after its own). The shards of the run
+// that started it are not its own.
+inline void startEditorProcess(QProcess& process, const QString& test,
+                               const std::vector<std::pair<QString, QString>>& variables,
+                               const QStringList& program = {}) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : variables)
+        environment.insert(name, value);
+    environment.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+    environment.remove(QStringLiteral("GTEST_SHARD_INDEX"));
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    QStringList arguments = program;
+    arguments << QCoreApplication::applicationFilePath() << QStringLiteral("--gtest_filter=") + test;
+    process.start(arguments.takeFirst(), arguments);
+}
 
 // Counts the emissions of one signal while it lives.
 class SignalCounter {

@@ -10,11 +10,15 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
 
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <sstream>
 #include <thread>
 
 using namespace stagewright;
@@ -48,6 +52,18 @@ protected:
         const auto found = pending.find(workspace);
         return found == pending.end() ? std::vector<std::string>{} : found->second;
     }
+    // The number a query of the test's own connection gives.
+    int64_t count(const std::string& sql) {
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open(database.c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* statement = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db);
+        const int64_t n = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+        return n;
+    }
     // The files beside the database that hold a set-aside copy.
     std::vector<std::string> setAside() const {
         std::vector<std::string> names;
@@ -68,24 +84,101 @@ protected:
     std::string database;
 };
 
-TEST_F(WorkspaceDatabaseTrouble, ADatabaseAnotherEditorHoldsIsWaitedFor) {
+TEST_F(WorkspaceDatabaseTrouble, ADatabaseAnotherEditorHoldsIsWaitedForOnce) {
     SceneSettings settings;
     ASSERT_TRUE(settings.openWorkspace(workspace));
-    // Another editor writes for a moment; the open's recording waits for it rather than failing.
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(database.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
-    std::thread release([other] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr);
-    });
-    const bool opened = settings.openLevel(level("One.plist")).opened;
-    release.join();
-    sqlite3_close(other);
-    ASSERT_TRUE(opened);
-    ASSERT_EQ(settings.recentDocumentItemsList().size(), 1u);
-    EXPECT_EQ(settings.recentDocumentItemsList()[0].name, "One.plist");
-    EXPECT_TRUE(problems().empty());
+    const std::chrono::milliseconds timeout(sqlite::Connection::busyTimeoutMilliseconds);
+    // Another editor writes for a moment, then for longer than the wait.
+    for (const std::chrono::milliseconds held : {std::chrono::milliseconds(300), 2 * timeout}) {
+        SCOPED_TRACE(std::to_string(held.count()) + " ms");
+        run("DELETE FROM Documents;");
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(database.c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+        std::thread release([other, held] {
+            std::this_thread::sleep_for(held);
+            sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr);
+        });
+        const auto started = std::chrono::steady_clock::now();
+        const bool opened = settings.openLevel(level(std::to_string(held.count()) + ".plist")).opened;
+        const auto waited = std::chrono::steady_clock::now() - started;
+        release.join();
+        sqlite3_close(other);
+        // The level opens either way.
+        ASSERT_TRUE(opened);
+        if (held < timeout) {
+            // The recording waited for the other editor rather than failing.
+            ASSERT_EQ(settings.recentDocumentItemsList().size(), 1u);
+            EXPECT_EQ(settings.recentDocumentItemsList()[0].name, std::to_string(held.count()) + ".plist");
+            EXPECT_TRUE(problems().empty());
+            continue;
+        }
+        // Not recorded, and told so naming the lock, after one wait rather than one per statement.
+        EXPECT_EQ(count("SELECT count(*) FROM Documents;"), 0);
+        const auto told = problems();
+        ASSERT_FALSE(told.empty());
+        EXPECT_NE(told[0].find("locked"), std::string::npos) << told[0];
+        EXPECT_GE(waited, timeout);
+        EXPECT_LT(waited, 2 * timeout);
+    }
+}
+
+// One of several editors on one workspace, run by the test below as a process of its own: once told to
+// start, it opens the level files its environment names one after another; each is recorded among the
+// workspace's recent files, and no statement fails.
+TEST_F(WorkspaceDatabaseTrouble, EditorOnASharedWorkspace) {
+    const char* shared = std::getenv("STAGEWRIGHT_SHARED_WORKSPACE");
+    if (!shared) GTEST_SKIP() << "run by SeveralEditorsOnOneWorkspaceLoseNoStatement";
+    SceneSettings settings;
+    ASSERT_TRUE(settings.openWorkspace(shared));
+    const std::string start = std::string(shared) + "start";
+    for (int wait = 0; !platform::files::exists(start) && wait < 6000; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::istringstream files(std::getenv("STAGEWRIGHT_SHARED_WORKSPACE_LEVELS"));
+    for (std::string file; std::getline(files, file);) {
+        ASSERT_TRUE(settings.openLevel(file).opened) << file;
+        const auto& pending = DatabaseProblems::shared().pending();
+        ASSERT_TRUE(pending.empty()) << file << ": " << pending.begin()->second.front();
+    }
+    EXPECT_FALSE(printed("Data is not updated in table"));
+}
+
+// Editors on one workspace, each a process of its own opening level files as fast as it can: every
+// opening is recorded, none is lost unseen.
+TEST_F(WorkspaceDatabaseTrouble, SeveralEditorsOnOneWorkspaceLoseNoStatement) {
+    constexpr int perEditor = 12;
+    for (const int editors : {2, 4}) {
+        SCOPED_TRACE(std::to_string(editors) + " editors");
+        run("DELETE FROM Documents;");
+        std::filesystem::remove(workspace + "start");
+        std::vector<std::unique_ptr<QProcess>> processes;
+        for (int e = 0; e < editors; ++e) {
+            QString files;
+            for (int i = 0; i < perEditor; ++i)
+                files += QString::fromStdString(level(std::to_string(editors) + "-" + std::to_string(e) +
+                                                      "-" + std::to_string(i) + ".plist") +
+                                                "\n");
+            processes.push_back(std::make_unique<QProcess>());
+            stagewright::testing::startEditorProcess(
+                *processes.back(), QStringLiteral("WorkspaceDatabaseTrouble.EditorOnASharedWorkspace"),
+                {{QStringLiteral("STAGEWRIGHT_SHARED_WORKSPACE"), QString::fromStdString(workspace)},
+                 {QStringLiteral("STAGEWRIGHT_SHARED_WORKSPACE_LEVELS"), files}});
+        }
+        for (const auto& process : processes)
+            ASSERT_TRUE(process->waitForStarted());
+        ASSERT_TRUE(platform::files::atomicWrite(workspace + "start", ""));
+        for (const auto& process : processes) {
+            ASSERT_TRUE(process->waitForFinished(300000));
+            const std::string printed = process->readAll().toStdString();
+            EXPECT_EQ(process->exitCode(), 0) << printed;
+            EXPECT_NE(printed.find("[       OK ] WorkspaceDatabaseTrouble.EditorOnASharedWorkspace"),
+                      std::string::npos)
+                << printed;
+        }
+        // The table started empty and keeps the newest rows, so the newest row's id counts the recordings.
+        EXPECT_EQ(count("SELECT max(Id) FROM Documents;"), editors * perEditor);
+        EXPECT_EQ(count("SELECT count(*) FROM Documents;"), DBHelper::recentDocumentLimit);
+    }
 }
 
 TEST_F(WorkspaceDatabaseTrouble, ADamagedDatabaseIsSetAsideAndMadeAgain) {
