@@ -52,6 +52,8 @@ for (( j = 0; j < ${#pids[@]}; ++j )); do
         grep -A3 'fails; shrunk' "$logs/$j.log" || tail -20 "$logs/$j.log"
     fi
 done
-echo "seeds $seed ... $(( seed + count - 1 )): $count sequences of up to $length steps in ${#pids[@]} processes"
+ran=$(cat "$logs"/*.log | sed -n 's/^editor model: ran \([0-9]*\) sequences, longest \([0-9]*\) steps$/\1 \2/p' |
+    awk '{ n += $1; if ($2 > m) m = $2 } END { print n + 0, m + 0 }')
+echo "seeds $seed ... $(( seed + count - 1 )): ${ran% *} of $count sequences run (up to $length steps, the longest ${ran#* }) in ${#pids[@]} processes"
 [ "$failed" -eq 0 ] && echo "no failure" || echo "FAILED (logs in $logs)"
 exit "$failed"

@@ -692,10 +692,14 @@ TEST_F(EditorModel, RandomSequences) {
     const uint64_t count = environmentNumber("EDITOR_MODEL_COUNT", 200);
     const size_t maxLength = environmentNumber("EDITOR_MODEL_LENGTH", 30);
     size_t longest = 0;
+    uint64_t ran = 0;
     for (uint64_t seed = first; seed < first + count; ++seed) {
         longest = std::max(longest, generate(seed, maxLength).size());
+        ++ran;
         check(seed, maxLength);
         if (HasFailure()) break;
     }
     RecordProperty("longest", static_cast<int>(longest));
+    // For the long runs' summary (scripts/editor_model_run.sh adds these lines up).
+    std::cout << "editor model: ran " << ran << " sequences, longest " << longest << " steps\n";
 }
