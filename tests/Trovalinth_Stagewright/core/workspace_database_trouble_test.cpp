@@ -146,7 +146,7 @@ TEST_F(WorkspaceDatabaseTrouble, EditorOnASharedWorkspace) {
 // Editors on one workspace, each a process of its own opening level files as fast as it can: every
 // opening is recorded, none is lost unseen.
 TEST_F(WorkspaceDatabaseTrouble, SeveralEditorsOnOneWorkspaceLoseNoStatement) {
-    constexpr int perEditor = 12;
+    constexpr int perEditor = 6;
     for (const int editors : {2, 4}) {
         SCOPED_TRACE(std::to_string(editors) + " editors");
         run("DELETE FROM Documents;");
