@@ -113,6 +113,68 @@ TEST(SKViewWidget, TheTimerDrivesFrames) {
     EXPECT_GE(scene->updates, 3);
 }
 
+// Frames on demand: the timer stops once nothing has changed for a few frames; a change from outside
+// the frame loop, the mouse and a resize start it again, and it goes on while an action runs or a
+// button is held.
+TEST(SKViewWidget, FramesStopWhenNothingChangesAndComeBackWhenAsked) {
+    SKView view;
+    view.resize(50, 50);
+    view.show(); // a hidden widget hears of its resize only when shown
+    double now = 1.0;
+    view.clock = [&] { return now; };
+    auto scene = std::make_shared<LogScene>(CGSize{50, 50});
+    view.presentScene(scene);
+    EXPECT_TRUE(view.isRunningFrames());
+    const auto settle = [&] {
+        for (int i = 0; i < SKView::settleFrames; ++i) {
+            now += 1.0 / 60;
+            view.stepFrame();
+        }
+    };
+    settle();
+    EXPECT_FALSE(view.isRunningFrames());
+
+    // An action started while idle: frames run until it has ended, and the idle time is no action time.
+    auto node = SKNode::node();
+    scene->addChild(node);
+    now += 10;
+    node->run(SKAction::moveBy(30, 0, 0.5));
+    view.requestFrames();
+    EXPECT_TRUE(view.isRunningFrames());
+    view.stepFrame();
+    EXPECT_NEAR(node->position.x, 0, 1e-9);
+    for (int i = 0; i < 2 * SKView::settleFrames && node->hasActions(); ++i) {
+        now += 0.02;
+        view.stepFrame();
+        EXPECT_TRUE(view.isRunningFrames());
+    }
+    EXPECT_NEAR(node->position.x, 30, 1e-9);
+    settle();
+    EXPECT_FALSE(view.isRunningFrames());
+
+    // A button held in the view keeps the frames going (a drag, a held arrow) until it is released.
+    send(view, QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton, Qt::LeftButton);
+    settle();
+    settle();
+    EXPECT_TRUE(view.isRunningFrames());
+    send(view, QEvent::MouseButtonRelease, {10, 10}, Qt::LeftButton, Qt::NoButton);
+    settle();
+    EXPECT_FALSE(view.isRunningFrames());
+
+    view.resize(60, 60);
+    EXPECT_TRUE(view.isRunningFrames());
+    settle();
+    EXPECT_FALSE(view.isRunningFrames());
+
+    // Paused, nothing asks for frames; unpaused, they run.
+    view.setPaused(true);
+    view.requestFrames();
+    EXPECT_FALSE(view.isRunningFrames());
+    view.setPaused(false);
+    EXPECT_TRUE(view.isRunningFrames());
+    view.presentScene(nullptr);
+}
+
 TEST(SKViewWidget, PaintsTheSceneAndDebugOverlays) {
     SKView view;
     view.resize(100, 100);

@@ -54,8 +54,12 @@ std::shared_ptr<platform::SKScene> currentSceneOf(const projectTabPtr& tab) {
     return nullptr;
 }
 
+// What a tab without a scene (or a tab no longer open) shows: an empty editor scene of 500 x 400.
 std::shared_ptr<platform::SKScene> makeEmptyScene() {
-    return std::make_shared<sceneEditor>();
+    auto scene = std::make_shared<sceneEditor>();
+    scene->size = {500, 400};
+    scene->positionNavigationNodes();
+    return scene;
 }
 
 QString key(const UUID& id) {
@@ -199,7 +203,10 @@ void projectWorkspaceArea::refresh() {
         const bool shown = selected && selected->id() == tab->id();
         view->setPaused(!shown);
         view->setVisible(shown);
-        if (shown) view->raise();
+        if (!shown) continue;
+        view->raise();
+        // Whatever this pass changed (an edit, a selection, the scroll position) is drawn.
+        view->requestFrames();
     }
 }
 

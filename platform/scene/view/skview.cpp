@@ -1,5 +1,7 @@
 #include "platform/scene/view/skview.h"
 
+#include "platform/scene/physics.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -45,16 +47,25 @@ void SKView::presentScene(std::shared_ptr<SKScene> scene) {
         scene_->present(this, viewSize());
     }
     update();
+    requestFrames();
 }
 
 void SKView::setPaused(bool paused) {
     if (paused_ && !paused && scene_) scene_->resetFrameClock(); // the pause takes no time off actions
     paused_ = paused;
-    if (paused) {
+    if (paused)
         timer_.stop();
-    } else if (!timer_.isActive()) {
-        timer_.start();
-    }
+    else
+        requestFrames();
+}
+
+void SKView::requestFrames() {
+    quietFrames_ = 0;
+    if (paused_ || !scene_ || timer_.isActive()) return;
+    // The time the frames stood still counts neither as action time nor in the frame rate.
+    scene_->resetFrameClock();
+    lastFrameTime_ = -1;
+    timer_.start();
 }
 
 void SKView::setDebugOptions(SKViewDebugOptions o) {
@@ -80,7 +91,7 @@ SKViewDebugOptions SKView::debugOptions() const {
 void SKView::setPreferredFramesPerSecond(int fps) {
     preferredFps_ = std::clamp(fps, 1, 240);
     timer_.setInterval(1000 / preferredFps_);
-    if (!paused_) timer_.start();
+    requestFrames();
 }
 
 void SKView::stepFrame() {
@@ -94,6 +105,31 @@ void SKView::stepFrame() {
     auto keep = scene_;
     syncViewSize();
     keep->tick(now);
+    if (needsFrames())
+        quietFrames_ = 0;
+    else if (++quietFrames_ >= settleFrames)
+        timer_.stop();
+}
+
+namespace {
+
+// Running actions or moving bodies anywhere in the subtree.
+bool hasMotion(const SKNode& node) {
+    if (node.isPaused) return false;
+    if (node.hasActions()) return true;
+    if (const SKPhysicsBody* body = node.physicsBody.get();
+        body && body->isDynamic && !body->isResting() &&
+        (body->velocity().dx != 0 || body->velocity().dy != 0 || body->angularVelocity() != 0))
+        return true;
+    for (const auto& child : node.children())
+        if (hasMotion(*child)) return true;
+    return false;
+}
+
+} // namespace
+
+bool SKView::needsFrames() const {
+    return mouseHeld_ || (scene_ && hasMotion(*scene_));
 }
 
 void SKView::setZoom(double factor) {
@@ -148,6 +184,7 @@ void SKView::paintEvent(QPaintEvent*) {
 void SKView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     syncViewSize();
+    requestFrames();
 }
 
 void SKView::syncViewSize() {
@@ -173,6 +210,8 @@ int buttonOf(Qt::MouseButton b) {
 
 void SKView::mousePressEvent(QMouseEvent* event) {
     if (!scene_ || zoom_ <= 0) return;
+    mouseHeld_ = true;
+    requestFrames();
     auto keep = scene_;
     syncViewSize();
     const QPointF p = unzoomed(event->position());
@@ -182,6 +221,7 @@ void SKView::mousePressEvent(QMouseEvent* event) {
 
 void SKView::mouseMoveEvent(QMouseEvent* event) {
     if (!scene_ || zoom_ <= 0 || event->buttons() == Qt::NoButton) return;
+    requestFrames();
     auto keep = scene_;
     syncViewSize();
     const QPointF p = unzoomed(event->position());
@@ -192,7 +232,9 @@ void SKView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void SKView::mouseReleaseEvent(QMouseEvent* event) {
+    mouseHeld_ = event->buttons() != Qt::NoButton;
     if (!scene_ || zoom_ <= 0) return;
+    requestFrames();
     auto keep = scene_;
     syncViewSize();
     const QPointF p = unzoomed(event->position());

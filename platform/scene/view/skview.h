@@ -1,6 +1,13 @@
 #pragma once
 // The view that presents a scene in a Qt widget: runs the frame loop on a timer, paints the scene,
 // converts mouse events into scene coordinates and draws the debug overlays.
+//
+// Frames on demand: the timer runs while something changes and stops when nothing does. Presenting,
+// unpausing, resizing, the mouse and requestFrames() (what the view's owner calls after it changed the
+// scene from outside the frame loop: an edit, a selection) start it. Frames go on while a mouse button
+// is held in the view (a drag, a held arrow), an action runs or a body moves, and stop once none of
+// that has been so for settleFrames frames in a row. Painting the window between frames draws the
+// scene as it stands.
 
 #include "platform/scene/renderer.h"
 #include "platform/scene/scene.h"
@@ -58,6 +65,16 @@ public:
     std::function<double()> clock;
     // Runs one frame now (what the timer does).
     void stepFrame();
+    // Starts the frames again when they stopped (nothing happens while paused).
+    void requestFrames();
+    // Whether the coming frames have work: a mouse button held in the view, a running action or a
+    // body the simulation moves.
+    bool needsFrames() const;
+    // Whether the frame timer is running.
+    bool isRunningFrames() const { return timer_.isActive(); }
+    // Quiet frames run after the last change before the timer stops (what a change outside the frame
+    // loop may still set off, such as contacts, settles in them).
+    static constexpr int settleFrames = 15;
     const SKRenderStats& lastRenderStats() const { return lastStats_; }
 
 protected:
@@ -80,6 +97,8 @@ private:
     double cornerRadius_ = 0;
     double fps_ = 0;
     double lastFrameTime_ = -1;
+    int quietFrames_ = 0;
+    bool mouseHeld_ = false;
     SKRenderStats lastStats_;
 };
 

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The editor's idle CPU: starts the editor on the sample workspace with its sample level open, lets it
+# settle, then reports the CPU time the process used over a span (10 s by default) as a share of one
+# core. Nothing is clicked or typed meanwhile, so an editor that idles reports close to 0%.
+#
+#   bench/idle_cpu.sh [editor binary] [seconds]      (default: build/release/stagewright, 10)
+#
+# Without a display it runs itself under xvfb-run (a real X server without a window manager); with
+# QT_QPA_PLATFORM=offscreen it needs none. User data and settings go to a temporary folder.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+editor=${1:-build/release/stagewright}
+span=${2:-10}
+settle=${SETTLE:-5}
+
+if [[ ! -x $editor ]]; then
+    echo "idle_cpu: no editor at $editor (build it: cmake --build build/release --target stagewright)" >&2
+    exit 2
+fi
+if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} && ${QT_QPA_PLATFORM:-} != offscreen ]]; then
+    exec xvfb-run -a "$0" "$@"
+fi
+
+home=$(mktemp -d)
+trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$home"' EXIT
+XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_CACHE_HOME=$home/cache \
+    "$editor" --sample-workspace >"$home/output.txt" 2>&1 &
+pid=$!
+
+# utime + stime of the process, in clock ticks.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
+
+sleep "$settle"
+kill -0 "$pid" 2>/dev/null || { echo "idle_cpu: the editor ended early:" >&2; cat "$home/output.txt" >&2; exit 1; }
+before=$(cpu_ticks)
+start=$(date +%s.%N)
+sleep "$span"
+after=$(cpu_ticks)
+end=$(date +%s.%N)
+hz=$(getconf CLK_TCK)
+awk -v t="$((after - before))" -v hz="$hz" -v s="$start" -v e="$end" -v p="${QT_QPA_PLATFORM:-xcb}" \
+    'BEGIN { secs = e - s; printf "idle CPU over %.1f s (%s): %.2f%% of one core\n", secs, p, 100 * t / hz / secs }'
