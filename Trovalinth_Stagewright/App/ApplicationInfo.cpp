@@ -5,6 +5,13 @@
 #include <QCoreApplication>
 #include <QVariant>
 
+#ifndef STAGEWRIGHT_VERSION
+#define STAGEWRIGHT_VERSION "0.0.0"
+#endif
+#ifndef STAGEWRIGHT_BUILD_NUMBER
+#define STAGEWRIGHT_BUILD_NUMBER "0"
+#endif
+
 namespace stagewright {
 
 namespace {
@@ -29,6 +36,14 @@ QString setting(const char* key, const QString& fallback) {
 
 } // namespace
 
+QString ApplicationInfo::bundledVersion() {
+    return QStringLiteral(STAGEWRIGHT_VERSION);
+}
+
+QString ApplicationInfo::bundledBuild() {
+    return QStringLiteral(STAGEWRIGHT_BUILD_NUMBER);
+}
+
 QString ApplicationInfo::bundledCopyright() {
     return QStringLiteral("Copyright \u00A9 2026 Trovalinth. All rights reserved.");
 }
@@ -42,9 +57,9 @@ ApplicationInfo ApplicationInfo::current() {
 }
 
 void ApplicationInfo::install() {
-    QCoreApplication::setApplicationVersion(QString::fromLatin1(bundledVersion));
+    QCoreApplication::setApplicationVersion(bundledVersion());
     if (QCoreApplication* app = QCoreApplication::instance()) {
-        app->setProperty("buildVersion", QString::fromLatin1(bundledBuild));
+        app->setProperty("buildVersion", bundledBuild());
         app->setProperty("copyright", bundledCopyright());
     }
 }

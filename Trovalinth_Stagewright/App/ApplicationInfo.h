@@ -11,9 +11,10 @@
 namespace stagewright {
 
 struct ApplicationInfo {
-    // The product's own values, which main() installs on the application object.
-    static constexpr const char* bundledVersion = "1.0.0";
-    static constexpr const char* bundledBuild = "1";
+    // The product's own values (the build's version and build number), which the application's
+    // start-up installs on the application object.
+    static QString bundledVersion();
+    static QString bundledBuild();
     static QString bundledCopyright();
 
     std::optional<QString> shortVersion; // e.g. "2.1"

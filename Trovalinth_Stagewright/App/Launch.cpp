@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -34,6 +35,10 @@ bool prepareSampleWorkspace(const std::string& folder) {
 
 namespace {
 
+// The editor's diagnostic lines: off unless asked for with --verbose or the logging rules
+// (QT_LOGGING_RULES="stagewright.diagnostics.debug=true").
+Q_LOGGING_CATEGORY(diagnostics, "stagewright.diagnostics", QtInfoMsg)
+
 bool hasDisplay() {
     const QByteArray platformName = qgetenv("QT_QPA_PLATFORM");
     if (!platformName.isEmpty() && !platformName.startsWith("xcb") && !platformName.startsWith("wayland"))
@@ -43,6 +48,7 @@ bool hasDisplay() {
 
 struct Options {
     bool sampleWorkspace = false;
+    bool verbose = false;
     std::optional<QString> screenshot;
     bool valid = true;
 };
@@ -53,6 +59,8 @@ Options parse(int argc, char** argv) {
         const std::string_view arg = argv[i];
         if (arg == "--sample-workspace") {
             options.sampleWorkspace = true;
+        } else if (arg == "--verbose") {
+            options.verbose = true;
         } else if (arg == "--screenshot") {
             if (i + 1 >= argc) {
                 std::fprintf(stderr, "stagewright: --screenshot needs a file name\n");
@@ -68,6 +76,18 @@ Options parse(int argc, char** argv) {
 
 } // namespace
 
+platform::PrintSink routeDiagnostics(bool verbose) {
+    // The environment's rules (QT_LOGGING_RULES) still win over these.
+    QLoggingCategory::setFilterRules(verbose ? QStringLiteral("stagewright.*.debug=true") : QString());
+    return platform::setPrintSink([](std::string_view line) {
+        qCDebug(diagnostics).noquote() << QString::fromUtf8(line.data(), qsizetype(line.size()));
+    });
+}
+
+const QLoggingCategory& diagnosticsCategory() {
+    return diagnostics();
+}
+
 int runStagewright(int argc, char** argv) {
     const Options options = parse(argc, argv);
     if (!options.valid) return 2;
@@ -80,6 +100,7 @@ int runStagewright(int argc, char** argv) {
 
     QApplication application(argc, argv);
     StagewrightApp::configureApplication();
+    routeDiagnostics(options.verbose);
 
     std::optional<std::string> sample;
     if (options.sampleWorkspace) {

@@ -1,8 +1,12 @@
 #pragma once
-// The editor's program: the command line ("--sample-workspace", "--screenshot FILE"), the check for a
-// display, and the sample workspace a new user starts with.
+// The editor's program: the command line ("--sample-workspace", "--verbose", "--screenshot FILE"), the
+// check for a display, and the sample workspace a new user starts with.
+
+#include "platform/foundation/output.h"
 
 #include <string>
+
+class QLoggingCategory;
 
 namespace stagewright {
 
@@ -12,6 +16,11 @@ std::string sampleWorkspaceFolder();
 // Copies the embedded sample workspace into the folder (nothing there is replaced) and creates the
 // workspace's database and folders. False, with the reasons printed, when that failed.
 bool prepareSampleWorkspace(const std::string& folder);
+
+// Printed diagnostic lines go to the logging category "stagewright.diagnostics" at debug level: off
+// by default, on when verbose (or by QT_LOGGING_RULES). Returns the sink it replaced.
+platform::PrintSink routeDiagnostics(bool verbose);
+const QLoggingCategory& diagnosticsCategory();
 
 // The whole program; returns its exit status.
 int runStagewright(int argc, char** argv);

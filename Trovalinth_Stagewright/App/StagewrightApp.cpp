@@ -1,6 +1,7 @@
 #include "Trovalinth_Stagewright/App/StagewrightApp.h"
 
 #include "Trovalinth/Loaders/configloader.h"
+#include "Trovalinth_Stagewright/App/ApplicationInfo.h"
 #include "Trovalinth_Stagewright/App/CheckForUpdates.h"
 #include "Trovalinth_Stagewright/App/FolderAccessPrompt.h"
 #include "Trovalinth_Stagewright/App/HelpTopics.h"
@@ -26,27 +27,26 @@
 #include "Trovalinth_Stagewright/Views/Panels/GroundSortSheet.h"
 #include "platform/foundation/output.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QStandardPaths>
+#include <QTextEdit>
 #include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
 #include <filesystem>
-
-#ifndef STAGEWRIGHT_VERSION
-#define STAGEWRIGHT_VERSION "0.0.0"
-#endif
-#ifndef STAGEWRIGHT_BUILD_NUMBER
-#define STAGEWRIGHT_BUILD_NUMBER "0"
-#endif
 
 namespace stagewright {
 
@@ -68,6 +68,38 @@ bool isRegularFile(const std::string& path) {
     std::error_code ec;
     return std::filesystem::is_regular_file(locationPath(path), ec);
 }
+
+bool editsText(const QWidget* widget) {
+    if (qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
+        qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget))
+        return true;
+    const auto* combo = qobject_cast<const QComboBox*>(widget);
+    return combo && combo->isEditable();
+}
+
+// Keys follow focus: while a text-editing widget has focus, the keys of the Edit menu's scene actions
+// are the widget's own (Qt's line edit claims Ctrl+X, C and V itself, but not Ctrl+Backspace).
+class TextFieldKeysFirst : public QObject {
+public:
+    TextFieldKeysFirst(std::vector<QAction*> actions, QObject* parent)
+        : QObject(parent), actions_(std::move(actions)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ShortcutOverride || !editsText(qobject_cast<QWidget*>(watched)))
+            return false;
+        const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+        for (const QAction* action : actions_)
+            if (action->shortcuts().contains(pressed)) {
+                event->accept(); // delivered to the field as a key press
+                return true;
+            }
+        return false;
+    }
+
+private:
+    std::vector<QAction*> actions_;
+};
 
 } // namespace
 
@@ -122,8 +154,8 @@ void StagewrightWindow::closeEvent(QCloseEvent* event) {
 void StagewrightApp::configureApplication() {
     QCoreApplication::setOrganizationName(QStringLiteral("Trovalinth"));
     QCoreApplication::setApplicationName(QStringLiteral("Stagewright"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(STAGEWRIGHT_VERSION));
-    QCoreApplication::instance()->setProperty("buildNumber", QStringLiteral(STAGEWRIGHT_BUILD_NUMBER));
+    // The version, build number and notice that About and the update check read.
+    ApplicationInfo::install();
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Stagewright"));
 }
 
@@ -321,6 +353,13 @@ void StagewrightApp::buildMenus() {
     edit->addSeparator();
     add(edit, QStringLiteral("Object Library"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B),
         &StagewrightApp::openObjectLibrary);
+    // The scene's edit keys act in the main window only, and never from a text field.
+    std::vector<QAction*> sceneEdits;
+    for (const char* title : {"Cut", "Copy", "Paste", "Delete"}) {
+        sceneEdits.push_back(action(QString::fromLatin1(title)));
+        sceneEdits.back()->setShortcutContext(Qt::WindowShortcut);
+    }
+    qApp->installEventFilter(new TextFieldKeysFirst(std::move(sceneEdits), this));
 
     QMenu* help = bar->addMenu(QStringLiteral("Help"));
     add(help, QStringLiteral("Trovalinth - Stagewright (Mac) Help"), {}, &StagewrightApp::openHelpWindow);
@@ -364,12 +403,14 @@ QWidget* StagewrightApp::openWindow(const std::string& id) {
     }
     QWidget* content = kind->second.factory();
     if (!content) return nullptr;
-    // Its own top-level window (closed with the application), sized to its content.
+    // Its own top-level window (closed with the application), at the size its content asks for: the
+    // size it set itself, else the one its layout suggests.
+    const bool sized = content->testAttribute(Qt::WA_Resized);
     content->setParent(window_, Qt::Window);
     content->setAttribute(Qt::WA_DeleteOnClose);
     content->setObjectName(QString::fromStdString(id));
     content->setWindowTitle(kind->second.title);
-    content->adjustSize();
+    if (!sized) content->adjustSize();
     content->show();
     return content;
 }

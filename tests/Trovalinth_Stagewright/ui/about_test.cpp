@@ -2,6 +2,8 @@
 
 #include "Trovalinth_Stagewright/App/ApplicationInfo.h"
 #include "Trovalinth_Stagewright/App/Branding.h"
+#include "Trovalinth_Stagewright/App/SoftwareUpdater.h"
+#include "Trovalinth_Stagewright/App/StagewrightApp.h"
 #include "Trovalinth_Stagewright/Views/Auxiliary/AboutView.h"
 #include "ui_support.h"
 
@@ -45,13 +47,18 @@ TEST_F(AboutTest, TheVersionLineNamesVersionAndBuildOrTheirPlaceholder) {
         EXPECT_TRUE(about.copyrightLabel()->text().isEmpty());
     }
 
-    // The application object's own entries, as main() installs them.
-    ApplicationInfo::install();
+    // The application object's own entries, as the application's start-up sets them.
+    StagewrightApp::configureApplication();
     const ApplicationInfo installed = ApplicationInfo::current();
-    EXPECT_EQ(installed.versionString(),
-              QStringLiteral("Version %1 (%2)")
-                  .arg(ApplicationInfo::bundledVersion, ApplicationInfo::bundledBuild));
+    ASSERT_TRUE(installed.shortVersion && installed.buildVersion);
+    EXPECT_EQ(*installed.shortVersion, ApplicationInfo::bundledVersion());
+    EXPECT_EQ(*installed.buildVersion, ApplicationInfo::bundledBuild());
+    EXPECT_FALSE(installed.versionString().contains("N/A")) << installed.versionString().toStdString();
     EXPECT_EQ(installed.copyrightString(), ApplicationInfo::bundledCopyright());
+    EXPECT_FALSE(installed.copyrightString().isEmpty());
+    // The update check compares the feed with that same running version: the same one is not newer.
+    EXPECT_FALSE(isNewerVersion(
+        {installed.shortVersion.value(), installed.buildVersion.value(), QUrl("https://x.org")}, installed));
     EXPECT_FALSE(brandingImage("product_logo", {200, 49}).isNull());
     EXPECT_FALSE(brandingImage("appicon", {50, 49}).isNull());
     EXPECT_TRUE(brandingImage("nothing", {50, 49}).isNull());
