@@ -54,40 +54,27 @@ std::optional<std::string> QtShellDialogs::chooseMoveDestination(QWidget* parent
     return pathOf(dialog.selectedFiles().constFirst());
 }
 
-namespace {
-
-// A question with a destructive answer and Cancel-role answer (the escape and default button);
-// `answer` gets true for the destructive one.
-void askDestructive(QWidget* parent, const QString& title, const QString& message, const QString& destructive,
-                    const QString& keep, std::function<void(bool)> answer) {
-    auto* box = new QMessageBox(QMessageBox::Warning, title, message, QMessageBox::NoButton, parent);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    QPushButton* yes = box->addButton(destructive, QMessageBox::DestructiveRole);
-    QPushButton* cancel = box->addButton(keep, QMessageBox::RejectRole);
-    box->setEscapeButton(cancel);
-    box->setDefaultButton(cancel);
-    setAlertMinimumWidth(box);
-    QObject::connect(box, &QMessageBox::finished, box,
-                     [box, yes, answer] { answer(box->clickedButton() == yes); });
-    box->open();
-}
-
-} // namespace
-
 void QtShellDialogs::askDiscardChanges(QWidget* parent, std::function<void(bool discard)> answer) {
-    askDestructive(parent, QStringLiteral("Changes have been made."),
-                   QStringLiteral("Do you want to discard them?"), QStringLiteral("Discard"),
-                   QStringLiteral("Cancel"), std::move(answer));
+    QPushButton* discard = nullptr;
+    QMessageBox* box = makeDiscardChangesAlert(parent, &discard);
+    QObject::connect(box, &QMessageBox::finished, box,
+                     [box, discard, answer] { answer(box->clickedButton() == discard); });
+    box->open();
 }
 
 void QtShellDialogs::askOverwriteChangedFile(QWidget* parent, const QString& file,
                                              std::function<void(bool overwrite)> answer) {
-    askDestructive(parent, QStringLiteral("The level file was changed by another program."),
-                   QStringLiteral("\"%1\" changed on disk since this level was opened or last saved. "
-                                  "Overwrite it with the editor's version, or keep the editor's version "
-                                  "unsaved?")
-                       .arg(file),
-                   QStringLiteral("Overwrite"), QStringLiteral("Keep Unsaved"), std::move(answer));
+    QPushButton* overwrite = nullptr;
+    QMessageBox* box = makeDestructiveQuestion(
+        parent, QStringLiteral("The level file was changed by another program."),
+        QStringLiteral("\"%1\" changed on disk since this level was opened or last saved. Overwrite it with "
+                       "the editor's version, or keep the editor's version unsaved?")
+            .arg(file),
+        QStringLiteral("Overwrite"), QStringLiteral("Keep Unsaved"), &overwrite);
+    setAlertMinimumWidth(box);
+    QObject::connect(box, &QMessageBox::finished, box,
+                     [box, overwrite, answer] { answer(box->clickedButton() == overwrite); });
+    box->open();
 }
 
 void QtShellDialogs::showAlert(QWidget* parent, const QString& title, const QString& message) {

@@ -8,7 +8,9 @@
 #include "Trovalinth_Stagewright/Views/Foundation/UnifiedButton.h"
 #include "platform/foundation/output.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -52,8 +54,11 @@ FileDownloadView::SaveLocationChooser FileDownloadView::fileDialogChooser() {
         dialog->setAcceptMode(QFileDialog::AcceptSave);
         dialog->setFileMode(QFileDialog::AnyFile);
         dialog->setOption(QFileDialog::DontUseNativeDialog);
-        dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
-        dialog->selectFile(suggestedName);
+        // The user's Downloads folder, else the home folder; never the folder the editor was started in.
+        QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+        if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
+        dialog->setDirectory(folder);
+        dialog->selectFile(QDir(folder).filePath(suggestedName));
         auto answered = std::make_shared<bool>(false);
         QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [done, answered](const QString& path) {
             *answered = true;

@@ -4,6 +4,7 @@
 #include "Trovalinth_Stagewright/Model/PermissionManager.h"
 #include "Trovalinth_Stagewright/Model/SecureAccessBookmark.h"
 #include "Trovalinth_Stagewright/Views/Auxiliary/SettingsRows.h"
+#include "Trovalinth_Stagewright/Views/Controls/StepperParts.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Theme.h"
 #include "Trovalinth_Stagewright/Views/Foundation/UnifiedButton.h"
 
@@ -80,11 +81,10 @@ void securityPermissionsView::rebuild() {
         row->setMinimumHeight(35);
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(50, 10, 50, 0);
-        auto* path = new QLabel(QString::fromStdString(locationPath(url)));
-        path->setTextFormat(Qt::PlainText);
+        // The whole path at its natural height, wrapped within the row (also inside a long folder name).
+        auto* path = new TextLabel(QString::fromStdString(locationPath(url)), Theme::font(TextStyle::body),
+                                   ThemeColor::of(ThemeRole::label));
         path->setWordWrap(true);
-        path->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        path->setFont(Theme::font(TextStyle::body));
         path->setObjectName(QStringLiteral("path"));
         UnifiedButton* remove = iconButton(QStringLiteral("minus"), red());
         remove->setToolTip(QStringLiteral("Withdraw this location"));
@@ -121,7 +121,7 @@ int securityPermissionsView::rowCount() const {
 
 QString securityPermissionsView::rowPath(int row) const {
     auto* label =
-        rowWidgets_.value(row) ? rowWidgets_[row]->findChild<QLabel*>(QStringLiteral("path")) : nullptr;
+        rowWidgets_.value(row) ? rowWidgets_[row]->findChild<TextLabel*>(QStringLiteral("path")) : nullptr;
     return label ? label->text() : QString();
 }
 

@@ -6,7 +6,10 @@
 #include <QApplication>
 #include <QFile>
 #include <QFontDatabase>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOptionMenuItem>
 #include <QWidget>
 
 namespace stagewright {
@@ -31,6 +34,30 @@ QColor faded(QColor c, qreal opacity) {
     c.setAlphaF(static_cast<float>(c.alphaF() * opacity));
     return c;
 }
+
+// Fusion with what it draws too faintly on our dark palette drawn plainly: menu separators are a line
+// in the label colour at a third of its strength.
+class ThemeStyle : public QProxyStyle {
+public:
+    explicit ThemeStyle(QStyle* base) : QProxyStyle(base) {}
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (element == CE_MenuItem && item && item->menuItemType == QStyleOptionMenuItem::Separator &&
+            item->text.isEmpty()) {
+            QColor line = option->palette.color(QPalette::WindowText);
+            line.setAlphaF(0.3f);
+            const QRect r = option->rect;
+            painter->save();
+            painter->fillRect(r, option->palette.window());
+            painter->fillRect(QRect(r.left() + 6, r.center().y(), r.width() - 12, 1), line);
+            painter->restore();
+            return;
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
 
 } // namespace
 
@@ -81,7 +108,7 @@ QColor Theme::color(ThemeRole role, bool dark) {
     case ThemeRole::label:
         return dark ? rgba(255, 255, 255, 0.85) : rgba(0, 0, 0, 0.85);
     case ThemeRole::secondaryLabel:
-        return dark ? rgba(255, 255, 255, 0.55) : rgba(0, 0, 0, 0.5);
+        return dark ? rgba(255, 255, 255, 0.55) : rgba(0, 0, 0, 0.6);
     case ThemeRole::tertiaryLabel:
         return dark ? rgba(255, 255, 255, 0.25) : rgba(0, 0, 0, 0.26);
     case ThemeRole::quaternaryLabel:
@@ -106,7 +133,8 @@ QPalette Theme::palette(bool dark) {
     const QColor window = color(ThemeRole::windowBackground, dark);
     const QColor text = dark ? rgba(229, 229, 231) : rgba(29, 29, 31);
     const QColor base = dark ? rgba(30, 30, 30) : rgba(255, 255, 255);
-    const QColor button = dark ? rgba(72, 72, 74) : rgba(251, 251, 251);
+    // Fusion lightens the button colour for its gradient: this one keeps light text at 4.5:1 or more.
+    const QColor button = dark ? rgba(56, 56, 58) : rgba(251, 251, 251);
     const QColor accent = color(ThemeRole::accent, dark);
     const QColor disabledText = dark ? rgba(255, 255, 255, 0.3) : rgba(0, 0, 0, 0.3);
 
@@ -119,10 +147,13 @@ QPalette Theme::palette(bool dark) {
     p.setColor(QPalette::Button, button);
     p.setColor(QPalette::ButtonText, text);
     p.setColor(QPalette::BrightText, Qt::white);
-    p.setColor(QPalette::Highlight, accent);
+    // Selected rows carry white text, and links sit on the light base: a deeper blue than the accent
+    // keeps both legible.
+    const QColor deepAccent = dark ? rgba(0, 92, 200) : rgba(0, 99, 215);
+    p.setColor(QPalette::Highlight, deepAccent);
     p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::Link, accent);
-    p.setColor(QPalette::LinkVisited, accent.darker(120));
+    p.setColor(QPalette::Link, dark ? accent : deepAccent);
+    p.setColor(QPalette::LinkVisited, dark ? accent : deepAccent.darker(120));
     p.setColor(QPalette::PlaceholderText, dark ? rgba(255, 255, 255, 0.25) : rgba(0, 0, 0, 0.25));
     p.setColor(QPalette::ToolTipBase, dark ? rgba(60, 60, 62) : rgba(255, 255, 255));
     p.setColor(QPalette::ToolTipText, text);
@@ -172,7 +203,8 @@ void Theme::install() {
     theme.fontsLoaded_ = all;
 
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
+        if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+            QApplication::setStyle(new ThemeStyle(fusion));
         QApplication::setFont(font(TextStyle::body));
         QApplication::setPalette(palette(theme.dark_));
         (void)app;

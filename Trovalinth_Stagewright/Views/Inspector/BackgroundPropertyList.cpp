@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QSignalBlocker>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QVBoxLayout>
 
 #include <limits>
@@ -94,6 +96,28 @@ void LayerFieldMenu::show(const QString& selection) {
 void LayerFieldMenu::showPopup() {
     getPickerContent::fill(this, rows_(), selection_);
     QComboBox::showPopup();
+}
+
+void LayerFieldMenu::setElideMode(Qt::TextElideMode mode) {
+    elide_ = mode;
+    update();
+}
+
+QString LayerFieldMenu::shownText() const {
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const QRect field =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    return fontMetrics().elidedText(currentText(), elide_, field.width());
+}
+
+void LayerFieldMenu::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    option.currentText = shownText();
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
 // ---- BackgroundPropertyList
@@ -221,7 +245,9 @@ void BackgroundPropertyList::buildContent() {
     // The Background menu at the trailing edge.
     backgroundMenu_ = new LayerFieldMenu(rowsOf(pickerType::BackgroundList), content_);
     backgroundMenu_->setObjectName(QStringLiteral("backgroundMenu"));
-    // A layer's text (id and image) is long: the menu takes the room left beside its title and elides.
+    // A layer's text (id and image) is long: the menu takes the room left beside its title and, closed,
+    // gives up the start of the id so that the layer's image name stays in view.
+    backgroundMenu_->setElideMode(Qt::ElideLeft);
     backgroundMenu_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     backgroundMenu_->setMinimumContentsLength(12);
     backgroundMenu_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

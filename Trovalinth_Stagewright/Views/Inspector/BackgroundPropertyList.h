@@ -49,14 +49,22 @@ public:
     // Refills the entries and selects the row whose tag is the selection (none when no row has it).
     void show(const QString& selection);
     void showPopup() override;
+    // Where the closed menu shortens a text too long for it (at its end unless set).
+    void setElideMode(Qt::TextElideMode mode);
+    // The text the closed menu shows now.
+    QString shownText() const;
 
 signals:
     // A row chosen by the user, with its tag.
     void chosen(const QString& tag);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     std::function<std::vector<PickerRow>()> rows_;
     QString selection_;
+    Qt::TextElideMode elide_ = Qt::ElideRight;
 };
 
 class BackgroundPropertyList : public QWidget {

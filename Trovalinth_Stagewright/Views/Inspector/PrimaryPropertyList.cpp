@@ -371,30 +371,11 @@ TextLabel* makeCaption(const QString& text, CaptionWeight weight, QWidget* paren
     return caption;
 }
 
-ValueText::ValueText(QWidget* parent) : QLabel(parent) {
+ValueText::ValueText(QWidget* parent)
+    : TextLabel(QString(), Theme::font(TextStyle::body), ThemeColor::of(ThemeRole::secondaryLabel), parent) {
     setObjectName(QStringLiteral("value"));
-    setTextFormat(Qt::PlainText);
-    setWordWrap(true);
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    applyColor();
-    connect(&Theme::instance(), &Theme::darkChanged, this, [this] { applyColor(); });
-}
-
-void ValueText::setValue(const QString& value) {
-    if (shown_ && value == value_) return;
-    shown_ = true;
-    value_ = value;
-    // A zero-width space after each comma lets a long list of names wrap between its names.
-    QString shown = value;
-    shown.replace(QLatin1Char(','), QStringLiteral(",\u200B"));
-    setText(shown);
-}
-
-void ValueText::applyColor() {
-    QPalette p = palette();
-    p.setColor(QPalette::WindowText, Theme::color(ThemeRole::secondaryLabel));
-    setPalette(p);
+    setWordWrap(true);
 }
 
 QWidget* makeValueRow(const QString& name, const QString& captionText, CaptionWeight weight,

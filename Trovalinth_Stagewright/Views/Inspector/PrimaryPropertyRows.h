@@ -3,6 +3,7 @@
 // read-only value text; switches, text fields and menu pickers bound to a field of the selected
 // element, each committing its own edits.
 
+#include "Trovalinth_Stagewright/Views/Controls/StepperParts.h"
 #include "Trovalinth_Stagewright/Views/Inspector/PrimaryPropertyList.h"
 #include "Trovalinth_Stagewright/Views/Inspector/getPickerContent.h"
 
@@ -17,7 +18,6 @@ class QLineEdit;
 
 namespace stagewright {
 
-class TextLabel;
 class ToggleSwitch;
 
 namespace primaryrows {
@@ -31,19 +31,14 @@ QWidget* makeRowWidget(const QString& name, QHBoxLayout** layout);
 TextLabel* makeCaption(const QString& text, CaptionWeight weight, QWidget* parent);
 
 // A read-only value: the secondary foreground colour, aligned to the trailing edge, wrapping onto
-// further lines where it is too long (also inside comma-separated lists).
-class ValueText : public QLabel {
+// further lines where it is too long (between words, and inside a word longer than a line, such as a
+// comma-separated list or an id). The text shown is the value itself, so a copy of it is the value.
+class ValueText : public TextLabel {
     Q_OBJECT
 public:
     explicit ValueText(QWidget* parent = nullptr);
-    // The value as given (the label's own text may carry invisible break opportunities).
-    const QString& value() const { return value_; }
-    void setValue(const QString& value);
-
-private:
-    void applyColor();
-    QString value_;
-    bool shown_ = false;
+    QString value() const { return text(); }
+    void setValue(const QString& value) { setText(value); }
 };
 
 // The caption, a flexible space and a read-only value that follows `read`.

@@ -1,5 +1,7 @@
 #include "Trovalinth_Stagewright/Views/MainWindow/MainMenu_Navigation.h"
 
+#include "Trovalinth_Stagewright/App/Alerts.h"
+
 #include "Trovalinth_Stagewright/Model/Extensions.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Symbols.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Theme.h"
@@ -184,19 +186,8 @@ void SegmentedControlView::requestClose(const UUID& id) {
     if (it != tabs.end() && (*it)->isProjectDirty()) {
         sceneToClose_ = id;
         if (alert_) return; // one alert at a time; it now closes this tab
-        auto* box = new QMessageBox(this);
-        box->setIcon(QMessageBox::Warning);
-        box->setText(QStringLiteral("Changes have been made."));
-        box->setInformativeText(QStringLiteral("Do you want to discard them?"));
-        box->setObjectName(QStringLiteral("unsavedChangesAlert"));
-        box->setWindowModality(Qt::WindowModal);
-        QPushButton* discard = box->addButton(QStringLiteral("Discard"), QMessageBox::DestructiveRole);
-        discard->setObjectName(QStringLiteral("discardButton"));
-        QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-        cancel->setObjectName(QStringLiteral("cancelButton"));
-        box->setEscapeButton(cancel);
-        box->setDefaultButton(cancel);
-        box->setAttribute(Qt::WA_DeleteOnClose);
+        QPushButton* discard = nullptr;
+        QMessageBox* box = makeDiscardChangesAlert(this, &discard);
         connect(box, &QMessageBox::buttonClicked, this, [this, discard](QAbstractButton* b) {
             if (b == discard) discardAndClose();
             UpdatePass::shared().flush();

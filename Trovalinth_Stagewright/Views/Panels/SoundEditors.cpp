@@ -63,6 +63,8 @@ QWidget* labelledRow(const QString& caption, QWidget* control, QWidget* parent) 
     auto* label = new TextLabel(caption, Theme::font(TextStyle::body, QFont::Bold),
                                 ThemeColor::of(ThemeRole::label), row);
     label->setFixedWidth(150);
+    // A caption longer than its column goes on over a second line rather than losing its end.
+    label->setWordWrap(true);
     label->setObjectName(QStringLiteral("caption"));
     layout->addWidget(label, 0, Qt::AlignVCenter);
     layout->addStretch(1);

@@ -8,14 +8,19 @@
 #include "platform/foundation/output.h"
 #include "ui_support.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace stagewright;
 
@@ -234,6 +239,102 @@ TEST_F(LookTest, TheDarkFlagRecoloursOpenWindowsAndSymbols) {
                 Theme::color(ThemeRole::label, false).alphaF() * 0.5, 0.01);
     EXPECT_EQ(Theme::tileContent().resolve(true), QColor(Qt::white));
     EXPECT_EQ(Theme::tileContent().resolve(false), QColor(0, 0, 0, 128));
+}
+
+// WCAG contrast of a (possibly translucent) text colour over an opaque background.
+double contrast(QColor text, const QColor& back) {
+    const auto mixed = [&](double t, double b) { return t * text.alphaF() + b * (1 - text.alphaF()); };
+    const auto luminance = [](double r, double g, double b) {
+        const auto linear = [](double c) {
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+    };
+    const double lt = luminance(mixed(text.redF(), back.redF()), mixed(text.greenF(), back.greenF()),
+                                mixed(text.blueF(), back.blueF()));
+    const double lb = luminance(back.redF(), back.greenF(), back.blueF());
+    return (std::max(lt, lb) + 0.05) / (std::min(lt, lb) + 0.05);
+}
+
+// The average colour of an image's opaque pixels in a rectangle.
+QColor averageOf(const QImage& image, const QRect& area) {
+    double r = 0, g = 0, b = 0;
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            r += c.redF();
+            g += c.greenF();
+            b += c.blueF();
+            ++n;
+        }
+    return n ? QColor::fromRgbF(float(r / n), float(g / n), float(b / n)) : QColor();
+}
+
+// Text and the backgrounds it is drawn on meet 4.5:1 in both appearances. Tertiary and quaternary labels,
+// placeholders and disabled text are the faint styles the Parts ask for, and are left out.
+TEST_F(LookTest, TextAndItsBackgroundsMeetTheContrastMinimum) {
+    for (const bool dark : {false, true}) {
+        const QPalette p = Theme::palette(dark);
+        const QColor window = Theme::color(ThemeRole::windowBackground, dark);
+        // The translucent panel fill lies over the window.
+        QColor panel = Theme::color(ThemeRole::panelFill, dark);
+        const double a = panel.alphaF();
+        panel = QColor::fromRgbF(float(panel.redF() * a + window.redF() * (1 - a)),
+                                 float(panel.greenF() * a + window.greenF() * (1 - a)),
+                                 float(panel.blueF() * a + window.blueF() * (1 - a)));
+        const struct {
+            const char* pair;
+            QColor text, back;
+        } pairs[] = {
+            {"window text", p.color(QPalette::WindowText), p.color(QPalette::Window)},
+            {"text on base", p.color(QPalette::Text), p.color(QPalette::Base)},
+            {"text on alternate base", p.color(QPalette::Text), p.color(QPalette::AlternateBase)},
+            {"button text", p.color(QPalette::ButtonText), p.color(QPalette::Button)},
+            {"highlighted text", p.color(QPalette::HighlightedText), p.color(QPalette::Highlight)},
+            {"tool tip", p.color(QPalette::ToolTipText), p.color(QPalette::ToolTipBase)},
+            {"link", p.color(QPalette::Link), p.color(QPalette::Base)},
+        };
+        for (const auto& c : pairs)
+            EXPECT_GE(contrast(c.text, c.back), 4.5) << c.pair << (dark ? " (dark)" : " (light)");
+        for (const ThemeRole text : {ThemeRole::label, ThemeRole::secondaryLabel})
+            for (const QColor& back :
+                 {window, Theme::color(ThemeRole::underPageBackground, dark),
+                  Theme::color(ThemeRole::settingsV1, dark), panel, p.color(QPalette::Base)})
+                EXPECT_GE(contrast(Theme::color(text, dark), back), 4.5)
+                    << int(text) << " on " << back.name().toStdString() << (dark ? " (dark)" : " (light)");
+    }
+
+    // A closed dropdown as Fusion draws it (its face a gradient lighter than the button colour), and the
+    // line of a menu separator against the menu.
+    for (const bool dark : {false, true}) {
+        Theme::setDark(dark);
+        QComboBox box;
+        box.addItem(QStringLiteral("Wide enough"));
+        box.resize(160, 26);
+        const QImage face = box.grab().toImage();
+        const QColor back = averageOf(face, QRect(face.width() - 30, 3, 2, face.height() - 6));
+        EXPECT_GE(contrast(box.palette().color(QPalette::ButtonText), back), 4.5)
+            << (dark ? "dark" : "light");
+        test::saveScreenshot(&box, dark ? "look-dropdown-dark" : "look-dropdown-light");
+
+        QMenu menu;
+        menu.addAction(QStringLiteral("One"));
+        menu.addSeparator();
+        menu.addAction(QStringLiteral("Two"));
+        menu.ensurePolished();
+        menu.resize(menu.sizeHint());
+        const QImage image = menu.grab().toImage();
+        QAction* separator = menu.actions().at(1);
+        const QRect line = menu.actionGeometry(separator);
+        double strongest = 1;
+        for (int y = line.top(); y <= line.bottom(); ++y)
+            strongest = std::max(strongest, contrast(image.pixelColor(line.center().x(), y),
+                                                     image.pixelColor(line.center().x(), line.top())));
+        EXPECT_GE(strongest, 1.6) << "menu separator, " << (dark ? "dark" : "light");
+        test::saveScreenshot(&menu, dark ? "look-menu-dark" : "look-menu-light");
+    }
+    Theme::setDark(false);
 }
 
 TEST_F(LookTest, TextStylesAndTheStepperStyle) {

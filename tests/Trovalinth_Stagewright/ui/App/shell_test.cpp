@@ -1,6 +1,7 @@
 // The application shell built in-process: start-up order, window title, menus and their states, the
 // File commands with scripted dialogs, the unsaved-changes question, TextDocument, the sample workspace.
 
+#include "Trovalinth_Stagewright/App/Alerts.h"
 #include "Trovalinth_Stagewright/App/CheckForUpdates.h"
 #include "Trovalinth_Stagewright/App/Launch.h"
 #include "Trovalinth_Stagewright/App/SoftwareUpdater.h"
@@ -19,19 +20,31 @@
 #include "Trovalinth_Stagewright/Views/Auxiliary/FirstUseView.h"
 #include "Trovalinth_Stagewright/Views/Auxiliary/HelpFAQ.h"
 #include "Trovalinth_Stagewright/Views/Auxiliary/SettingsView.h"
+#include "Trovalinth_Stagewright/Views/Controls/StepperParts.h"
+#include "Trovalinth_Stagewright/Views/Inspector/InspectorView.h"
 #include "Trovalinth_Stagewright/Views/ObjectLibrary/selectObjectsView.h"
 #include "platform/foundation/files.h"
 #include "tests/Trovalinth_Stagewright/ui/ui_support.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -92,6 +105,60 @@ struct RecordingOpener : UrlOpener {
     }
 };
 
+// What of a window's visible texts does not fit: a label or button whose text is wider than its
+// rectangle, or (wrapping) taller, or a one-line label that elides its text. Each as "class 'text'".
+QStringList clippedTexts(QWidget* root) {
+    QStringList cut;
+    QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    widgets.prepend(root);
+    const auto report = [&](QWidget* w, const QString& text, const char* how) {
+        cut << QStringLiteral("%1 '%2' %3 (%4 x %5)")
+                   .arg(QString::fromLatin1(w->metaObject()->className()), text, QString::fromLatin1(how))
+                   .arg(w->width())
+                   .arg(w->height());
+    };
+    for (QWidget* w : widgets) {
+        if (!w->isVisible() || w->width() <= 0 || w->height() <= 0) continue;
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            if (label->text().isEmpty() || !label->pixmap().isNull()) continue;
+            if (label->wordWrap()) {
+                if (label->heightForWidth(label->width()) > label->height() + 1)
+                    report(w, label->text(), "too tall");
+            } else if (label->minimumSizeHint().width() > label->width() + 1) {
+                report(w, label->text(), "too wide");
+            }
+        } else if (auto* text = qobject_cast<TextLabel*>(w)) {
+            if (text->text().isEmpty()) continue;
+            if (text->hasHeightForWidth()) {
+                if (text->heightForWidth(text->width()) > text->height() + 1)
+                    report(w, text->text(), "too tall");
+            } else if (text->shownText() != text->text()) {
+                report(w, text->text(), "elided");
+            }
+        } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            QString shown = button->text();
+            shown.remove(QLatin1Char('&'));
+            if (shown.isEmpty()) continue;
+            int needed = 0;
+            if (qobject_cast<QPushButton*>(w) || qobject_cast<QToolButton*>(w)) {
+                const int textWidth = button->fontMetrics().horizontalAdvance(shown);
+                const int iconWidth = button->icon().isNull() ? 0 : button->iconSize().width();
+                const auto* tool = qobject_cast<QToolButton*>(w);
+                const Qt::ToolButtonStyle style =
+                    tool ? tool->toolButtonStyle() : Qt::ToolButtonTextBesideIcon;
+                if (style == Qt::ToolButtonIconOnly && iconWidth > 0) continue; // the text is not shown
+                needed = style == Qt::ToolButtonTextUnderIcon ? std::max(textWidth, iconWidth)
+                         : style == Qt::ToolButtonTextOnly    ? textWidth
+                                                              : textWidth + iconWidth;
+            } else {
+                needed = button->sizeHint().width();
+            }
+            if (needed > button->width()) report(w, shown, "too wide");
+        }
+    }
+    return cut;
+}
+
 class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -109,6 +176,21 @@ protected:
         Theme::setDark(false);
     }
     projectTabPtr selected() { return app->settings().selectedProjectTab(); }
+    // Shows the editor with the sample level open in a tab and the inspector shown.
+    void openSampleLevel() {
+        const std::string sample = dir.path().toStdString() + "/Sample/";
+        ASSERT_TRUE(prepareSampleWorkspace(sample));
+        SceneSettings& s = app->settings();
+        app->show();
+        test::flush();
+        ASSERT_TRUE(s.openWorkspace(sample));
+        s.loadAssetLists();
+        const auto opened = s.openLevel(sample + std::string(sampleLevelPath));
+        ASSERT_TRUE(opened.opened) << opened.message;
+        s.setIsInspectorPresented(true);
+        test::flush();
+        ASSERT_TRUE(selected() && selected()->currentScene());
+    }
     std::string tempFile(const std::string& name, const std::string& contents = "x") {
         const std::string path = dir.path().toStdString() + "/" + name;
         std::ofstream(path) << contents;
@@ -333,6 +415,139 @@ TEST_F(ShellTest, MenusCarryTheirShortcutsAndFollowTheModel) {
     app->action("Privacy Policy")->trigger();
     ASSERT_EQ(opener->opened.size(), 2u);
     EXPECT_EQ(opener->opened[0].scheme(), "https");
+}
+
+// Keys follow focus: in the selected element's Name field the Edit menu's keys edit the text, and the
+// element stays; away from any text field the same keys act on the scene.
+TEST_F(ShellTest, EditKeysInAFocusedNameFieldEditTheTextAndLeaveTheScene) {
+    ASSERT_NO_FATAL_FAILURE(openSampleLevel());
+    SceneSettings& s = app->settings();
+    const auto scene = selected()->currentScene();
+    const auto layer = scene->elementLayer(sceneObjectType::obstacles);
+    ASSERT_TRUE(layer && !layer->children().empty());
+    const size_t elements = layer->children().size();
+    const auto element = std::dynamic_pointer_cast<elementNode>(layer->children().front());
+    ASSERT_TRUE(element);
+    scene->selectNode(element);
+    test::flush();
+    ASSERT_TRUE(app->action("Delete")->isEnabled());
+
+    QLineEdit* name = nullptr;
+    for (QLineEdit* field : app->mainWindow()->findChildren<QLineEdit*>())
+        if (field->isVisible() && field->placeholderText() == "objectName") name = field;
+    ASSERT_TRUE(name);
+    app->mainWindow()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app->mainWindow()));
+    name->setFocus();
+    test::typeInto(name, "rock ledge", Qt::Key_End);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const struct {
+        Qt::Key key;
+        bool selectAll;
+        QString text;
+        QString clipboard;
+    } cases[] = {
+        {Qt::Key_Backspace, false, "rock ", ""}, // a word, not the element
+        {Qt::Key_C, true, "rock ", "rock "},
+        {Qt::Key_X, true, "", "rock "},
+        {Qt::Key_V, false, "rock ", "rock "},
+    };
+    clipboard->clear();
+    for (const auto& c : cases) {
+        const QString label = QKeySequence(Qt::CTRL | c.key).toString();
+        if (c.selectAll) name->selectAll();
+        QTest::keyClick(name, c.key, Qt::ControlModifier);
+        test::flush();
+        EXPECT_EQ(name->text(), c.text) << label.toStdString();
+        EXPECT_EQ(clipboard->text(), c.clipboard) << label.toStdString();
+        EXPECT_EQ(layer->children().size(), elements) << label.toStdString();
+        EXPECT_EQ(element->parent(), layer.get()) << label.toStdString();
+        EXPECT_FALSE(s.objectToCopy()) << label.toStdString();
+    }
+    EXPECT_EQ(selected()->selectedObject().property_objectName, "rock ");
+
+    // Away from the field the key reaches the scene.
+    name->clearFocus();
+    QTest::keyClick(app->mainWindow(), Qt::Key_Backspace, Qt::ControlModifier);
+    test::flush();
+    EXPECT_EQ(layer->children().size(), elements - 1);
+    selected()->setIsProjectDirty(false);
+}
+
+// What a first look shows, in both appearances: the main window over the sample level with an element
+// selected and each inspector tab, the application menu's sheets and windows, the object library and
+// the unsaved-changes question. No visible label or button text is cut off.
+TEST_F(ShellTest, AFirstLookFindsNoTextCutOff) {
+    ASSERT_NO_FATAL_FAILURE(openSampleLevel());
+    SceneSettings& s = app->settings();
+    const auto scene = selected()->currentScene();
+    const auto layer = scene->elementLayer(sceneObjectType::obstacles);
+    ASSERT_TRUE(layer && !layer->children().empty());
+    scene->selectNode(std::dynamic_pointer_cast<elementNode>(layer->children().front()));
+    test::flush();
+
+    const auto findShown = [](const char* className) -> QWidget* {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->inherits(className)) return top;
+        return nullptr;
+    };
+    for (const bool dark : {false, true}) {
+        s.setIsDark(dark);
+        test::flush();
+        const QString look = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
+        const auto check = [&](QWidget* window, const QString& name) {
+            ASSERT_TRUE(window) << name.toStdString();
+            QCoreApplication::processEvents();
+            test::flush();
+            EXPECT_EQ(clippedTexts(window), QStringList()) << (name + look).toStdString();
+            test::saveScreenshot(window, QStringLiteral("first-look-") + name + look);
+        };
+
+        auto* inspector = app->mainWindow()->findChild<InspectorView*>();
+        ASSERT_TRUE(inspector);
+        for (int i = 0; i < InspectorView::tabCount; ++i) {
+            if (!inspector->segment(i)->isVisible()) continue;
+            test::click(inspector->segment(i));
+            check(app->mainWindow(), QStringLiteral("editor-tab%1").arg(i));
+        }
+
+        app->action("About Trovalinth - Stagewright")->trigger();
+        QWidget* about = findShown("stagewright::AboutView");
+        check(about, QStringLiteral("about"));
+        about->close();
+
+        app->action("Settings...")->trigger();
+        QWidget* settings = findShown("stagewright::appSettingsView");
+        ASSERT_TRUE(settings);
+        auto* tabs = settings->findChild<QTabWidget*>();
+        ASSERT_TRUE(tabs);
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            check(settings, QStringLiteral("settings-tab%1").arg(i));
+        }
+        settings->close();
+
+        app->action("Trovalinth - Stagewright (Mac) Help")->trigger();
+        QWidget* help = findShown("stagewright::HelpFAQ");
+        check(help, QStringLiteral("help"));
+        help->close();
+
+        app->action("Download Additional Content...")->trigger();
+        QWidget* download = findShown("stagewright::FileDownloadView");
+        check(download, QStringLiteral("download"));
+        download->close();
+
+        check(app->openObjectLibrary(), QStringLiteral("object-library"));
+        app->openObjectLibrary()->close();
+
+        QMessageBox* question = makeDiscardChangesAlert(app->mainWindow(), nullptr);
+        question->open();
+        check(question, QStringLiteral("unsaved-changes"));
+        question->close();
+        test::flush();
+    }
+    s.setIsDark(false);
+    selected()->setIsProjectDirty(false);
 }
 
 TEST_F(ShellTest, SaveAndDuplicateGoThroughTheExporter) {
