@@ -49,10 +49,8 @@ public:
             QColor line = option->palette.color(QPalette::WindowText);
             line.setAlphaF(0.3f);
             const QRect r = option->rect;
-            painter->save();
-            painter->fillRect(r, option->palette.window());
+            // The menu's panel is already painted beneath: only the line goes over it.
             painter->fillRect(QRect(r.left() + 6, r.center().y(), r.width() - 12, 1), line);
-            painter->restore();
             return;
         }
         QProxyStyle::drawControl(element, option, painter, widget);
