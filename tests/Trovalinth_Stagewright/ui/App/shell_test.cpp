@@ -432,6 +432,10 @@ TEST_F(ShellTest, EditKeysInAFocusedNameFieldEditTheTextAndLeaveTheScene) {
     test::flush();
     ASSERT_TRUE(app->action("Delete")->isEnabled());
 
+    // The inspector's Primary tab, with the element's Name field.
+    auto* inspector = app->mainWindow()->findChild<InspectorView*>();
+    ASSERT_TRUE(inspector);
+    test::click(inspector->segment(0));
     QLineEdit* name = nullptr;
     for (QLineEdit* field : app->mainWindow()->findChildren<QLineEdit*>())
         if (field->isVisible() && field->placeholderText() == "objectName") name = field;
