@@ -350,7 +350,9 @@ QWidget* makeRowWidget(const QString& name, QHBoxLayout** layout) {
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(stagewright::kRowSpacing);
-    line->setAlignment(Qt::AlignVCenter);
+    // Items without an alignment of their own are centred vertically in the row. The layout itself
+    // takes no alignment: an aligned layout keeps to its one-line height and cuts off a value that
+    // wraps onto more lines.
     if (layout) *layout = line;
     return row;
 }

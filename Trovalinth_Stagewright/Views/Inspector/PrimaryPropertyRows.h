@@ -26,7 +26,7 @@ namespace primaryrows {
 // in the regular weight.
 enum class CaptionWeight { bold150, bold100, bold, regular };
 
-// A row widget named `name`, laid out horizontally with centred vertical alignment.
+// A row widget named `name`, laid out horizontally, its items centred vertically.
 QWidget* makeRowWidget(const QString& name, QHBoxLayout** layout);
 TextLabel* makeCaption(const QString& text, CaptionWeight weight, QWidget* parent);
 

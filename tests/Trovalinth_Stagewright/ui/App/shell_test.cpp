@@ -168,8 +168,11 @@ protected:
         dialogs = std::make_shared<ScriptedDialogs>();
         opener = std::make_shared<RecordingOpener>();
         app = std::make_unique<StagewrightApp>(dialogs, opener);
-        // A returning user: the first-use sheet has been seen (its own test says otherwise).
+        // A returning user: the first-use sheet has been seen (its own test says otherwise) and a
+        // workspace was stored, so no folder chooser opens by itself over the main window (a window-modal
+        // chooser would keep the main window from being active, and its keys from acting).
         firstTimeViewDisplayed = true;
+        workspacePathMissing = false;
     }
     void TearDown() override {
         app.reset();
