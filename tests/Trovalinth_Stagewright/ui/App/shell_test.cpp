@@ -443,8 +443,10 @@ TEST_F(ShellTest, EditKeysInAFocusedNameFieldEditTheTextAndLeaveTheScene) {
     for (QLineEdit* field : app->mainWindow()->findChildren<QLineEdit*>())
         if (field->isVisible() && field->placeholderText() == "objectName") name = field;
     ASSERT_TRUE(name);
-    app->mainWindow()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(app->mainWindow()));
+    // The main window is the active one (the window the Edit menu's keys act in). The offscreen
+    // platform does not always hand activation back once an earlier test's window has gone.
+    QApplication::setActiveWindow(app->mainWindow());
+    ASSERT_EQ(QApplication::activeWindow(), app->mainWindow());
     name->setFocus();
     test::typeInto(name, "rock ledge", Qt::Key_End);
     QClipboard* clipboard = QGuiApplication::clipboard();
