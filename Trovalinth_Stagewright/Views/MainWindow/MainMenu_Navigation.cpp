@@ -24,16 +24,28 @@ namespace stagewright {
 
 // --- FloatingWindowController
 
-FloatingWindowController::FloatingWindowController(QPoint origin, QWidget* content, QObject* parent)
-    : QObject(parent) {
-    auto* panel = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                                           Qt::WindowDoesNotAcceptFocus);
+namespace {
+
+// Room around the content's plate that its shadow takes.
+constexpr int shadowMargin = 6;
+
+// The widget of the content that is drawn (its plate), else the content itself.
+QWidget* plateOf(QWidget* content) {
+    if (!content) return nullptr;
+    if (auto* plate = content->findChild<QWidget*>(QStringLiteral("navigationPlate"))) return plate;
+    return content;
+}
+
+} // namespace
+
+FloatingWindowController::FloatingWindowController(QPoint origin, QWidget* content, QObject* parent,
+                                                   QWidget* host, QWidget* bounds)
+    : QObject(parent), bounds_(bounds ? bounds : host), placed_(origin) {
+    auto* panel = new QWidget(host);
     panel->setObjectName(QStringLiteral("floatingPanel"));
-    panel->setAttribute(Qt::WA_TranslucentBackground);
-    panel->setAttribute(Qt::WA_ShowWithoutActivating);
     panel->setAttribute(Qt::WA_DeleteOnClose, false);
+    panel->hide();
     auto* layout = new QVBoxLayout(panel);
-    // Room for the shadow around the content.
     layout->setContentsMargins(0, 0, 0, 0);
     if (content) {
         content->setParent(panel);
@@ -43,27 +55,89 @@ FloatingWindowController::FloatingWindowController(QPoint origin, QWidget* conte
         shadow->setColor(QColor(0, 0, 0, 90));
         content->setGraphicsEffect(shadow);
         layout->addWidget(content);
+        // The plate grows and shrinks as the content collapses and expands: the mask follows it.
+        if (QWidget* plate = plateOf(content); plate != content) plate->installEventFilter(this);
+        content->installEventFilter(this);
+        content_ = content;
     }
     panel->setGeometry(QRect(origin, QSize(panelWidth, panelHeight)));
     panel_ = panel;
-    connect(qApp, &QGuiApplication::applicationStateChanged, this,
-            &FloatingWindowController::applicationStateChanged);
+    if (host) {
+        panel->installEventFilter(this);
+        if (bounds_) bounds_->installEventFilter(this);
+    }
+    layout->activate();
+    updateMask();
 }
 
 FloatingWindowController::~FloatingWindowController() {
     delete panel_.data();
 }
 
+bool FloatingWindowController::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (watched == panel_) {
+        // Moved by someone else (a drag): that is where the panel is placed now.
+        if (type == QEvent::Move && !placing_) {
+            placed_ = panel_->pos();
+            place();
+            placed_ = panel_->pos();
+        }
+    } else if (watched == bounds_) {
+        if (type == QEvent::Resize || type == QEvent::Move) place();
+    } else if (type == QEvent::Resize || type == QEvent::Move || type == QEvent::Show ||
+               type == QEvent::Hide || type == QEvent::LayoutRequest) {
+        updateMask();
+        place();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void FloatingWindowController::updateMask() {
+    if (!panel_) return;
+    QWidget* plate = plateOf(content_);
+    if (!plate) {
+        panel_->clearMask();
+        return;
+    }
+    const QRect visible(plate->mapTo(panel_.data(), QPoint(0, 0)), plate->size());
+    panel_->setMask(QRegion(visible.adjusted(-shadowMargin, -shadowMargin, shadowMargin, shadowMargin)));
+}
+
+void FloatingWindowController::place() {
+    if (!panel_ || panel_->isWindow() || !panel_->isVisible() || !bounds_ || placing_) return;
+    QWidget* parent = panel_->parentWidget();
+    // Not laid out yet: the panel stays where it is.
+    if (bounds_->size().isEmpty() || (bounds_ != parent && !parent->isAncestorOf(bounds_))) return;
+    const QRect area(bounds_->mapTo(parent, QPoint(0, 0)), bounds_->size());
+    const QRect visible = panel_->mask().boundingRect();
+    QPoint at = placed_;
+    if (!visible.isEmpty()) {
+        // The origin along one axis that keeps [origin + offset, + length) inside [low, high], the low
+        // edge winning when it does not fit.
+        const auto keep = [](int origin, int offset, int length, int low, int high) {
+            return std::max(low, std::min(origin + offset + length - 1, high) - length + 1) - offset;
+        };
+        at.setX(keep(at.x(), visible.x(), visible.width(), area.left(), area.right()));
+        at.setY(keep(at.y(), visible.y(), visible.height(), area.top(), area.bottom()));
+    }
+    if (at == panel_->pos()) return;
+    placing_ = true;
+    panel_->move(at);
+    placing_ = false;
+}
+
 void FloatingWindowController::orderFront() {
     if (!panel_) return;
-    hiddenWhileInactive_ = false;
     panel_->show();
     panel_->raise();
+    panel_->layout()->activate();
+    updateMask();
+    place();
 }
 
 void FloatingWindowController::orderOut() {
     if (!panel_) return;
-    hiddenWhileInactive_ = false;
     panel_->hide();
 }
 
@@ -77,20 +151,6 @@ void FloatingWindowController::toggleVisible() {
 
 void FloatingWindowController::showWindow() {
     orderFront();
-}
-
-void FloatingWindowController::applicationStateChanged(Qt::ApplicationState state) {
-    if (!panel_) return;
-    if (state == Qt::ApplicationActive) {
-        if (hiddenWhileInactive_) {
-            hiddenWhileInactive_ = false;
-            panel_->show();
-            panel_->raise();
-        }
-    } else if (panel_->isVisible()) {
-        panel_->hide();
-        hiddenWhileInactive_ = true;
-    }
 }
 
 // --- SegmentedControlView

@@ -15,11 +15,14 @@ class QToolButton;
 
 namespace stagewright {
 
-// Owns the floating panel: a frameless, translucent tool window with a shadow that stays above the main
-// window, hides while the application is inactive and comes back when it is active again. isVisible is
-// the editor's own record (true after the editor last showed the panel, false after it last hid it); the
-// application hiding the panel does not change it. The panel is never destroyed while the controller
-// lives.
+// Owns the floating panel: an overlay of the main window (a child widget over the scene host, so it
+// never covers sheets or other applications' windows and needs no compositor), 510 x 300 with the
+// content in its top-left corner. Only the content's visible plate takes the mouse: a click anywhere
+// else in the panel's rectangle, collapsed or expanded, reaches what lies under it. The plate stays
+// inside the bounds widget (the scene host): when the main window shrinks it is pushed in, and when the
+// window grows again it goes back to where it was placed. isVisible is the editor's own record (true
+// after the editor last showed the panel, false after it last hid it). The panel is never destroyed
+// while the controller lives.
 class FloatingWindowController : public QObject {
     Q_OBJECT
     // What the application's menu commands read and write by name.
@@ -29,8 +32,11 @@ public:
     static constexpr int panelWidth = 510;
     static constexpr int panelHeight = 300;
 
-    // Builds the panel at the origin (top-left, global coordinates) with the content in its slot.
-    FloatingWindowController(QPoint origin, QWidget* content, QObject* parent = nullptr);
+    // Builds the panel at the origin (top-left, in the host's coordinates) with the content in its slot,
+    // as a child of the host (the main window), its plate kept inside `bounds` (a widget inside the host;
+    // the host itself when none). Without a host the panel is a window of its own.
+    FloatingWindowController(QPoint origin, QWidget* content, QObject* parent = nullptr,
+                             QWidget* host = nullptr, QWidget* bounds = nullptr);
     ~FloatingWindowController() override;
 
     bool isVisible() const { return isVisible_; }
@@ -45,13 +51,22 @@ public:
     // showWindow: shows the panel.
     void showWindow();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
-    void applicationStateChanged(Qt::ApplicationState state);
+    // The part of the panel that takes the mouse and is drawn: the content's plate and its shadow.
+    void updateMask();
+    // Moves the panel to where it was placed, as near as its plate stays inside the bounds.
+    void place();
 
     QPointer<QWidget> panel_;
+    QPointer<QWidget> content_;
+    QPointer<QWidget> bounds_;
+    // Where the panel was placed (created or last dragged to), in its parent's coordinates.
+    QPoint placed_;
+    bool placing_ = false;
     bool isVisible_ = false;
-    // The panel was hidden because the application became inactive.
-    bool hiddenWhileInactive_ = false;
 };
 
 // Sidebar visibility of the editor body's split view.

@@ -292,8 +292,9 @@ void MainMenu_Mac::showFloatingMenu() {
         QWidget* content = floatingContentFactory()
                                ? floatingContentFactory()(settings_, settings_.selectedProjectTab())
                                : nullptr;
-        // Owned by the shared model, so the panel lives as long as the editor's state.
-        controller = new FloatingWindowController(origin, content, &settings_);
+        // Owned by the shared model, so the panel lives as long as the editor's state; an overlay of
+        // this window, kept over the scene host.
+        controller = new FloatingWindowController(origin, content, &settings_, this, workspaceArea_);
         controller->showWindow();
         controller->setIsVisible(true);
         controller->orderFront();

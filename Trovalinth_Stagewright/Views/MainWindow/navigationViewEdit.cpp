@@ -386,9 +386,10 @@ void navigationViewEdit::backgroundHiddenChanged(bool hidden) {
 }
 
 void navigationViewEdit::dragChanged(QPoint mouseLocation) {
-    // The panel this content sits in moves, whichever window has the focus.
-    QWidget* panel = window();
-    if (!panel || !panel->isWindow()) return;
+    // The panel this content sits in moves (an overlay of the main window, whose controller keeps it over
+    // the scene host); its origin is kept in the panel's parent's coordinates.
+    QWidget* panel = parentWidget();
+    if (!panel) return;
     if (!lastDragLocation_) lastDragLocation_ = mouseLocation;
     const QPoint delta = mouseLocation - *lastDragLocation_;
     panel->move(panel->pos() + delta);

@@ -4,14 +4,25 @@
 #include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
 #include "Trovalinth_Stagewright/Model/PermissionManager.h"
 #include "Trovalinth_Stagewright/Model/UserDefaults.h"
+#include "Trovalinth_Stagewright/Scene/elementNode.h"
+#include "Trovalinth_Stagewright/Scene/sceneEditor.h"
+#include "Trovalinth_Stagewright/Views/Controls/LabelledTypesStepper.h"
+#include "Trovalinth_Stagewright/Views/Controls/StepperParts.h"
+#include "Trovalinth_Stagewright/Views/Inspector/InspectorView.h"
 #include "Trovalinth_Stagewright/Views/MainWindow/MainWindow.h"
+#include "Trovalinth_Stagewright/Views/MainWindow/navigationViewEdit.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/output.h"
+#include "platform/scene/view/skview.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -102,6 +113,41 @@ protected:
     }
 
     projectTabPtr tab(size_t i) const { return settings->projectTabs().at(i); }
+
+    // The three fixture tabs with the sample workspace's level shown in the last one, so that the shots
+    // show a level as it is edited.
+    void openSampleLevel() {
+        openThreeTabs();
+        const std::string sample = folder.path().toStdString() + "/Sample/";
+        ASSERT_TRUE(prepareSampleWorkspace(sample));
+        ASSERT_TRUE(settings->openWorkspace(sample));
+        const auto shown = settings->openLevel(sample + std::string(sampleLevelPath));
+        ASSERT_TRUE(shown.opened) << shown.message;
+        settings->closeProjectTab(tab(2)->id());
+        ASSERT_EQ(settings->projectTabs().size(), 3u);
+        settings->selectTab(settings->projectTabs().back());
+        settings->setScrollerViewSize({874, 402});
+    }
+
+    // The floating panel's content and the rectangles of its plate and of the scene host, in the main
+    // window's coordinates.
+    navigationViewEdit* panelContent() const {
+        FloatingWindowController* controller = window->floatingController();
+        return controller ? controller->window()->findChild<navigationViewEdit*>() : nullptr;
+    }
+    QRect plateRect() const {
+        QWidget* plate = panelContent()->plate();
+        return QRect(plate->mapTo(window.get(), QPoint(0, 0)), plate->size());
+    }
+    QRect sceneHostRect() const {
+        QWidget* area = window->workspaceArea();
+        return QRect(area->mapTo(window.get(), QPoint(0, 0)), area->size());
+    }
+    void resizeWindow(QSize size) {
+        window->resize(size);
+        QCoreApplication::processEvents();
+        test::flush();
+    }
 
     QTemporaryDir folder;
     std::shared_ptr<ScriptedAccessPrompt> prompt;
@@ -311,23 +357,225 @@ TEST_F(MainWindowTest, FloatingPanelIsCreatedOnceAtTheStoredPositionAndThenReuse
         if (c.y) UserDefaults::standard().setDouble("menuPosY_navViewEdit", *c.y);
         SceneSettings model;
         MainMenu_Mac main(model);
+        main.resize(1300, 700);
+        main.show();
         main.showFloatingMenu();
         auto* controller = main.floatingController();
         ASSERT_NE(controller, nullptr);
-        EXPECT_EQ(controller->window()->geometry(), QRect(c.origin, QSize(510, 300)));
+        // An overlay of the main window, not a window of its own.
+        QWidget* panel = controller->window();
+        EXPECT_FALSE(panel->isWindow());
+        EXPECT_EQ(panel->parentWidget(), &main);
+        EXPECT_EQ(panel->geometry(), QRect(c.origin, QSize(510, 300)));
         EXPECT_TRUE(controller->isVisible());
-        EXPECT_TRUE(controller->window()->isVisible());
-        EXPECT_TRUE(controller->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-        EXPECT_TRUE(controller->window()->windowFlags().testFlag(Qt::FramelessWindowHint));
+        EXPECT_TRUE(panel->isVisible());
         // Shown again: the same panel, not moved, to the front.
         UserDefaults::standard().setDouble("menuPosX_navViewEdit", 900);
         main.hideFloatingMenu();
         main.showFloatingMenu();
         EXPECT_EQ(main.floatingController(), controller);
-        EXPECT_EQ(controller->window()->pos(), c.origin);
-        EXPECT_TRUE(controller->window()->isVisible());
+        EXPECT_EQ(panel->pos(), c.origin);
+        EXPECT_TRUE(panel->isVisible());
         EXPECT_EQ(model.findChildren<FloatingWindowController*>().size(), 1);
     }
+}
+
+// Only the panel's plate takes the mouse: a click in the rest of its rectangle, expanded or collapsed,
+// reaches the scene under it and selects the element there.
+TEST_F(MainWindowTest, ClicksBesideTheFloatingPanelsPlateSelectTheElementUnderThem) {
+    UserDefaults::standard().setDouble("menuPosX_navViewEdit", 100);
+    UserDefaults::standard().setDouble("menuPosY_navViewEdit", 120);
+    const projectTabPtr shown = settings->selectedProjectTab();
+    ASSERT_TRUE(shown && shown->currentScene());
+    const auto scene = shown->currentScene();
+    scene->size = {874, 402};
+    scene->positionNavigationNodes();
+    makeWindow();
+    window->resize(1300, 700);
+    QCoreApplication::processEvents();
+    test::flush();
+    FloatingWindowController* controller = window->floatingController();
+    ASSERT_TRUE(controller);
+    QWidget* panel = controller->window();
+    auto* content = panel->findChild<navigationViewEdit*>();
+    ASSERT_TRUE(content);
+    platform::SKView* view = window->workspaceArea()->sceneView(shown->id());
+    ASSERT_TRUE(view);
+
+    for (const bool collapsed : {false, true}) {
+        if (content->isCollapsed() != collapsed) test::click(content->chevron());
+        QCoreApplication::processEvents();
+        const QRect plate(content->plate()->mapTo(window.get(), QPoint(0, 0)), content->plate()->size());
+        // Inside the panel's rectangle, below (or, collapsed, beside) its plate, over the scene.
+        const QPoint at = collapsed ? QPoint(plate.right() + 80, plate.top() + 20)
+                                    : QPoint(panel->geometry().center().x(), plate.bottom() + 40);
+        ASSERT_TRUE(panel->geometry().contains(at)) << collapsed;
+        ASSERT_FALSE(plate.adjusted(-8, -8, 8, 8).contains(at)) << collapsed;
+        const QPoint inView = view->mapFrom(window.get(), at);
+        ASSERT_TRUE(view->rect().contains(inView)) << collapsed;
+
+        const std::string name = collapsed ? "under the collapsed panel" : "under the panel";
+        auto element = elementNode::make(nullptr, platform::SKColor::redColor(), {40, 40});
+        element->name = name;
+        element->property_objectName = name;
+        element->property_sceneObjectType = trovalinth::sceneObjectType::obstacles;
+        element->zPosition = 500;
+        const platform::CGPoint point = scene->convertPointFromView({double(inView.x()), double(inView.y())});
+        element->position = {point.x - scene->obstacleNodes->position.x,
+                             point.y - scene->obstacleNodes->position.y};
+        scene->obstacleNodes->addChild(element);
+
+        // Sent to the window as a pointer would: Qt finds the widget under the point.
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
+        test::flush();
+        EXPECT_EQ(shown->selectedObject().name, name) << collapsed;
+        EXPECT_EQ(shown->elementPhase(), selectionPhase::Selected) << collapsed;
+        element->removeFromParent();
+    }
+    if (content->isCollapsed()) test::click(content->chevron());
+}
+
+// The panel stays over the scene host: a smaller window pushes its plate in, a larger one brings it
+// back to where it was placed; expanding near an edge keeps the plate inside too.
+TEST_F(MainWindowTest, TheFloatingPanelStaysOverTheSceneAsTheWindowResizes) {
+    UserDefaults::standard().setDouble("menuPosX_navViewEdit", 700);
+    UserDefaults::standard().setDouble("menuPosY_navViewEdit", 420);
+    settings->setIsInspectorPresented(false);
+    makeWindow();
+    resizeWindow({1300, 700});
+    ASSERT_TRUE(panelContent());
+    QWidget* panel = window->floatingController()->window();
+    EXPECT_EQ(panel->pos(), QPoint(700, 420));
+    EXPECT_TRUE(sceneHostRect().contains(plateRect()));
+
+    for (const QSize size : {QSize(1000, 560), QSize(640, 360)}) {
+        resizeWindow(size);
+        EXPECT_TRUE(sceneHostRect().contains(plateRect())) << size.width();
+        // Pushed in no further than needed: the plate touches the scene host's right and bottom edges.
+        EXPECT_EQ(plateRect().right() + 6, sceneHostRect().right()) << size.width();
+        EXPECT_EQ(plateRect().bottom() + 6, sceneHostRect().bottom()) << size.width();
+    }
+    // The library column narrows the scene host from the left.
+    resizeWindow({1000, 560});
+    window->toggleObjectLibrary();
+    test::flush();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(sceneHostRect().contains(plateRect()));
+
+    // Collapsed in a large window it goes back to its place; expanded there near the edges it keeps
+    // inside, and collapsed again it is back at its place.
+    window->toggleObjectLibrary();
+    resizeWindow({1300, 700});
+    EXPECT_EQ(panel->pos(), QPoint(700, 420));
+    test::click(panelContent()->chevron());
+    resizeWindow({900, 500});
+    EXPECT_TRUE(sceneHostRect().contains(plateRect()));
+    test::click(panelContent()->chevron());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(panelContent()->isCollapsed());
+    EXPECT_TRUE(sceneHostRect().contains(plateRect()));
+    resizeWindow({1300, 700});
+    EXPECT_EQ(panel->pos(), QPoint(700, 420));
+    // Nothing of this is a move by the user: the stored origin is the one it was created at.
+    EXPECT_EQ(UserDefaults::standard().doubleForKey("menuPosX_navViewEdit"), 700);
+    EXPECT_EQ(UserDefaults::standard().doubleForKey("menuPosY_navViewEdit"), 420);
+}
+
+// A drag moves the panel over the scene and stops at the scene host's edge; the stored origin is where
+// the panel is.
+TEST_F(MainWindowTest, ADragMovesTheFloatingPanelInsideTheSceneHost) {
+    UserDefaults::standard().setDouble("menuPosX_navViewEdit", 300);
+    UserDefaults::standard().setDouble("menuPosY_navViewEdit", 200);
+    settings->setIsInspectorPresented(false);
+    makeWindow();
+    resizeWindow({1300, 700});
+    ASSERT_TRUE(panelContent());
+    QWidget* panel = window->floatingController()->window();
+    QWidget* plate = panelContent()->plate();
+    const auto mouse = [&](QEvent::Type type, QPoint global) {
+        QMouseEvent event(type, plate->mapFromGlobal(QPointF(global)), QPointF(global),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(plate, &event);
+    };
+    const QPoint start = plate->mapToGlobal(QPoint(4, 4));
+    mouse(QEvent::MouseButtonPress, start);
+    mouse(QEvent::MouseMove, start + QPoint(12, 0)); // the first step moves nothing
+    mouse(QEvent::MouseMove, start + QPoint(112, 50));
+    EXPECT_EQ(panel->pos(), QPoint(400, 250));
+    mouse(QEvent::MouseMove, start + QPoint(2000, 2000));
+    EXPECT_TRUE(sceneHostRect().contains(plateRect()));
+    EXPECT_EQ(plateRect().right() + 6, sceneHostRect().right());
+    EXPECT_EQ(plateRect().bottom() + 6, sceneHostRect().bottom());
+    EXPECT_EQ(UserDefaults::standard().doubleForKey("menuPosX_navViewEdit"), panel->x());
+    EXPECT_EQ(UserDefaults::standard().doubleForKey("menuPosY_navViewEdit"), panel->y());
+    // Back from the edge by the mouse's movement, not by what the mouse went past it.
+    const QPoint atEdge = panel->pos();
+    mouse(QEvent::MouseMove, start + QPoint(1900, 1950));
+    EXPECT_EQ(panel->pos(), atEdge - QPoint(100, 50));
+    mouse(QEvent::MouseButtonRelease, start + QPoint(1900, 1950));
+}
+
+// The panel is part of the window: pressing its plate or its chevron leaves the keyboard focus where it
+// was, its position field takes the keys when clicked, and its menus open and choose.
+TEST_F(MainWindowTest, TheFloatingPanelsControlsWorkAndLeaveTheFocusAlone) {
+    ASSERT_NO_FATAL_FAILURE(openSampleLevel());
+    settings->setIsInspectorPresented(true);
+    makeWindow();
+    resizeWindow({1300, 700});
+    navigationViewEdit* content = panelContent();
+    ASSERT_TRUE(content);
+    // An element selected: the inspector's Primary tab shows its Name field.
+    const auto scene = settings->selectedProjectTab()->currentScene();
+    const auto layer = scene->elementLayer(trovalinth::sceneObjectType::obstacles);
+    ASSERT_TRUE(layer && !layer->children().empty());
+    scene->selectNode(std::dynamic_pointer_cast<elementNode>(layer->children().front()));
+    test::flush();
+    auto* inspector = window->findChild<InspectorView*>();
+    ASSERT_TRUE(inspector);
+    test::click(inspector->segment(0));
+    QLineEdit* elsewhere = nullptr;
+    for (QLineEdit* field : window->findChildren<QLineEdit*>())
+        if (field->isVisible() && field->placeholderText() == "objectName") elsewhere = field;
+    ASSERT_TRUE(elsewhere);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    elsewhere->setFocus();
+    ASSERT_TRUE(elsewhere->hasFocus());
+
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, plateRect().topLeft() + QPoint(6, 6));
+    test::click(content->chevron());
+    EXPECT_TRUE(content->isCollapsed());
+    test::click(content->chevron());
+    EXPECT_FALSE(content->isCollapsed());
+    EXPECT_TRUE(elsewhere->hasFocus());
+
+    // The position field: clicked, it has the keys; Return commits the scene position.
+    NumberField* x = content->positionStepper()->xField();
+    QTest::mouseClick(x, Qt::LeftButton, {}, x->rect().center());
+    EXPECT_TRUE(x->hasFocus());
+    test::typeInto(x, "150");
+    EXPECT_EQ(settings->selectedProjectTab()->scenePosition().x, 150);
+
+    // The menus open where they are clicked and choose.
+    QComboBox* scaling = content->scalingPicker();
+    QTest::mouseClick(scaling, Qt::LeftButton, {}, scaling->rect().center());
+    QCoreApplication::processEvents();
+    QWidget* popup = scaling->view()->window();
+    ASSERT_TRUE(popup->isVisible());
+    // From "100%" two rows down to "150%", and Return.
+    EXPECT_EQ(scaling->view()->currentIndex().data().toString(), "100%");
+    QTest::keyClick(scaling->view(), Qt::Key_Down);
+    QTest::keyClick(scaling->view(), Qt::Key_Down);
+    QTest::keyClick(scaling->view(), Qt::Key_Return);
+    test::flush();
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(settings->scaledValue(), "1.50");
+    QComboBox* nodes = content->nodeListPicker();
+    QTest::mouseClick(nodes, Qt::LeftButton, {}, nodes->rect().center());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(nodes->view()->window()->isVisible());
+    nodes->hidePopup();
 }
 
 TEST_F(MainWindowTest, ToggleFloatingMenuHidesAndShowsThePanel) {
@@ -343,11 +591,11 @@ TEST_F(MainWindowTest, ToggleFloatingMenuHidesAndShowsThePanel) {
     auto* controller = main.floatingController();
     QTest::mouseClick(main.topButton("Toggle Floating Menu"), Qt::LeftButton);
     EXPECT_FALSE(controller->isVisible());
-    EXPECT_FALSE(controller->window()->isVisible());
+    EXPECT_FALSE(controller->window()->isVisibleTo(&main));
     EXPECT_TRUE(settings->menuHiddenByButton());
     QTest::mouseClick(main.topButton("Toggle Floating Menu"), Qt::LeftButton);
     EXPECT_TRUE(controller->isVisible());
-    EXPECT_TRUE(controller->window()->isVisible());
+    EXPECT_TRUE(controller->window()->isVisibleTo(&main));
     EXPECT_FALSE(settings->menuHiddenByButton());
 }
 
@@ -504,17 +752,7 @@ TEST_F(MainWindowTest, FooterLabelsTooltipsAndClicksOpenOnlyExistingFolders) {
 // --- screenshots
 
 TEST_F(MainWindowTest, Screenshots) {
-    openThreeTabs();
-    // The shown tab holds the sample workspace's level, so the shots show a level as it is edited.
-    const std::string sample = folder.path().toStdString() + "/Sample/";
-    ASSERT_TRUE(prepareSampleWorkspace(sample));
-    ASSERT_TRUE(settings->openWorkspace(sample));
-    const auto shown = settings->openLevel(sample + std::string(sampleLevelPath));
-    ASSERT_TRUE(shown.opened) << shown.message;
-    settings->closeProjectTab(tab(2)->id());
-    ASSERT_EQ(settings->projectTabs().size(), 3u);
-    settings->selectTab(settings->projectTabs().back());
-    settings->setScrollerViewSize({874, 402});
+    ASSERT_NO_FATAL_FAILURE(openSampleLevel());
     makeWindow();
     for (bool dark : {false, true}) {
         settings->setIsDark(dark);
@@ -522,6 +760,46 @@ TEST_F(MainWindowTest, Screenshots) {
         QCoreApplication::processEvents();
         EXPECT_TRUE(test::saveScreenshot(window.get(), dark ? "main-window-dark" : "main-window-light"));
     }
+}
+
+// The floating panel over the sample level in both appearances: expanded, collapsed, and with each of
+// its menus open (the menu drawn where it opens over the window).
+TEST_F(MainWindowTest, FloatingPanelScreenshots) {
+    ASSERT_NO_FATAL_FAILURE(openSampleLevel());
+    UserDefaults::standard().setDouble("menuPosX_navViewEdit", 380);
+    UserDefaults::standard().setDouble("menuPosY_navViewEdit", 300);
+    makeWindow();
+    resizeWindow({1300, 700});
+    navigationViewEdit* content = panelContent();
+    ASSERT_TRUE(content);
+    const auto shootWithMenu = [&](QComboBox* picker, const QString& name) {
+        picker->showPopup();
+        QCoreApplication::processEvents();
+        QWidget* popup = picker->view()->window();
+        ASSERT_TRUE(popup->isVisible()) << name.toStdString();
+        QPixmap shot = window->grab();
+        QPainter painter(&shot);
+        painter.drawPixmap(popup->mapToGlobal(QPoint(0, 0)) - window->mapToGlobal(QPoint(0, 0)),
+                           popup->grab());
+        painter.end();
+        picker->hidePopup();
+        EXPECT_TRUE(shot.save(test::screenshotPath(name))) << name.toStdString();
+    };
+    for (const bool dark : {false, true}) {
+        settings->setIsDark(dark);
+        test::flush();
+        QCoreApplication::processEvents();
+        const QString look = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
+        EXPECT_TRUE(test::saveScreenshot(window.get(), "floating-panel-expanded" + look));
+        shootWithMenu(content->nodeListPicker(), "floating-panel-node-list" + look);
+        shootWithMenu(content->scalingPicker(), "floating-panel-scaling" + look);
+        test::click(content->chevron());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(test::saveScreenshot(window.get(), "floating-panel-collapsed" + look));
+        test::click(content->chevron());
+    }
+    settings->setIsDark(false);
+    test::flush();
 }
 
 } // namespace
