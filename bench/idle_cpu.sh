@@ -7,6 +7,8 @@
 #
 # Without a display it runs itself under xvfb-run (a real X server without a window manager); with
 # QT_QPA_PLATFORM=offscreen it needs none. User data and settings go to a temporary folder.
+# SETTLE (seconds, default 5) is the wait before the span: start-up copies the sample workspace and opens
+# its level, which on a busy machine or in a sanitizer build takes longer (give it 20 or more there).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 editor=${1:-build/release/stagewright}

@@ -1,5 +1,6 @@
 #include "Trovalinth_Stagewright/App/Launch.h"
 
+#include "Trovalinth_Stagewright/App/LevelCommands.h"
 #include "Trovalinth_Stagewright/App/StagewrightApp.h"
 #include "Trovalinth_Stagewright/Model/BundledContent.h"
 #include "Trovalinth_Stagewright/Model/SceneSettings.h"
@@ -88,6 +89,32 @@ const QLoggingCategory& diagnosticsCategory() {
     return diagnostics();
 }
 
+std::unique_ptr<StagewrightApp> startEditor(bool sampleWorkspace, bool verbose,
+                                            std::shared_ptr<ShellDialogs> dialogs,
+                                            std::shared_ptr<UrlOpener> opener) {
+    StagewrightApp::configureApplication();
+    routeDiagnostics(verbose);
+
+    std::optional<std::string> sample;
+    if (sampleWorkspace) {
+        const std::string folder = sampleWorkspaceFolder();
+        if (prepareSampleWorkspace(folder))
+            sample = folder;
+        else
+            platform::printLine("The sample workspace could not be made in " + folder);
+    }
+
+    auto app = std::make_unique<StagewrightApp>(std::move(dialogs), std::move(opener));
+    if (sample) app->settings().openWorkspace(*sample);
+    app->show();
+    // The first appearance has opened an untitled level; the sample level takes its place.
+    if (sample) {
+        openLevelFile(app->settings(), app->dialogs(), app->mainWindow(),
+                      *sample + std::string(sampleLevelPath));
+    }
+    return app;
+}
+
 int runStagewright(int argc, char** argv) {
     const Options options = parse(argc, argv);
     if (!options.valid) return 2;
@@ -99,26 +126,8 @@ int runStagewright(int argc, char** argv) {
     }
 
     QApplication application(argc, argv);
-    StagewrightApp::configureApplication();
-    routeDiagnostics(options.verbose);
-
-    std::optional<std::string> sample;
-    if (options.sampleWorkspace) {
-        const std::string folder = sampleWorkspaceFolder();
-        if (prepareSampleWorkspace(folder))
-            sample = folder;
-        else
-            platform::printLine("The sample workspace could not be made in " + folder);
-    }
-
-    StagewrightApp app;
-    if (sample) app.settings().openWorkspace(*sample);
-    app.show();
-    // The first appearance has opened an untitled level; the sample level takes its place.
-    if (sample) {
-        openLevelFile(app.settings(), app.dialogs(), app.mainWindow(),
-                      *sample + std::string(sampleLevelPath));
-    }
+    const std::unique_ptr<StagewrightApp> editor = startEditor(options.sampleWorkspace, options.verbose);
+    StagewrightApp& app = *editor;
 
     if (options.screenshot) {
         const QString file = *options.screenshot;

@@ -19,6 +19,18 @@
 
 namespace stagewright {
 
+namespace {
+
+// A translucent colour laid over an opaque one, as one opaque colour.
+QColor over(const QColor& top, const QColor& bottom) {
+    const float a = top.alphaF();
+    return QColor::fromRgbF(top.redF() * a + bottom.redF() * (1 - a),
+                            top.greenF() * a + bottom.greenF() * (1 - a),
+                            top.blueF() * a + bottom.blueF() * (1 - a));
+}
+
+} // namespace
+
 class HelpTopicsModel : public QAbstractTableModel {
 public:
     HelpTopicsModel(std::vector<HelpTopic> topics, QObject* parent)
@@ -168,9 +180,32 @@ HelpFAQ::HelpFAQ(std::vector<HelpTopic> helptopics, QWidget* parent) : QWidget(p
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter_);
+
+    applyAppearance(Theme::isDark());
+    connect(&Theme::instance(), &Theme::darkChanged, this, &HelpFAQ::applyAppearance);
 }
 
 HelpFAQ::~HelpFAQ() = default;
+
+QPalette HelpFAQ::colours(bool dark) {
+    QPalette p = Theme::palette(dark);
+    const QColor window = Theme::color(ThemeRole::windowBackground, dark);
+    const QColor back = over(dark ? QColor(0, 0, 0, 179) : Theme::grayColor(0.2), window);
+    const QColor text = dark ? QColor(Qt::white) : QColor(0, 0, 0, 128);
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
+        p.setColor(QPalette::All, role, back);
+    // Every other row a shade towards the text, as the table's stripes.
+    p.setColor(QPalette::All, QPalette::AlternateBase,
+               over(dark ? QColor(255, 255, 255, 10) : QColor(0, 0, 0, 10), back));
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            p.setColor(group, role, text);
+    return p;
+}
+
+void HelpFAQ::applyAppearance(bool dark) {
+    setPalette(colours(dark));
+}
 
 const std::vector<HelpTopic>& HelpFAQ::helptopics() const {
     return model_->topics();

@@ -8,7 +8,11 @@
 // the first topic in display order with the selected row's id; removing the selection keeps what is
 // shown. In the answer, the two characters backslash and n break the line, and inline Markdown
 // (emphasis, code, links) is rendered.
+//
+// Its colours follow the editor's appearance: white text on black at 70% over the dark window, and
+// black text at half strength on gray at 20% over the light one.
 
+#include <QPalette>
 #include <QWidget>
 
 #include <optional>
@@ -58,9 +62,13 @@ public:
     // line break stays one when the Markdown is rendered.
     static QString answerMarkdown(const std::string& answer);
 
+    // The window's colours in the appearance.
+    static QPalette colours(bool dark);
+
 private:
     void selectionChanged();
     void display(const HelpTopic& topic);
+    void applyAppearance(bool dark);
 
     HelpTopicsModel* model_ = nullptr;
     QSplitter* splitter_ = nullptr;

@@ -240,8 +240,11 @@ void MultiSelectDropdownBase::build() {
     row->addWidget(titleLabel_);
     row->addStretch(1);
 
+    // A white plate, at 70% in the light appearance; in the dark one at 30%, which keeps the white
+    // summary at 4.5:1 on the dark panels (at 40% it fell to 4:1), and its arrow in the label colour
+    // rather than the secondary one, which hardly showed on it.
     auto* button = new PlateButton(
-        [dark] { return dark ? QColor(255, 255, 255, 102) : QColor(255, 255, 255, 179); }, 8, this);
+        [dark] { return dark ? QColor(255, 255, 255, 77) : QColor(255, 255, 255, 179); }, 8, this);
     button->setObjectName(QStringLiteral("dropdownButton"));
     auto* inner = new QHBoxLayout(button);
     inner->setContentsMargins(5, 8, 5, 8);
@@ -252,8 +255,8 @@ void MultiSelectDropdownBase::build() {
     summary_->setAttribute(Qt::WA_TransparentForMouseEvents);
     inner->addWidget(summary_);
     inner->addWidget(new SymbolBox(
-        QStringLiteral("chevron.down"), QSize(10, 10), [] { return Theme::color(ThemeRole::secondaryLabel); },
-        button));
+        QStringLiteral("chevron.down"), QSize(10, 10),
+        [dark] { return Theme::color(dark ? ThemeRole::label : ThemeRole::secondaryLabel); }, button));
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     button_ = button;
     auto* holder = new QVBoxLayout;

@@ -248,14 +248,22 @@ void MenuItem::paintEvent(QPaintEvent*) {
     const QColor plate = isDark_ ? QColor(0, 0, 0, 102) : QColor(255, 255, 255, 179);
     const QColor content = isDark_ ? QColor(255, 255, 255, 179) : QColor(0, 0, 0, 102);
     const QColor shadow(0, 0, 0, 84);
+    // The translucent fill lies on the window's own background, so that the column reads the same over
+    // the scene (its arrows and elements) as over the empty window.
+    const QColor ground = Theme::color(ThemeRole::settingsV1, isDark_);
+    const auto fill = [&](const QPainterPath& path) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(ground);
+        p.drawPath(path);
+        p.setBrush(plate);
+        p.drawPath(path);
+    };
 
     const QRect plateBox = plateRect();
     QPainterPath platePath;
     platePath.addRoundedRect(QRectF(plateBox), 8, 8);
     paintShadow(p, platePath, 3, shadow);
-    p.setPen(Qt::NoPen);
-    p.setBrush(plate);
-    p.drawPath(platePath);
+    fill(platePath);
     p.setPen(content);
     p.setFont(font());
     const QRect textBox = plateBox.adjusted(10, 0, -10, 0);
@@ -269,9 +277,7 @@ void MenuItem::paintEvent(QPaintEvent*) {
     QPainterPath disc;
     disc.addEllipse(QRectF(iconBox));
     paintShadow(p, disc, 5, shadow);
-    p.setPen(Qt::NoPen);
-    p.setBrush(plate);
-    p.drawPath(disc);
+    fill(disc);
     const int glyph = Theme::pixelSize(TextStyle::title) + 6;
     const QRectF symbol(QRectF(iconBox).center() - QPointF(glyph / 2.0, glyph / 2.0), QSizeF(glyph, glyph));
     paintSymbol(p, symbol, iconName_, content, SymbolMode::monochrome, content);

@@ -219,6 +219,14 @@ TEST_F(HelpWindowTest, Screenshots) {
         Theme::setDark(dark);
         QCoreApplication::processEvents();
         EXPECT_TRUE(test::saveScreenshot(&help, dark ? "help-dark" : "help-light"));
+        // White text over black at 70%, or black text at half strength over gray at 20%: both veils
+        // darken the window's own background, and the table and the answer lie on them.
+        const QPalette colours = help.palette();
+        EXPECT_EQ(colours.color(QPalette::WindowText), dark ? QColor(Qt::white) : QColor(0, 0, 0, 128));
+        EXPECT_EQ(colours.color(QPalette::Text), colours.color(QPalette::WindowText));
+        EXPECT_LT(colours.color(QPalette::Window).lightness(),
+                  Theme::color(ThemeRole::windowBackground, dark).lightness());
+        EXPECT_EQ(colours.color(QPalette::Base), colours.color(QPalette::Window));
     }
     Theme::setDark(false);
     // The table column keeps its limits.

@@ -2,6 +2,7 @@
 // File commands with scripted dialogs, the unsaved-changes question, TextDocument, the sample workspace.
 
 #include "Trovalinth_Stagewright/App/Alerts.h"
+#include "Trovalinth_Stagewright/App/ApplicationInfo.h"
 #include "Trovalinth_Stagewright/App/CheckForUpdates.h"
 #include "Trovalinth_Stagewright/App/Launch.h"
 #include "Trovalinth_Stagewright/App/SoftwareUpdater.h"
@@ -41,6 +42,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -481,6 +483,68 @@ TEST_F(ShellTest, EditKeysInAFocusedNameFieldEditTheTextAndLeaveTheScene) {
     test::flush();
     EXPECT_EQ(layer->children().size(), elements - 1);
     selected()->setIsProjectDirty(false);
+}
+
+// The editor as the program starts it: About and the update check read the version, build number and
+// notice that start-up installs on the application object, and the diagnostic lines stay quiet unless
+// asked for.
+TEST_F(ShellTest, StartUpGivesAboutAndTheUpdateCheckTheBuildsVersionAndNotice) {
+    // Nothing left on the application object by earlier tests.
+    qApp->setApplicationVersion(QString());
+    qApp->setProperty("buildVersion", QVariant());
+    qApp->setProperty("copyright", QVariant());
+    app.reset();
+    static QStringList diagnostics;
+    diagnostics.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& text) {
+            if (QLatin1String(context.category) == QLatin1String("stagewright.diagnostics"))
+                diagnostics << text;
+        });
+    {
+        platform::CapturedOutput output; // the sink start-up replaces comes back afterwards
+        app = startEditor(false, false, dialogs, opener);
+        test::flush();
+        platform::printLine("a diagnostic line");
+        EXPECT_TRUE(output.lines().empty());
+        EXPECT_EQ(diagnostics, QStringList()) << "a normal start prints no diagnostic lines";
+        routeDiagnostics(true);
+        platform::printLine("a diagnostic line");
+        EXPECT_EQ(diagnostics, QStringList{"a diagnostic line"}) << "--verbose shows them";
+        routeDiagnostics(false);
+    }
+    qInstallMessageHandler(previous);
+
+    const QString version = ApplicationInfo::bundledVersion();
+    const QString build = ApplicationInfo::bundledBuild();
+    ASSERT_FALSE(version.isEmpty() || build.isEmpty());
+    app->action("About Trovalinth - Stagewright")->trigger();
+    AboutView* about = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* shown = qobject_cast<AboutView*>(top); shown && shown->isVisible()) about = shown;
+    ASSERT_TRUE(about);
+    EXPECT_EQ(about->versionLabel()->text(), "Version " + version + " (" + build + ")");
+    EXPECT_EQ(about->copyrightLabel()->text(), ApplicationInfo::bundledCopyright());
+    EXPECT_FALSE(about->copyrightLabel()->text().isEmpty());
+    about->close();
+
+    // The update check answers with the running version it compared: a refused feed address ends the
+    // check at once, with that version in its answer.
+    UserDefaults::standard().setString(updateFeedURLKey, "http://localhost/update.json");
+    SoftwareUpdater& updater = app->updaterController().updater();
+    QSignalSpy finished(&updater, &SoftwareUpdater::checkFinished);
+    ASSERT_TRUE(updater.canCheckForUpdates());
+    updater.checkForUpdates();
+    if (finished.isEmpty()) finished.wait(5000);
+    ASSERT_EQ(finished.size(), 1);
+    const auto result = finished.first().first().value<UpdateCheckResult>();
+    EXPECT_EQ(result.running.shortVersion, version);
+    EXPECT_EQ(result.running.buildVersion, build);
+    // So a feed offering this very build is no update, and the next build is one.
+    EXPECT_FALSE(isNewerVersion({version, build, QUrl("https://x.org")}, result.running));
+    EXPECT_TRUE(
+        isNewerVersion({version, QString::number(build.toInt() + 1), QUrl("https://x.org")}, result.running));
+    if (QMessageBox* alert = app->updaterController().userDriver().alert()) alert->close();
 }
 
 // What a first look shows, in both appearances: the main window over the sample level with an element
