@@ -464,6 +464,7 @@ TEST_F(ShellTest, EditKeysInAFocusedNameFieldEditTheTextAndLeaveTheScene) {
         {Qt::Key_V, false, "rock ", "rock "},
     };
     clipboard->clear();
+    s.setObjectToCopy(nullptr); // the copy buffer is the shared state's, and earlier tests fill it
     for (const auto& c : cases) {
         const QString label = QKeySequence(Qt::CTRL | c.key).toString();
         if (c.selectAll) name->selectAll();
