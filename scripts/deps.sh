@@ -8,7 +8,7 @@ STAGEWRIGHT_PACKAGES=(
     libplist-dev libsqlite3-dev libbox2d-dev
     qt6-base-dev qt6-svg-dev qt6-multimedia-dev
     libexpat1-dev
-    clang libclang-rt-dev # the fuzz targets (fuzz/run.sh): clang with libFuzzer
+    clang libclang-rt-dev # the test build, and the fuzz targets (fuzz/run.sh) with libFuzzer
     fonts-dejavu-core fonts-material-design-icons-iconfont
     xvfb xauth
     locales-all

@@ -57,7 +57,7 @@ public:
     }
 
     // Sorts stably by the keys, the first deciding; selected rows move with their topics.
-    void sort(const std::vector<HelpFAQ::SortKey>& keys) {
+    void sortBy(const std::vector<HelpFAQ::SortKey>& keys) {
         // The C locale's collation is plain code-point order; readers' order needs a real language.
         const QLocale locale =
             QLocale().language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : QLocale();
@@ -230,7 +230,7 @@ void HelpFAQ::sortByColumn(Column column) {
     table_->horizontalHeader()->setSortIndicator(sortOrder_.front().column, sortOrder_.front().order);
     // The selection moves with its row; that is no new selection.
     restoringSelection_ = true;
-    model_->sort(sortOrder_);
+    model_->sortBy(sortOrder_);
     restoringSelection_ = false;
 }
 

@@ -171,7 +171,7 @@ void projectWorkspaceArea::rebuild() {
     tabConnections_.clear();
     for (const auto& tab : settings_.projectTabs())
         tabConnections_.push_back(connect(tab.get(), &projectTab::currentSceneChanged, this,
-                                          [this] { UpdatePass::shared().request(); }));
+                                          [] { UpdatePass::shared().request(); }));
     refresh();
 }
 
@@ -217,7 +217,7 @@ FooterLabel::FooterLabel(const QString& symbol, QWidget* parent) : QWidget(paren
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(6);
     icon_ = new QLabel(this);
-    const int px = 15;
+    constexpr int px = 15;
     icon_->setPixmap(symbolIcon(symbol, SymbolMode::palette, ThemeColor::of(ThemeRole::label),
                                 ThemeColor::of(ThemeRole::accent))
                          .pixmap(QSize(px, px), devicePixelRatioF()));
@@ -229,7 +229,7 @@ FooterLabel::FooterLabel(const QString& symbol, QWidget* parent) : QWidget(paren
     text_->setCursor(Qt::PointingHandCursor);
     h->addWidget(icon_);
     h->addWidget(text_);
-    connect(&Theme::instance(), &Theme::darkChanged, this, [this, symbol, px] {
+    connect(&Theme::instance(), &Theme::darkChanged, this, [this, symbol] {
         icon_->setPixmap(symbolIcon(symbol, SymbolMode::palette, ThemeColor::of(ThemeRole::label),
                                     ThemeColor::of(ThemeRole::accent))
                              .pixmap(QSize(px, px), devicePixelRatioF()));

@@ -29,7 +29,6 @@ struct Call {
 struct Item {
     int key;
     double value;
-    friend bool operator==(const Item&, const Item&) = default;
 };
 
 class UpdatePassTest : public ::testing::Test {

@@ -36,7 +36,8 @@ TEST(SceneClass, PlainInitialiserBuildsTenLayersThenArrowsAndLabel) {
                                         "navRight", "navTop", "navBottom", "positionXCount"}));
     for (size_t i = 0; i < 10; ++i) {
         const auto& layer = scene->children()[i];
-        EXPECT_EQ(typeid(*layer), typeid(SKNode)) << layer->name;
+        const SKNode& node = *layer;
+        EXPECT_EQ(typeid(node), typeid(SKNode)) << layer->name;
         EXPECT_EQ(layer->zPosition, 1.0);
         EXPECT_EQ(layer->position, (CGPoint{0, 0}));
         EXPECT_TRUE(layer->children().empty());
