@@ -52,7 +52,10 @@ void projectTab::setFilePath(std::optional<std::string> path) {
     publish(filePath_, std::move(path), &projectTab::filePathChanged);
 }
 void projectTab::setLevelConfig(std::vector<Level> levels) {
-    publish(levelConfig_, std::move(levels), &projectTab::levelConfigChanged);
+    if (sameValue(*levelConfig_, levels)) return;
+    levelConfig_ = std::make_shared<const std::vector<Level>>(std::move(levels));
+    emit levelConfigChanged();
+    emit changed();
 }
 void projectTab::setLevelSelected(const UUID& id) {
     publish(levelSelected_, id, &projectTab::levelSelectedChanged);
@@ -113,7 +116,7 @@ void projectTab::setApiVersion(std::string version) {
 }
 
 const Level* projectTab::selectedLevel() const {
-    for (const Level& level : levelConfig_)
+    for (const Level& level : *levelConfig_)
         if (level.id && *level.id == levelSelected_) return &level;
     return nullptr;
 }
@@ -210,7 +213,7 @@ void projectTab::clearSelection() {
 void projectTab::deleteLevel(const UUID& level) {
     // A copy: the id may live in the levels replaced below.
     const UUID id = level;
-    std::vector<Level> levels = levelConfig_;
+    std::vector<Level> levels = *levelConfig_;
     // A removed level changes what a save writes.
     if (std::erase_if(levels, [&](const Level& level) { return level.id && *level.id == id; }) > 0)
         setIsProjectDirty(true);
@@ -218,7 +221,7 @@ void projectTab::deleteLevel(const UUID& level) {
     std::vector<levelPickerModel> rows = levelListDropdownValues_;
     std::erase_if(rows, [&](const levelPickerModel& row) { return row.tag == id; });
     setLevelListDropdownValues(std::move(rows));
-    if (levelConfig_.empty()) {
+    if (levelConfig_->empty()) {
         Level fresh = newLevelRecord();
         const UUID freshId = fresh.id.value_or(UUID());
         setLevelConfig({std::move(fresh)});
@@ -227,13 +230,13 @@ void projectTab::deleteLevel(const UUID& level) {
         reloadScene(freshId);
         return;
     }
-    reloadScene(levelConfig_.front().id.value_or(UUID()));
+    reloadScene(levelConfig_->front().id.value_or(UUID()));
 }
 
 void projectTab::refreshLevelList() {
     std::vector<levelPickerModel> rows;
-    rows.reserve(levelConfig_.size());
-    for (const Level& level : levelConfig_) {
+    rows.reserve(levelConfig_->size());
+    for (const Level& level : *levelConfig_) {
         const UUID tag = level.id.value_or(UUID());
         rows.push_back({"Scene: " + tag.uuidString(), tag});
     }
@@ -288,7 +291,7 @@ int64_t countIn(const Level& level, elementCountKind kind) {
 int64_t projectTab::countElements(elementCountKind of, bool inAllLevels) const {
     int64_t total = 0;
     if (inAllLevels) {
-        for (const Level& level : levelConfig_)
+        for (const Level& level : *levelConfig_)
             total = trovalinth::saturatingAdd(total, countIn(level, of));
     } else if (const Level* level = selectedLevel()) {
         total = countIn(*level, of);

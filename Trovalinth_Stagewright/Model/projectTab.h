@@ -75,7 +75,10 @@ public:
     const std::optional<FileStamp>& diskStamp() const { return diskStamp_; }
     void setDiskStamp(std::optional<FileStamp> stamp) { diskStamp_ = std::move(stamp); }
     // The file's levels in file order.
-    const std::vector<Level>& levelConfig() const { return levelConfig_; }
+    const std::vector<Level>& levelConfig() const { return *levelConfig_; }
+    // The same levels, kept for whoever holds them while the tab takes others (a level's build reads
+    // them without a copy of its own).
+    std::shared_ptr<const std::vector<Level>> sharedLevelConfig() const { return levelConfig_; }
     void setLevelConfig(std::vector<Level> levels);
     // The id of the level being edited.
     const UUID& levelSelected() const { return levelSelected_; }
@@ -194,7 +197,7 @@ private:
     std::string name_;
     std::optional<std::string> filePath_;
     std::optional<FileStamp> diskStamp_;
-    std::vector<Level> levelConfig_;
+    std::shared_ptr<const std::vector<Level>> levelConfig_ = std::make_shared<const std::vector<Level>>();
     UUID levelSelected_;
     selectedObjectModel selectedObject_;
     selectedDeviceModel selectedDeviceObject_;

@@ -63,8 +63,9 @@ public:
 
     // --- fields, in declaration order
     // The workspace definition the element was made from: an obstacle's Obstacle, a character's
-    // Character, the GenericObject of a checkpoint, coin, artifact or shield.
-    HeapOptional<ElementDefinition> defaultViewProperties;
+    // Character, the GenericObject of a checkpoint, coin, artifact or shield. The nodes a level's build
+    // makes from one definition share it.
+    SharedOptional<ElementDefinition> defaultViewProperties;
     HeapOptional<trovalinth::Obstacle> obstacleOverrides;
     HeapOptional<trovalinth::GroundSection> groundSection;
     std::optional<std::vector<trovalinth::DeviceProperties>> devices;

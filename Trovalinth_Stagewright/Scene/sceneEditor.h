@@ -14,6 +14,7 @@
 #include "platform/scene/physics.h"
 #include "platform/scene/scene.h"
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -25,6 +26,7 @@ namespace stagewright {
 
 class elementNode;
 class projectTab;
+struct ElementDefinition;
 class SKLabel;
 
 // The common base of the editor's scenes.
@@ -129,8 +131,13 @@ public:
     // from the node and its records, the phase Selected. Nothing happens for no node, or for the node
     // that is already selected.
     void selectNode(const std::shared_ptr<elementNode>& node);
-    // Removes the "glow" child of every element node of the scene.
+    // Removes the "glow" child of every element node to which the scene gave one (renewSelectionGlow
+    // tells it of each): only those nodes are visited, never the whole level.
     void removeSelectionGlow();
+    // The node, which now shows a selection glow, among those removeSelectionGlow visits.
+    void noteSelectionGlow(elementNode& node);
+    // Whether a node the scene gave a glow still shows it.
+    bool showsSelectionGlow() const;
     // Ends the owning tab's selection (phase NotSelected, an empty object model) and gives every node of
     // the two background layers full opacity.
     void restoreFullOpacity();
@@ -303,6 +310,12 @@ private:
     std::vector<std::pair<const elementNode*, size_t>> groundOrder() const;
     // The steps of loadLevel for the level found.
     void buildLevel(const trovalinth::Level& level);
+    // Gives the node its workspace definition (`found`, or the stand-in for one the workspace lacks).
+    // While a level is built, the nodes made from one definition of the workspace share one value:
+    // its lists do not change during the build.
+    template <class R> void holdDefinition(elementNode& node, const R* found, const R& definition);
+    bool buildingLevel_ = false;
+    std::map<const void*, std::shared_ptr<const ElementDefinition>> definitionsInBuild_;
     // The cycle-end commands and entry fields other than the physics shapes, on the node found for the
     // tab's selection (whose animation record exists).
     void applyCycleEndEdit(projectTab& tab, elementNode& node, publishedElementList property,
@@ -315,6 +328,8 @@ private:
     // The element nodes that lay out stack copies (watchStackCopies), each once.
     std::set<std::weak_ptr<elementNode>, std::owner_less<std::weak_ptr<elementNode>>> stackedNodes_;
     mutable std::weak_ptr<elementNode> remembered_;
+    // The nodes given a selection glow since removeSelectionGlow last ran (noteSelectionGlow).
+    std::vector<std::weak_ptr<elementNode>> glowing_;
 };
 
 using sceneEditorPtr = std::shared_ptr<sceneEditor>;

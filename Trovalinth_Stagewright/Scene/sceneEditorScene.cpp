@@ -11,6 +11,8 @@
 #include "platform/foundation/output.h"
 #include "platform/scene/texture.h"
 
+#include <algorithm>
+
 namespace stagewright {
 
 using namespace platform;
@@ -186,13 +188,15 @@ void sceneEditor::update(double) {
 void sceneEditor::updatePositionLabel() {
     const CGPoint p = navigationNodes ? navigationNodes->position : CGPoint{};
     if (positionXCount) positionXCount->text = "X: " + labelNumber(-p.x) + "  Y: " + labelNumber(-p.y);
-    for (const auto& node : nodeIntersected) {
-        if (!node || !node->physicsBody) continue;
-        // Only a node still showing its marker asks its body what it touches.
-        const auto marker = node->childNode("snapToImage");
-        if (!marker || !node->physicsBody->allContactedBodies().empty()) continue;
+    // A node stays in the list while it shows its marker and touches something: a marker that goes
+    // takes its node out, so a frame asks only the nodes that show one.
+    std::erase_if(nodeIntersected, [](const std::shared_ptr<elementNode>& node) {
+        const auto marker = node && node->physicsBody ? node->childNode("snapToImage") : nullptr;
+        if (!marker) return true;
+        if (!node->physicsBody->allContactedBodies().empty()) return false;
         marker->removeFromParent();
-    }
+        return true;
+    });
 }
 
 void sceneEditor::didBegin(const SKPhysicsContact& contact) {
@@ -211,7 +215,8 @@ void sceneEditor::didBegin(const SKPhysicsContact& contact) {
     auto reference = first;
     auto target = second;
     if (second->activelySelected) std::swap(reference, target);
-    nodeIntersected.push_back(target);
+    if (std::find(nodeIntersected.begin(), nodeIntersected.end(), target) == nodeIntersected.end())
+        nodeIntersected.push_back(target);
 
     const CGFloat targetMiddle = target->position.x + 0.5 * target->size.width;
     const CGFloat referenceMiddle = reference->position.x + 0.5 * reference->size.width;

@@ -78,6 +78,16 @@ std::string collectibleImage(const std::optional<std::string>& own,
 
 } // namespace
 
+template <class R> void sceneEditor::holdDefinition(elementNode& node, const R* found, const R& definition) {
+    if (!found || !buildingLevel_) {
+        node.defaultViewProperties = ElementDefinition(definition);
+        return;
+    }
+    auto& shared = definitionsInBuild_[found];
+    if (!shared) shared = std::make_shared<const ElementDefinition>(*found);
+    node.defaultViewProperties = shared;
+}
+
 const trovalinth::GenericObject* findWorkspaceObject(const std::optional<std::string>& elementName,
                                                      sceneObjectType type) {
     for (const auto& object : workspaceObjects) {
@@ -145,7 +155,7 @@ void sceneEditor::addObstacle(const trovalinth::ObstacleLevelItem& item) {
     auto node = makeElement(oneOfImages(image), position, size, item.zPosition, sceneObjectType::obstacles);
     if (obstacleNodes) obstacleNodes->addChild(node);
 
-    node->defaultViewProperties = ElementDefinition(definition);
+    holdDefinition(*node, found, definition);
     node->obstacleOverrides = own;
     node->animationOverrides = own ? own->animation : std::nullopt;
     node->devices = own && own->devices ? *own->devices : std::vector<DeviceProperties>{};
@@ -224,7 +234,7 @@ void sceneEditor::addCharacter(const trovalinth::CharacterLevelItem& item) {
 
     node->charClassType =
         trovalinth::from<trovalinth::characterClassType>(item.charClassType.value_or("friendly"));
-    node->defaultViewProperties = ElementDefinition(definition);
+    holdDefinition(*node, found, definition);
     node->characterOverrides = working;
     node->animationOverrides = working.animation;
     node->devices = own && own->devices ? *own->devices : std::vector<DeviceProperties>{};
@@ -252,7 +262,7 @@ void sceneEditor::addCheckpoint(const trovalinth::CheckPointLocation& location,
     auto node = makeElement(image, position, size, location.zPosition, sceneObjectType::checkpoint);
     if (checkpointNodes) checkpointNodes->addChild(node);
 
-    if (definition) node->defaultViewProperties = ElementDefinition(*definition);
+    if (definition) holdDefinition(*node, definition, *definition);
     node->devices = location.devices.value_or(std::vector<DeviceProperties>{});
     node->property_useGravity = true;
     node->imageOverride = definition ? definition->image : std::nullopt;
@@ -280,7 +290,7 @@ void sceneEditor::addCoin(const trovalinth::Coin& coin, const trovalinth::Coins&
     auto node = makeElement(image, position, size, z, sceneObjectType::coin);
     if (coinNodes) coinNodes->addChild(node);
 
-    if (definition) node->defaultViewProperties = ElementDefinition(*definition);
+    if (definition) holdDefinition(*node, definition, *definition);
     node->devices = coin.devices.value_or(std::vector<DeviceProperties>{});
     node->imageOverride = image;
     node->property_useGravity = gravity;
@@ -307,7 +317,7 @@ void sceneEditor::addArtifact(const trovalinth::Artifact& artifact, const troval
     if (artifactNodes) artifactNodes->addChild(node);
 
     node->devices = artifact.devices.value_or(std::vector<DeviceProperties>{});
-    if (definition) node->defaultViewProperties = ElementDefinition(*definition);
+    if (definition) holdDefinition(*node, definition, *definition);
     node->imageOverride = image;
     node->artifactOverrides = artifact;
     // The scene shows the artifact's own opacity; the write-back takes it from the node.
@@ -329,7 +339,7 @@ void sceneEditor::addShield(const trovalinth::Shield& shield, const trovalinth::
     if (shieldsNodes) shieldsNodes->addChild(node);
 
     node->devices = shield.devices.value_or(std::vector<DeviceProperties>{});
-    if (definition) node->defaultViewProperties = ElementDefinition(*definition);
+    if (definition) holdDefinition(*node, definition, *definition);
     node->imageOverride = image;
     // The shield itself is the node's record (with the time the editor shows when it has none), so that
     // what the scene does not show of it is written back as it was.

@@ -24,16 +24,14 @@ using trovalinth::sceneObjectType;
 void sceneEditor::loadLevel(const std::optional<UUID>& levelId) {
     levelLoaded.reset();
     hiddenGround.clear();
-    if (!levelId) return;
-    const trovalinth::Level* found = nullptr;
-    for (const auto& level : tabLevels())
-        if (level.id && *level.id == *levelId) {
-            found = &level;
-            break;
-        }
-    if (!found) return;
-    // The builders below may reach the tab (marking it changed); work on a copy of the level.
-    const trovalinth::Level level = *found;
+    if (!levelId || !owningTab_) return;
+    // The builders below may reach the tab (marking it changed): the levels are held here, so they stay
+    // as they are for the build even should the tab take others meanwhile.
+    const auto levels = owningTab_->sharedLevelConfig();
+    const auto found = std::find_if(levels->begin(), levels->end(),
+                                    [&](const auto& level) { return level.id && *level.id == *levelId; });
+    if (found == levels->end()) return;
+    const trovalinth::Level& level = *found;
     // A scene cleared without keeping its layers shows nothing of what it builds, and has nothing to
     // write back into the level.
     const auto all = layers();
@@ -87,9 +85,15 @@ CGFloat sceneEditor::determineGroundBaseY(CGFloat x) const {
 void sceneEditor::buildLevel(const trovalinth::Level& level) {
     if (level.ground) loadGround(*level.ground);
     struct GroundInOrder {
+        sceneEditor& scene;
         const sceneEditor* before;
-        ~GroundInOrder() { groundInOrder = before; }
-    } const untilBuilt{groundInOrder};
+        ~GroundInOrder() {
+            groundInOrder = before;
+            scene.buildingLevel_ = false;
+            scene.definitionsInBuild_.clear();
+        }
+    } const untilBuilt{*this, groundInOrder};
+    buildingLevel_ = true;
     groundInOrder = liesInOrder(groundBaseVariants) ? this : nullptr;
 
     if (level.background) {

@@ -338,29 +338,25 @@ void fillKind(elementNode& node, sceneEditor* scene, projectTab* tab, selectedOb
     }
 }
 
-// The element nodes below `root` that carry a "glow" child, in tree order. Only a node with a glow
-// child is asked whether it is an element, so the walk stays a light pass over the tree.
-void collectGlowing(const SKNode& root, std::vector<elementNode*>& out) {
-    for (const auto& child : root.children()) {
-        const bool glowing = std::any_of(child->children().begin(), child->children().end(),
-                                         [](const auto& c) { return c->name == "glow"; });
-        if (glowing)
-            if (auto* element = dynamic_cast<elementNode*>(child.get())) out.push_back(element);
-        collectGlowing(*child, out);
-    }
-}
-
-std::vector<elementNode*> glowingElements(const SKNode& root) {
-    std::vector<elementNode*> out;
-    collectGlowing(root, out);
-    return out;
-}
-
 } // namespace
 
 void sceneEditor::removeSelectionGlow() {
-    for (elementNode* node : glowingElements(*this))
-        removeGlow(*node);
+    for (const auto& weak : std::exchange(glowing_, {}))
+        if (const auto node = weak.lock()) removeGlow(*node);
+}
+
+void sceneEditor::noteSelectionGlow(elementNode& node) {
+    const auto shared = std::static_pointer_cast<elementNode>(node.shared_from_this());
+    const bool known = std::any_of(glowing_.begin(), glowing_.end(),
+                                   [&](const auto& weak) { return weak.lock() == shared; });
+    if (!known) glowing_.push_back(shared);
+}
+
+bool sceneEditor::showsSelectionGlow() const {
+    return std::any_of(glowing_.begin(), glowing_.end(), [](const auto& weak) {
+        const auto node = weak.lock();
+        return node && hasGlow(*node);
+    });
 }
 
 // The selection of one node into the inspector of the tab that owns the node's scene.
@@ -374,16 +370,9 @@ static void selectIntoInspector(elementNode& node, sceneEditor* scene, bool from
 
     if (!fromScene) {
         // Another element that still shows the glow loses it, and with it the selection.
-        SKNode* root = &node;
-        while (root->parent())
-            root = root->parent();
-        for (elementNode* other : glowingElements(*root)) {
-            if (!hasGlow(*other)) continue;
-            auto* otherScene =
-                other->parent() ? dynamic_cast<sceneEditor*>(other->parent()->parent()) : nullptr;
-            if (!otherScene) continue;
+        if (scene && scene->showsSelectionGlow()) {
             if (tab) tab->setElementPhase(selectionPhase::NotSelected);
-            otherScene->removeSelectionGlow();
+            scene->removeSelectionGlow();
         }
         node.activelySelected = true;
     }
@@ -393,11 +382,7 @@ static void selectIntoInspector(elementNode& node, sceneEditor* scene, bool from
     if (!hasGlow(node)) {
         if (auto* glowScene = node.parent() ? dynamic_cast<sceneEditor*>(node.parent()->parent()) : nullptr)
             glowScene->removeSelectionGlow();
-        auto holder = SKNode::node();
-        holder->name = "glow";
-        holder->zPosition = -1;
-        holder->addChild(makeGlowNode(node));
-        node.addChild(holder);
+        renewSelectionGlow(node);
     }
 
     if (scene) scene->rememberElement(std::static_pointer_cast<elementNode>(node.weak_from_this().lock()));

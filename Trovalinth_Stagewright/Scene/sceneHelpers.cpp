@@ -104,6 +104,7 @@ void renewSelectionGlow(elementNode& node) {
     holder->zPosition = -1;
     holder->addChild(makeGlowNode(node));
     node.addChild(holder);
+    if (auto* scene = node.editorScene()) scene->noteSelectionGlow(node);
 }
 
 void dimNodes(const std::vector<std::shared_ptr<platform::SKNode>>& nodes) {

@@ -485,3 +485,35 @@ TEST(LoadLevelOrder, KindsInTheirLayersInRecordOrder) {
                   elements(b.t.scene->checkpointNodes)[0]->size.height / 2,
               -151);
 }
+
+// The nodes a load makes from one workspace definition hold it once between them; what the workspace
+// holds afterwards (an edited definition) is not what they were built from, and a later build takes
+// the definition as it is then.
+TEST(LoadLevelOrder, NodesOfOneDefinitionShareIt) {
+    Builders b;
+    workspaceObstacles = {obstacleDefinition("rock", "rock"), obstacleDefinition("crate", "crate")};
+    trovalinth::Level level;
+    level.obstacles = std::vector{placedObstacle("rock", std::nullopt), placedObstacle("crate", std::nullopt),
+                                  placedObstacle("rock", std::nullopt), placedObstacle("gone", std::nullopt),
+                                  placedObstacle("gone", std::nullopt)};
+    b.t.tab->setLevelConfig({level});
+    b.t.scene->loadLevel(level.id);
+    const auto definitionOf = [](const std::shared_ptr<elementNode>& node) {
+        return &std::get<trovalinth::Obstacle>(*node->defaultViewProperties);
+    };
+    auto nodes = elements(b.t.scene->obstacleNodes);
+    ASSERT_EQ(nodes.size(), 5u);
+    EXPECT_EQ(definitionOf(nodes[0]), definitionOf(nodes[2]));
+    EXPECT_NE(definitionOf(nodes[0]), definitionOf(nodes[1]));
+    EXPECT_NE(definitionOf(nodes[3]), definitionOf(nodes[4])) << "a stand-in is each node's own";
+    EXPECT_EQ(definitionOf(nodes[4])->elementName, "gone");
+
+    workspaceObstacles[0].image = "boulder";
+    EXPECT_EQ(definitionOf(nodes[0])->image, "rock");
+    b.t.scene->clearScene(true);
+    b.t.scene->loadLevel(level.id);
+    nodes = elements(b.t.scene->obstacleNodes);
+    ASSERT_EQ(nodes.size(), 5u);
+    EXPECT_EQ(definitionOf(nodes[0])->image, "boulder");
+    EXPECT_EQ(definitionOf(nodes[0]), definitionOf(nodes[2]));
+}

@@ -233,10 +233,16 @@ TEST(SceneClass, SnapMarkerGoesOnceNothingIsTouched) {
     ASSERT_TRUE(f.second->childNode("snapToImage"));
     f.frames(2);
     EXPECT_TRUE(f.second->childNode("snapToImage")) << "still touching";
+    EXPECT_EQ(f.t.scene->nodeIntersected.size(), 1u) << "each contact lists its node once";
 
     f.second->position = {500, 0};
     f.frames(3);
     EXPECT_FALSE(f.second->childNode("snapToImage"));
+    EXPECT_TRUE(f.t.scene->nodeIntersected.empty()) << "a node whose marker went is no longer asked";
+
+    f.second->position = {30, 0};
+    f.frames(2);
+    EXPECT_TRUE(f.second->childNode("snapToImage")) << "a new contact marks it again";
     EXPECT_EQ(f.t.scene->nodeIntersected.size(), 1u);
 }
 

@@ -569,7 +569,18 @@ TEST(Selection, SelectElementEndsTheOtherSelection) {
     EXPECT_TRUE(second->childNode("glow"));
     t.scene->removeSelectionGlow();
     EXPECT_FALSE(second->childNode("glow"));
-    EXPECT_FALSE(third->childNode("glow"));
+
+    // Every glow the editor gave goes, whichever way it came: a selection, an edit renewing it, a
+    // selection from the node list; ending the selection leaves none in the level.
+    t.scene->selectNode(first);
+    renewSelectionGlow(*first);
+    third->selectElement();
+    EXPECT_FALSE(first->childNode("glow"));
+    t.scene->selectNode(second);
+    renewSelectionGlow(*second);
+    t.scene->removeSelectionGlow();
+    for (const auto& node : {first, second})
+        EXPECT_FALSE(node->childNode("glow")) << node->name;
 }
 
 TEST(SceneHelpers, LookupRules) {
