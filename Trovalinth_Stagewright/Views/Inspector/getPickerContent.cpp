@@ -201,55 +201,162 @@ std::vector<PickerRow> getPickerContent::scaled() {
 }
 
 std::vector<PickerRow> getPickerContent::nodeList() const {
+    const NodeListRows list(selectedTab_ ? selectedTab_->currentScene() : nullptr);
     std::vector<PickerRow> rows;
-    rows.push_back({QStringLiteral("Select a Node"), QString()});
-    const sceneEditor* scene = selectedTab_ ? selectedTab_->currentScene().get() : nullptr;
-    if (!scene) return rows;
+    rows.reserve(static_cast<size_t>(list.count()));
+    for (int i = 0; i < list.count(); ++i)
+        if (auto row = list.row(i)) rows.push_back(std::move(*row));
+    return rows;
+}
 
-    // Background images of the scene's background record.
-    if (scene->backgroundList && scene->backgroundList->backgrounds &&
-        !scene->backgroundList->backgrounds->empty()) {
-        rows.push_back({QStringLiteral("Background Objects"), QString(), true});
-        for (const auto& image : *scene->backgroundList->backgrounds) {
+// --- the node list's rows
+
+std::vector<size_t> NodeListRows::shapeOf(const sceneEditor* scene) {
+    if (!scene) return {0};
+    std::vector<size_t> shape{reinterpret_cast<uintptr_t>(scene),
+                              std::hash<std::string>()(scene->id.uuidString())};
+    shape.push_back(scene->backgroundList && scene->backgroundList->backgrounds
+                        ? scene->backgroundList->backgrounds->size()
+                        : 0);
+    for (const NodeGroup& group : nodeGroups) {
+        const auto& layer = (*scene).*(group.layer);
+        shape.push_back(layer ? layer->children().size() : 0);
+    }
+    return shape;
+}
+
+NodeListRows::NodeListRows(const std::shared_ptr<const sceneEditor>& scene)
+    : scene_(scene), shape_(shapeOf(scene.get())) {
+    if (!scene) return;
+    if (scene->backgroundList && scene->backgroundList->backgrounds)
+        backgrounds_ = static_cast<int>(scene->backgroundList->backgrounds->size());
+    for (const NodeGroup& group : nodeGroups) {
+        auto& entry = groups_.emplace_back();
+        const auto& layer = (*scene).*(group.layer);
+        if (!layer) continue;
+        const auto& children = layer->children();
+        entry.shown = !children.empty();
+        for (size_t i = 0; i < children.size(); ++i)
+            if (dynamic_cast<const elementNode*>(children[i].get()))
+                entry.places.push_back(static_cast<uint32_t>(i));
+    }
+}
+
+bool NodeListRows::sameShape(const std::shared_ptr<const sceneEditor>& scene) const {
+    return scene_.lock() == scene && shapeOf(scene.get()) == shape_;
+}
+
+int NodeListRows::count() const {
+    int count = 1 + (backgrounds_ > 0 ? 1 + backgrounds_ : 0);
+    for (const Group& group : groups_)
+        if (group.shown) count += 1 + static_cast<int>(group.places.size());
+    return count;
+}
+
+std::optional<PickerRow> NodeListRows::row(int index) const {
+    if (index == 0) return PickerRow{QStringLiteral("Select a Node"), QString()};
+    const auto scene = scene_.lock();
+    if (!scene || index < 0) return std::nullopt;
+    int first = 1; // where the section at hand starts: its header
+    if (backgrounds_ > 0) {
+        if (index == first) return PickerRow{QStringLiteral("Background Objects"), QString(), true};
+        if (index <= first + backgrounds_) {
+            const auto& images = scene->backgroundList ? scene->backgroundList->backgrounds : std::nullopt;
+            const auto at = static_cast<size_t>(index - first - 1);
+            if (!images || at >= images->size()) return std::nullopt;
+            const auto& image = (*images)[at];
             const std::string text = "{0, 0}  " + std::string("  Image: ") + image.image.value_or("") + "  " +
                                      "Pinned: " + (image.pinned.value_or(false) ? "true" : "false");
             const std::string tag =
                 code(sceneObjectType::background) + ":" + (image.id ? image.id->uuidString() : std::string());
-            rows.push_back({QString::fromStdString(text), QString::fromStdString(tag)});
+            return PickerRow{QString::fromStdString(text), QString::fromStdString(tag)};
         }
+        first += 1 + backgrounds_;
     }
-
-    for (const NodeGroup& group : nodeGroups) {
-        const auto& layer = scene->*(group.layer);
-        if (!layer || layer->children().empty()) continue;
-        rows.push_back({QString::fromUtf8(group.header), QString(), true});
-        for (const auto& child : layer->children())
-            if (const auto* node = dynamic_cast<const elementNode*>(child.get()))
-                rows.push_back(elementRow(group, *node));
+    for (size_t g = 0; g < groups_.size(); ++g) {
+        const auto& places = groups_[g].places;
+        if (!groups_[g].shown) continue;
+        const auto size = static_cast<int>(places.size());
+        if (index == first) return PickerRow{QString::fromUtf8(nodeGroups[g].header), QString(), true};
+        if (index <= first + size) {
+            const auto& layer = (*scene).*(nodeGroups[g].layer);
+            const uint32_t place = places[static_cast<size_t>(index - first - 1)];
+            if (!layer || place >= layer->children().size()) return std::nullopt;
+            const auto* node = dynamic_cast<const elementNode*>(layer->children()[place].get());
+            if (!node) return std::nullopt;
+            return elementRow(nodeGroups[g], *node);
+        }
+        first += 1 + size;
     }
-    return rows;
-}
-
-std::optional<PickerRow> getPickerContent::nodeListRow(const sceneEditor& scene, const elementNode& node) {
-    for (const NodeGroup& group : nodeGroups)
-        if (const auto& layer = scene.*(group.layer); layer && node.parent() == layer.get())
-            return elementRow(group, node);
     return std::nullopt;
 }
 
-std::shared_ptr<elementNode> getPickerContent::nodeListElement(const sceneEditor& scene, const QString& tag) {
-    for (const NodeGroup& group : nodeGroups) {
-        const QString prefix = QString::fromStdString(code(group.kind) + ":");
-        if (!tag.startsWith(prefix)) continue;
-        const auto& layer = scene.*(group.layer);
-        if (!layer) return nullptr;
-        const std::string name = tag.mid(prefix.size()).toStdString();
-        for (const auto& child : layer->children())
-            if (child->name == name)
-                if (auto node = std::dynamic_pointer_cast<elementNode>(child)) return node;
-        return nullptr;
+int NodeListRows::rowOf(const QString& tag) const {
+    if (tag.isEmpty()) return 0;
+    const auto scene = scene_.lock();
+    if (!scene) return -1;
+    int first = 1;
+    if (backgrounds_ > 0) {
+        if (tag.startsWith(QString::fromStdString(code(sceneObjectType::background) + ":")))
+            for (int i = 1; i <= backgrounds_; ++i)
+                if (const auto found = row(first + i); found && found->tag == tag) return first + i;
+        first += 1 + backgrounds_;
     }
-    return nullptr;
+    for (size_t g = 0; g < groups_.size(); ++g) {
+        const auto& places = groups_[g].places;
+        if (!groups_[g].shown) continue;
+        const QString prefix = QString::fromStdString(code(nodeGroups[g].kind) + ":");
+        const auto& layer = (*scene).*(nodeGroups[g].layer);
+        if (tag.startsWith(prefix) && layer) {
+            const std::string name = tag.mid(prefix.size()).toStdString();
+            const auto& children = layer->children();
+            for (size_t i = 0; i < places.size(); ++i)
+                if (places[i] < children.size() && children[places[i]]->name == name)
+                    return first + 1 + static_cast<int>(i);
+        }
+        first += 1 + static_cast<int>(places.size());
+    }
+    return -1;
+}
+
+bool NodeListModel::follow(const std::shared_ptr<const sceneEditor>& scene) {
+    if (rows_.sameShape(scene)) {
+        if (rowCount() > 0) emit dataChanged(index(0), index(rowCount() - 1), {Qt::DisplayRole});
+        return false;
+    }
+    beginResetModel();
+    rows_ = NodeListRows(scene);
+    endResetModel();
+    return true;
+}
+
+int NodeListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : rows_.count();
+}
+
+QVariant NodeListModel::data(const QModelIndex& index, int role) const {
+    if (role != Qt::DisplayRole && role != Qt::EditRole && role != kTagRole && role != Qt::FontRole)
+        return {};
+    const auto row = rows_.row(index.row());
+    if (!row) return {};
+    switch (role) {
+    case kTagRole:
+        return row->tag;
+    case Qt::FontRole: {
+        if (!row->isHeader) return {};
+        QFont font;
+        font.setBold(true);
+        return font;
+    }
+    default:
+        return row->text;
+    }
+}
+
+Qt::ItemFlags NodeListModel::flags(const QModelIndex& index) const {
+    const auto row = rows_.row(index.row());
+    if (!row || row->isHeader) return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 
 void getPickerContent::fill(QComboBox* picker, const std::vector<PickerRow>& rows, const QString& selection) {

@@ -12,6 +12,7 @@
 #include "Trovalinth_Stagewright/Model/SceneSettings.h"
 #include "Trovalinth_Stagewright/Views/Foundation/CaseText.h"
 
+#include <QAbstractListModel>
 #include <QString>
 
 #include <memory>
@@ -36,6 +37,54 @@ struct PickerRow {
     friend bool operator==(const PickerRow&, const PickerRow&) = default;
 };
 
+// The node list of a scene (getPickerContent's NodeList rows), each row made when it is asked for: it
+// keeps only where each section starts and which children of each layer are elements, so a level of
+// many elements costs what is read of it. A row reads the scene as it is now; when the scene's layers
+// gained or lost nodes since the rows were taken (see sameShape), a row may be missing.
+class NodeListRows {
+public:
+    NodeListRows() = default;
+    explicit NodeListRows(const std::shared_ptr<const sceneEditor>& scene);
+
+    int count() const;
+    std::optional<PickerRow> row(int index) const;
+    // The first choosable row whose tag is `tag` (the empty tag is "Select a Node"), or -1.
+    int rowOf(const QString& tag) const;
+    // Whether these are the rows of that scene with as many backgrounds and layer children as now.
+    bool sameShape(const std::shared_ptr<const sceneEditor>& scene) const;
+
+private:
+    static std::vector<size_t> shapeOf(const sceneEditor* scene);
+
+    std::weak_ptr<const sceneEditor> scene_;
+    std::vector<size_t> shape_{0};
+    int backgrounds_ = 0;
+    // Per node group: whether it shows (its layer has children) and the places of the element children.
+    struct Group {
+        bool shown = false;
+        std::vector<uint32_t> places;
+    };
+    std::vector<Group> groups_;
+};
+
+// The node list as a picker's model, rows served by NodeListRows. follow() takes in the scene shown:
+// the rows anew when the scene or its shape changed, else only the note that texts may have changed.
+class NodeListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+    // Whether the rows were taken anew.
+    bool follow(const std::shared_ptr<const sceneEditor>& scene);
+    const NodeListRows& rows() const { return rows_; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    NodeListRows rows_;
+};
+
 class getPickerContent {
 public:
     getPickerContent(const SceneSettings& sceneSettings, projectTabPtr selectedTab, pickerType kind);
@@ -52,13 +101,6 @@ public:
     //     case of the enumeration in declaration order, none included, by name.
     //   GroundAngleList: the ground angle types a check-mark list offers (groundAngleRows()).
     std::vector<PickerRow> rows() const;
-
-    // The node list's row of one element node of the scene (the row rows() gives it), or nothing when
-    // the node is not in one of the layers the list shows.
-    static std::optional<PickerRow> nodeListRow(const sceneEditor& scene, const elementNode& node);
-    // The element node of a node-list tag (of several of that name, the first), or nullptr; found in
-    // the layer of the tag's kind only. Background tags name no element node.
-    static std::shared_ptr<elementNode> nodeListElement(const sceneEditor& scene, const QString& tag);
 
     // The ground physics angle types but none, sorted by name in byte order (stable).
     static std::vector<PickerRow> groundAngleRows();

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineF>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -157,6 +158,7 @@ void navigationViewEdit::rebuildRows() {
         rows_->deleteLater();
     }
     nodeListSelected_.clear();
+    nodeListLookedUp_.reset();
 
     auto* rows = new QWidget(rowsColumn_);
     rows->setObjectName(QStringLiteral("navigationRows"));
@@ -174,8 +176,11 @@ void navigationViewEdit::rebuildRows() {
     h->addWidget(makeLabel(QStringLiteral("Node List"), 80, nodeRow));
     h->addSpacing(20);
     nodeList_ = makeMenuPicker(QStringLiteral("nodeListPicker"), nodeRow);
-    static_cast<PickerMenu*>(nodeList_)->beforeOpening = [this] { fillNodeList(); };
-    nodeListShape_.clear();
+    nodeListRows_ = new NodeListModel(nodeList_);
+    nodeList_->setModel(nodeListRows_);
+    // Rows of one height: the menu lays out what it shows, not every row of the level.
+    if (auto* list = qobject_cast<QListView*>(nodeList_->view())) list->setUniformItemSizes(true);
+    static_cast<PickerMenu*>(nodeList_)->beforeOpening = [this] { refreshNodeList(); };
     nodeList_->setMinimumContentsLength(20);
     nodeList_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     h->addWidget(nodeList_, 1);
@@ -287,62 +292,19 @@ void navigationViewEdit::refresh() {
     }
 }
 
-namespace {
-
-// What decides the node list's rows but their texts: the scene (its address and identifier), its
-// background records and the number of nodes in each layer.
-std::vector<size_t> nodeListShape(const sceneEditor* scene) {
-    if (!scene) return {0};
-    std::vector<size_t> shape{reinterpret_cast<uintptr_t>(scene),
-                              std::hash<std::string>()(scene->id.uuidString())};
-    shape.push_back(scene->backgroundList && scene->backgroundList->backgrounds
-                        ? scene->backgroundList->backgrounds->size()
-                        : 0);
-    for (const auto& layer : scene->layers())
-        shape.push_back(layer ? layer->children().size() : 0);
-    return shape;
-}
-
-} // namespace
-
-void navigationViewEdit::fillNodeList() {
-    const projectTabPtr tab = settings_.selectedProjectTab();
-    getPickerContent::fill(nodeList_, getPickerContent(settings_, tab, pickerType::NodeList).rows(),
-                           QString::fromStdString(nodeListSelected_));
-    nodeListShape_ = nodeListShape(tab ? tab->currentScene().get() : nullptr);
-    nodeListFilledWith_ = nodeListSelected_;
-    chosenNode_.reset();
-}
-
 void navigationViewEdit::refreshNodeList() {
-    // A closed menu shows only the chosen row: while the rows stay the same ones, only its text is brought
-    // up to date, so a pass (each step of a drag, each edit) walks no layer. Opening the menu fills
-    // every row afresh.
+    // The model makes each row when the picker asks for it: a pass (each step of a drag, each edit)
+    // reads the chosen row only, and an open menu the rows it shows. The choice is looked up again
+    // only when the rows changed or the chosen row no longer carries its tag.
     const projectTabPtr tab = settings_.selectedProjectTab();
-    const sceneEditor* scene = tab ? tab->currentScene().get() : nullptr;
-    if (nodeListShape(scene) != nodeListShape_ || nodeListSelected_ != nodeListFilledWith_) {
-        fillNodeList();
+    const bool renewed = nodeListRows_->follow(tab ? tab->currentScene() : nullptr);
+    const QString chosen = QString::fromStdString(nodeListSelected_);
+    if (!renewed && nodeListLookedUp_ == chosen &&
+        (nodeList_->currentIndex() < 0 || getPickerContent::selectedTag(nodeList_) == chosen))
         return;
-    }
-    const int index = nodeList_->currentIndex();
-    const QString tag = getPickerContent::selectedTag(nodeList_);
-    if (!scene || index < 0 || tag.isEmpty()) return;
-    std::shared_ptr<elementNode> node = chosenNode_.lock();
-    if (!node || chosenTag_ != tag) {
-        node = getPickerContent::nodeListElement(*scene, tag);
-        chosenNode_ = node;
-        chosenTag_ = tag;
-        if (!node) return; // a background's row, or no element of that name
-    }
-    const std::optional<PickerRow> row = getPickerContent::nodeListRow(*scene, *node);
-    if (!row || row->tag != tag) {
-        fillNodeList();
-        return;
-    }
-    if (nodeList_->itemText(index) != row->text) {
-        const QSignalBlocker blocker(nodeList_);
-        nodeList_->setItemText(index, row->text);
-    }
+    const QSignalBlocker blocker(nodeList_);
+    nodeList_->setCurrentIndex(nodeListRows_->rows().rowOf(chosen));
+    nodeListLookedUp_ = chosen;
 }
 
 void navigationViewEdit::applyTheme() {

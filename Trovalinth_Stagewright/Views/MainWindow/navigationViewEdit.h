@@ -8,6 +8,7 @@
 #include "Trovalinth_Stagewright/Model/SceneSettings.h"
 
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 #include <memory>
@@ -20,8 +21,8 @@ class QToolButton;
 
 namespace stagewright {
 
-class elementNode;
 class LabelledPointStepper;
+class NodeListModel;
 class ToggleSwitch;
 
 class navigationViewEdit : public QWidget {
@@ -66,8 +67,7 @@ private:
     // The rows, made anew for each tab shown (their watchers start from that tab's values).
     void rebuildRows();
     void refresh();
-    // The node list's rows: all of them, or only the chosen row's text while the rows stay the same.
-    void fillNodeList();
+    // The node list follows the shown tab's scene and the choice.
     void refreshNodeList();
     void applyTheme();
     void watchForDrag(QWidget* widget);
@@ -91,12 +91,9 @@ private:
     QComboBox* scaling_ = nullptr;
     LabelledPointStepper* position_ = nullptr;
     ToggleSwitch* hideBackground_ = nullptr;
-    // What the node list's rows were last filled from (its shape and selection), and the element of
-    // the chosen row.
-    std::vector<size_t> nodeListShape_;
-    std::string nodeListFilledWith_;
-    QString chosenTag_;
-    std::weak_ptr<elementNode> chosenNode_;
+    NodeListModel* nodeListRows_ = nullptr;
+    // The choice whose row the picker last looked up (none: not yet on these rows).
+    std::optional<QString> nodeListLookedUp_;
 };
 
 } // namespace stagewright

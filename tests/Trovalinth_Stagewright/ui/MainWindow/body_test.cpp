@@ -487,8 +487,23 @@ TEST_F(PanelTest, NodeListFollowsTheSceneWhileClosed) {
     EXPECT_EQ(nodes->itemText(3), "{5.0,5.0}    ");
     EXPECT_EQ(nodes->currentIndex(), 2);
 
-    rock->removeFromParent();
+    // One element goes and another comes in its place within one pass: the rows are as many as
+    // before, but the chosen row no longer shows the chosen element, and the choice is found again.
+    auto crate = elementNode::make();
+    crate->name = "C1";
     stone->removeFromParent();
+    scene.obstacleNodes->addChild(crate);
+    scene.obstacleNodes->children().front()->removeFromParent();
+    scene.obstacleNodes->addChild(rock);
+    settings->setNodeListItemSelected("swapped");
+    test::flush();
+    ASSERT_EQ(nodes->count(), 4);
+    EXPECT_EQ(nodes->currentIndex(), 3);
+    EXPECT_EQ(nodes->currentText(), "{30.0,40.0}    ");
+    EXPECT_EQ(nodes->itemText(2), "{0.0,0.0}    ");
+
+    rock->removeFromParent();
+    crate->removeFromParent();
     settings->setNodeListItemSelected("gone");
     test::flush();
     EXPECT_EQ(nodes->count(), 1);
