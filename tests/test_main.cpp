@@ -6,14 +6,33 @@ using TestApplication = QApplication;
 #include <QGuiApplication>
 using TestApplication = QGuiApplication;
 #endif
+#include "platform/foundation/diagnostics.h"
+
 #include <QThreadPool>
 
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+namespace {
+
+QtMessageHandler qtHandler = nullptr;
+
+// The offscreen platform warns, for each window, of what it cannot do (raise, size hints, keyboard
+// grabs); that says nothing about the code under test. Every other message goes on as usual.
+void withoutPlatformLimits(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.startsWith(QLatin1String("This plugin does not support"))) return;
+    if (qtHandler) qtHandler(type, context, message);
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     TestApplication app(argc, argv);
+    // Diagnostic lines stay quiet, as in the editor; QT_LOGGING_RULES="stagewright.diagnostics.debug=true"
+    // shows them. Tests that check a line capture it themselves.
+    platform::setPrintSink(platform::diagnosticsSink());
+    qtHandler = qInstallMessageHandler(withoutPlatformLimits);
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     // Let the shared pool's threads end before the leak check stops the process's threads: a pool

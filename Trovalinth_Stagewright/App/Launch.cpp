@@ -5,6 +5,7 @@
 #include "Trovalinth_Stagewright/Model/BundledContent.h"
 #include "Trovalinth_Stagewright/Model/SceneSettings.h"
 #include "Trovalinth_Stagewright/Views/Foundation/UpdatePass.h"
+#include "platform/foundation/diagnostics.h"
 #include "platform/foundation/output.h"
 
 #include <QApplication>
@@ -35,10 +36,6 @@ bool prepareSampleWorkspace(const std::string& folder) {
 }
 
 namespace {
-
-// The editor's diagnostic lines: off unless asked for with --verbose or the logging rules
-// (QT_LOGGING_RULES="stagewright.diagnostics.debug=true").
-Q_LOGGING_CATEGORY(diagnostics, "stagewright.diagnostics", QtInfoMsg)
 
 bool hasDisplay() {
     const QByteArray platformName = qgetenv("QT_QPA_PLATFORM");
@@ -80,13 +77,7 @@ Options parse(int argc, char** argv) {
 platform::PrintSink routeDiagnostics(bool verbose) {
     // The environment's rules (QT_LOGGING_RULES) still win over these.
     QLoggingCategory::setFilterRules(verbose ? QStringLiteral("stagewright.*.debug=true") : QString());
-    return platform::setPrintSink([](std::string_view line) {
-        qCDebug(diagnostics).noquote() << QString::fromUtf8(line.data(), qsizetype(line.size()));
-    });
-}
-
-const QLoggingCategory& diagnosticsCategory() {
-    return diagnostics();
+    return platform::setPrintSink(platform::diagnosticsSink());
 }
 
 std::unique_ptr<StagewrightApp> startEditor(bool sampleWorkspace, bool verbose,

@@ -7,8 +7,6 @@
 #include <memory>
 #include <string>
 
-class QLoggingCategory;
-
 namespace stagewright {
 
 class StagewrightApp;
@@ -25,7 +23,6 @@ bool prepareSampleWorkspace(const std::string& folder);
 // Printed diagnostic lines go to the logging category "stagewright.diagnostics" at debug level: off
 // by default, on when verbose (or by QT_LOGGING_RULES). Returns the sink it replaced.
 platform::PrintSink routeDiagnostics(bool verbose);
-const QLoggingCategory& diagnosticsCategory();
 
 // What the program does once its QApplication exists, up to the event loop: installs the application's
 // names, version, build number and notice, routes the diagnostic lines, makes the sample workspace when
