@@ -194,11 +194,14 @@ void projectWorkspaceArea::refresh() {
             it->fallback.reset();
         }
         if (view->scene() != scene) view->presentScene(scene);
-        // Framed to exactly the scene's size.
+        // Framed to exactly the scene's size, and that frame scaled by the zoom: the scaled view fills
+        // the content, which is the scene's size times the zoom.
         const QSize size(int(std::lround(scene->size.width)), int(std::lround(scene->size.height)));
-        if (view->size() != size) view->setFixedSize(size);
-        view->move(0, 0);
+        const QSize scaled(int(std::lround(size.width() * zoom)), int(std::lround(size.height() * zoom)));
+        view->setUnzoomedSize(size);
         view->setZoom(zoom);
+        if (view->size() != scaled) view->setFixedSize(scaled);
+        view->move(0, 0);
         view->setDebugOptions(debug);
         const bool shown = selected && selected->id() == tab->id();
         view->setPaused(!shown);

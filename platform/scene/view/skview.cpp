@@ -29,11 +29,13 @@ SKView::~SKView() {
 }
 
 CGSize SKView::viewSize() const {
-    return {static_cast<double>(width()), static_cast<double>(height())};
+    const QSize size = unzoomedSize_.isValid() ? unzoomedSize_ : this->size();
+    return {static_cast<double>(size.width()), static_cast<double>(size.height())};
 }
 
 CGRect SKView::frame() const {
-    return {0, 0, static_cast<double>(width()), static_cast<double>(height())};
+    const CGSize size = viewSize();
+    return {0, 0, size.width, size.height};
 }
 
 void SKView::presentScene(std::shared_ptr<SKScene> scene) {
@@ -69,12 +71,14 @@ void SKView::requestFrames() {
 }
 
 void SKView::setDebugOptions(SKViewDebugOptions o) {
+    if (o == debugOptions()) return;
     showsFPS = o.contains(SKViewDebugOption::showsFPS);
     showsDrawCount = o.contains(SKViewDebugOption::showsDrawCount);
     showsFields = o.contains(SKViewDebugOption::showsFields);
     showsNodeCount = o.contains(SKViewDebugOption::showsNodeCount);
     showsQuadCount = o.contains(SKViewDebugOption::showsQuadCount);
     showsPhysics = o.contains(SKViewDebugOption::showsPhysics);
+    update(); // the overlays drawn change
 }
 
 SKViewDebugOptions SKView::debugOptions() const {
@@ -139,6 +143,15 @@ void SKView::setZoom(double factor) {
     update();
 }
 
+void SKView::setUnzoomedSize(QSize size) {
+    if (size.isEmpty()) size = QSize();
+    if (size == unzoomedSize_) return;
+    unzoomedSize_ = size;
+    syncViewSize();
+    update();
+    requestFrames();
+}
+
 void SKView::setCornerRadius(double radius) {
     cornerRadius_ = std::max(0.0, radius);
     update();
@@ -146,26 +159,29 @@ void SKView::setCornerRadius(double radius) {
 
 QPointF SKView::unzoomed(const QPointF& p) const {
     if (zoom_ == 1 || zoom_ <= 0) return p;
-    const QPointF centre(width() / 2.0, height() / 2.0);
-    return centre + (p - centre) / zoom_;
+    return p / zoom_;
 }
 
 void SKView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (zoom_ <= 0) return; // zoomed to nothing
+    const CGSize size = viewSize();
+    const QRectF own(0, 0, size.width, size.height);
     if (zoom_ != 1) {
-        painter.translate(width() / 2.0, height() / 2.0);
-        painter.scale(zoom_, zoom_);
-        painter.translate(-width() / 2.0, -height() / 2.0);
+        // The zoom is the painter's window-to-viewport mapping, which the scene's drawing keeps (it sets
+        // the world transform of each node itself).
+        painter.setWindow(own.toRect());
+        painter.setViewport(0, 0, int(std::lround(size.width * zoom_)),
+                            int(std::lround(size.height * zoom_)));
     }
     if (cornerRadius_ > 0) {
         QPainterPath clip;
-        clip.addRoundedRect(QRectF(rect()), cornerRadius_, cornerRadius_);
+        clip.addRoundedRect(own, cornerRadius_, cornerRadius_);
         painter.setClipPath(clip);
         painter.setRenderHint(QPainter::Antialiasing);
     }
     if (!scene_) {
-        painter.fillRect(rect(), Qt::black);
+        painter.fillRect(own, Qt::black);
         return;
     }
     SKRenderOptions options;

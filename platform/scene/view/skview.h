@@ -29,7 +29,7 @@ public:
     void presentScene(std::shared_ptr<SKScene> scene);
     const std::shared_ptr<SKScene>& scene() const { return scene_; }
 
-    // The view's frame in its own points: origin (0, 0) and the widget's size.
+    // The view's frame in its own points: origin (0, 0) and the size the scene sees (below).
     CGRect frame() const;
 
     bool isPaused() const { return paused_; }
@@ -37,14 +37,18 @@ public:
     int preferredFramesPerSecond() const { return preferredFps_; }
     void setPreferredFramesPerSecond(int fps);
 
-    // Zoom: the view is drawn scaled by this factor about its centre (0 draws nothing), and mouse
-    // positions get the inverse before they reach the scene. The scene's size never changes.
+    // Zoom: the view, of its own size in points, is drawn scaled by this factor from the widget's
+    // top-left corner (0 draws nothing), and mouse positions get the inverse before they reach the
+    // scene; the owner frames the widget to the scaled size. The scene never sees the zoom.
     double zoom() const { return zoom_; }
     void setZoom(double factor);
+    // The view's own size in points, what the scene sees and the zoom scales. Until one is set (or
+    // after an empty one), the widget's size.
+    void setUnzoomedSize(QSize size);
     // Radius of the rounded clip of the drawn scene (0: square corners).
     double cornerRadius() const { return cornerRadius_; }
     void setCornerRadius(double radius);
-    // A widget position in the scene view's own, unzoomed points.
+    // A widget position in the view's own, unzoomed points.
     QPointF unzoomed(const QPointF& position) const;
 
     // Sets the six debug flags below from an option set.
@@ -94,6 +98,7 @@ private:
     bool paused_ = false;
     int preferredFps_ = 60;
     double zoom_ = 1;
+    QSize unzoomedSize_;
     double cornerRadius_ = 0;
     double fps_ = 0;
     double lastFrameTime_ = -1;

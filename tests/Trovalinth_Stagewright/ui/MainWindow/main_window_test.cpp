@@ -237,13 +237,18 @@ TEST_F(MainWindowTest, ZoomTable) {
         EXPECT_DOUBLE_EQ(view->zoom(), c.zoom) << c.text;
         EXPECT_DOUBLE_EQ(zoomFactor(c.text), c.zoom) << c.text;
     }
-    // The view keeps its frame; positions go back through the inverse about the centre.
+    // The scene keeps its view's size; the widget is that frame scaled, and positions in it go back
+    // through the inverse from its top-left corner.
     settings->setScaledValue("0.5");
     test::flush();
-    const QPointF centre(view->width() / 2.0, view->height() / 2.0);
-    EXPECT_EQ(view->unzoomed(centre), centre);
-    EXPECT_EQ(view->unzoomed(centre + QPointF(10, -20)), centre + QPointF(20, -40));
+    EXPECT_EQ(view->size(), framed / 2);
+    EXPECT_EQ(view->frame().size, (platform::CGSize{double(framed.width()), double(framed.height())}));
+    EXPECT_EQ(view->scene()->viewSize(), view->frame().size);
+    EXPECT_EQ(view->unzoomed(QPointF(10, 20)), QPointF(20, 40));
+    settings->setScaledValue("1.00");
+    test::flush();
     EXPECT_EQ(view->size(), framed);
+    EXPECT_EQ(view->unzoomed(QPointF(10, 20)), QPointF(10, 20));
 }
 
 TEST_F(MainWindowTest, WindowAccessorReportsItsWindowOnceOnALaterTurn) {
@@ -803,3 +808,71 @@ TEST_F(MainWindowTest, FloatingPanelScreenshots) {
 }
 
 } // namespace
+
+namespace {
+
+// Records the zoom at each paint of a widget.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(platform::SKView* view) : view_(view) { view->installEventFilter(this); }
+    std::vector<double> zooms;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == view_ && event->type() == QEvent::Paint) zooms.push_back(view_->zoom());
+        return false;
+    }
+
+private:
+    platform::SKView* view_;
+};
+
+} // namespace
+
+// A change of scale paints the scene view afresh at that scale, even when its frames had come to rest:
+// the whole scene, scaled, fills the larger scene area.
+TEST_F(MainWindowTest, ChoosingAScaleRepaintsTheRestingSceneAtThatScale) {
+    openSampleLevel();
+    makeWindow();
+    window->resize(1300, 700);
+    QCoreApplication::processEvents();
+    test::flush();
+    platform::SKView* view = window->workspaceArea()->sceneView(settings->selectedProjectTab()->id());
+    ASSERT_TRUE(view && view->scene());
+    // The level's running actions held still, so that its frames come to rest.
+    view->scene()->isPaused = true;
+    for (int i = 0; i < platform::SKView::settleFrames + 1; ++i)
+        view->stepFrame();
+    ASSERT_FALSE(view->isRunningFrames());
+    QCoreApplication::processEvents();
+    const QSize framed = view->size();
+    const QImage before = view->grab().toImage();
+    PaintRecorder painted(view);
+
+    QComboBox* scaling = panelContent()->scalingPicker();
+    scaling->setCurrentIndex(scaling->findText("150%"));
+    emit scaling->activated(scaling->currentIndex());
+    test::flush();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(settings->scaledValue(), "1.50");
+    ASSERT_FALSE(painted.zooms.empty()) << "not painted";
+    EXPECT_EQ(painted.zooms.back(), 1.5);
+    EXPECT_EQ(view->size(), framed * 1.5);
+    EXPECT_EQ(window->workspaceArea()->content()->size(), framed * 1.5);
+    // What stood at a point of the scene now stands at 1.5 times that point (give or take the
+    // smoothing of the scaled pictures).
+    const QImage after = view->grab().toImage();
+    const auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) <
+               24;
+    };
+    for (const QPoint at : {QPoint(100, 60), QPoint(300, 200), QPoint(500, 300), QPoint(700, 380)}) {
+        EXPECT_TRUE(near(after.pixelColor(at * 1.5), before.pixelColor(at))) << at.x() << "," << at.y();
+    }
+    for (const bool dark : {false, true}) {
+        settings->setIsDark(dark);
+        test::flush();
+        test::saveScreenshot(window.get(), dark ? "scaled-150-dark" : "scaled-150-light");
+    }
+    settings->setIsDark(false);
+}
