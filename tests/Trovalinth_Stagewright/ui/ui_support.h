@@ -1,6 +1,6 @@
 #pragma once
 // Shared helpers of the widget tests: the theme installed once with animations off, passes run at once,
-// typing into a field, and screenshots into build/screenshots.
+// typing into a field, and screenshots into build/screenshots, which also find text that does not fit.
 
 #include "Trovalinth_Stagewright/Views/Foundation/Theme.h"
 #include "Trovalinth_Stagewright/Views/Foundation/UpdatePass.h"
@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QStringList>
 #include <QTest>
 #include <QWidget>
 
@@ -45,8 +46,12 @@ inline QString screenshotPath(const QString& name) {
     return dir + QLatin1Char('/') + name + QStringLiteral(".png");
 }
 
-inline bool saveScreenshot(QWidget* widget, const QString& name) {
-    return widget->grab().save(screenshotPath(name));
-}
+// What of a window's texts does not fit: a label or button whose text is wider than its
+// rectangle, or (wrapping) taller, or a one-line label that elides its text. Each as "class 'text'".
+QStringList clippedTexts(QWidget* root);
+
+// Saves the widget's picture as build/screenshots/<name>.png, and checks it (a window, a sheet, a
+// popover's content): each of its texts that does not fit fails the test.
+bool saveScreenshot(QWidget* widget, const QString& name);
 
 } // namespace stagewright::test

@@ -302,7 +302,10 @@ TEST_F(CycleEndEditorTest, Screenshots) {
         Theme::setDark(dark);
         settings->setIsDark(dark);
         make();
+        // Shown at the sheet's size, as the sheet shows it: the list scrolls, with its scroll bar.
         view->resize(500, 600);
+        view->show();
+        QCoreApplication::processEvents();
         flush();
         EXPECT_TRUE(saveScreenshot(view.get(), dark ? "cycle-end-editor-dark" : "cycle-end-editor"));
         view.reset();

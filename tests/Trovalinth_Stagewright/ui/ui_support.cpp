@@ -1,0 +1,103 @@
+#include "tests/Trovalinth_Stagewright/ui/ui_support.h"
+
+#include "Trovalinth_Stagewright/Views/Controls/StepperParts.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QToolButton>
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace stagewright::test {
+
+namespace {
+
+// Whether the widget shows when the root does (the root itself may not have been shown).
+bool showsWith(const QWidget* w, const QWidget* root) {
+    for (; w && w != root; w = w->parentWidget())
+        if (w->isHidden()) return false;
+    return true;
+}
+
+} // namespace
+
+QStringList clippedTexts(QWidget* root) {
+    QStringList cut;
+    QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    widgets.prepend(root);
+    const auto report = [&](QWidget* w, const QString& text, const char* how) {
+        cut << QStringLiteral("%1 '%2' %3 (%4 x %5)")
+                   .arg(QString::fromLatin1(w->metaObject()->className()), text, QString::fromLatin1(how))
+                   .arg(w->width())
+                   .arg(w->height());
+    };
+    for (QWidget* w : widgets) {
+        if (!showsWith(w, root) || w->width() <= 0 || w->height() <= 0) continue;
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            if (label->text().isEmpty() || !label->pixmap().isNull()) continue;
+            if (label->wordWrap()) {
+                if (label->heightForWidth(label->width()) > label->height() + 1)
+                    report(w, label->text(), "too tall");
+            } else if (label->minimumSizeHint().width() > label->width() + 1) {
+                report(w, label->text(), "too wide");
+            }
+        } else if (auto* text = qobject_cast<TextLabel*>(w)) {
+            if (text->text().isEmpty()) continue;
+            if (text->hasHeightForWidth()) {
+                if (text->heightForWidth(text->width()) > text->height() + 1)
+                    report(w, text->text(), "too tall");
+            } else if (text->shownText() != text->text()) {
+                report(w, text->text(), "elided");
+            }
+        } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            QString shown = button->text();
+            shown.remove(QLatin1Char('&'));
+            if (shown.isEmpty()) continue;
+            int needed = 0;
+            if (qobject_cast<QPushButton*>(w) || qobject_cast<QToolButton*>(w)) {
+                const int textWidth = button->fontMetrics().horizontalAdvance(shown);
+                const int iconWidth = button->icon().isNull() ? 0 : button->iconSize().width();
+                const auto* tool = qobject_cast<QToolButton*>(w);
+                const Qt::ToolButtonStyle style =
+                    tool ? tool->toolButtonStyle() : Qt::ToolButtonTextBesideIcon;
+                if (style == Qt::ToolButtonIconOnly && iconWidth > 0) continue; // the text is not shown
+                needed = style == Qt::ToolButtonTextUnderIcon ? std::max(textWidth, iconWidth)
+                         : style == Qt::ToolButtonTextOnly    ? textWidth
+                                                              : textWidth + iconWidth;
+            } else {
+                needed = button->sizeHint().width();
+            }
+            if (needed > button->width()) report(w, shown, "too wide");
+        } else if (auto* combo = qobject_cast<QComboBox*>(w); combo && !combo->isEditable()) {
+            // A closed menu shows its current item, elided when the box is too narrow for it.
+            const QString shown = combo->currentText();
+            if (shown.isEmpty()) continue;
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            option.currentText = shown;
+            const bool icon = !combo->itemIcon(combo->currentIndex()).isNull();
+            const QSize content(combo->fontMetrics().horizontalAdvance(shown) +
+                                    (icon ? combo->iconSize().width() + 4 : 0),
+                                combo->fontMetrics().height());
+            const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                               QStyle::SC_ComboBoxEditField, combo);
+            if (content.width() > field.width() + 1) report(w, shown, "elided");
+        }
+    }
+    return cut;
+}
+
+bool saveScreenshot(QWidget* widget, const QString& name) {
+    // Grabbing lays out a widget that was never shown, so its texts are measured as drawn.
+    const bool saved = widget->grab().save(screenshotPath(name));
+    for (const QString& cut : clippedTexts(widget))
+        ADD_FAILURE() << name.toStdString() << ": " << cut.toStdString();
+    return saved;
+}
+
+} // namespace stagewright::test
