@@ -25,9 +25,11 @@ if [ -f "$build/CMakeCache.txt" ] &&
 fi
 
 phase_start "configure"
+# Line tables are all the debug information the sanitizers' reports need (files, lines, inlined calls),
+# and writing no more of it makes the build quicker.
 cmake -S . -B "$build" "${generator[@]}" "${launcher[@]}" \
     -DCMAKE_CXX_COMPILER="$compiler" \
-    -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
     -DTROVALINTH_SANITIZE=ON \
     -DTROVALINTH_WARNINGS_AS_ERRORS=ON
 phase_start "build ($jobs jobs)"

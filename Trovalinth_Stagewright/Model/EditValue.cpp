@@ -26,6 +26,17 @@ template <class T> std::string itemText(const T& item) {
 
 } // namespace
 
+EditValue::EditValue() = default;
+EditValue::EditValue(const EditValue& other) = default;
+EditValue::EditValue(EditValue&& other) noexcept = default;
+EditValue& EditValue::operator=(const EditValue& other) = default;
+EditValue& EditValue::operator=(EditValue&& other) noexcept = default;
+EditValue::~EditValue() = default;
+
+bool operator==(const EditValue& a, const EditValue& b) {
+    return static_cast<const EditValue::variant&>(a) == static_cast<const EditValue::variant&>(b);
+}
+
 std::string description(const EditValue& value) {
     return std::visit(
         [](const auto& v) -> std::string {

@@ -22,20 +22,34 @@ using platform::CGSize;
 using platform::CGVector;
 using platform::UUID;
 
-using EditValue = std::variant<
-    // numbers, integers, flags, texts
-    double, int64_t, int32_t, bool, std::string,
-    // geometry and identifiers
-    CGPoint, CGSize, CGVector, UUID,
-    // one case of an enumeration
-    sceneObjectType, pathDirection, objectClassType, collisionTypes, groundPhysicsAngleType, groundBaseType,
-    rotationType, characterClassType, scrollOrientationType, deviceName, soundBiteType, soundType,
-    animationFrequency, animationMoveDirection, actionType, imageType, DebugOption,
-    // lists of cases, and of texts
-    std::vector<objectClassType>, std::vector<collisionTypes>, std::vector<groundPhysicsAngleType>,
-    std::vector<actionType>, std::vector<DebugOption>, std::vector<deviceName>, std::vector<std::string>,
-    // records
-    PhysicsProperty>;
+// Copying, moving, destroying and comparing a value are compiled once, in EditValue.cpp: over this many
+// alternatives they are large, and every file that passes values around would compile them again.
+class EditValue
+    : public std::variant<
+          // numbers, integers, flags, texts
+          double, int64_t, int32_t, bool, std::string,
+          // geometry and identifiers
+          CGPoint, CGSize, CGVector, UUID,
+          // one case of an enumeration
+          sceneObjectType, pathDirection, objectClassType, collisionTypes, groundPhysicsAngleType,
+          groundBaseType, rotationType, characterClassType, scrollOrientationType, deviceName, soundBiteType,
+          soundType, animationFrequency, animationMoveDirection, actionType, imageType, DebugOption,
+          // lists of cases, and of texts
+          std::vector<objectClassType>, std::vector<collisionTypes>, std::vector<groundPhysicsAngleType>,
+          std::vector<actionType>, std::vector<DebugOption>, std::vector<deviceName>,
+          std::vector<std::string>,
+          // records
+          PhysicsProperty> {
+public:
+    using variant::variant;
+    EditValue();
+    EditValue(const EditValue& other);
+    EditValue(EditValue&& other) noexcept;
+    EditValue& operator=(const EditValue& other);
+    EditValue& operator=(EditValue&& other) noexcept;
+    ~EditValue();
+    friend bool operator==(const EditValue& a, const EditValue& b);
+};
 
 // The value when it holds a T, else nothing.
 template <class T> std::optional<T> editValueAs(const EditValue& value) {

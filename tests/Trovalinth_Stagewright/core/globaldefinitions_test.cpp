@@ -12,6 +12,13 @@
 using namespace stagewright;
 namespace fs = std::filesystem;
 
+namespace stagewright {
+// A value that differs is shown in its text form.
+static void PrintTo(const EditValue& value, std::ostream* out) {
+    *out << description(value);
+}
+} // namespace stagewright
+
 namespace {
 
 // Restores the workspace globals a test changes.
