@@ -2,6 +2,7 @@
 
 #include "Trovalinth_Stagewright/Scene/elementNode.h"
 #include "Trovalinth_Stagewright/Scene/sceneEditor.h"
+#include "Trovalinth_Stagewright/Scene/sceneImages.h"
 
 #include "platform/foundation/output.h"
 #include "platform/scene/physics.h"
@@ -63,7 +64,7 @@ void elementNode::createPhysicsBody(uint32_t categoryBitMask, uint32_t contactTe
                   std::string(trovalinth::toString(elementType())) + ", image: " + zeroSizeImage(*this));
         return;
     }
-    auto body = SKPhysicsBody::texture(texture, kAlphaThreshold, bodySize);
+    auto body = outlineBody(texture, kAlphaThreshold, bodySize);
     if (body) {
         body->affectedByGravity = affectedByGravity;
         body->isDynamic = isDynamic;

@@ -7,8 +7,10 @@
 #include "Trovalinth_Stagewright/Model/PermissionManager.h"
 
 #include "platform/foundation/output.h"
+#include "platform/scene/physics.h"
 #include "platform/scene/texture.h"
 
+#include <cmath>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -85,6 +87,7 @@ struct KeptImage {
 using ImageKey = std::tuple<std::string, std::string, trovalinth::sceneObjectType, double, double, bool, bool,
                             trovalinth::imageScaling>;
 using TextureKey = std::tuple<qint64, double, double>;
+using OutlineKey = std::tuple<const SKTexture*, float, double, double>;
 
 constexpr size_t kKeptImages = 256;
 constexpr size_t kKeptTextures = 1024;
@@ -98,6 +101,8 @@ struct ImageCache {
     std::map<TextureKey, std::weak_ptr<SKTexture>> textures;
     // Pictures assembled during one load.
     std::map<std::string, std::optional<NSImage>> pictures;
+    // Outline bodies made during one load, with their textures (so an address names one texture).
+    std::map<OutlineKey, std::pair<std::shared_ptr<SKTexture>, std::shared_ptr<SKPhysicsBody>>> outlines;
 };
 
 ImageCache& cache() {
@@ -114,6 +119,7 @@ sceneImageCache::sceneImageCache() {
 sceneImageCache::~sceneImageCache() {
     if (--cache().depth > 0) return;
     cache().pictures.clear();
+    cache().outlines.clear();
 }
 
 std::optional<std::optional<NSImage>> sceneImageCache::picture(const std::string& key) {
@@ -165,6 +171,19 @@ std::optional<NSImage> readSceneImage(const std::string& name, trovalinth::scene
     if (found == kept.images.end() && kept.images.size() >= kKeptImages) kept.images.clear();
     kept.images.insert_or_assign(key, KeptImage{image, file, stamp, kept.depth > 0 ? kept.scope : 0});
     return image;
+}
+
+std::shared_ptr<SKPhysicsBody> outlineBody(const std::shared_ptr<SKTexture>& texture, float alphaThreshold,
+                                           CGSize size) {
+    ImageCache& kept = cache();
+    if (kept.depth == 0 || !texture || !std::isfinite(size.width) || !std::isfinite(size.height))
+        return SKPhysicsBody::texture(texture, alphaThreshold, size);
+    auto& [held, outline] = kept.outlines[{texture.get(), alphaThreshold, size.width, size.height}];
+    if (!held) {
+        held = texture;
+        outline = SKPhysicsBody::texture(texture, alphaThreshold, size);
+    }
+    return outline ? SKPhysicsBody::bodies({outline}) : nullptr;
 }
 
 std::shared_ptr<SKTexture> textureFromImage(const NSImage& image) {

@@ -13,8 +13,9 @@
 #include <string>
 
 namespace platform {
+class SKPhysicsBody;
 class SKTexture;
-}
+} // namespace platform
 
 namespace stagewright {
 
@@ -32,6 +33,11 @@ std::optional<NSImage> readSceneImage(const std::string& name, trovalinth::scene
 // A texture of the image whose size in points is the image's size. One image gives one texture,
 // shared by every node that shows it (so the outline of a body is traced once too).
 std::shared_ptr<platform::SKTexture> textureFromImage(const NSImage& image);
+
+// The body of the texture's outline at that size (SKPhysicsBody::texture). While a sceneImageCache
+// lives, the nodes of one texture at one size take copies of the body made first for it.
+std::shared_ptr<platform::SKPhysicsBody> outlineBody(const std::shared_ptr<platform::SKTexture>& texture,
+                                                     float alphaThreshold, platform::CGSize size);
 
 // The scene keeps the images it read: a read of the same name, kind, size and flags (in the same
 // workspace, under the same image scale) gives the image read before as long as its file is

@@ -517,3 +517,30 @@ TEST(LoadLevelOrder, NodesOfOneDefinitionShareIt) {
     EXPECT_EQ(definitionOf(nodes[0])->image, "boulder");
     EXPECT_EQ(definitionOf(nodes[0]), definitionOf(nodes[2]));
 }
+
+// The nodes a load makes of one picture at one size have bodies of their own, each the picture's
+// outline as tracing it gives.
+TEST(LoadLevelOrder, NodesOfOnePictureHaveItsOutline) {
+    Builders b;
+    b.ws.addImage(sceneObjectType::obstacles, "rock", 80, 40);
+    workspaceObstacles = {obstacleDefinition("rock", "rock")};
+    trovalinth::Level level;
+    level.obstacles = std::vector(3, placedObstacle("rock", std::nullopt));
+    b.t.tab->setLevelConfig({level});
+    b.t.scene->loadLevel(level.id);
+    const auto nodes = elements(b.t.scene->obstacleNodes);
+    ASSERT_EQ(nodes.size(), 3u);
+    const auto traced = platform::SKPhysicsBody::texture(nodes[0]->texture, 0.6f, nodes[0]->size);
+    ASSERT_TRUE(traced);
+    for (const auto& node : nodes) {
+        ASSERT_TRUE(node->physicsBody);
+        const auto& shapes = node->physicsBody->shapes();
+        ASSERT_EQ(shapes.size(), traced->shapes().size());
+        for (size_t i = 0; i < shapes.size(); ++i) {
+            EXPECT_EQ(shapes[i].kind, traced->shapes()[i].kind);
+            EXPECT_EQ(shapes[i].points, traced->shapes()[i].points);
+        }
+        EXPECT_DOUBLE_EQ(node->physicsBody->area(), traced->area());
+    }
+    EXPECT_NE(nodes[0]->physicsBody, nodes[1]->physicsBody);
+}
