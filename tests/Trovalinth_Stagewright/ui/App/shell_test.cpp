@@ -21,7 +21,6 @@
 #include "Trovalinth_Stagewright/Views/Auxiliary/FirstUseView.h"
 #include "Trovalinth_Stagewright/Views/Auxiliary/HelpFAQ.h"
 #include "Trovalinth_Stagewright/Views/Auxiliary/SettingsView.h"
-#include "Trovalinth_Stagewright/Views/Controls/StepperParts.h"
 #include "Trovalinth_Stagewright/Views/Inspector/InspectorView.h"
 #include "Trovalinth_Stagewright/Views/ObjectLibrary/selectObjectsView.h"
 #include "platform/foundation/files.h"
@@ -35,7 +34,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
