@@ -435,6 +435,11 @@ void SceneListRow::refresh(bool edited, bool first, bool last) {
         check_->clear();
     }
     name_->setFont(Theme::font(TextStyle::body, edited ? QFont::Bold : QFont::Normal));
+    // A name wider than its column (a scene id set in bold can be) ends in an ellipsis; the tooltip
+    // keeps the whole name.
+    const QString name = QString::fromStdString(entry_.name);
+    name_->setText(name_->fontMetrics().elidedText(name, Qt::ElideRight, name_->maximumWidth()));
+    name_->setToolTip(name_->text() == name ? QString() : name);
     // The arrows keep their column when absent.
     down_->setVisible(!last);
     up_->setVisible(!first);

@@ -611,6 +611,13 @@ TEST_F(CommandBarsTest, SceneListOfThreeScenes) {
         EXPECT_EQ(rows[i]->checkMark()->pixmap().isNull(), !edited[i]);
     }
 
+    // A name wider than its column ends in an ellipsis and shows whole in the tooltip.
+    const QLabel* name = rows[1]->nameLabel();
+    const QString whole = QString::fromStdString(entries[1].name);
+    EXPECT_EQ(name->text(), name->fontMetrics().elidedText(whole, Qt::ElideRight, name->maximumWidth()));
+    EXPECT_EQ(name->toolTip(), name->text() == whole ? QString() : whole);
+    EXPECT_LE(name->fontMetrics().horizontalAdvance(name->text()), name->maximumWidth());
+
     // Move the first scene down: the order follows at once, and the tab is changed.
     EXPECT_FALSE(selected()->isProjectDirty()) << "showing the list is no edit";
     test::click(rows[0]->downButton());
