@@ -168,6 +168,15 @@ struct SampleWorkspace {
     }
 };
 
+// The one sample workspace every benchmark here uses, so each level size is generated once; none (and the
+// benchmark skipped with the reason) when it could not be made.
+SampleWorkspace* sampleWorkspace(benchmark::State& state) {
+    static SampleWorkspace workspace;
+    if (workspace.ok()) return &workspace;
+    state.SkipWithError("the sample workspace could not be made");
+    return nullptr;
+}
+
 // The element of the level nearest its middle that a click at its centre selects directly (it is the
 // only element there but backgrounds), with its resize handle.
 std::shared_ptr<elementNode> clickableElement(sceneEditor& scene, size_t skip) {
@@ -216,11 +225,9 @@ std::map<std::string, double>& figuresAt500() {
 
 void BM_EditorAtScale(benchmark::State& state) {
     const auto count = static_cast<size_t>(state.range(0));
-    static SampleWorkspace workspace;
-    if (!workspace.ok()) {
-        state.SkipWithError("the sample workspace could not be made");
-        return;
-    }
+    SampleWorkspace* shared = sampleWorkspace(state);
+    if (!shared) return;
+    SampleWorkspace& workspace = *shared;
     const std::string file = workspace.levelFile(count);
     platform::setPrintSink([](std::string_view) {});
     TemporaryUserDefaults defaults;
@@ -351,11 +358,9 @@ BENCHMARK(BM_EditorAtScale)
 // definition (as a game places them).
 void BM_EngineDecodeAndBuild(benchmark::State& state) {
     const auto count = static_cast<size_t>(state.range(0));
-    static SampleWorkspace workspace;
-    if (!workspace.ok()) {
-        state.SkipWithError("the sample workspace could not be made");
-        return;
-    }
+    SampleWorkspace* shared = sampleWorkspace(state);
+    if (!shared) return;
+    SampleWorkspace& workspace = *shared;
     const std::string file = workspace.levelFile(count);
     const auto records = [&](const char* name, trovalinth::configType type) {
         return trovalinth::loadConfiguration(workspace.root + "Assets/" + name, type);
@@ -414,11 +419,9 @@ BENCHMARK(BM_EngineDecodeAndBuild)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchm
 // The main window's frame with the 500-element level open in each of 20 tabs: every view's frame step
 // (what their timers do), then the window painted.
 void BM_MainWindowFrameTwentyLevels(benchmark::State& state) {
-    static SampleWorkspace workspace;
-    if (!workspace.ok()) {
-        state.SkipWithError("the sample workspace could not be made");
-        return;
-    }
+    SampleWorkspace* shared = sampleWorkspace(state);
+    if (!shared) return;
+    SampleWorkspace& workspace = *shared;
     const std::string file = workspace.levelFile(500);
     platform::setPrintSink([](std::string_view) {});
     TemporaryUserDefaults defaults;
