@@ -5,7 +5,7 @@
 STAGEWRIGHT_PACKAGES=(
     cmake g++ ninja-build pkg-config ccache lld
     libgtest-dev libgmock-dev libbenchmark-dev
-    libplist-dev libsqlite3-dev libbox2d-dev
+    libplist-dev libsqlite3-dev libbox2d-dev libssl-dev
     qt6-base-dev qt6-svg-dev qt6-multimedia-dev
     libexpat1-dev
     clang libclang-rt-dev # the test build, and the fuzz targets (fuzz/run.sh) with libFuzzer

@@ -11,8 +11,7 @@
 #include "platform/foundation/files.h"
 #include "platform/foundation/output.h"
 
-#include <QByteArray>
-#include <QCryptographicHash>
+#include <openssl/evp.h>
 
 #include <filesystem>
 
@@ -128,9 +127,12 @@ SaveResult writeLevelFile(const std::vector<Level>& levels, const std::string& p
 }
 
 FileStamp stampOf(std::string_view bytes) {
-    const QByteArray hash = QCryptographicHash::hash(QByteArrayView(bytes.data(), qsizetype(bytes.size())),
-                                                     QCryptographicHash::Sha256);
-    return {bytes.size(), hash.toStdString()};
+    // SHA-256 through the system's crypto library, which uses the processor's SHA instructions where it
+    // has them: a level file is hashed whole on every open, save and check.
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1) length = 0;
+    return {bytes.size(), std::string(reinterpret_cast<const char*>(digest), length)};
 }
 
 bool changedSince(const std::string& path, const FileStamp& stamp) {
@@ -184,17 +186,20 @@ std::optional<SceneConfig> decodeLevelFile(const std::string& path, std::string&
     return std::move(*decoded);
 }
 
-} // namespace
-
-bool readLevelPlist(const std::string& url, projectTab* tab, std::string* reason) {
+// readLevelPlist, with the levels read given the open's pass (normalizeLevels) before the tab takes them
+// when `normalized`: the tab takes the file's levels as they are, without a copy.
+bool readLevelInto(const std::string& url, projectTab* tab, std::string* reason, bool normalized) {
     const std::string path = locationPath(url);
     std::string why;
     std::optional<FileStamp> stamp;
-    const std::optional<SceneConfig> config = decodeLevelFile(path, why, stamp);
+    std::optional<SceneConfig> config = decodeLevelFile(path, why, stamp);
     if (!config) platform::printLine("Configuration error (" + fileURLText(path) + "): " + why);
     if (reason) *reason = why;
     if (tab) {
-        tab->setLevelConfig(config && config->levels ? *config->levels : std::vector<Level>{});
+        std::vector<Level> levels =
+            config && config->levels ? std::move(*config->levels) : std::vector<Level>{};
+        if (normalized) normalizeLevels(levels);
+        tab->setLevelConfig(std::move(levels));
         const Schema schema = config && config->schema ? *config->schema : Schema();
         tab->setApiVersion(schema.apiVersion.value_or(LibraryVersion::currentVersion()));
         tab->setSchemaVersion(schema.schemaVersion.value_or(LibraryVersion::currentVersion()));
@@ -204,6 +209,12 @@ bool readLevelPlist(const std::string& url, projectTab* tab, std::string* reason
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     permissionManager().secureBookmarksManager().saveBookmark(folder, folder);
     return config.has_value();
+}
+
+} // namespace
+
+bool readLevelPlist(const std::string& url, projectTab* tab, std::string* reason) {
+    return readLevelInto(url, tab, reason, false);
 }
 
 // --- opening a level file into a tab
@@ -238,7 +249,7 @@ bool SceneSettings::loadLevelFile(const std::string& url, std::string& reason) {
     bool decoded = false;
     try {
         permissionManager().accessAndIfNeededAskUserForSecurityScope(
-            folder, true, [&] { decoded = readLevelPlist(path, tab.get(), &reason); });
+            folder, true, [&] { decoded = readLevelInto(path, tab.get(), &reason, true); });
     } catch (const std::exception& error) {
         platform::printLine(std::string("Error loading level plist: ") + error.what());
         if (!decoded && reason.empty()) reason = error.what();
@@ -248,9 +259,6 @@ bool SceneSettings::loadLevelFile(const std::string& url, std::string& reason) {
         return false;
     }
 
-    std::vector<Level> levels = tab->levelConfig();
-    normalizeLevels(levels);
-    tab->setLevelConfig(std::move(levels));
     if (tab->levelConfig().empty()) {
         if (reason.empty()) reason = decoded ? "The file holds no level." : "The file could not be read.";
         return false;

@@ -96,7 +96,8 @@ public:
     std::shared_ptr<distanceNode> distanceGuideNode;
     // The level's own entry of a loaded obstacle or character as it was read: what the scene does not
     // show of it (its visibility, a character's scene object type, whether it had a record of its own)
-    // is written back from here.
+    // is written back from here. Its own record is held once, as the override record: here it is only
+    // there or not, with an obstacle's rotation as read.
     HeapOptional<trovalinth::ObstacleLevelItem> obstacleLevelItem;
     HeapOptional<trovalinth::CharacterLevelItem> characterLevelItem;
 

@@ -76,6 +76,23 @@ std::string collectibleImage(const std::optional<std::string>& own,
     return "";
 }
 
+// The level's entry of an obstacle or character as the node keeps it for the write-back: every field
+// but its own record, which the node holds already (as obstacleOverrides or characterOverrides); in its
+// place `kept`, what the write-back reads of the record as it was read (nothing when there was none).
+template <class Item, class Properties> Item entryAsRead(const Item& item, std::optional<Properties> kept) {
+    Item entry;
+    Item::fieldList().apply([&](const auto&... fields) {
+        const auto copy = [&](const auto& field) {
+            if constexpr (!std::is_same_v<std::remove_cvref_t<decltype(entry.*(field.member))>,
+                                          std::optional<Properties>>)
+                entry.*(field.member) = item.*(field.member);
+        };
+        (copy(fields), ...);
+    });
+    entry.properties = std::move(kept);
+    return entry;
+}
+
 } // namespace
 
 template <class R> void sceneEditor::holdDefinition(elementNode& node, const R* found, const R& definition) {
@@ -165,7 +182,9 @@ void sceneEditor::addObstacle(const trovalinth::ObstacleLevelItem& item) {
     node->imageOverride = image;
     node->rotationOverrides = rotation;
     node->physics = own ? own->physics : std::nullopt;
-    node->obstacleLevelItem = item;
+    std::optional<trovalinth::Obstacle> keptOwn;
+    if (own) keptOwn.emplace().rotationProperties = own->rotationProperties;
+    node->obstacleLevelItem = entryAsRead(item, std::move(keptOwn));
 
     if (usePhysics && node->elementType() != sceneObjectType::background)
         node->createPhysicsBody(mask(collisionTypes::staticObjectBody), mask(collisionTypes::none),
@@ -201,7 +220,7 @@ void sceneEditor::addCharacter(const trovalinth::CharacterLevelItem& item) {
     }
     const trovalinth::Character& definition = found ? *found : standIn;
     const std::optional<trovalinth::Character>& own = item.properties;
-    const trovalinth::Character working = own ? *own : trovalinth::Character{};
+    trovalinth::Character working = own ? *own : trovalinth::Character{};
 
     const CGSize size = mergedSize(definition.devices, own ? own->devices : std::nullopt);
     const CGPoint position = own ? deviceValueOr<CGPoint>(own->devices, fieldList::position) : CGPoint{};
@@ -235,15 +254,16 @@ void sceneEditor::addCharacter(const trovalinth::CharacterLevelItem& item) {
     node->charClassType =
         trovalinth::from<trovalinth::characterClassType>(item.charClassType.value_or("friendly"));
     holdDefinition(*node, found, definition);
-    node->characterOverrides = working;
     node->animationOverrides = working.animation;
+    node->characterOverrides = std::move(working);
     node->devices = own && own->devices ? *own->devices : std::vector<DeviceProperties>{};
     node->soundEffects = own && own->soundEffects ? *own->soundEffects : std::vector<trovalinth::GameSound>{};
     node->property_useGravity = gravity;
     node->property_objectName = item.name;
     node->imageOverride = image;
     node->physics = physics;
-    node->characterLevelItem = item;
+    node->characterLevelItem =
+        entryAsRead(item, own ? std::optional<trovalinth::Character>(std::in_place) : std::nullopt);
 
     if (node->elementType() != sceneObjectType::background)
         node->createPhysicsBody(category, contact, collision, gravity, true);

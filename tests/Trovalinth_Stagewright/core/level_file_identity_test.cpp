@@ -127,6 +127,37 @@ TEST_F(LevelFileIdentityTest, ASaveAsksBeforeOverwritingWhatAnotherProgramWrote)
     }
 }
 
+// What tells a file changed is its size and the SHA-256 digest of its bytes: the published digests of
+// the empty text, of "abc" (one block) and of a million "a"s (many blocks), and a change of one byte in
+// the middle of a large file changes the stamp.
+TEST(FileStampTest, TheStampIsTheSizeAndTheSha256OfTheBytes) {
+    const auto hex = [](const std::string& bytes) {
+        std::string text;
+        for (const unsigned char byte : bytes) {
+            constexpr char digits[] = "0123456789abcdef";
+            text += digits[byte >> 4];
+            text += digits[byte & 15];
+        }
+        return text;
+    };
+    const struct {
+        std::string bytes;
+        const char* digest;
+    } cases[] = {
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+    };
+    for (const auto& c : cases) {
+        const FileStamp stamp = stampOf(c.bytes);
+        EXPECT_EQ(stamp.size, c.bytes.size());
+        EXPECT_EQ(hex(stamp.hash), c.digest) << c.bytes.size() << " bytes";
+    }
+    std::string changed(1000000, 'a');
+    changed[500000] = 'b';
+    EXPECT_NE(stampOf(changed), stampOf(cases[2].bytes));
+}
+
 TEST_F(LevelFileIdentityTest, TwoTabsOnOneFileDoNotWipeEachOther) {
     const std::string file = fixture();
     SceneSettings settings;
