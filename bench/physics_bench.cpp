@@ -15,6 +15,11 @@
 // an editor shows a level it opened), then emptied; the time of the emptying. With a second argument
 // of 1, every other sprite is a box resting on the one before, after a frame that simulated time:
 // the scene is emptied with N / 2 contacts live.
+//
+// BM_ScrolledLayer: N still bodies (a level's ground and obstacles) under a layer, with a few dynamic
+// boxes resting on them in the same layer, as an editor shows a level and scrolls it by moving its
+// layers. Counters: still_ms (a frame in which nothing moved) and scroll_ms (a frame after the layer
+// moved), medians; the boxes must stay on the ground (fallen: 0).
 #include "benchsupport.h"
 
 #include "platform/scene/physics.h"
@@ -291,8 +296,71 @@ void BM_TakeDown(benchmark::State& state) {
     state.counters["contacts"] = static_cast<double>(contacts);
 }
 
+void BM_ScrolledLayer(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    constexpr int kBoxes = 20;
+    auto scene = std::make_shared<SKScene>(CGSize{1280, 720});
+    ContactCounter counter;
+    scene->physicsWorld->contactDelegate = &counter;
+    auto layer = SKNode::node();
+    scene->addChild(layer);
+    for (int i = 0; i < count; ++i) {
+        auto sprite = SKSpriteNode::withColor(SKColor{0.3, 0.3, 0.3, 1}, {40, 40});
+        sprite->position = {(i % 5000) * 40.0, (i / 5000) * -40.0};
+        sprite->physicsBody = SKPhysicsBody::rectangleOf({40, 40});
+        sprite->physicsBody->isDynamic = false;
+        sprite->physicsBody->categoryBitMask = 2;
+        layer->addChild(sprite);
+    }
+    std::vector<std::shared_ptr<SKSpriteNode>> boxes;
+    for (int i = 0; i < kBoxes; ++i) {
+        auto box = SKSpriteNode::withColor(SKColor{0.8, 0.2, 0.2, 1}, {30, 30});
+        box->position = {200.0 + i * 400, 35};
+        box->physicsBody = SKPhysicsBody::rectangleOf({30, 30});
+        box->physicsBody->contactTestBitMask = 2;
+        layer->addChild(box);
+        boxes.push_back(box);
+    }
+    scene->present(nullptr, scene->size);
+    double clock = 0;
+    for (int i = 0; i < 120; ++i) // the boxes settle
+        scene->tick(clock += 1.0 / 60);
+    std::vector<double> still, scrolled;
+    for (auto _ : state) {
+        layer->position.x -= 40;
+        double start = bench::nowMs();
+        scene->tick(clock += 1.0 / 60);
+        scrolled.push_back(bench::nowMs() - start);
+        for (int i = 0; i < 3; ++i) {
+            start = bench::nowMs();
+            scene->tick(clock += 1.0 / 60);
+            still.push_back(bench::nowMs() - start);
+        }
+        state.SetIterationTime((bench::nowMs() - start) / 1000.0);
+    }
+    const auto median = [](std::vector<double> v) {
+        if (v.empty()) return 0.0;
+        std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    int fallen = 0;
+    for (const auto& box : boxes)
+        fallen += box->position.y < 0;
+    state.counters["still_ms"] = median(still);
+    state.counters["scroll_ms"] = median(scrolled);
+    state.counters["fallen"] = fallen;
+    state.counters["bodies"] = count;
+    scene->physicsWorld->contactDelegate = nullptr;
+}
+
 } // namespace
 
+BENCHMARK(BM_ScrolledLayer)
+    ->Arg(5000)
+    ->Arg(50000)
+    ->Iterations(10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TakeDown)
     ->Args({5000, 0})
     ->Args({50000, 0})

@@ -11,8 +11,10 @@
 // start of every step, so a body can be assigned, replaced or removed at any time (also inside a
 // contact callback): the simulation's own bodies are made, changed and destroyed only between steps,
 // and contacts are delivered after the step. Dynamic bodies write their position and rotation back to
-// their nodes after each step; the other bodies follow their nodes. A body sits at its node's
-// position whatever the node's anchor point. Degenerate shapes are skipped.
+// their nodes after each step; the other bodies follow their nodes. When every body of the world moved
+// by the same amount since the last step (a layer holding them all scrolled), nothing moved against
+// anything else: the simulation goes on as before, dynamic bodies moving with their nodes. A body sits
+// at its node's position whatever the node's anchor point. Degenerate shapes are skipped.
 //
 // Collision rules (32-bit masks): a body is pushed by another only when its collisionBitMask has a bit
 // of the other's categoryBitMask; a contact is reported when either body's categoryBitMask meets the

@@ -14,6 +14,24 @@
 
 namespace platform {
 
+// The simulation's length unit. Its tolerances (contact skin, the margin its broad phase keeps around
+// each shape, sleeping speeds) are made for bodies of about a unit across, while scene bodies are often
+// a few tens of points: a unit of half a metre (75 points) keeps those tolerances small against the
+// bodies (a skin of 0.75 points) and its speed limit (two units a step, 9,000 points per second at 60
+// steps a second) above the speeds scenes use. Everything a caller sees stays in points, metres and
+// kilograms.
+inline constexpr double kUnitsPerMetre = 2.0;
+inline constexpr double kPointsPerUnit = kPointsPerMetre / kUnitsPerMetre;
+// Densities given to the simulation keep mass = density x area in square metres.
+inline constexpr double kDensityScale = 1.0 / (kUnitsPerMetre * kUnitsPerMetre);
+
+inline b2Vec2 toUnits(CGPoint p) {
+    return b2Vec2(static_cast<float>(p.x / kPointsPerUnit), static_cast<float>(p.y / kPointsPerUnit));
+}
+inline CGPoint toPoints(const b2Vec2& v) {
+    return {v.x * kPointsPerUnit, v.y * kPointsPerUnit};
+}
+
 struct SKPhysicsBodyImpl {
     SKPhysicsBody* owner = nullptr;
     std::vector<SKPhysicsShape> shapes;
@@ -26,9 +44,11 @@ struct SKPhysicsBodyImpl {
     std::weak_ptr<SKNode> node;
     const SKNode* nodeSeen = nullptr; // the node `node` was taken from
     uint64_t seenInStep = 0;
+    uint64_t movedInStep = 0; // the step in which its node was found moved against the simulation
     // The other bodies of the world's `pairs` this body is in: a body leaving the world lets go of its
     // pairs by looking each up, never by going through every pair.
     std::vector<SKPhysicsBodyImpl*> partners;
+    int suspendedContacts = 0; // entries of the world's `suspended` it is in
     // A body that is not dynamic stays static in the simulation until its node moves or it is given a
     // velocity; it follows its node as a kinematic body from then on.
     bool following = false;
@@ -42,8 +62,8 @@ struct SKPhysicsBodyImpl {
     std::vector<Link> chain;
     const SKNode* chainRoot = nullptr;
     bool chainValid = false;
-    // The node's place in the scene worked out then: position, rotation and scale of its transform to
-    // the root.
+    // The node's place in the scene worked out then (or after the step wrote a dynamic body back to
+    // it): position, rotation and scale of its transform to the root.
     struct Place {
         CGPoint position;
         double angle = 0;
@@ -93,6 +113,17 @@ struct SKPhysicsWorldImpl {
     std::unique_ptr<b2World> world;
     b2Body* ground = nullptr; // a static body for pins
     uint64_t step = 0;        // this step's number, unique across worlds
+    // Where the simulation's origin stands in the scene. When every body of the world moved by the same
+    // amount since the last step (a layer holding them all scrolled), the origin moves instead of each
+    // body: nothing moved against anything else.
+    CGPoint origin;
+    b2Vec2 toSimulation(CGPoint scenePoint) const {
+        return toUnits({scenePoint.x - origin.x, scenePoint.y - origin.y});
+    }
+    CGPoint toScene(const b2Vec2& v) const {
+        const CGPoint p = toPoints(v);
+        return {p.x + origin.x, p.y + origin.y};
+    }
     std::unordered_set<SKPhysicsBodyImpl*> bodies;
     std::vector<std::shared_ptr<SKPhysicsJointPin>> joints;
     std::vector<PendingContact> pending;
@@ -116,7 +147,7 @@ struct SKPhysicsWorldImpl {
     std::vector<PendingContact> delivering;
     bool deliveringNow = false;
     std::vector<std::pair<SKPhysicsBodyImpl*, SKPhysicsBodyImpl*>> pairsWithPendingBegin;
-    // Bodies let go of while the simulation was stepping, destroyed before the next step.
+    // Bodies let go of since the last step, destroyed before the next one.
     std::vector<b2Body*> graveyard;
     // Contacts of the current step that push only one of their bodies.
     std::vector<b2Contact*> oneSided;
@@ -128,8 +159,8 @@ struct SKPhysicsWorldImpl {
         b2Fixture* b;
     };
     std::vector<Suspended> suspended;
-    // Kept between steps (no allocation once grown): the bodies found in the tree, those gone, and
-    // the bodies that follow their nodes this step.
+    // Kept between steps (no allocation once grown): the bodies found in the tree, those gone, the
+    // bodies that follow their nodes this step and the dynamic ones.
     struct Found {
         SKNode* node; // null for a root held by no shared pointer
         SKPhysicsBody* body;
@@ -142,6 +173,7 @@ struct SKPhysicsWorldImpl {
         float angle;
     };
     std::vector<Follow> followers;
+    std::vector<std::pair<SKNode*, SKPhysicsBodyImpl*>> dynamic; // dynamic bodies the step writes back
 
     class Listener;
     class Filter;
@@ -154,6 +186,9 @@ struct SKPhysicsWorldImpl {
     void forgetPairsOf(SKPhysicsBodyImpl* body);
     void clearPendingBegins();
     void destroyBody(SKPhysicsBodyImpl* body, bool reportEnds);
+    // Destroys the bodies let go of since the last step: the whole simulation at once when no body is
+    // left in it.
+    void buryDead();
     void destroyJoint(SKPhysicsJointPin& joint);
     // Turns a body that is static in the simulation kinematic, its contacts carrying on unreported.
     void startFollowing(SKPhysicsBodyImpl& body);
@@ -164,24 +199,6 @@ struct SKPhysicsWorldImpl {
 
 // Bodies alive anywhere: with none, a step has nothing to look for in the tree.
 int livePhysicsBodies();
-
-// The simulation's length unit. Its tolerances (contact skin, the margin its broad phase keeps around
-// each shape, sleeping speeds) are made for bodies of about a unit across, while scene bodies are often
-// a few tens of points: a unit of half a metre (75 points) keeps those tolerances small against the
-// bodies (a skin of 0.75 points) and its speed limit (two units a step, 9,000 points per second at 60
-// steps a second) above the speeds scenes use. Everything a caller sees stays in points, metres and
-// kilograms.
-inline constexpr double kUnitsPerMetre = 2.0;
-inline constexpr double kPointsPerUnit = kPointsPerMetre / kUnitsPerMetre;
-// Densities given to the simulation keep mass = density x area in square metres.
-inline constexpr double kDensityScale = 1.0 / (kUnitsPerMetre * kUnitsPerMetre);
-
-inline b2Vec2 toUnits(CGPoint p) {
-    return b2Vec2(static_cast<float>(p.x / kPointsPerUnit), static_cast<float>(p.y / kPointsPerUnit));
-}
-inline CGPoint toPoints(const b2Vec2& v) {
-    return {v.x * kPointsPerUnit, v.y * kPointsPerUnit};
-}
 
 // Whether body a is pushed by body b, and whether a contact between them is reported.
 inline bool pushedBy(const SKPhysicsBody& a, const SKPhysicsBody& b) {

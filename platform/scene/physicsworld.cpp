@@ -27,6 +27,12 @@ SKPhysicsBodyImpl* implOf(b2Fixture* fixture) {
     return fixture ? implOf(fixture->GetBody()) : nullptr;
 }
 
+// An entry leaves the world's `suspended`.
+void unsuspend(const SKPhysicsWorldImpl::Suspended& s) {
+    for (auto* impl : {implOf(s.a), implOf(s.b)})
+        if (impl) --impl->suspendedContacts;
+}
+
 std::shared_ptr<SKPhysicsBody> sharedOf(SKPhysicsBodyImpl* impl) {
     return impl && impl->owner ? impl->owner->weak_from_this().lock() : nullptr;
 }
@@ -86,7 +92,7 @@ public:
         b2WorldManifold wm;
         contact->GetWorldManifold(&wm);
         const int n = std::max(0, contact->GetManifold()->pointCount);
-        CGPoint point;
+        CGPoint point = world.origin;
         for (int i = 0; i < n; ++i) {
             point.x += wm.points[i].x * kPointsPerUnit / n;
             point.y += wm.points[i].y * kPointsPerUnit / n;
@@ -109,6 +115,8 @@ public:
         if (!a || !b || a == b) return;
         if (world.retyping == a || world.retyping == b) {
             world.suspended.push_back({contact->GetFixtureA(), contact->GetFixtureB()});
+            ++a->suspendedContacts;
+            ++b->suspendedContacts;
             return;
         }
         world.endContact(a, b);
@@ -122,6 +130,7 @@ public:
         b2Fixture* fb = contact->GetFixtureB();
         for (size_t i = 0; i < list.size(); ++i) {
             if ((list[i].a == fa && list[i].b == fb) || (list[i].a == fb && list[i].b == fa)) {
+                unsuspend(list[i]);
                 list[i] = list.back();
                 list.pop_back();
                 return true;
@@ -240,6 +249,7 @@ void SKPhysicsWorldImpl::endSuspended() {
     auto list = std::move(suspended);
     suspended.clear();
     for (const auto& s : list) {
+        unsuspend(s);
         auto* a = implOf(s.a);
         auto* b = implOf(s.b);
         if (a && b && a != b) endContact(a, b);
@@ -250,20 +260,27 @@ void SKPhysicsWorldImpl::endSuspended() {
 
 namespace {
 
-// Settles the contacts waiting for a body whose fixtures are about to go: they end with them.
-void dropSuspendedOf(SKPhysicsWorldImpl& w, b2Body* body, bool report) {
+// Settles, in one pass, the contacts waiting for bodies whose fixtures are about to go (those of
+// which `going` holds): they end with them.
+template <typename Going> void dropSuspended(SKPhysicsWorldImpl& w, bool report, Going going) {
     auto& list = w.suspended;
-    for (size_t i = 0; i < list.size();) {
-        if (list[i].a->GetBody() != body && list[i].b->GetBody() != body) {
-            ++i;
-            continue;
-        }
+    size_t kept = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
         auto* a = implOf(list[i].a);
         auto* b = implOf(list[i].b);
-        list[i] = list.back();
-        list.pop_back();
+        if (!going(a) && !going(b)) {
+            list[kept++] = list[i];
+            continue;
+        }
+        unsuspend(list[i]);
         if (report && a && b && a != b) w.endContact(a, b);
     }
+    list.resize(kept);
+}
+
+void dropSuspendedOf(SKPhysicsWorldImpl& w, SKPhysicsBodyImpl& body, bool report) {
+    if (body.suspendedContacts > 0)
+        dropSuspended(w, report, [&](const SKPhysicsBodyImpl* impl) { return impl == &body; });
 }
 
 } // namespace
@@ -310,18 +327,23 @@ void SKPhysicsWorldImpl::forgetPairsOf(SKPhysicsBodyImpl* body) {
 
 void SKPhysicsWorldImpl::destroyBody(SKPhysicsBodyImpl* body, bool reportEnds) {
     if (body->body && world) {
-        if (!suspended.empty()) dropSuspendedOf(*this, body->body, reportEnds);
         if (!reportEnds) {
-            // Contacts of a body that no longer exists are dropped silently.
+            // Contacts of a body that no longer exists are dropped silently, and its simulation body
+            // goes before the next step with the others gone by then (the simulation searches its
+            // buffer of moved shapes for each body destroyed; a scene taken down lets go of its whole
+            // simulation at once).
             forgetPairsOf(body);
-            body->body->GetUserData().pointer = 0;
-        }
-        if (world->IsLocked()) {
-            // Never inside the simulation's step: the body goes before the next one.
             body->body->GetUserData().pointer = 0;
             graveyard.push_back(body->body);
         } else {
-            world->DestroyBody(body->body); // ends its contacts (reported through EndContact)
+            dropSuspendedOf(*this, *body, true);
+            if (world->IsLocked()) {
+                // Never inside the simulation's step: the body goes before the next one.
+                body->body->GetUserData().pointer = 0;
+                graveyard.push_back(body->body);
+            } else {
+                world->DestroyBody(body->body); // ends its contacts (reported through EndContact)
+            }
         }
     }
     forgetPairsOf(body);
@@ -332,6 +354,21 @@ void SKPhysicsWorldImpl::destroyBody(SKPhysicsBodyImpl* body, bool reportEnds) {
     body->chainValid = false;
     body->world = nullptr;
     bodies.erase(body);
+}
+
+void SKPhysicsWorldImpl::buryDead() {
+    if (graveyard.empty() || !world) return;
+    // The contacts waiting for dead bodies end unreported (a dead body's user data is cleared).
+    if (!suspended.empty()) dropSuspended(*this, false, [](const SKPhysicsBodyImpl* impl) { return !impl; });
+    if (bodies.empty()) {
+        // No joint is left either: a joint's bodies live as long as it is in the world.
+        world.reset();
+        ground = nullptr;
+    } else {
+        for (b2Body* dead : graveyard)
+            world->DestroyBody(dead);
+    }
+    graveyard.clear();
 }
 
 void SKPhysicsWorldImpl::destroyJoint(SKPhysicsJointPin& joint) {
@@ -405,7 +442,7 @@ void SKPhysicsWorld::removeAllJoints() {
 }
 
 std::shared_ptr<SKPhysicsBody> SKPhysicsWorld::body(CGPoint at) const {
-    const b2Vec2 p = toUnits(at);
+    const b2Vec2 p = impl_->toSimulation(at);
     for (auto* impl : impl_->bodies) {
         if (!impl->body) continue;
         for (b2Fixture* f = impl->body->GetFixtureList(); f; f = f->GetNext())
@@ -432,7 +469,7 @@ uint64_t nextStepNumber() {
 // Builds the simulation's fixtures for the body's shapes at a node scale.
 void buildFixtures(SKPhysicsBodyImpl& impl, const SKPhysicsBody& settings, double sx, double sy) {
     b2Body* body = impl.body;
-    if (impl.world && !impl.world->suspended.empty()) dropSuspendedOf(*impl.world, body, true);
+    if (impl.world) dropSuspendedOf(*impl.world, impl, true);
     while (b2Fixture* f = body->GetFixtureList())
         body->DestroyFixture(f);
     const bool mirrored = (sx < 0) != (sy < 0);
@@ -629,14 +666,11 @@ void solveOneSided(SKPhysicsWorldImpl& w) {
 
 void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
     auto& w = *impl_;
+    w.buryDead();
     w.ensureWorld();
     w.step = nextStepNumber();
     w.world->SetGravity(b2Vec2(static_cast<float>(gravity.dx * kUnitsPerMetre),
                                static_cast<float>(gravity.dy * kUnitsPerMetre)));
-
-    for (b2Body* dead : w.graveyard)
-        w.world->DestroyBody(dead);
-    w.graveyard.clear();
 
     // Audio nodes start and stop with the presented scene they are in.
     syncAudioNodes();
@@ -649,21 +683,61 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
             found.push_back({scene.weak_from_this().expired() ? nullptr : &scene, scene.physicsBody.get()});
         collectBodies(scene, found);
     }
-    size_t kept = 0, alreadyHere = 0;
+    // Where each body's node stands is worked out again only for nodes that moved (or whose ancestors
+    // did). A still body whose node stands where it stood only takes its settings; the others are kept
+    // in `found` for what follows. When every body already in the simulation moved by the same amount,
+    // the simulation's origin moves with them and none of them is touched.
+    size_t kept = 0, alreadyHere = 0, moved = 0;
+    bool together = true, precise = false;
+    CGVector shift;
     for (const auto& f : found) {
-        auto* impl = f.body->impl_.get();
-        if (impl->seenInStep == w.step) continue; // one body on two nodes: the first wins
-        impl->seenInStep = w.step;
-        if (impl->world == &w) ++alreadyHere;
+        SKPhysicsBody& body = *f.body;
+        auto& impl = *body.impl_;
+        if (impl.seenInStep == w.step) continue; // one body on two nodes: the first wins
+        impl.seenInStep = w.step;
+        if (f.node && (impl.nodeSeen != f.node || impl.node.expired())) {
+            impl.node = f.node->weak_from_this();
+            impl.nodeSeen = f.node;
+        }
+        const bool here = impl.world == &w && impl.body;
+        alreadyHere += impl.world == &w;
+        if (f.node && here && impl.chainUnchanged(*f.node)) {
+            if (!body.isDynamic && !impl.applied.isDynamic && !impl.following && impl.applied.valid) {
+                applySettings(impl, body);
+                applyPending(impl);
+                precise = precise || body.usesPreciseCollisionDetection;
+                continue;
+            }
+            found[kept++] = f;
+            continue;
+        }
         found[kept++] = f;
+        const Placement before = impl.place;
+        impl.place = f.node ? placementOf(*f.node) : Placement{};
+        if (f.node) impl.recordChain(*f.node);
+        impl.movedInStep = w.step;
+        if (!here) continue;
+        const CGVector by{impl.place.position.x - before.position.x,
+                          impl.place.position.y - before.position.y};
+        if (moved++ == 0) shift = by;
+        constexpr double kSame = 1e-6; // points and radians: far below what the simulation resolves
+        together = together && finitePlacement(impl.place) && std::abs(by.dx - shift.dx) <= kSame &&
+                   std::abs(by.dy - shift.dy) <= kSame &&
+                   std::abs(impl.place.angle - before.angle) <= kSame && impl.place.scaleX == before.scaleX &&
+                   impl.place.scaleY == before.scaleY;
     }
     found.resize(kept);
+    together = together && moved > 0 && moved == alreadyHere && (shift.dx != 0 || shift.dy != 0);
+    if (together) w.origin = {w.origin.x + shift.dx, w.origin.y + shift.dy};
 
     // 2. Bodies that left the tree (or were replaced on a live node) leave the simulation.
     if (alreadyHere != w.bodies.size()) {
         w.gone.clear();
         for (auto* impl : w.bodies)
             if (impl->seenInStep != w.step) w.gone.push_back(impl);
+        if (!w.suspended.empty())
+            dropSuspended(w, true,
+                          [&](const SKPhysicsBodyImpl* impl) { return impl && impl->seenInStep != w.step; });
         for (auto* impl : w.gone)
             impl->detach(true);
     }
@@ -672,26 +746,23 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
     // A body is written to the simulation only when its node (or an ancestor) moved.
     auto& followers = w.followers;
     followers.clear();
-    size_t created = 0;
+    auto& dynamic = w.dynamic;
+    dynamic.clear();
     for (const auto& f : found) {
         SKPhysicsBody& body = *f.body;
         auto& impl = *body.impl_;
-        if (f.node && (impl.nodeSeen != f.node || impl.node.expired())) {
-            impl.node = f.node->weak_from_this();
-            impl.nodeSeen = f.node;
-        }
         if (impl.world && impl.world != &w) impl.detach(true);
-        const bool unchanged = f.node && impl.body && impl.chainUnchanged(*f.node);
-        if (!unchanged) {
-            impl.place = f.node ? placementOf(*f.node) : Placement{};
-            if (f.node) impl.recordChain(*f.node);
+        const bool unchanged = impl.body && (together || impl.movedInStep != w.step);
+        if (impl.body) {
+            precise = precise || body.usesPreciseCollisionDetection;
+            if (f.node && body.isDynamic && !body.pinned) dynamic.push_back({f.node, &impl});
         }
         const Placement& place = impl.place;
-        if (!finitePlacement(place)) {
+        if (!unchanged && !finitePlacement(place)) {
             impl.chainValid = false;
             continue;
         }
-        const b2Vec2 target = toUnits(place.position);
+        const b2Vec2 target = w.toSimulation(place.position);
         const float angle = static_cast<float>(place.angle);
         if (!impl.body) {
             b2BodyDef def;
@@ -700,7 +771,6 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
             def.angle = angle;
             def.userData.pointer = reinterpret_cast<uintptr_t>(&impl);
             impl.body = w.world->CreateBody(&def);
-            ++created;
             impl.world = &w;
             impl.following = false;
             w.bodies.insert(&impl);
@@ -714,6 +784,8 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
             }
             impl.placedPosition = impl.body->GetPosition();
             impl.placedAngle = impl.body->GetAngle();
+            precise = precise || body.usesPreciseCollisionDetection;
+            if (f.node && body.isDynamic && !body.pinned) dynamic.push_back({f.node, &impl});
             continue;
         }
         if (!unchanged && (std::abs(place.scaleX - impl.builtScaleX) > 1e-9 ||
@@ -739,11 +811,13 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
             // A body where its node is, not moving: nothing to do. One that is static in the simulation
             // turns kinematic the first time its node moves.
             b2Body* b = impl.body;
-            if (b->GetPosition() == target && b->GetAngle() == angle &&
+            const b2Vec2 to = unchanged ? b->GetPosition() : target;
+            const float turn = unchanged ? b->GetAngle() : angle;
+            if (b->GetPosition() == to && b->GetAngle() == turn &&
                 b->GetLinearVelocity().LengthSquared() == 0 && b->GetAngularVelocity() == 0)
                 continue;
             if (b->GetType() == b2_staticBody) w.startFollowing(impl);
-            followers.push_back({&impl, target, angle});
+            followers.push_back({&impl, to, turn});
         }
     }
 
@@ -754,7 +828,7 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
         auto* b = joint->bodyB->impl_.get();
         if (a->world != &w || b->world != &w || !a->body || !b->body || a == b) continue;
         b2RevoluteJointDef def;
-        def.Initialize(a->body, b->body, toUnits(joint->anchor));
+        def.Initialize(a->body, b->body, w.toSimulation(joint->anchor));
         def.enableLimit = joint->shouldEnableLimits;
         def.lowerAngle = static_cast<float>(std::min(joint->lowerAngleLimit, joint->upperAngleLimit));
         def.upperAngle = static_cast<float>(std::max(joint->lowerAngleLimit, joint->upperAngleLimit));
@@ -769,12 +843,6 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
 
     // Bodies are checked where they stand after each step (fast small bodies may pass through thin
     // ones) unless a body asks for precise collision detection.
-    bool precise = false;
-    for (const auto& f : found)
-        if (f.body->usesPreciseCollisionDetection && f.body->impl_->world == &w && f.body->impl_->body) {
-            precise = true;
-            break;
-        }
     w.world->SetContinuousPhysics(precise);
 
     // 4. Step.
@@ -817,13 +885,12 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
             f.impl->body->SetLinearVelocity(b2Vec2_zero);
         }
     }
-    w.world->ClearForces();
-    // Bodies made in a frame that simulated no time wait in the broad phase's buffer of moved shapes,
-    // which every body destroyed before the next step searches through: taking a scene of many bodies
-    // down would cost the square of their number. Pairing them now empties it, as the next step would
-    // first do (the pairs touch, and are reported, only in a step).
-    if (steps == 0 && created > 0)
-        const_cast<b2ContactManager&>(w.world->GetContactManager()).FindNewContacts();
+    if (steps == 0) w.world->ClearForces(); // each step clears them
+    // Bodies made or moved in a frame that simulated no time wait in the broad phase's buffer of moved
+    // shapes, which every body destroyed before the next step searches through: taking a scene of many
+    // bodies down would cost the square of their number. Pairing them now empties it, as the next step
+    // would first do (the pairs touch, and are reported, only in a step).
+    if (steps == 0) const_cast<b2ContactManager&>(w.world->GetContactManager()).FindNewContacts();
 
     // 5. Followers land exactly on their nodes; dynamic bodies write back.
     for (auto& f : followers) {
@@ -843,22 +910,22 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
             body->SetAngularVelocity(0);
         }
     }
-    for (const auto& f : found) {
-        auto& impl = *f.body->impl_;
-        if (!impl.body || impl.world != &w || !f.node || !f.body->isDynamic || f.body->pinned) continue;
-        SKNode* parent = f.node->parent();
+    for (const auto& [node, bodyImpl] : dynamic) {
+        auto& impl = *bodyImpl;
+        if (!impl.body || impl.world != &w || !impl.owner->isDynamic || impl.owner->pinned) continue;
+        SKNode* parent = node->parent();
         if (!parent) continue;
         if (impl.body->GetPosition() == impl.placedPosition && impl.body->GetAngle() == impl.placedAngle)
             continue;
         impl.placedPosition = impl.body->GetPosition();
         impl.placedAngle = impl.body->GetAngle();
-        const CGPoint scenePoint = toPoints(impl.body->GetPosition());
-        const CGPoint local = parent->transformToRoot().inverted().apply(scenePoint);
-        f.node->position = local;
-        f.node->zRotation = impl.body->GetAngle() - impl.rotationOffset;
-        impl.writtenPosition = f.node->position;
-        impl.writtenRotation = f.node->zRotation;
-        impl.noteWritten(*f.node);
+        const CGPoint scenePoint = w.toScene(impl.body->GetPosition());
+        node->position = parent->transformToRoot().inverted().apply(scenePoint);
+        node->zRotation = impl.body->GetAngle() - impl.rotationOffset;
+        impl.writtenPosition = node->position;
+        impl.writtenRotation = node->zRotation;
+        impl.noteWritten(*node);
+        impl.place = placementOf(*node);
     }
     w.clearPendingBegins();
 }

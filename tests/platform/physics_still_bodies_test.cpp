@@ -23,7 +23,11 @@ public:
         present(nullptr, size);
     }
     std::vector<std::string> events;
-    void didBegin(const SKPhysicsContact& c) override { events.push_back("begin " + names(c)); }
+    std::vector<CGPoint> beginPoints;
+    void didBegin(const SKPhysicsContact& c) override {
+        events.push_back("begin " + names(c));
+        beginPoints.push_back(c.contactPoint);
+    }
     void didEnd(const SKPhysicsContact& c) override { events.push_back("end " + names(c)); }
     static std::string names(const SKPhysicsContact& c) {
         auto a = c.bodyA->node(), b = c.bodyB->node();
@@ -134,4 +138,73 @@ TEST(PhysicsStillBodies, ATurnedPlatformAndAStillGroundStopWhatFallsOnThem) {
     scene.run(3);
     EXPECT_NEAR(onShelf->position.y, 25, 3);
     EXPECT_EQ(scene.events.back(), "begin ground+onShelf");
+}
+
+TEST(PhysicsStillBodies, ALevelScrolledByItsLayerStaysWhereItIsDrawn) {
+    // A level under a layer that scrolls (as an editor scrolls a level) runs as the same level left
+    // still: its ground holds a box at rest and catches one falling, with the same contacts at the same
+    // places in the layer; and bodies outside the layer meet the ground where it is drawn.
+    struct Level {
+        Scene scene;
+        SKNodePtr layer = SKNode::node();
+        SKNodePtr ground, resting, falling;
+        Level() {
+            scene.addChild(layer);
+            ground = add(*layer, "ground", {0, 0}, platformBody({1600, 20}));
+            resting = add(*layer, "resting", {0, 40}, SKPhysicsBody::rectangleOf({30, 30}));
+            scene.run(1.5);
+            falling = add(*layer, "falling", {300, 400}, SKPhysicsBody::rectangleOf({30, 30}));
+        }
+    };
+    Level scrolled, still;
+    ASSERT_EQ(scrolled.scene.events, (std::vector<std::string>{"begin ground+resting"}));
+    for (int frame = 0; frame < 90; ++frame) {
+        const size_t seen = still.scene.beginPoints.size();
+        scrolled.layer->position.x -= 37;
+        scrolled.scene.run(1.0 / 60);
+        still.scene.run(1.0 / 60);
+        ASSERT_EQ(scrolled.scene.events, still.scene.events) << "frame " << frame;
+        for (size_t i = seen; i < still.scene.beginPoints.size(); ++i) {
+            EXPECT_NEAR(scrolled.scene.beginPoints[i].x,
+                        still.scene.beginPoints[i].x + scrolled.layer->position.x, 1e-3);
+            EXPECT_NEAR(scrolled.scene.beginPoints[i].y, still.scene.beginPoints[i].y, 1e-3);
+        }
+        for (const auto& [a, b] :
+             {std::pair{scrolled.resting, still.resting}, {scrolled.falling, still.falling}}) {
+            ASSERT_NEAR(a->position.x, b->position.x, 1e-3) << "frame " << frame;
+            ASSERT_NEAR(a->position.y, b->position.y, 1e-3) << "frame " << frame;
+            ASSERT_NEAR(a->zRotation, b->zRotation, 1e-6) << "frame " << frame;
+        }
+    }
+    EXPECT_GT(scrolled.scene.events.size(), 1u) << "the falling box landed";
+    EXPECT_NEAR(scrolled.falling->position.y, 25, 3);
+
+    // The ground is found, and struck, where it is drawn now.
+    Scene& scene = scrolled.scene;
+    const double drawnAt = scrolled.layer->position.x;
+    EXPECT_EQ(scene.physicsWorld->body({drawnAt - 500, 0}), scrolled.ground->physicsBody);
+    EXPECT_EQ(scene.physicsWorld->body({-500, 0}), nullptr);
+    scene.events.clear();
+    scene.beginPoints.clear();
+    auto outside = add(scene, "outside", {drawnAt - 500, 200}, SKPhysicsBody::rectangleOf({30, 30}));
+    scene.run(1.5);
+    ASSERT_FALSE(scene.events.empty());
+    EXPECT_EQ(scene.events[0], "begin ground+outside");
+    EXPECT_NEAR(scene.beginPoints[0].x, drawnAt - 500, 16);
+    EXPECT_NEAR(scene.beginPoints[0].y, 10, 2);
+    EXPECT_NEAR(outside->position.y, 25, 3);
+
+    // With a body outside the layer, the ground moves against it when it rises: it lifts all three
+    // boxes with no contact ending (until it stops short and they fly on a little), and it is found
+    // where it went.
+    scene.run(1);
+    scene.events.clear();
+    scrolled.ground->run(SKAction::moveBy(0, 100, 1));
+    scene.run(0.9);
+    EXPECT_EQ(scene.events, std::vector<std::string>{});
+    scene.run(1.5);
+    for (const auto& box : {scrolled.resting, scrolled.falling, outside})
+        EXPECT_NEAR(box->position.y, 125, 4);
+    EXPECT_EQ(scene.physicsWorld->body({drawnAt, 100}), scrolled.ground->physicsBody);
+    EXPECT_EQ(scene.physicsWorld->body({drawnAt, 0}), nullptr);
 }

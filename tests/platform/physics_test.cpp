@@ -436,6 +436,54 @@ TEST(Physics, BodiesMayMoveBetweenNodesAndScenes) {
     EXPECT_LT(body->velocity().dy, 0);
 }
 
+TEST(Physics, AnEmptiedSceneLetsGoOfItsBodiesAndFillsAgain) {
+    // Bodies that go with their nodes (nothing else holds them: the recorded contacts are let go of
+    // first) end their contacts silently.
+    auto scene = presentedScene();
+    std::shared_ptr<SKPhysicsBody> groundBody;
+    const auto fill = [&] {
+        groundBody = ground();
+        groundBody->contactTestBitMask = 0xFFFFFFFF;
+        addNode(*scene, {0, 0}, groundBody);
+        auto box = addNode(*scene, {0, 30}, SKPhysicsBody::rectangleOf({20, 20}));
+        box->name = "box";
+    };
+    fill();
+    double clock = 0;
+    run(*scene, 1.5, clock);
+    ASSERT_EQ(scene->count(true), 1);
+    ASSERT_EQ(groundBody->allContactedBodies().size(), 1u);
+    scene->events.clear();
+
+    // Every body goes, and the scene fills again.
+    scene->removeAllChildren();
+    groundBody.reset();
+    run(*scene, 0.1, clock);
+    fill();
+    run(*scene, 1.5, clock);
+    ASSERT_EQ(scene->events.size(), 1u);
+    EXPECT_TRUE(scene->events[0].begin);
+    scene->events.clear();
+    auto box = scene->childNode("box");
+    ASSERT_TRUE(box);
+    EXPECT_NEAR(box->position.y, 10, 3);
+    EXPECT_EQ(scene->physicsWorld->body({0, 10}), box->physicsBody);
+
+    // One body goes: the ground touches nothing from then on, and holds the next box.
+    box->removeFromParent();
+    box.reset();
+    EXPECT_TRUE(groundBody->allContactedBodies().empty());
+    EXPECT_EQ(scene->physicsWorld->body({0, 10}), nullptr);
+    run(*scene, 0.1, clock);
+    auto next = addNode(*scene, {0, 30}, SKPhysicsBody::rectangleOf({20, 20}));
+    run(*scene, 1.5, clock);
+    ASSERT_EQ(scene->events.size(), 1u);
+    EXPECT_TRUE(scene->events[0].begin);
+    EXPECT_NEAR(next->position.y, 10, 3);
+    ASSERT_EQ(groundBody->allContactedBodies().size(), 1u);
+    EXPECT_EQ(groundBody->allContactedBodies()[0], next->physicsBody);
+}
+
 TEST(Physics, RingOutlineKeepsABallInItsHole) {
     QImage ring(64, 64, QImage::Format_ARGB32);
     ring.fill(Qt::transparent);
