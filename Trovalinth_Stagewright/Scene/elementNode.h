@@ -94,12 +94,20 @@ public:
     std::string property_hidesBehindObject;
     std::string backgroundImagename;
     std::shared_ptr<distanceNode> distanceGuideNode;
-    // The level's own entry of a loaded obstacle or character as it was read: what the scene does not
-    // show of it (its visibility, a character's scene object type, whether it had a record of its own)
-    // is written back from here. Its own record is held once, as the override record: here it is only
-    // there or not, with an obstacle's rotation as read.
-    HeapOptional<trovalinth::ObstacleLevelItem> obstacleLevelItem;
-    HeapOptional<trovalinth::CharacterLevelItem> characterLevelItem;
+    // What the scene does not show of a loaded obstacle's or character's level entry as it was read,
+    // written back from here.
+    struct LevelEntryAsRead {
+        std::optional<bool> isVisible;
+        // Whether the entry had a record of its own (the node holds that record as its override
+        // record), and an obstacle's rotation in it.
+        bool hadRecord = false;
+        std::optional<trovalinth::RotationProperties> rotation;
+        // A character's texts.
+        std::optional<std::string> sceneObjectType;
+        std::optional<std::string> charClassType;
+        std::optional<std::string> hidesBehindObject;
+    };
+    HeapOptional<LevelEntryAsRead> levelEntry;
 
     // --- stack copies and snap marker
     // Adds repeatCount - 1 copies of the node's texture, side by side (stack false) or upwards (stack

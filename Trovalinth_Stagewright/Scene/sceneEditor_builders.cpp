@@ -76,23 +76,6 @@ std::string collectibleImage(const std::optional<std::string>& own,
     return "";
 }
 
-// The level's entry of an obstacle or character as the node keeps it for the write-back: every field
-// but its own record, which the node holds already (as obstacleOverrides or characterOverrides); in its
-// place `kept`, what the write-back reads of the record as it was read (nothing when there was none).
-template <class Item, class Properties> Item entryAsRead(const Item& item, std::optional<Properties> kept) {
-    Item entry;
-    Item::fieldList().apply([&](const auto&... fields) {
-        const auto copy = [&](const auto& field) {
-            if constexpr (!std::is_same_v<std::remove_cvref_t<decltype(entry.*(field.member))>,
-                                          std::optional<Properties>>)
-                entry.*(field.member) = item.*(field.member);
-        };
-        (copy(fields), ...);
-    });
-    entry.properties = std::move(kept);
-    return entry;
-}
-
 } // namespace
 
 template <class R> void sceneEditor::holdDefinition(elementNode& node, const R* found, const R& definition) {
@@ -182,9 +165,10 @@ void sceneEditor::addObstacle(const trovalinth::ObstacleLevelItem& item) {
     node->imageOverride = image;
     node->rotationOverrides = rotation;
     node->physics = own ? own->physics : std::nullopt;
-    std::optional<trovalinth::Obstacle> keptOwn;
-    if (own) keptOwn.emplace().rotationProperties = own->rotationProperties;
-    node->obstacleLevelItem = entryAsRead(item, std::move(keptOwn));
+    node->levelEntry.emplace();
+    node->levelEntry->isVisible = item.isVisible;
+    node->levelEntry->hadRecord = own.has_value();
+    if (own) node->levelEntry->rotation = own->rotationProperties;
 
     if (usePhysics && node->elementType() != sceneObjectType::background)
         node->createPhysicsBody(mask(collisionTypes::staticObjectBody), mask(collisionTypes::none),
@@ -262,8 +246,9 @@ void sceneEditor::addCharacter(const trovalinth::CharacterLevelItem& item) {
     node->property_objectName = item.name;
     node->imageOverride = image;
     node->physics = physics;
-    node->characterLevelItem =
-        entryAsRead(item, own ? std::optional<trovalinth::Character>(std::in_place) : std::nullopt);
+    node->levelEntry =
+        elementNode::LevelEntryAsRead{item.isVisible,       own.has_value(),    std::nullopt,
+                                      item.sceneObjectType, item.charClassType, item.hidesBehindObject};
 
     if (node->elementType() != sceneObjectType::background)
         node->createPhysicsBody(category, contact, collision, gravity, true);

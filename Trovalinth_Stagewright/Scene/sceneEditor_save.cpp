@@ -232,8 +232,7 @@ std::vector<trovalinth::ObstacleLevelItem> sceneEditor::saveObstacles() const {
 void sceneEditor::saveObstacle(const SKNode& child, std::vector<trovalinth::ObstacleLevelItem>& into) const {
     const auto* node = dynamic_cast<const elementNode*>(&child);
     if (!node || node->repeatedNode) return;
-    const auto& original = node->obstacleLevelItem;
-    const std::optional<trovalinth::Obstacle> originalOwn = original ? original->properties : std::nullopt;
+    const auto& original = node->levelEntry;
 
     trovalinth::ObstacleLevelItem item;
     item.elementName = node->defaultProperties(defaultValueType::elementName);
@@ -244,7 +243,7 @@ void sceneEditor::saveObstacle(const SKNode& child, std::vector<trovalinth::Obst
     const trovalinth::Obstacle* definition = definitionAs<trovalinth::Obstacle>(*node);
     const auto rotation =
         ownRotation(node->rotationOverrides, definition ? definition->rotationProperties : std::nullopt,
-                    originalOwn ? originalOwn->rotationProperties : std::nullopt);
+                    original ? original->rotation : std::nullopt);
     const bool hadRecord = node->obstacleOverrides.has_value();
     const bool hasDevices = node->devices && !node->devices->empty();
     const bool hasSounds = node->soundEffects && !node->soundEffects->empty();
@@ -274,7 +273,7 @@ void sceneEditor::saveCharacter(const SKNode& child,
                                 std::vector<trovalinth::CharacterLevelItem>& into) const {
     const auto* node = dynamic_cast<const elementNode*>(&child);
     if (!node) return;
-    const auto& original = node->characterLevelItem;
+    const auto& original = node->levelEntry;
 
     trovalinth::CharacterLevelItem item;
     item.elementName = node->defaultProperties(defaultValueType::elementName);
@@ -297,7 +296,7 @@ void sceneEditor::saveCharacter(const SKNode& child,
     if (node->characterOverrides) {
         // A character read from the level keeps its record's absent lists absent (and without a record
         // has none); one made in the scene writes empty ones.
-        const bool hadRecord = !original || original->properties.has_value();
+        const bool hadRecord = !original || original->hadRecord;
         trovalinth::Character properties = *node->characterOverrides;
         properties.animation = node->animationOverrides;
         properties.devices = carriedList(node->devices, !original || (hadRecord && properties.devices));
