@@ -33,37 +33,52 @@ inline CGPoint toPoints(const b2Vec2& v) {
 }
 
 struct SKPhysicsBodyImpl {
-    SKPhysicsBody* owner = nullptr;
-    std::vector<SKPhysicsShape> shapes;
-    double area = 0;                       // square metres
-    std::optional<double> massWithoutArea; // set mass of a body without area
-
-    // Live simulation state (while the body is in a world).
+    // Live simulation state (while the body is in a world). What every step reads of a still body
+    // comes first, together: the world goes through all of them.
     SKPhysicsWorldImpl* world = nullptr;
     b2Body* body = nullptr;
-    std::weak_ptr<SKNode> node;
     const SKNode* nodeSeen = nullptr; // the node `node` was taken from
+    std::weak_ptr<SKNode> node;
     uint64_t seenInStep = 0;
     uint64_t movedInStep = 0; // the step in which its node was found moved against the simulation
-    // The other bodies of the world's `pairs` this body is in: a body leaving the world lets go of its
-    // pairs by looking each up, never by going through every pair.
-    std::vector<SKPhysicsBodyImpl*> partners;
-    int suspendedContacts = 0; // entries of the world's `suspended` it is in
     // A body that is not dynamic stays static in the simulation until its node moves or it is given a
     // velocity; it follows its node as a kinematic body from then on.
     bool following = false;
+    bool chainValid = false;
     // The node and its ancestors (up to the root) as they were when the body's place was last worked
     // out: while they stand the same, so does the place.
+    const SKNode* chainRoot = nullptr;
     struct Link {
         const SKNode* node;
         CGPoint position;
         double zRotation, xScale, yScale;
     };
     std::vector<Link> chain;
-    const SKNode* chainRoot = nullptr;
-    bool chainValid = false;
-    // The node's place in the scene worked out then (or after the step wrote a dynamic body back to
-    // it): position, rotation and scale of its transform to the root.
+    // Settings as last given to the simulation.
+    struct Applied {
+        bool isDynamic = true, affectedByGravity = true, allowsRotation = true, precise = false;
+        uint32_t category = 0, collision = 0, contact = 0;
+        double restitution = 0, friction = 0, linearDamping = 0, angularDamping = 0, density = 0;
+        bool valid = false;
+    } applied;
+    // Requests made while the body is not in a world.
+    std::optional<CGVector> pendingVelocity; // points per second
+    std::optional<double> pendingAngularVelocity;
+    CGVector pendingImpulse; // kilogram-points per second
+    double pendingAngularImpulse = 0;
+    CGVector pendingForce;
+    double pendingTorque = 0;
+
+    SKPhysicsBody* owner = nullptr;
+    std::vector<SKPhysicsShape> shapes;
+    double area = 0;                       // square metres
+    std::optional<double> massWithoutArea; // set mass of a body without area
+    // The other bodies of the world's `pairs` this body is in: a body leaving the world lets go of its
+    // pairs by looking each up, never by going through every pair.
+    std::vector<SKPhysicsBodyImpl*> partners;
+    int suspendedContacts = 0; // entries of the world's `suspended` it is in
+    // The node's place in the scene worked out with `chain` (or after the step wrote a dynamic body
+    // back to it): position, rotation and scale of its transform to the root.
     struct Place {
         CGPoint position;
         double angle = 0;
@@ -77,21 +92,6 @@ struct SKPhysicsBodyImpl {
     double rotationOffset = 0; // body angle minus node zRotation
     b2Vec2 placedPosition;     // where the body was put or last read from (a body that has not
     float placedAngle = 0;     // moved since leaves its node's exact values alone)
-    // Settings as last given to the simulation.
-    struct Applied {
-        bool isDynamic = true, affectedByGravity = true, allowsRotation = true, precise = false;
-        uint32_t category = 0, collision = 0, contact = 0;
-        double restitution = 0, friction = 0, linearDamping = 0, angularDamping = 0, density = 0;
-        bool valid = false;
-    } applied;
-
-    // Requests made while the body is not in a world.
-    std::optional<CGVector> pendingVelocity; // points per second
-    std::optional<double> pendingAngularVelocity;
-    CGVector pendingImpulse; // kilogram-points per second
-    double pendingAngularImpulse = 0;
-    CGVector pendingForce;
-    double pendingTorque = 0;
 
     ~SKPhysicsBodyImpl();
     void detach(bool reportEnds);
@@ -127,6 +127,7 @@ struct SKPhysicsWorldImpl {
     std::unordered_set<SKPhysicsBodyImpl*> bodies;
     std::vector<std::shared_ptr<SKPhysicsJointPin>> joints;
     std::vector<PendingContact> pending;
+    bool filtersChanged = false; // a body's masks changed in this step
 
     // Body pairs in contact: how many fixture pairs touch, and whether the begin was reported.
     struct Pair {

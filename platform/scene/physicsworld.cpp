@@ -564,6 +564,7 @@ void applySettings(SKPhysicsBodyImpl& impl, const SKPhysicsBody& s) {
         if (density) f->SetDensity(static_cast<float>(std::max(0.0, s.density) * kDensityScale));
         if (masks) f->Refilter();
     }
+    if (masks && impl.world) impl.world->filtersChanged = true;
     if (density) massChanged = true;
     if (massChanged) applyMass(impl, s);
     a.isDynamic = s.isDynamic;
@@ -669,6 +670,7 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
     w.buryDead();
     w.ensureWorld();
     w.step = nextStepNumber();
+    w.filtersChanged = false;
     w.world->SetGravity(b2Vec2(static_cast<float>(gravity.dx * kUnitsPerMetre),
                                static_cast<float>(gravity.dy * kUnitsPerMetre)));
 
@@ -822,6 +824,7 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
     }
 
     // Joints whose bodies are both in this world.
+    bool jointsMade = false;
     for (auto& joint : w.joints) {
         if (joint->joint_ || !joint->bodyA || !joint->bodyB) continue;
         auto* a = joint->bodyA->impl_.get();
@@ -839,6 +842,7 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
         def.userData.pointer = reinterpret_cast<uintptr_t>(joint.get());
         joint->joint_ = w.world->CreateJoint(&def);
         joint->world_ = &w;
+        jointsMade = true;
     }
 
     // Bodies are checked where they stand after each step (fast small bodies may pass through thin
@@ -868,7 +872,15 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
         body->SetLinearVelocity(static_cast<float>(1.0 / simulated) * delta);
         body->SetAngularVelocity(static_cast<float>(turn / simulated));
     }
-    for (int i = 0; i < steps; ++i) {
+    // With every body asleep or still, nothing moved and no contact to filter again, a step would
+    // change nothing: the simulation is left alone (the bodies that are not dynamic and did not move
+    // are the ones found in the tree before this).
+    bool resting = followers.empty() && w.suspended.empty() && !w.filtersChanged && !jointsMade;
+    for (size_t i = 0; resting && i < found.size(); ++i) {
+        const b2Body* b = found[i].body->impl_->body;
+        resting = !b || b->GetType() == b2_staticBody || !b->IsAwake();
+    }
+    for (int i = 0; i < steps && !resting; ++i) {
         for (auto& f : followers) {
             if (!(f.impl->owner->pinned && f.impl->owner->isDynamic)) continue;
             f.impl->body->SetLinearVelocity(b2Vec2_zero);
@@ -885,12 +897,12 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
             f.impl->body->SetLinearVelocity(b2Vec2_zero);
         }
     }
-    if (steps == 0) w.world->ClearForces(); // each step clears them
+    if (steps == 0) w.world->ClearForces(); // each step clears them (a body pushed is awake)
     // Bodies made or moved in a frame that simulated no time wait in the broad phase's buffer of moved
     // shapes, which every body destroyed before the next step searches through: taking a scene of many
     // bodies down would cost the square of their number. Pairing them now empties it, as the next step
     // would first do (the pairs touch, and are reported, only in a step).
-    if (steps == 0) const_cast<b2ContactManager&>(w.world->GetContactManager()).FindNewContacts();
+    if (steps == 0 || resting) const_cast<b2ContactManager&>(w.world->GetContactManager()).FindNewContacts();
 
     // 5. Followers land exactly on their nodes; dynamic bodies write back.
     for (auto& f : followers) {

@@ -208,3 +208,28 @@ TEST(PhysicsStillBodies, ALevelScrolledByItsLayerStaysWhereItIsDrawn) {
     EXPECT_EQ(scene.physicsWorld->body({drawnAt, 100}), scrolled.ground->physicsBody);
     EXPECT_EQ(scene.physicsWorld->body({drawnAt, 0}), nullptr);
 }
+
+TEST(PhysicsStillBodies, ALevelAtRestStillAnswersChangedMasksAndPushes) {
+    Scene scene;
+    auto ground = add(scene, "ground", {0, 0}, platformBody({400, 20}));
+    auto box = add(scene, "box", {0, 40}, SKPhysicsBody::rectangleOf({30, 30}));
+    scene.run(3);
+    ASSERT_TRUE(box->physicsBody->isResting());
+    ASSERT_EQ(scene.events, (std::vector<std::string>{"begin box+ground"}));
+    const CGPoint rest = box->position;
+    scene.run(0.5);
+    EXPECT_EQ(box->position, rest);
+
+    // Masks that no longer meet end the contact in the next frame.
+    box->physicsBody->categoryBitMask = 0;
+    box->physicsBody->collisionBitMask = 0;
+    ground->physicsBody->contactTestBitMask = 0;
+    scene.run(1.0 / 60);
+    EXPECT_EQ(scene.events, (std::vector<std::string>{"begin box+ground", "end box+ground"}));
+    EXPECT_TRUE(box->physicsBody->allContactedBodies().empty());
+
+    // Pushed, the box wakes and falls through the ground it no longer meets.
+    box->physicsBody->applyImpulse({0, -1});
+    scene.run(0.5);
+    EXPECT_LT(box->position.y, -100);
+}
