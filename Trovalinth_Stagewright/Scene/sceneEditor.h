@@ -19,6 +19,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -126,6 +127,11 @@ public:
     // tree while it keeps that name and stays in this scene. Element names are unique identifiers.
     void rememberElement(const std::shared_ptr<elementNode>& node) const;
     std::shared_ptr<elementNode> rememberedElement(const std::string& name) const;
+    // The element node of that name in this scene, or nullptr. The scene keeps its elements by name once
+    // it was asked (of several of one name, the last in tree order): a name is looked up there, and the
+    // tree is walked again (the index taken anew) only when the name is missing, or its node no longer
+    // carries it or left the scene. Clearing the scene empties the index.
+    std::shared_ptr<elementNode> elementNamed(const std::string& name) const;
 
     // Makes the node the selection of the owning tab: the red glow, the inspector's three models filled
     // from the node and its records, the phase Selected. Nothing happens for no node, or for the node
@@ -328,6 +334,7 @@ private:
     // The element nodes that lay out stack copies (watchStackCopies), each once.
     std::set<std::weak_ptr<elementNode>, std::owner_less<std::weak_ptr<elementNode>>> stackedNodes_;
     mutable std::weak_ptr<elementNode> remembered_;
+    mutable std::unordered_map<std::string, std::weak_ptr<elementNode>> elementsByName_;
     // The nodes given a selection glow since removeSelectionGlow last ran (noteSelectionGlow).
     std::vector<std::weak_ptr<elementNode>> glowing_;
 };

@@ -119,6 +119,7 @@ void sceneEditor::clearScene(bool keepLayers) {
     pinnedCopies_.reset();
     levelLoaded.reset(); // an emptied scene has nothing to write back
     hiddenGround.clear();
+    elementsByName_.clear();
     if (keepLayers) return;
 
     for (const auto& layer : order)

@@ -248,14 +248,7 @@ void sceneEditor::selectElement(const std::string& uuid) {
         return;
     }
 
-    std::vector<std::shared_ptr<elementNode>> named;
-    enumerateChildNodes("//*", [&](SKNode& node, bool&) {
-        if (node.name != pieces[1]) return;
-        if (auto element = std::dynamic_pointer_cast<elementNode>(node.shared_from_this()))
-            named.push_back(element);
-    });
-    for (const auto& node : named)
-        select(node);
+    if (const auto node = elementNamed(pieces[1])) select(node);
 }
 
 } // namespace stagewright

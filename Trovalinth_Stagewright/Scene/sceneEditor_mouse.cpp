@@ -11,6 +11,8 @@
 #include "Trovalinth/Extensions/caselists.h"
 #include "platform/foundation/output.h"
 
+#include <algorithm>
+
 namespace stagewright {
 
 using namespace platform;
@@ -31,15 +33,12 @@ std::string describe(const std::optional<sceneObjectType>& kind) {
     return kind ? "Optional(" + std::string(trovalinth::toString(*kind)) + ")" : "nil";
 }
 
-// A repeated copy stands for its original: the last node of that name in the tree, when it is an
-// element node (nothing when it is not); the copy itself when none has the name.
+// A repeated copy stands for its original: the element node of that name; the copy itself when no
+// element has the name.
 std::shared_ptr<elementNode> originalOf(const sceneEditor& scene, std::shared_ptr<elementNode> node) {
     if (!node || !node->repeatedNode) return node;
-    std::shared_ptr<elementNode> chosen = node;
-    scene.enumerateChildNodes("//" + node->repeatParentNode, [&](SKNode& found, bool&) {
-        chosen = std::dynamic_pointer_cast<elementNode>(found.shared_from_this());
-    });
-    return chosen;
+    if (auto original = scene.elementNamed(node->repeatParentNode)) return original;
+    return node;
 }
 
 } // namespace
@@ -113,14 +112,13 @@ void sceneEditor::handleMenuItem(const NodeMenuItem& item) {
     printLine("menu type clicked: " + describe(item.nodeType));
     nodeSelectedName = item.nodeId;
 
-    std::shared_ptr<elementNode> chosen;
-    enumerateChildNodes("//*", [&](SKNode& node, bool&) {
-        auto element = std::dynamic_pointer_cast<elementNode>(node.shared_from_this());
-        if (!element) return;
-        // An unnamed node has the empty name: it matches an entry without a node name.
-        if (element->name == nodeSelectedName.value_or("")) chosen = element;
+    // The entry's element is among the nodes the click found, while it stays in the scene; an unnamed
+    // node has the empty name: it matches an entry without a node name.
+    const std::string& name = nodeSelectedName.value_or("");
+    const auto hit = std::find_if(otherNodes.begin(), otherNodes.end(), [&](const auto& node) {
+        return node->name == name && node->inParentHierarchy(this);
     });
-    selectNode(originalOf(*this, chosen));
+    selectNode(originalOf(*this, hit != otherNodes.end() ? *hit : elementNamed(name)));
 }
 
 } // namespace stagewright

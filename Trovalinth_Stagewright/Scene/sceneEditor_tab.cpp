@@ -33,11 +33,7 @@ std::shared_ptr<elementNode> sceneEditor::selectedElementNode() const {
     if (!owningTab_) return nullptr;
     const std::string name = owningTab_->selectedObject().name;
     if (auto remembered = rememberedElement(name)) return remembered;
-    std::shared_ptr<elementNode> found;
-    enumerateChildNodes("//*", [&](platform::SKNode& node, bool&) {
-        if (node.name != name) return;
-        if (auto element = std::dynamic_pointer_cast<elementNode>(node.shared_from_this())) found = element;
-    });
+    std::shared_ptr<elementNode> found = elementNamed(name);
     rememberElement(found);
     return found;
 }
@@ -50,6 +46,22 @@ std::shared_ptr<elementNode> sceneEditor::rememberedElement(const std::string& n
     auto node = remembered_.lock();
     if (!node || node->name != name || !node->inParentHierarchy(this)) return nullptr;
     return node;
+}
+
+std::shared_ptr<elementNode> sceneEditor::elementNamed(const std::string& name) const {
+    const auto held = [&]() -> std::shared_ptr<elementNode> {
+        const auto entry = elementsByName_.find(name);
+        auto node = entry != elementsByName_.end() ? entry->second.lock() : nullptr;
+        if (!node || node->name != name || !node->inParentHierarchy(this)) return nullptr;
+        return node;
+    };
+    if (auto node = held()) return node;
+    elementsByName_.clear();
+    enumerateChildNodes("//*", [&](platform::SKNode& node, bool&) {
+        if (auto element = std::dynamic_pointer_cast<elementNode>(node.shared_from_this()))
+            elementsByName_[element->name] = element;
+    });
+    return held();
 }
 
 } // namespace stagewright

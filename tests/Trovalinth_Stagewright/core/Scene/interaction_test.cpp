@@ -26,10 +26,13 @@ struct ScriptedMenu : ElementMenuPresenter {
     void popUp(const ElementMenu& menu, platform::SKView*, const platform::SKMouseEvent&,
                std::function<void(const NodeMenuItem&)> choose) override {
         shown.push_back(menu);
+        later = choose;
         if (choice && *choice < menu.items.size()) choose(menu.items[*choice]);
     }
     std::optional<size_t> choice;
     std::vector<ElementMenu> shown;
+    // The last menu's chooser, for a choice made after the scene changed.
+    std::function<void(const NodeMenuItem&)> later;
 };
 
 // An element of the kind in a layer, its centre at `at`.
@@ -148,6 +151,49 @@ TEST(SceneClicks, MenuTitlesRepeatedCopiesAndHeadlessScenes) {
     f.t.scene->present(nullptr, {400, 300});
 }
 
+// The original of a repeated copy and the element of a menu entry are looked up as the scene is when
+// they are wanted: after the original was replaced or renamed, and after the entry's element left.
+TEST(SceneClicks, CopiesAndMenuEntriesFindTheirElementAsTheSceneIsNow) {
+    ClickFixture f;
+    auto original = element(f.t.scene->coinNodes, sceneObjectType::coin, "coin-1", {-100, 0});
+    auto copy = element(f.t.scene->coinNodes, sceneObjectType::coin, "coin-1-copy", {0, 0});
+    copy->repeatedNode = true;
+    copy->repeatParentNode = "coin-1";
+    f.t.scene->mouseDownAtScenePoint({0, 0});
+    EXPECT_EQ(f.t.scene->selectedElementNode(), original);
+
+    // The original gone and its name taken by an element of another layer: the copy stands for that one.
+    original->removeFromParent();
+    auto successor = element(f.t.scene->obstacleNodes, sceneObjectType::obstacles, "coin-1", {-150, 0});
+    f.t.scene->mouseDownAtScenePoint({0, 0});
+    EXPECT_EQ(f.t.scene->selectedElementNode(), successor);
+
+    // No element carries the name any more: the copy itself; the name back, its element again.
+    successor->name = "renamed";
+    f.t.scene->mouseDownAtScenePoint({0, 0});
+    EXPECT_EQ(f.t.tab->selectedObject().name, "coin-1-copy");
+    successor->name = "coin-1";
+    f.t.scene->mouseDownAtScenePoint({0, 0});
+    EXPECT_EQ(f.t.scene->selectedElementNode(), successor);
+
+    // Two obstacles under the point; the log's entry is chosen only after the log left the scene.
+    element(f.t.scene->obstacleNodes, sceneObjectType::obstacles, "rock", {0, 100});
+    auto log = element(f.t.scene->obstacleNodes, sceneObjectType::obstacles, "log", {10, 100});
+    f.t.scene->mouseDownAtScenePoint({5, 100});
+    ASSERT_EQ(f.menu.shown.size(), 1u);
+    const auto& items = f.menu.shown[0].items;
+    ASSERT_EQ(items.size(), 2u);
+    const NodeMenuItem logEntry = items[0].nodeId == "log" ? items[0] : items[1];
+    ASSERT_EQ(logEntry.nodeId, "log");
+    log->removeFromParent();
+    f.menu.later(logEntry);
+    EXPECT_EQ(f.t.tab->elementPhase(), selectionPhase::NotSelected) << "the entry's element is gone";
+    auto newLog = element(f.t.scene->characterNodes, sceneObjectType::character, "log", {300, 0});
+    f.menu.later(logEntry);
+    EXPECT_EQ(f.t.scene->selectedElementNode(), newLog);
+    EXPECT_EQ(f.t.tab->elementPhase(), selectionPhase::Selected);
+}
+
 TEST(SceneScrolling, SetScenePositionMovesTheNineScrolledLayers) {
     TabWithScene t;
     t.scene->setScenePosition(publishedElementList::scenePosition, CGPoint{300, 20});
@@ -256,6 +302,25 @@ TEST(SelectById, SelectsByKindAndIdScrollingWhenOutOfSight) {
     t.tab->setElementPhase(selectionPhase::BeingSelected);
     t.scene->selectElement("0:far");
     EXPECT_EQ(t.tab->selectedObject().name, "near");
+}
+
+// The node list's tag names the element as the scene is now: an element renamed since the last choice
+// answers to its new name only, and one added since is found.
+TEST(SelectById, FollowsRenamesAndElementsAddedSinceTheLastChoice) {
+    TestWorkspace ws;
+    TabWithScene t({400, 300});
+    auto rock = element(t.scene->obstacleNodes, sceneObjectType::obstacles, "rock", {0, 0});
+    t.scene->selectElement("0:rock");
+    EXPECT_EQ(t.tab->selectedObject().name, "rock");
+
+    rock->name = "stone";
+    auto added = element(t.scene->coinNodes, sceneObjectType::coin, "coin", {20, 0});
+    t.scene->selectElement("0:rock");
+    EXPECT_EQ(t.tab->selectedObject().name, "rock") << "no element answers to the old name";
+    t.scene->selectElement("4:coin");
+    EXPECT_EQ(t.scene->selectedElementNode(), added);
+    t.scene->selectElement("0:stone");
+    EXPECT_EQ(t.scene->selectedElementNode(), rock);
 }
 
 TEST(SelectById, BackgroundsByTheirImageIdUnpinnedLayerFirst) {
