@@ -58,11 +58,14 @@ void elementNode::removeStackNodes() {
 
 bool elementNode::showStackCopiesIn(const SKNode& scene, const CGRect& part) {
     if (!stackRows_) return false;
-    // The part in the node's own coordinates: the box around its four corners.
+    // The part in the node's own coordinates: the box around its four corners, each taken from the
+    // scene's coordinates to the root's and from there to the node's (both transforms composed once).
+    const SKTransform sceneToRoot = scene.transformToRoot();
+    const SKTransform rootToNode = transformToRoot().inverted();
     CGPoint low{INFINITY, INFINITY}, high{-INFINITY, -INFINITY};
     for (const CGPoint corner : {CGPoint{part.minX(), part.minY()}, CGPoint{part.maxX(), part.minY()},
                                  CGPoint{part.minX(), part.maxY()}, CGPoint{part.maxX(), part.maxY()}}) {
-        const CGPoint at = convertFrom(corner, scene);
+        const CGPoint at = rootToNode.apply(sceneToRoot.apply(corner));
         low = {std::min(low.x, at.x), std::min(low.y, at.y)};
         high = {std::max(high.x, at.x), std::max(high.y, at.y)};
     }
