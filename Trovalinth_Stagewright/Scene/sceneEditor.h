@@ -96,7 +96,8 @@ public:
 
     // --- set-up and clearing
     // Empties every layer; unless keepLayers, also detaches the layers and the position label and
-    // empties nodeIntersected. A scene cleared without keeping its layers is not refilled.
+    // empties nodeIntersected, and first replaces the physics world with an empty one (the bodies leave
+    // the old one together). A scene cleared without keeping its layers is not refilled.
     void clearScene(bool keepLayers);
     // The four arrows and the position label, placed from the frame's lower left corner.
     void addNavigationNodes();

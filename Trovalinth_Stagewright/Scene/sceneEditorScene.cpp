@@ -111,6 +111,12 @@ std::vector<std::shared_ptr<SKNode>> sceneEditor::layers() const {
 }
 
 void sceneEditor::clearScene(bool keepLayers) {
+    // A scene cleared for good lets its simulation go first, all its bodies at once, rather than
+    // each body leaving it as its node goes; it keeps an empty world of its own.
+    if (!keepLayers && physicsWorld) {
+        if (physicsWorld->contactDelegate == this) physicsWorld->contactDelegate = nullptr;
+        physicsWorld = std::make_shared<SKPhysicsWorld>();
+    }
     const std::shared_ptr<SKNode> order[] = {
         backgroundNodes, pinnedBackgroundNodes, obstacleNodes,   characterNodes, groundNodes,
         coinNodes,       artifactNodes,         checkpointNodes, shieldsNodes,   navigationNodes};

@@ -133,6 +133,40 @@ TEST(SceneClass, ClearSceneKeepingOrDroppingLayers) {
     EXPECT_EQ(scene.children().size(), 4u);
 }
 
+// A scene cleared for good (its tab closed, another level shown) lets its simulation go at once with
+// every body in it, before its nodes go; a body whose node outlives the scene is then in no world, and
+// the scene keeps an empty world of its own. A scene emptied to be refilled keeps its world.
+TEST(SceneClass, ClearingForGoodLetsTheWorldGoAtOnce) {
+    TabWithScene t;
+    auto& scene = *t.scene;
+    const auto placed = [&](CGPoint at) {
+        auto node = plainElement(sceneObjectType::obstacles, {20, 20});
+        node->position = at;
+        node->physicsBody = platform::SKPhysicsBody::rectangleOf({20, 20});
+        node->physicsBody->isDynamic = false;
+        scene.obstacleNodes->addChild(node);
+        scene.physicsWorld->simulate(scene, 1.0 / 60);
+        EXPECT_EQ(scene.physicsWorld->body(at), node->physicsBody);
+        return node;
+    };
+
+    const std::weak_ptr<platform::SKPhysicsWorld> first = scene.physicsWorld;
+    placed({100, 50});
+    scene.clearScene(true);
+    EXPECT_EQ(scene.physicsWorld, first.lock());
+
+    const auto kept = placed({200, 50});
+    scene.clearScene(false);
+    EXPECT_TRUE(first.expired());
+    ASSERT_TRUE(scene.physicsWorld);
+    EXPECT_EQ(scene.physicsWorld->contactDelegate, nullptr);
+    EXPECT_EQ(scene.physicsWorld->body({200, 50}), nullptr);
+    scene.physicsWorld->simulate(scene, 1.0 / 60);
+    // The node that outlived the scene's layers lets its body go without a world.
+    EXPECT_EQ(kept->parent(), nullptr);
+    kept->physicsBody.reset();
+}
+
 TEST(SceneClass, PositionLabelShowsTheNegatedScrollPosition) {
     struct Case {
         CGPoint layer;
