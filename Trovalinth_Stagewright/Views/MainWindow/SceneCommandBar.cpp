@@ -427,6 +427,11 @@ SceneListRow::SceneListRow(const levelPickerModel& entry, popoutNavigationBarCom
 }
 
 void SceneListRow::refresh(bool edited, bool first, bool last) {
+    // Every update pass refreshes the rows (each step of a drag makes one): a row already showing this
+    // state keeps its check mark, name and arrows as they are.
+    const std::array<bool, 4> shown{edited, first, last, Theme::isDark()};
+    if (shown_ == shown) return;
+    shown_ = shown;
     edited_ = edited;
     if (edited) {
         const QIcon icon = symbolIcon(QStringLiteral("checkmark.circle.fill"), SymbolMode::multicolor);

@@ -7,8 +7,10 @@
 #include "Trovalinth_Stagewright/Views/Foundation/KeyedRows.h"
 #include "Trovalinth_Stagewright/Views/MainWindow/CommandBarPieces.h"
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QDialog;
@@ -129,6 +131,8 @@ private:
     levelPickerModel entry_;
     popoutNavigationBarCommands& bar_;
     bool edited_ = false;
+    // What refresh last showed: edited, first, last, and whether the theme was dark.
+    std::optional<std::array<bool, 4>> shown_;
     QLabel* check_ = nullptr;
     QLabel* name_ = nullptr;
     QToolButton* down_ = nullptr;
