@@ -98,8 +98,11 @@ void shift(std::optional<std::vector<trovalinth::DeviceProperties>>& devices, do
 }
 
 // The sample level with its elements repeated along the level until it holds `count` elements (its
-// three backgrounds included), each copy a level's width further on, with identifiers of its own.
-trovalinth::Level scaledLevel(const trovalinth::Level& sample, size_t count) {
+// three backgrounds included), with identifiers of their own. The ground's sections follow one another,
+// so each copy of them begins where the one before ends: each copy of the other elements moves on by the
+// sample ground's length (`width`), so that it stands on its own copy of the ground as the sample's
+// elements stand on the sample's (none over a pit or past the ground's end).
+trovalinth::Level scaledLevel(const trovalinth::Level& sample, size_t count, double width) {
     trovalinth::Level level = sample;
     level.ground.emplace();
     level.obstacles.emplace();
@@ -110,7 +113,6 @@ trovalinth::Level scaledLevel(const trovalinth::Level& sample, size_t count) {
     level.shields->shields.emplace();
     size_t total =
         level.background && level.background->backgrounds ? level.background->backgrounds->size() : 0;
-    constexpr double width = 3400; // the sample's elements lie between -200 and 3000
     for (int copy = 0; total < count; ++copy) {
         const double dx = copy * width;
         // Copies of the sample's records into the level's list, moved along, while elements are wanted.
@@ -139,11 +141,45 @@ trovalinth::Level scaledLevel(const trovalinth::Level& sample, size_t count) {
     return level;
 }
 
+void settle() {
+    UpdatePass::shared().flush();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// How far the sample level's ground reaches in the editor, from the scene's left edge where it begins
+// (points); 0 when the level does not open.
+double sampleGroundLength(const std::string& root) {
+    platform::setPrintSink([](std::string_view) {});
+    TemporaryUserDefaults defaults;
+    firstTimeViewDisplayed = true;
+    double length = 0;
+    {
+        StagewrightApp app;
+        SceneSettings& settings = app.settings();
+        settings.openWorkspace(root);
+        if (settings.openLevel(root + std::string(sampleLevelPath)).opened) {
+            settle();
+            const projectTabPtr tab = settings.selectedProjectTab();
+            const sceneEditor& scene = *tab->currentScene();
+            const double start = -scene.frame().width() / 2;
+            for (const auto& section : scene.groundNodes->children())
+                length = std::max(length, section->frame().maxX() - start);
+            tab->setIsProjectDirty(false);
+            settings.closeProjectTab(tab->id());
+        }
+    }
+    settle();
+    platform::setPrintSink({});
+    return length;
+}
+
 // The sample workspace in a temporary folder, with one generated level file per size.
 struct SampleWorkspace {
     QTemporaryDir dir;
     std::string root;
     trovalinth::Level sample;
+    double groundLength = 0;
 
     SampleWorkspace() {
         root = dir.path().toStdString() + "/Sample/";
@@ -152,14 +188,15 @@ struct SampleWorkspace {
             trovalinth::loadConfiguration(root + std::string(sampleLevelPath), trovalinth::configType::level);
         if (auto* config = std::get_if<trovalinth::SceneConfig>(&loaded); config && config->levels)
             sample = config->levels->front();
+        groundLength = sampleGroundLength(root);
     }
-    bool ok() const { return sample.ground.has_value(); }
+    bool ok() const { return sample.ground.has_value() && groundLength > 0; }
 
     std::string levelFile(size_t count) {
         const std::string path = root + "Levels/Scaled" + std::to_string(count) + ".plist";
         if (QFile::exists(QString::fromStdString(path))) return path;
         trovalinth::SceneConfig file;
-        file.levels = std::vector{scaledLevel(sample, count)};
+        file.levels = std::vector{scaledLevel(sample, count, groundLength)};
         const auto bytes = platform::plist::encodeXML(file);
         QFile out(QString::fromStdString(path));
         out.open(QIODevice::WriteOnly);
@@ -210,12 +247,6 @@ void mouse(QWidget* view, QEvent::Type type, QPoint at, Qt::MouseButtons held) {
     QMouseEvent event(type, QPointF(at), view->mapToGlobal(QPointF(at)), Qt::LeftButton, held,
                       Qt::NoModifier);
     QApplication::sendEvent(view, &event);
-}
-
-void settle() {
-    UpdatePass::shared().flush();
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 std::map<std::string, double>& figuresAt500() {
