@@ -18,6 +18,7 @@
 #include "platform/scene/shape.h"
 #include "platform/scene/sprite.h"
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -186,7 +187,16 @@ private:
     // Makes the copies of each row that lie in `part` (in the node's own coordinates; every copy when
     // there is none) into nodes, in order, and takes the others out.
     void buildStackCopies(const std::optional<platform::CGRect>& part);
-    HeapOptional<std::vector<StackRow>> stackRows_;
+    // The part in view (in the scene's coordinates) and the position, rotation and scales of the node
+    // and of each of its ancestors: what the copies shown depend on (none for a node too deep to tell).
+    using StackPlacement = std::array<double, 24>;
+    std::optional<StackPlacement> stackPlacement(const platform::CGRect& part) const;
+    struct StackLayout {
+        std::vector<StackRow> rows;
+        // The placement the copies were last made for.
+        std::optional<StackPlacement> shownFor;
+    };
+    HeapOptional<StackLayout> stack_;
 };
 
 using elementNodePtr = std::shared_ptr<elementNode>;

@@ -37,8 +37,9 @@ void elementNode::addStackNode(bool stack, int64_t repeatCount, CGPoint offset) 
     row.upwards = stack;
     row.step = stack ? offset.y + size.height * 0.5 : offset.x + size.width * 0.5;
     row.count = repeatCount;
-    if (!stackRows_) stackRows_.emplace();
-    stackRows_->push_back(std::move(row));
+    if (!stack_) stack_.emplace();
+    stack_->rows.push_back(std::move(row));
+    stack_->shownFor.reset();
     sceneEditor* scene = editorScene();
     if (!scene) {
         buildStackCopies(std::nullopt);
@@ -50,14 +51,36 @@ void elementNode::addStackNode(bool stack, int64_t repeatCount, CGPoint offset) 
 }
 
 void elementNode::removeStackNodes() {
-    stackRows_ = std::nullopt;
+    stack_ = std::nullopt;
     const auto snapshot = children();
     for (const auto& child : snapshot)
         if (std::string_view(child->name).starts_with("stack_")) child->removeFromParent();
 }
 
+std::optional<elementNode::StackPlacement> elementNode::stackPlacement(const CGRect& part) const {
+    StackPlacement placement{part.minX(), part.minY(), part.maxX(), part.maxY()};
+    size_t at = 4;
+    for (const SKNode* node = this; node; node = node->parent()) {
+        if (at + 5 > placement.size()) return std::nullopt;
+        for (const double value :
+             {node->position.x, node->position.y, node->zRotation, node->xScale, node->yScale})
+            placement[at++] = value;
+    }
+    return placement;
+}
+
 bool elementNode::showStackCopiesIn(const SKNode& scene, const CGRect& part) {
-    if (!stackRows_) return false;
+    if (!stack_) return false;
+    // Each frame asks every element that has copies: one that stands where it stood, with the same part
+    // in view, keeps the copies it has, while none of them was taken out of it.
+    const std::optional<StackPlacement> placement = stackPlacement(part);
+    const auto inPlace = [&] {
+        for (const StackRow& row : stack_->rows)
+            for (const auto& copy : row.built)
+                if (copy->parent() != this) return false;
+        return true;
+    };
+    if (placement && placement == stack_->shownFor && inPlace()) return true;
     // The part in the node's own coordinates: the box around its four corners, each taken from the
     // scene's coordinates to the root's and from there to the node's (both transforms composed once).
     const SKTransform sceneToRoot = scene.transformToRoot();
@@ -70,11 +93,12 @@ bool elementNode::showStackCopiesIn(const SKNode& scene, const CGRect& part) {
         high = {std::max(high.x, at.x), std::max(high.y, at.y)};
     }
     buildStackCopies(CGRect{low, {high.x - low.x, high.y - low.y}});
+    stack_->shownFor = placement;
     return true;
 }
 
 void elementNode::buildStackCopies(const std::optional<CGRect>& part) {
-    for (StackRow& row : *stackRows_) {
+    for (StackRow& row : stack_->rows) {
         // The copies in the part: those whose box meets it (none where the part has no place in the
         // node's coordinates).
         double first = 1, last = static_cast<double>(row.count - 1);

@@ -672,6 +672,33 @@ TEST(LoadLevel, StackCopiesFollowTheirElementAndTheLevelOfManyStaysSmall) {
     expected[0] = 244;
     EXPECT_EQ(copies(), expected);
     EXPECT_EQ(nodes[0]->children().front()->name, "stack_1");
+    // Copies something else took out come back at the next frame; a node scaled or turned, or in a
+    // layer that moved, shows at the next frame the copies its row laid out anew shows.
+    const auto laidOutAnew = [&] {
+        const size_t shown = copies()[0];
+        nodes[0]->removeStackNodes();
+        nodes[0]->addStackNode(false, kMostCopies, {0, 0});
+        EXPECT_EQ(copies()[0], shown);
+        return shown;
+    };
+    nodes[0]->removeAllChildren();
+    t.scene->update(0);
+    EXPECT_EQ(copies(), expected);
+    nodes[0]->xScale = 0.5;
+    t.scene->update(0);
+    EXPECT_EQ(copies()[0], 488u);
+    nodes[0]->zRotation = M_PI / 2;
+    t.scene->update(0);
+    EXPECT_NE(laidOutAnew(), 488u);
+    nodes[0]->zRotation = 0;
+    nodes[0]->xScale = 1;
+    t.scene->coinNodes->position = {-20000, 0};
+    t.scene->update(0);
+    EXPECT_NE(laidOutAnew(), 244u);
+    t.scene->coinNodes->position = {0, 0};
+    t.scene->update(0);
+    expected[0] = 244;
+    EXPECT_EQ(copies(), expected);
     // An element taken out of the scene keeps its copies; its node's end leaves the scene nothing.
     nodes[0]->removeFromParent();
     t.scene->update(0);
