@@ -374,19 +374,49 @@ bool SKNode::contains(CGPoint p) const {
            r.width() > 0 && r.height() > 0;
 }
 
-std::vector<std::shared_ptr<SKNode>> SKNode::nodes(CGPoint at) const {
-    std::vector<std::shared_ptr<SKNode>> out;
-    auto entries = drawOrder(*this);
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-        SKNode* n = it->node;
-        if (!n->hasContent()) continue;
-        // drawOrder's transforms lead into this node's space; take the point into the node's own.
-        const CGPoint local = it->toRoot.inverted().apply(at);
-        const CGRect r = n->contentRect();
-        if (r.width() > 0 && r.height() > 0 && local.x >= r.minX() && local.x <= r.maxX() &&
-            local.y >= r.minY() && local.y <= r.maxY())
-            out.push_back(n->shared_from_this());
+namespace {
+// Whether the draw order goes on into a node's children: it has some, and does not paint them itself
+// (only an effect node can).
+bool entersSubtree(const SKNode& node) {
+    return !node.children().empty() && !(node.kind() == SKNodeKind::effect && node.rendersSubtree());
+}
+
+// A node under the point, with its place in the draw order: its accumulated z, ties in tree order.
+struct Hit {
+    double z;
+    SKNode* node;
+};
+
+// Goes through the tree as the draw order lists it (hidden subtrees skipped, a node that paints its own
+// subtree not entered), keeping in tree order the nodes whose content holds the point.
+void collectHits(const SKNode& node, double z, const SKTransform& t, CGPoint at, std::vector<Hit>& out) {
+    for (const auto& c : node.children()) {
+        if (c->isHidden) continue;
+        const double cz = z + c->zPosition;
+        const SKTransform toRoot = t.concat(c->localTransform());
+        if (c->hasContent()) {
+            const CGRect r = c->contentRect();
+            if (r.width() > 0 && r.height() > 0) {
+                const CGPoint local = toRoot.inverted().apply(at);
+                if (local.x >= r.minX() && local.x <= r.maxX() && local.y >= r.minY() && local.y <= r.maxY())
+                    out.push_back({cz, c.get()});
+            }
+        }
+        if (entersSubtree(*c)) collectHits(*c, cz, toRoot, at, out);
     }
+}
+} // namespace
+
+// The hits alone are put in draw order: the same order as the whole draw order's, without listing and
+// sorting every node of the tree for each point asked.
+std::vector<std::shared_ptr<SKNode>> SKNode::nodes(CGPoint at) const {
+    std::vector<Hit> hits;
+    collectHits(*this, 0, {}, at, hits);
+    std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.z < b.z; });
+    std::vector<std::shared_ptr<SKNode>> out;
+    out.reserve(hits.size());
+    for (auto it = hits.rbegin(); it != hits.rend(); ++it)
+        out.push_back(it->node->shared_from_this());
     return out;
 }
 
@@ -397,14 +427,6 @@ std::shared_ptr<SKNode> SKNode::atPoint(CGPoint p) const {
 }
 
 // --- draw order
-
-namespace {
-// Whether the draw order goes on into a node's children: it has some, and does not paint them itself
-// (only an effect node can).
-bool entersSubtree(const SKNode& node) {
-    return !node.children().empty() && !(node.kind() == SKNodeKind::effect && node.rendersSubtree());
-}
-} // namespace
 
 // Goes through the tree in the last update's order: writes each node's transform and alpha into its
 // entry, and stops (false) at the first node or z that differs from then.

@@ -256,6 +256,45 @@ TEST(SceneHitTesting, NodesAtPointFrontmostFirstAndHiddenSkipped) {
     EXPECT_EQ(scene->atPoint({0, 0}), front);
 }
 
+// The nodes under a point come in the draw order's reverse (front first), as the draw order of the
+// whole tree lists them: nested layers, tied and negative z, scaled, turned and hidden nodes.
+TEST(SceneHitTesting, NodesAtPointFollowTheWholeDrawOrder) {
+    auto scene = std::make_shared<SKScene>(CGSize{400, 400});
+    std::vector<SKNodePtr> parents{scene};
+    unsigned seed = 7;
+    const auto next = [&seed](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int i = 0; i < 300; ++i) {
+        SKNodePtr node =
+            next(4) == 0 ? SKNode::node()
+                         : SKSpriteNode::withColor(SKColor::redColor(), {10.0 + next(60), 10.0 + next(60)});
+        node->name = std::to_string(i);
+        node->position = {static_cast<double>(next(200)) - 100, static_cast<double>(next(200)) - 100};
+        node->zPosition = static_cast<double>(next(5)) - 2; // ties and negative z are common
+        if (next(6) == 0) node->zRotation = 0.3 * next(10);
+        if (next(6) == 0) node->xScale = 0.5 + 0.5 * next(3);
+        node->isHidden = next(15) == 0;
+        parents[next(static_cast<unsigned>(parents.size()))]->addChild(node);
+        parents.push_back(node);
+    }
+    const auto entries = drawOrder(*scene);
+    for (int y = -120; y <= 120; y += 12)
+        for (int x = -120; x <= 120; x += 12) {
+            const CGPoint at{x + 0.5, y + 0.5};
+            std::vector<std::string> expected;
+            for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+                const CGRect r = it->node->contentRect();
+                const CGPoint local = it->toRoot.inverted().apply(at);
+                if (it->node->hasContent() && r.width() > 0 && r.height() > 0 && local.x >= r.minX() &&
+                    local.x <= r.maxX() && local.y >= r.minY() && local.y <= r.maxY())
+                    expected.push_back(it->node->name);
+            }
+            EXPECT_EQ(names(scene->nodes(at)), expected) << "at " << at.x << ", " << at.y;
+        }
+}
+
 TEST(SceneDrawOrder, AccumulatedZTiesInTreeOrderNegativeBehindParent) {
     auto scene = std::make_shared<SKScene>(CGSize{100, 100});
     auto a = named("a");
