@@ -38,6 +38,7 @@ CGPath CGPath::lines(const std::vector<CGPoint>& between, bool close) {
 }
 
 void CGPath::move(CGPoint to) {
+    changed();
     elements_.push_back({ElementType::moveToPoint, {to}});
     current_ = subpathStart_ = to;
 }
@@ -47,6 +48,7 @@ void CGPath::addLine(CGPoint to) {
         move(to);
         return;
     }
+    changed();
     elements_.push_back({ElementType::addLineToPoint, {to}});
     current_ = to;
 }
@@ -60,12 +62,14 @@ void CGPath::addLines(const std::vector<CGPoint>& between) {
 
 void CGPath::addQuadCurve(CGPoint to, CGPoint control) {
     if (elements_.empty()) move(current_);
+    changed();
     elements_.push_back({ElementType::addQuadCurveToPoint, {control, to}});
     current_ = to;
 }
 
 void CGPath::addCurve(CGPoint to, CGPoint control1, CGPoint control2) {
     if (elements_.empty()) move(current_);
+    changed();
     elements_.push_back({ElementType::addCurveToPoint, {control1, control2, to}});
     current_ = to;
 }
@@ -93,6 +97,7 @@ void CGPath::addEllipse(const CGRect& in) {
 
 void CGPath::closeSubpath() {
     if (elements_.empty() || elements_.back().type == ElementType::closeSubpath) return;
+    changed();
     elements_.push_back({ElementType::closeSubpath, {}});
     current_ = subpathStart_;
 }
@@ -144,6 +149,7 @@ std::vector<CGPath::Polyline> CGPath::polylines() const {
 }
 
 CGRect CGPath::boundingBox() const {
+    if (boxKnown_) return box_;
     bool any = false;
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     for (const auto& pl : polylines()) {
@@ -159,7 +165,9 @@ CGRect CGPath::boundingBox() const {
             y1 = std::max(y1, p.y);
         }
     }
-    return {x0, y0, x1 - x0, y1 - y0};
+    box_ = {x0, y0, x1 - x0, y1 - y0};
+    boxKnown_ = true;
+    return box_;
 }
 
 CGPath CGPath::copy(double phase, const std::vector<double>& lengths) const {

@@ -44,7 +44,8 @@ public:
     const std::vector<Element>& elements() const { return elements_; }
     bool isEmpty() const { return elements_.empty(); }
     CGPoint currentPoint() const { return current_; }
-    // The smallest box holding every point on the path (curves flattened).
+    // The smallest box holding every point on the path (curves flattened). Worked out once, when first
+    // asked after a change (a shape's box is asked for on every hit test and frame).
     CGRect boundingBox() const;
 
     // Each subpath as a list of points, curves flattened into short lines; a closed subpath does not
@@ -64,12 +65,19 @@ public:
     // Even-odd containment of a point in the closed area of the path.
     bool contains(CGPoint p) const;
 
-    friend bool operator==(const CGPath&, const CGPath&) = default;
+    friend bool operator==(const CGPath& a, const CGPath& b) {
+        return a.elements_ == b.elements_ && a.current_ == b.current_ && a.subpathStart_ == b.subpathStart_;
+    }
 
 private:
+    void changed() { boxKnown_ = false; }
+
     std::vector<Element> elements_;
     CGPoint current_;
     CGPoint subpathStart_;
+    // The bounding box, while `boxKnown_`.
+    mutable CGRect box_;
+    mutable bool boxKnown_ = false;
 };
 
 using CGMutablePath = CGPath;

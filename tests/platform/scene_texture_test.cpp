@@ -113,6 +113,29 @@ TEST(ScenePath, ElementsPolylinesAndBounds) {
     EXPECT_FALSE(circle.contains({9, 9}));
 }
 
+// The box, kept once asked, follows every later change of the path, and of a copy only the copy's.
+TEST(ScenePath, BoundsFollowChanges) {
+    CGPath p;
+    p.move({0, 0});
+    p.addLine({10, 10});
+    EXPECT_EQ(p.boundingBox(), (CGRect{0, 0, 10, 10}));
+    CGPath copy = p;
+    p.addLine({-5, 20});
+    EXPECT_EQ(p.boundingBox(), (CGRect{-5, 0, 15, 20}));
+    EXPECT_EQ(copy.boundingBox(), (CGRect{0, 0, 10, 10}));
+    copy.addQuadCurve({10, -10}, {20, 0});
+    EXPECT_GT(copy.boundingBox().maxX(), 10);
+    EXPECT_EQ(copy.boundingBox().minY(), -10);
+    copy.move({30, 30});
+    EXPECT_EQ(copy.boundingBox().maxY(), 30);
+    copy.addCurve({40, 30}, {30, 40}, {40, 40});
+    EXPECT_GT(copy.boundingBox().maxY(), 30);
+    EXPECT_EQ(copy.boundingBox().maxX(), 40);
+    p = copy;
+    EXPECT_EQ(p.boundingBox(), copy.boundingBox());
+    EXPECT_EQ(p, copy);
+}
+
 TEST(ScenePath, DashedCopy) {
     auto segments = [](const CGPath& p) {
         std::vector<std::vector<CGPoint>> out;
