@@ -447,8 +447,9 @@ void BM_EngineDecodeAndBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineDecodeAndBuild)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
-// The main window's frame with the 500-element level open in each of 20 tabs: every view's frame step
-// (what their timers do), then the window painted.
+// The main window's frame with the 500-element level open in each of 20 tabs (a copy of the file for
+// each, as a file opens in one tab only): every view's frame step (what their timers do), then the window
+// painted.
 void BM_MainWindowFrameTwentyLevels(benchmark::State& state) {
     SampleWorkspace* shared = sampleWorkspace(state);
     if (!shared) return;
@@ -464,8 +465,13 @@ void BM_MainWindowFrameTwentyLevels(benchmark::State& state) {
         app.show();
         app.mainWindow()->resize(1300, 700);
         settle();
-        for (int i = 0; i < 20; ++i)
-            if (!settings.openLevel(file).opened) state.SkipWithError("the level did not open");
+        for (int i = 0; i < 20; ++i) {
+            const std::string copy = workspace.root + "Levels/Tab" + std::to_string(i) + ".plist";
+            QFile::remove(QString::fromStdString(copy));
+            if (!QFile::copy(QString::fromStdString(file), QString::fromStdString(copy)) ||
+                !settings.openLevel(copy).opened)
+                state.SkipWithError("the level did not open");
+        }
         settle();
         auto* main = app.mainWindow()->findChild<MainMenu_Mac*>();
         QImage frame(app.mainWindow()->size(), QImage::Format_ARGB32_Premultiplied);
