@@ -11,6 +11,8 @@
 #include "platform/foundation/files.h"
 #include "platform/foundation/output.h"
 
+#include <QCryptographicHash>
+
 #include <openssl/evp.h>
 
 #include <filesystem>
@@ -131,8 +133,13 @@ FileStamp stampOf(std::string_view bytes) {
     // has them: a level file is hashed whole on every open, save and check.
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1) length = 0;
-    return {bytes.size(), std::string(reinterpret_cast<const char*>(digest), length)};
+    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) == 1)
+        return {bytes.size(), std::string(reinterpret_cast<const char*>(digest), length)};
+    // Should the library fail, the same digest from Qt: an empty one would make every file of one size
+    // look unchanged.
+    const QByteArray hash = QCryptographicHash::hash(QByteArrayView(bytes.data(), qsizetype(bytes.size())),
+                                                     QCryptographicHash::Sha256);
+    return {bytes.size(), hash.toStdString()};
 }
 
 bool changedSince(const std::string& path, const FileStamp& stamp) {
