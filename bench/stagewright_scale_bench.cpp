@@ -3,7 +3,8 @@
 // along the level behind its three backgrounds), each edited in the application's main window shown
 // offscreen with the inspector and the floating panel. One session per size measures, in order:
 //   open_ms       the level file opened into a new tab, the window caught up (the pass and the events);
-//   frame_ms      one painted frame of the window (the view's frame step, then the window rendered);
+//   frame_ms      one painted frame (the view's frame step, then the view repainted in its window);
+//   window_ms     the whole window rendered into an image, every widget (as a screenshot takes it);
 //   select_ms     a click on an element in view, its inspector filled;
 //   drag_ms       one step of a drag of the selected element's resize handle;
 //   save_ms       the scene written back into its level and the file written;
@@ -274,7 +275,7 @@ void BM_EditorAtScale(benchmark::State& state) {
         auto* main = app.mainWindow()->findChild<MainMenu_Mac*>();
         QImage frame(app.mainWindow()->size(), QImage::Format_ARGB32_Premultiplied);
 
-        std::vector<double> opens, frames, selects, drags, saves, closes, perElement;
+        std::vector<double> opens, frames, windows, selects, drags, saves, closes, perElement;
         for (auto _ : state) {
             const double before = residentMB();
             double start = nowMs();
@@ -300,10 +301,11 @@ void BM_EditorAtScale(benchmark::State& state) {
                 scene.setScenePosition(publishedElementList::scenePosition, CGPoint{node.position.x, 0});
                 settle();
             };
+            // A frame as the window paints it: the view's frame step, then the view repainted through the
+            // window's backing store (with whatever overlaps it), as its frame timer and update() do.
             const auto paint = [&] {
                 view->stepFrame();
-                QPainter painter(&frame);
-                app.mainWindow()->render(&painter);
+                view->repaint();
             };
 
             scrollTo(*first);
@@ -312,6 +314,12 @@ void BM_EditorAtScale(benchmark::State& state) {
                 start = nowMs();
                 paint();
                 frames.push_back(nowMs() - start);
+            }
+            for (int i = 0; i < 3; ++i) {
+                start = nowMs();
+                QPainter painter(&frame);
+                app.mainWindow()->render(&painter);
+                windows.push_back(nowMs() - start);
             }
 
             for (int i = 0; i < 6; ++i) {
@@ -358,10 +366,10 @@ void BM_EditorAtScale(benchmark::State& state) {
             closes.push_back(nowMs() - start);
             state.SetIterationTime(opens.back() / 1000.0);
         }
-        figures = {{"open_ms", median(opens)},        {"frame_ms", median(frames)},
-                   {"select_ms", median(selects)},    {"drag_ms", median(drags)},
-                   {"save_ms", median(saves)},        {"close_ms", median(closes)},
-                   {"KB/element", median(perElement)}};
+        figures = {{"open_ms", median(opens)},     {"frame_ms", median(frames)},
+                   {"window_ms", median(windows)}, {"select_ms", median(selects)},
+                   {"drag_ms", median(drags)},     {"save_ms", median(saves)},
+                   {"close_ms", median(closes)},   {"KB/element", median(perElement)}};
     }
     settle();
     platform::setPrintSink({});
