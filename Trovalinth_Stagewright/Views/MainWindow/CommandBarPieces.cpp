@@ -140,14 +140,31 @@ bool CrossPlatformRoundButton::hitButton(const QPoint& pos) const {
 }
 
 void CrossPlatformRoundButton::paintEvent(QPaintEvent*) {
-    QPainter p(this);
+    // The button sits over the scene view, so it is painted again with every frame of the scene: what it
+    // drew is kept until its look changes (its shadow alone is eight wide antialiased strokes).
+    const QColor fill = background_.resolve();
+    const qreal ratio = devicePixelRatioF();
+    const PaintedLook look{fill.rgba(), opacity_, isDown(), ratio};
+    if (painted_.isNull() || look != paintedLook_) {
+        QPixmap pixmap(size() * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        paintButton(p, fill);
+        p.end();
+        painted_ = std::move(pixmap);
+        paintedLook_ = look;
+    }
+    QPainter(this).drawPixmap(0, 0, painted_);
+}
+
+void CrossPlatformRoundButton::paintButton(QPainter& p, const QColor& fill) const {
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(opacity_);
     const QRectF disc(QRectF(rect()).center() - QPointF(size_ / 2, size_ / 2), QSizeF(size_, size_));
     QPainterPath circle;
     circle.addEllipse(disc);
     paintShadow(p, circle, 8, QColor(0, 0, 0, 128));
-    const QColor fill = background_.resolve();
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
     p.drawEllipse(disc);

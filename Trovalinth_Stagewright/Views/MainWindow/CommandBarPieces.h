@@ -10,13 +10,16 @@
 #include "Trovalinth_Stagewright/Views/MainWindow/MainMenu_Navigation.h"
 
 #include <QAbstractButton>
+#include <QColor>
 #include <QMargins>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <vector>
 
+class QPainter;
 class QVariantAnimation;
 class QVBoxLayout;
 
@@ -59,8 +62,18 @@ protected:
     bool hitButton(const QPoint& pos) const override;
 
 private:
+    // What a paint of the button depends on.
+    struct PaintedLook {
+        QRgb fill = 0;
+        qreal opacity = 1;
+        bool down = false;
+        qreal ratio = 1;
+        bool operator==(const PaintedLook&) const = default;
+    };
+
     void becomeIdle();
     void setOpacity(qreal opacity);
+    void paintButton(QPainter& p, const QColor& fill) const;
 
     QString systemName_;
     double size_;
@@ -72,6 +85,8 @@ private:
     qreal opacity_ = 1.0;
     uint64_t idleTask_ = 0;
     QVariantAnimation* fade_ = nullptr;
+    QPixmap painted_;
+    PaintedLook paintedLook_;
 };
 
 // One row of a command column: a text plate and a round icon, 230 wide. `reverse` false puts the text

@@ -238,6 +238,40 @@ TEST_F(CommandBarsTest, RoundButtonFadesAfterItsDelayAndWakesAtOnce) {
     EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(CommandBarsTest, RoundButtonDrawnAgainShowsItsNewLook) {
+    // A button drawn once, then drawn again after each change of its look, looks like a button drawn
+    // for the first time in that state.
+    QWidget host;
+    const auto make = [&] {
+        return new CrossPlatformRoundButton("plus", 60, ThemeColor::of(ThemeRole::label), 0.2, 3.0, {},
+                                            &host);
+    };
+    auto* button = make();
+    host.show();
+    QCoreApplication::processEvents();
+    QImage before = button->grab().toImage();
+    const std::pair<const char*, std::function<void(CrossPlatformRoundButton*)>> changes[] = {
+        {"pressed", [](CrossPlatformRoundButton* b) { b->setDown(true); }},
+        {"released", [](CrossPlatformRoundButton* b) { b->setDown(false); }},
+        {"dark", [](CrossPlatformRoundButton*) { Theme::setDark(true); }},
+        {"idle", [&](CrossPlatformRoundButton*) { clock->advance(3.1); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        change(button);
+        const QImage now = button->grab().toImage();
+        EXPECT_NE(now, before);
+        auto* fresh = make();
+        fresh->show();
+        if (button->isDown()) fresh->setDown(true);
+        if (!button->isActive()) clock->advance(3.1);
+        EXPECT_EQ(fresh->drawnOpacity(), button->drawnOpacity());
+        EXPECT_EQ(fresh->grab().toImage(), now);
+        delete fresh;
+        before = now;
+    }
+}
+
 // --- columns and the floating panel
 
 TEST_F(CommandBarsTest, ColumnsHideAndShowThePanelUnlessTheUserHidItByHand) {
