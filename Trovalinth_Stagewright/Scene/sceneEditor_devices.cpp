@@ -277,7 +277,7 @@ void sceneEditor::updateDeviceProperty(publishedElementList property, const std:
     case Pub::size: {
         const CGSize size = editValueOr<CGSize>(value, CGSize{});
         node->size = size;
-        if (const auto body = node->physicsBody) {
+        if (const platform::SKPhysicsBodyPtr body = node->physicsBody) {
             // A body of the new size with the old categories and flags; it collides with nothing.
             const uint32_t category = body->categoryBitMask;
             const uint32_t contact = body->contactTestBitMask;

@@ -69,7 +69,7 @@ void shapeNode::mouseUp(const SKMouseEvent&) {
     if (sceneEditor* scene = element->editorScene()) scene->markTabDirty();
 
     if (!element->physicsBody) return;
-    const auto old = element->physicsBody;
+    const SKPhysicsBodyPtr old = element->physicsBody;
     element->physicsBody.reset();
     if (element->property_sceneObjectType == trovalinth::sceneObjectType::background) return;
     element->createPhysicsBody(old->categoryBitMask, old->contactTestBitMask,

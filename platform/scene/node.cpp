@@ -80,8 +80,13 @@ void SKNode::childrenWillChange() {
 }
 
 void SKNode::attached() {
-    for (SKNode* n = parent_; n; n = n->parent_)
+    SKNode* root = this;
+    for (SKNode* n = parent_; n; n = n->parent_) {
         n->actionNodes_ += actionNodes_;
+        n->bodyNodes_ += bodyNodes_;
+        root = n;
+    }
+    if (bodyNodes_ > 0 && root->kind_ == SKNodeKind::scene) static_cast<SKScene*>(root)->bodiesChanged();
 }
 
 void SKNode::detachChild(size_t index) {
@@ -96,9 +101,30 @@ void SKNode::detached(std::shared_ptr<SKNode> child) {
     SKNode* root = this;
     for (SKNode* n = this; n; n = n->parent_) {
         n->actionNodes_ -= child->actionNodes_;
+        n->bodyNodes_ -= child->bodyNodes_;
         root = n;
     }
-    if (root->kind_ == SKNodeKind::scene) static_cast<SKScene*>(root)->detachedDuringPass(std::move(child));
+    if (root->kind_ != SKNodeKind::scene) return;
+    auto* scene = static_cast<SKScene*>(root);
+    if (child->bodyNodes_ > 0) scene->bodiesChanged();
+    scene->detachedDuringPass(std::move(child));
+}
+
+void SKNode::bodyChanged(int change) {
+    SKNode* root = this;
+    for (SKNode* n = this; n; n = n->parent_) {
+        n->bodyNodes_ += static_cast<uint32_t>(change);
+        root = n;
+    }
+    if (root->kind_ == SKNodeKind::scene) static_cast<SKScene*>(root)->bodiesChanged();
+}
+
+SKNodeBody& SKNodeBody::operator=(std::shared_ptr<SKPhysicsBody> body) {
+    if (body == body_) return *this;
+    const int change = (body != nullptr) - (body_ != nullptr);
+    body_.swap(body);
+    owner_->bodyChanged(change);
+    return *this; // the body taken away goes last (its end reaches back into its world)
 }
 
 void SKNode::removeFromParent() {

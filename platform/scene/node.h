@@ -42,6 +42,31 @@ struct SKTransform {
     SKTransform inverted() const;
 };
 
+// A node's physics body. Assigning it (a body given, replaced or taken away) is made known to the
+// node's scene, whose physics world lists the scene's bodies again only after such a change or a
+// change of the tree that takes bodies in or out. It reads as the shared pointer it holds; the field
+// itself is not copied (`SKPhysicsBodyPtr body = node->physicsBody` takes its value).
+class SKNodeBody {
+public:
+    explicit SKNodeBody(SKNode* owner) : owner_(owner) {}
+    SKNodeBody(const SKNodeBody&) = delete;
+    SKNodeBody& operator=(const SKNodeBody& other) { return *this = other.body_; }
+    SKNodeBody& operator=(std::shared_ptr<SKPhysicsBody> body);
+    void reset() { *this = nullptr; }
+    SKPhysicsBody* get() const { return body_.get(); }
+    SKPhysicsBody* operator->() const { return body_.get(); }
+    SKPhysicsBody& operator*() const { return *body_; }
+    explicit operator bool() const { return body_ != nullptr; }
+    operator const std::shared_ptr<SKPhysicsBody>&() const { return body_; }
+    friend bool operator==(const SKNodeBody& a, const std::shared_ptr<SKPhysicsBody>& b) {
+        return a.body_ == b;
+    }
+
+private:
+    std::shared_ptr<SKPhysicsBody> body_;
+    SKNode* owner_;
+};
+
 // What a node is, known without a cast where that is asked often (drawing, the action pass). Each
 // node class sets its own; classes derived from those keep their base's kind.
 enum class SKNodeKind : uint8_t { node, sprite, shape, label, effect, scene };
@@ -68,7 +93,7 @@ public:
     bool isPaused = false;
     // Multiplies the time of this node's actions and those of its descendants.
     CGFloat speed = 1;
-    std::shared_ptr<SKPhysicsBody> physicsBody;
+    SKNodeBody physicsBody{this};
 
     void setScale(CGFloat s) { xScale = yScale = s; }
     SKNodeKind kind() const { return kind_; }
@@ -131,6 +156,8 @@ public:
     void removeAction(const std::string& forKey);
     void removeAllActions();
     bool hasActions() const { return liveActions_ > 0; }
+    // Whether this node or a descendant has running actions.
+    bool hasActionsInSubtree() const { return actionNodes_ > 0; }
 
     // Advances this node's running actions by dt seconds (the scene's frame loop calls it).
     void evaluateActions(double dt);
@@ -143,11 +170,15 @@ public:
     // True for a node that paints its whole subtree itself (an effect node with its filter on).
     virtual bool rendersSubtree() const { return false; }
 
+    // Nodes of this subtree (this one included) with a physics body.
+    uint32_t bodiesInSubtree() const { return bodyNodes_; }
+
 protected:
     explicit SKNode(SKNodeKind kind);
 
 private:
     friend class SKScene;
+    friend class SKNodeBody;
     struct RunningAction {
         std::shared_ptr<SKAction> action;
         std::unique_ptr<ActionState> state;
@@ -171,6 +202,8 @@ private:
     void attached();
     void detachChild(size_t index);
     void detached(std::shared_ptr<SKNode> child);
+    // The body was given, replaced or taken away (`change`: +1, 0 or -1 nodes with a body).
+    void bodyChanged(int change);
 
     SKNode* parent_ = nullptr;
     std::vector<std::shared_ptr<SKNode>> children_;
@@ -180,6 +213,8 @@ private:
     // Nodes of this subtree (this one included) with running actions: the scene's action pass enters
     // only subtrees where this is not 0.
     uint32_t actionNodes_ = 0;
+    // Nodes of this subtree (this one included) with a physics body.
+    uint32_t bodyNodes_ = 0;
     // Evaluations of this node's actions under way: ended actions stay in actions_ (marked removed)
     // until the last of them is over.
     uint16_t evaluating_ = 0;

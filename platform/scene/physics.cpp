@@ -212,23 +212,11 @@ std::shared_ptr<SKPhysicsBody> SKPhysicsBody::texture(const std::shared_ptr<SKTe
 
 // --- life
 
-namespace {
-std::atomic<int> liveBodies{0};
-} // namespace
-
-int livePhysicsBodies() {
-    return liveBodies.load(std::memory_order_relaxed);
-}
-
 SKPhysicsBody::SKPhysicsBody() : impl_(std::make_unique<SKPhysicsBodyImpl>()) {
     impl_->owner = this;
-    liveBodies.fetch_add(1, std::memory_order_relaxed);
 }
 
-SKPhysicsBody::~SKPhysicsBody() {
-    impl_.reset();
-    liveBodies.fetch_sub(1, std::memory_order_relaxed);
-}
+SKPhysicsBody::~SKPhysicsBody() = default;
 
 const std::vector<SKPhysicsShape>& SKPhysicsBody::shapes() const {
     return impl_->shapes;
@@ -282,6 +270,21 @@ void SKPhysicsBody::setMass(CGFloat mass) {
 
 // --- motion
 
+namespace {
+std::atomic<uint64_t> motionRequestsOutside{0};
+} // namespace
+
+uint64_t motionRequestsOutsideWorlds() {
+    return motionRequestsOutside.load(std::memory_order_relaxed);
+}
+
+void SKPhysicsBodyImpl::motionRequested() {
+    if (world)
+        world->noteMoving(*this);
+    else
+        motionRequestsOutside.fetch_add(1, std::memory_order_relaxed);
+}
+
 CGVector SKPhysicsBody::velocity() const {
     if (impl_->body) {
         const b2Vec2 v = impl_->body->GetLinearVelocity();
@@ -292,6 +295,7 @@ CGVector SKPhysicsBody::velocity() const {
 
 void SKPhysicsBody::setVelocity(CGVector v) {
     if (!std::isfinite(v.dx) || !std::isfinite(v.dy)) return;
+    impl_->motionRequested();
     if (impl_->body) {
         // A static body cannot take a velocity: it turns kinematic.
         if ((v.dx != 0 || v.dy != 0) && impl_->body->GetType() == b2_staticBody && impl_->world)
@@ -309,6 +313,7 @@ CGFloat SKPhysicsBody::angularVelocity() const {
 
 void SKPhysicsBody::setAngularVelocity(CGFloat w) {
     if (!std::isfinite(w)) return;
+    impl_->motionRequested();
     if (impl_->body) {
         if (w != 0 && impl_->body->GetType() == b2_staticBody && impl_->world)
             impl_->world->startFollowing(*impl_);
@@ -320,6 +325,7 @@ void SKPhysicsBody::setAngularVelocity(CGFloat w) {
 
 void SKPhysicsBody::applyImpulse(CGVector impulse) {
     if (!std::isfinite(impulse.dx) || !std::isfinite(impulse.dy)) return;
+    impl_->motionRequested();
     if (impl_->body) {
         if (impl_->body->GetType() == b2_dynamicBody)
             impl_->body->ApplyLinearImpulseToCenter(toUnits({impulse.dx, impulse.dy}), true);
@@ -331,6 +337,7 @@ void SKPhysicsBody::applyImpulse(CGVector impulse) {
 
 void SKPhysicsBody::applyAngularImpulse(CGFloat impulse) {
     if (!std::isfinite(impulse)) return;
+    impl_->motionRequested();
     constexpr double perSquareUnit = kPointsPerUnit * kPointsPerUnit;
     if (impl_->body) {
         if (impl_->body->GetType() == b2_dynamicBody)
@@ -342,6 +349,7 @@ void SKPhysicsBody::applyAngularImpulse(CGFloat impulse) {
 
 void SKPhysicsBody::applyForce(CGVector force) {
     if (!std::isfinite(force.dx) || !std::isfinite(force.dy)) return;
+    impl_->motionRequested();
     if (impl_->body) {
         if (impl_->body->GetType() == b2_dynamicBody)
             impl_->body->ApplyForceToCenter(toUnits({force.dx, force.dy}), true);
@@ -353,6 +361,7 @@ void SKPhysicsBody::applyForce(CGVector force) {
 
 void SKPhysicsBody::applyTorque(CGFloat torque) {
     if (!std::isfinite(torque)) return;
+    impl_->motionRequested();
     constexpr double perSquareUnit = kPointsPerUnit * kPointsPerUnit;
     if (impl_->body) {
         if (impl_->body->GetType() == b2_dynamicBody)

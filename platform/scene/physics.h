@@ -7,14 +7,15 @@
 // m x v changes the velocity of a body of mass m by v points per second). Speeds above 9,000 points
 // per second are held at that.
 //
-// A body belongs to the node whose physicsBody it is. The world finds the bodies of its scene at the
-// start of every step, so a body can be assigned, replaced or removed at any time (also inside a
-// contact callback): the simulation's own bodies are made, changed and destroyed only between steps,
-// and contacts are delivered after the step. Dynamic bodies write their position and rotation back to
-// their nodes after each step; the other bodies follow their nodes. When every body of the world moved
-// by the same amount since the last step (a layer holding them all scrolled), nothing moved against
-// anything else: the simulation goes on as before, dynamic bodies moving with their nodes. A body sits
-// at its node's position whatever the node's anchor point. Degenerate shapes are skipped.
+// A body belongs to the node whose physicsBody it is. The world takes in the bodies of its scene as they
+// are at the start of every step (it looks for them in the tree again only after bodies joined or left
+// the tree or a node was given another body), so a body can be assigned, replaced or removed at any time
+// (also inside a contact callback): the simulation's own bodies are made, changed and destroyed only
+// between steps, and contacts are delivered after the step. Dynamic bodies write their position and
+// rotation back to their nodes after each step; the other bodies follow their nodes. When every body of
+// the world moved by the same amount since the last step (a layer holding them all scrolled), nothing
+// moved against anything else: the simulation goes on as before, dynamic bodies moving with their nodes.
+// A body sits at its node's position whatever the node's anchor point. Degenerate shapes are skipped.
 //
 // Collision rules (32-bit masks): a body is pushed by another only when its collisionBitMask has a bit
 // of the other's categoryBitMask; a contact is reported when either body's categoryBitMask meets the
@@ -25,6 +26,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -200,6 +202,12 @@ public:
 
     // The body whose shapes contain the point (scene coordinates), the first found; null when none.
     std::shared_ptr<SKPhysicsBody> body(CGPoint at) const;
+
+    // Whether a dynamic body of the scene's tree outside paused nodes is moving (awake, with a speed),
+    // told from the bodies awake after this world's last step of the scene and those asked to move
+    // since; nothing when that does not tell (the scene's bodies changed since, or a body in no world
+    // was asked to move).
+    std::optional<bool> bodiesMoving(const SKScene& scene) const;
 
 private:
     friend class SKPhysicsBody;

@@ -45,6 +45,7 @@ struct SKPhysicsBodyImpl {
     // velocity; it follows its node as a kinematic body from then on.
     bool following = false;
     bool chainValid = false;
+    bool inMoving = false; // in its world's `moving`
     // The node and its ancestors (up to the root) as they were when the body's place was last worked
     // out: while they stand the same, so does the place.
     const SKNode* chainRoot = nullptr;
@@ -95,6 +96,8 @@ struct SKPhysicsBodyImpl {
 
     ~SKPhysicsBodyImpl();
     void detach(bool reportEnds);
+    // A velocity, impulse or force was asked for.
+    void motionRequested();
     // Whether the node and its ancestors stand as last recorded; records them as they stand; takes in
     // a place the step itself wrote back to the node.
     bool chainUnchanged(const SKNode& node) const;
@@ -166,6 +169,11 @@ struct SKPhysicsWorldImpl {
         SKNode* node; // null for a root held by no shared pointer
         SKPhysicsBody* body;
     };
+    // The bodies of the tree of `listedScene` when its bodies' version was `listedVersion`, in tree
+    // order (a body on two nodes listed twice), and those of them a step works on.
+    std::vector<Found> listed;
+    const SKScene* listedScene = nullptr;
+    uint64_t listedVersion = 0;
     std::vector<Found> found;
     std::vector<SKPhysicsBodyImpl*> gone;
     struct Follow {
@@ -175,6 +183,14 @@ struct SKPhysicsWorldImpl {
     };
     std::vector<Follow> followers;
     std::vector<std::pair<SKNode*, SKPhysicsBodyImpl*>> dynamic; // dynamic bodies the step writes back
+    // The dynamic bodies that may be moving, for the view to tell whether it needs frames: those awake
+    // after the last step of `movingScene` (its bodies' version then `movingVersion`) and those asked
+    // to move since. `movingUnknown`: a dynamic body of the tree is not in the simulation.
+    std::vector<SKPhysicsBodyImpl*> moving;
+    const SKScene* movingScene = nullptr;
+    uint64_t movingVersion = 0;
+    uint64_t movingRequests = 0; // motionRequestsOutsideWorlds() then
+    bool movingUnknown = false;
 
     class Listener;
     class Filter;
@@ -196,10 +212,12 @@ struct SKPhysicsWorldImpl {
     // Contacts that did not come back after a body turned kinematic have ended.
     void endSuspended();
     void endContact(SKPhysicsBodyImpl* a, SKPhysicsBodyImpl* b);
+    void noteMoving(SKPhysicsBodyImpl& body);
+    void listMoving(const SKScene& scene, bool stepped);
 };
 
-// Bodies alive anywhere: with none, a step has nothing to look for in the tree.
-int livePhysicsBodies();
+// How many times a body in no world was asked for a velocity, an impulse or a force.
+uint64_t motionRequestsOutsideWorlds();
 
 // Whether body a is pushed by body b, and whether a contact between them is reported.
 inline bool pushedBy(const SKPhysicsBody& a, const SKPhysicsBody& b) {

@@ -354,6 +354,10 @@ void SKPhysicsWorldImpl::destroyBody(SKPhysicsBodyImpl* body, bool reportEnds) {
     body->chainValid = false;
     body->world = nullptr;
     bodies.erase(body);
+    if (body->inMoving) {
+        body->inMoving = false;
+        moving.erase(std::find(moving.begin(), moving.end(), body));
+    }
 }
 
 void SKPhysicsWorldImpl::buryDead() {
@@ -453,9 +457,10 @@ std::shared_ptr<SKPhysicsBody> SKPhysicsWorld::body(CGPoint at) const {
 
 namespace {
 
-// The bodies of a node's descendants, depth-first pre-order.
+// The bodies of a node's descendants, depth-first pre-order (entering only subtrees that have some).
 void collectBodies(const SKNode& node, std::vector<SKPhysicsWorldImpl::Found>& out) {
     for (const auto& child : node.children()) {
+        if (child->bodiesInSubtree() == 0) continue;
         if (child->physicsBody) out.push_back({child.get(), child->physicsBody.get()});
         if (!child->children().empty()) collectBodies(*child, out);
     }
@@ -536,6 +541,12 @@ void applyMass(SKPhysicsBodyImpl& impl, const SKPhysicsBody& settings) {
 // Gives the simulation the body's current settings, changing only what changed.
 void applySettings(SKPhysicsBodyImpl& impl, const SKPhysicsBody& s) {
     auto& a = impl.applied;
+    if (a.valid && a.isDynamic == s.isDynamic && a.affectedByGravity == s.affectedByGravity &&
+        a.allowsRotation == s.allowsRotation && a.precise == s.usesPreciseCollisionDetection &&
+        a.category == s.categoryBitMask && a.collision == s.collisionBitMask &&
+        a.contact == s.contactTestBitMask && a.restitution == s.restitution && a.friction == s.friction &&
+        a.linearDamping == s.linearDamping && a.angularDamping == s.angularDamping && a.density == s.density)
+        return; // as most bodies are in most frames
     b2Body* body = impl.body;
     const bool fresh = !a.valid;
     bool massChanged = fresh;
@@ -677,22 +688,30 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
     // Audio nodes start and stop with the presented scene they are in.
     syncAudioNodes();
 
-    // 1. The bodies in the tree now (none to look for when no body exists at all).
+    // 1. The bodies in the tree now, looked for again only when bodies joined or left the tree or a
+    // node was given another body since they were last listed.
+    auto& listed = w.listed;
+    if (w.listedScene != &scene || w.listedVersion != scene.bodiesVersion()) {
+        listed.clear();
+        if (scene.physicsBody)
+            listed.push_back({scene.weak_from_this().expired() ? nullptr : &scene, scene.physicsBody.get()});
+        collectBodies(scene, listed);
+        w.listedScene = &scene;
+        w.listedVersion = scene.bodiesVersion();
+    }
     auto& found = w.found;
     found.clear();
-    if (livePhysicsBodies() > 0) {
-        if (scene.physicsBody)
-            found.push_back({scene.weak_from_this().expired() ? nullptr : &scene, scene.physicsBody.get()});
-        collectBodies(scene, found);
-    }
+    auto& dynamic = w.dynamic;
+    dynamic.clear();
     // Where each body's node stands is worked out again only for nodes that moved (or whose ancestors
-    // did). A still body whose node stands where it stood only takes its settings; the others are kept
-    // in `found` for what follows. When every body already in the simulation moved by the same amount,
-    // the simulation's origin moves with them and none of them is touched.
-    size_t kept = 0, alreadyHere = 0, moved = 0;
+    // did). A still body whose node stands where it stood only takes its settings: one that is not
+    // dynamic, or a dynamic one asleep. The others are kept in `found` for what follows. When every
+    // body already in the simulation moved by the same amount, the simulation's origin moves with them
+    // and none of them is touched.
+    size_t alreadyHere = 0, moved = 0;
     bool together = true, precise = false;
     CGVector shift;
-    for (const auto& f : found) {
+    for (const auto& f : listed) {
         SKPhysicsBody& body = *f.body;
         auto& impl = *body.impl_;
         if (impl.seenInStep == w.step) continue; // one body on two nodes: the first wins
@@ -701,19 +720,25 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
             impl.node = f.node->weak_from_this();
             impl.nodeSeen = f.node;
         }
+        // Dynamic bodies write their place back to their nodes after a step, in tree order.
+        if (f.node && body.isDynamic && !body.pinned) dynamic.push_back({f.node, &impl});
         const bool here = impl.world == &w && impl.body;
         alreadyHere += impl.world == &w;
         if (f.node && here && impl.chainUnchanged(*f.node)) {
-            if (!body.isDynamic && !impl.applied.isDynamic && !impl.following && impl.applied.valid) {
+            const bool still = !body.isDynamic && !impl.applied.isDynamic && !impl.following;
+            const bool dynamicStill = body.isDynamic && impl.applied.isDynamic && !body.pinned;
+            if ((still || dynamicStill) && impl.applied.valid) {
+                // (requests made of a body in the simulation go to it at once: none is pending)
                 applySettings(impl, body);
-                applyPending(impl);
-                precise = precise || body.usesPreciseCollisionDetection;
-                continue;
+                if (still || !impl.body->IsAwake()) {
+                    precise = precise || body.usesPreciseCollisionDetection;
+                    continue;
+                }
             }
-            found[kept++] = f;
+            found.push_back(f);
             continue;
         }
-        found[kept++] = f;
+        found.push_back(f);
         const Placement before = impl.place;
         impl.place = f.node ? placementOf(*f.node) : Placement{};
         if (f.node) impl.recordChain(*f.node);
@@ -728,7 +753,6 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
                    std::abs(impl.place.angle - before.angle) <= kSame && impl.place.scaleX == before.scaleX &&
                    impl.place.scaleY == before.scaleY;
     }
-    found.resize(kept);
     together = together && moved > 0 && moved == alreadyHere && (shift.dx != 0 || shift.dy != 0);
     if (together) w.origin = {w.origin.x + shift.dx, w.origin.y + shift.dy};
 
@@ -748,17 +772,12 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
     // A body is written to the simulation only when its node (or an ancestor) moved.
     auto& followers = w.followers;
     followers.clear();
-    auto& dynamic = w.dynamic;
-    dynamic.clear();
     for (const auto& f : found) {
         SKPhysicsBody& body = *f.body;
         auto& impl = *body.impl_;
         if (impl.world && impl.world != &w) impl.detach(true);
         const bool unchanged = impl.body && (together || impl.movedInStep != w.step);
-        if (impl.body) {
-            precise = precise || body.usesPreciseCollisionDetection;
-            if (f.node && body.isDynamic && !body.pinned) dynamic.push_back({f.node, &impl});
-        }
+        if (impl.body) precise = precise || body.usesPreciseCollisionDetection;
         const Placement& place = impl.place;
         if (!unchanged && !finitePlacement(place)) {
             impl.chainValid = false;
@@ -787,7 +806,6 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
             impl.placedPosition = impl.body->GetPosition();
             impl.placedAngle = impl.body->GetAngle();
             precise = precise || body.usesPreciseCollisionDetection;
-            if (f.node && body.isDynamic && !body.pinned) dynamic.push_back({f.node, &impl});
             continue;
         }
         if (!unchanged && (std::abs(place.scaleX - impl.builtScaleX) > 1e-9 ||
@@ -880,6 +898,7 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
         const b2Body* b = found[i].body->impl_->body;
         resting = !b || b->GetType() == b2_staticBody || !b->IsAwake();
     }
+    const bool stepped = steps > 0 && !resting;
     for (int i = 0; i < steps && !resting; ++i) {
         for (auto& f : followers) {
             if (!(f.impl->owner->pinned && f.impl->owner->isDynamic)) continue;
@@ -922,8 +941,9 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
             body->SetAngularVelocity(0);
         }
     }
-    for (const auto& [node, bodyImpl] : dynamic) {
-        auto& impl = *bodyImpl;
+    for (size_t i = 0; stepped && i < dynamic.size(); ++i) { // (without a step, none of them moved)
+        SKNode* node = dynamic[i].first;
+        auto& impl = *dynamic[i].second;
         if (!impl.body || impl.world != &w || !impl.owner->isDynamic || impl.owner->pinned) continue;
         SKNode* parent = node->parent();
         if (!parent) continue;
@@ -940,6 +960,55 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
         impl.place = placementOf(*node);
     }
     w.clearPendingBegins();
+    w.listMoving(scene, stepped);
+}
+
+void SKPhysicsWorldImpl::noteMoving(SKPhysicsBodyImpl& body) {
+    if (body.inMoving) return;
+    body.inMoving = true;
+    moving.push_back(&body);
+}
+
+void SKPhysicsWorldImpl::listMoving(const SKScene& scene, bool stepped) {
+    for (auto* body : moving)
+        body->inMoving = false;
+    moving.clear();
+    movingScene = &scene;
+    movingVersion = scene.bodiesVersion();
+    movingRequests = motionRequestsOutsideWorlds();
+    movingUnknown = false;
+    // Dynamic bodies awake: those the step went through (the others were asleep and stood still), and
+    // those a step could have woken.
+    for (const auto& f : found) {
+        auto& impl = *f.body->impl_;
+        if (!f.body->isDynamic) continue;
+        if (!impl.body || impl.world != this)
+            movingUnknown = true; // not in the simulation (a place it cannot take): only its velocity tells
+        else if (impl.body->IsAwake())
+            noteMoving(impl);
+    }
+    for (size_t i = 0; stepped && i < dynamic.size(); ++i) {
+        auto& impl = *dynamic[i].second;
+        if (impl.body && impl.world == this && impl.body->IsAwake()) noteMoving(impl);
+    }
+}
+
+std::optional<bool> SKPhysicsWorld::bodiesMoving(const SKScene& scene) const {
+    const auto& w = *impl_;
+    if (w.movingScene != &scene || w.movingVersion != scene.bodiesVersion() || w.movingUnknown ||
+        w.movingRequests != motionRequestsOutsideWorlds())
+        return std::nullopt;
+    for (const auto* impl : w.moving) {
+        const SKPhysicsBody& body = *impl->owner;
+        if (!body.isDynamic || body.isResting()) continue;
+        const CGVector v = body.velocity();
+        if (v.dx == 0 && v.dy == 0 && body.angularVelocity() == 0) continue;
+        if (&body == scene.physicsBody.get() && !scene.isPaused) return true;
+        const auto node = impl->node.lock();
+        for (const SKNode* n = node.get(); n && !n->isPaused; n = n->parent())
+            if (n == &scene) return true;
+    }
+    return false;
 }
 
 void SKPhysicsWorld::deliverContacts(SKScene&) {

@@ -6,10 +6,24 @@
 
 namespace platform {
 
-SKScene::SKScene() : SKNode(SKNodeKind::scene), physicsWorld(std::make_shared<SKPhysicsWorld>()) {}
+namespace {
+uint64_t nextBodiesVersion() {
+    static uint64_t counter = 0;
+    return ++counter;
+}
+} // namespace
+
+SKScene::SKScene()
+    : SKNode(SKNodeKind::scene), physicsWorld(std::make_shared<SKPhysicsWorld>()),
+      bodiesVersion_(nextBodiesVersion()) {}
 
 SKScene::SKScene(CGSize s)
-    : SKNode(SKNodeKind::scene), size(s), physicsWorld(std::make_shared<SKPhysicsWorld>()) {}
+    : SKNode(SKNodeKind::scene), size(s), physicsWorld(std::make_shared<SKPhysicsWorld>()),
+      bodiesVersion_(nextBodiesVersion()) {}
+
+void SKScene::bodiesChanged() {
+    bodiesVersion_ = nextBodiesVersion();
+}
 
 SKScene::~SKScene() = default;
 

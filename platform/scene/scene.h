@@ -83,6 +83,10 @@ public:
     void mouseDraggedAtScenePoint(CGPoint scenePoint, int button = 0, uint32_t modifiers = 0);
     void mouseUpAtScenePoint(CGPoint scenePoint, int button = 0, uint32_t modifiers = 0);
 
+    // Changes whenever a physics body joins or leaves the tree or a node of the tree is given another
+    // body (never the same for two scenes): the physics world looks for the scene's bodies only then.
+    uint64_t bodiesVersion() const { return bodiesVersion_; }
+
     // The draw order the renderer keeps between frames.
     SKDrawList& drawList() const { return drawList_; }
 
@@ -96,6 +100,7 @@ private:
     void treeWillChangeDuringPass();
     void detachedDuringPass(std::shared_ptr<SKNode> node);
     void actionsStartedDuringPass(SKNode& node);
+    void bodiesChanged();
 
     // The action pass: the nodes to evaluate in tree order with their speeds, the one being evaluated,
     // and the nodes that left the tree meanwhile (kept until the pass ends). passListsAll_: the rest of
@@ -112,6 +117,7 @@ private:
     bool passTreeChanged_ = false;
     bool passListsAll_ = false;
 
+    uint64_t bodiesVersion_;
     mutable SKDrawList drawList_;
     SKView* view_ = nullptr;
     bool presented_ = false;

@@ -405,7 +405,7 @@ struct StateChangeOnContact : SceneBaseContactDelegate {
         ++begins;
         auto e = enemy.lock();
         if (!e) return;
-        const auto before = e->physicsBody;
+        const platform::SKPhysicsBodyPtr before = e->physicsBody;
         e->target->position = {e->position.x + 100, e->position.y}; // near: Idle -> Move
         e->executeState = enemyStateType::Idle;
         e->update();

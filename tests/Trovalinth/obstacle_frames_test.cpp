@@ -196,7 +196,7 @@ TEST(ObstacleFrames, BodiesPerFrameFromShapesThatListTheFrame) {
     // Frame 0 (after 0.5 s): no shape lists 0 exactly ("3, 0" has a blank), so the texture's outline;
     // category 0x40, the other masks those of the build-time body.
     EXPECT_EQ(a.frameAt(0.6), 0);
-    auto body = a.node->physicsBody;
+    platform::SKPhysicsBodyPtr body = a.node->physicsBody;
     ASSERT_NE(body, nullptr);
     EXPECT_NE(body, b0);
     EXPECT_EQ(body->categoryBitMask, 0x40u);
@@ -230,7 +230,7 @@ TEST(ObstacleFrames, BodiesPerFrameFromShapesThatListTheFrame) {
     EXPECT_EQ(a.node->physicsBody->shapes()[0].radius, 5);
 
     // Stopping leaves the last frame's body and texture.
-    auto last = a.node->physicsBody;
+    platform::SKPhysicsBodyPtr last = a.node->physicsBody;
     a.node->removeAnimation();
     a.s.runUntil(7);
     EXPECT_EQ(a.node->physicsBody, last);

@@ -121,7 +121,7 @@ TEST(RuntimeNodePhysics, EveryVariantSetsFlagsMasksAndNoBounce) {
         SCOPED_TRACE(name);
         CountingNode node;
         node.physicsBody = SKPhysicsBody::circleOfRadius(3);
-        const auto before = node.physicsBody;
+        const platform::SKPhysicsBodyPtr before = node.physicsBody;
         add(node);
         EXPECT_EQ(node.builds, 1);
         ASSERT_NE(node.physicsBody, nullptr);

@@ -436,6 +436,107 @@ TEST(Physics, BodiesMayMoveBetweenNodesAndScenes) {
     EXPECT_LT(body->velocity().dy, 0);
 }
 
+TEST(Physics, EveryWayABodyJoinsOrLeavesTheTreeIsSeenAtTheNextStep) {
+    // The world looks for a scene's bodies only when one joined or left its tree: after still frames,
+    // each change below is seen by the next step (a body found where its node stands, or none there).
+    const auto box = [] {
+        auto body = SKPhysicsBody::rectangleOf({20, 20});
+        body->isDynamic = false;
+        return body;
+    };
+    struct Case {
+        const char* what;
+        CGPoint at; // where the change leaves the body it returns (null: none)
+        std::function<SKPhysicsBodyPtr(SKScene&, SKNode& holder, SKNode& layer)> change;
+    };
+    const auto above = [&](SKNode& parent) {
+        auto node = SKNode::node();
+        node->position = {0, 100};
+        parent.addChild(node);
+        return node;
+    };
+    const std::vector<Case> cases = {
+        {"a body given to a node deep in the tree",
+         {0, 100},
+         [&](SKScene&, SKNode& holder, SKNode&) {
+             auto inner = above(holder);
+             inner->physicsBody = box();
+             return SKPhysicsBodyPtr(inner->physicsBody);
+         }},
+        {"a subtree with a body on a grandchild added",
+         {0, 100},
+         [&](SKScene&, SKNode&, SKNode& layer) {
+             auto top = SKNode::node();
+             auto inner = above(*top);
+             inner->physicsBody = box();
+             layer.addChild(top);
+             return SKPhysicsBodyPtr(inner->physicsBody);
+         }},
+        {"a body given to a node of a subtree out of the tree, the subtree then added",
+         {0, 100},
+         [&](SKScene&, SKNode&, SKNode& layer) {
+             auto top = SKNode::node();
+             auto inner = above(*top);
+             layer.addChild(top);
+             top->removeFromParent();
+             inner->physicsBody = box();
+             layer.addChild(top);
+             return SKPhysicsBodyPtr(inner->physicsBody);
+         }},
+        {"the body taken away",
+         {0, 0},
+         [&](SKScene&, SKNode& holder, SKNode&) {
+             holder.physicsBody.reset();
+             return SKPhysicsBodyPtr();
+         }},
+        {"the body replaced",
+         {0, 0},
+         [&](SKScene&, SKNode& holder, SKNode&) {
+             holder.physicsBody = box();
+             return SKPhysicsBodyPtr(holder.physicsBody);
+         }},
+        {"the body moved to another node",
+         {500, 0},
+         [&](SKScene& scene, SKNode& holder, SKNode&) {
+             auto other = SKNode::node();
+             other->position = {500, 0};
+             scene.addChild(other);
+             other->physicsBody = holder.physicsBody;
+             holder.physicsBody = nullptr;
+             return SKPhysicsBodyPtr(other->physicsBody);
+         }},
+        {"the node's layer taken out of the tree",
+         {0, 0},
+         [&](SKScene&, SKNode&, SKNode& layer) {
+             layer.removeFromParent();
+             return SKPhysicsBodyPtr();
+         }},
+        {"the node moved under another parent, where it stood",
+         {0, 0},
+         [&](SKScene& scene, SKNode& holder, SKNode&) {
+             auto other = SKNode::node();
+             other->position = {300, 0};
+             scene.addChild(other);
+             holder.moveToParent(other);
+             return SKPhysicsBodyPtr(holder.physicsBody);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto scene = presentedScene();
+        auto layer = SKNode::node();
+        scene->addChild(layer);
+        auto holder = addNode(*layer, {0, 0}, box());
+        double clock = 0;
+        run(*scene, 0.1, clock);
+        ASSERT_EQ(scene->physicsWorld->body({0, 0}), holder->physicsBody);
+        const auto expected = c.change(*scene, *holder, *layer);
+        run(*scene, 1.0 / 60, clock);
+        EXPECT_EQ(scene->physicsWorld->body(c.at), expected);
+        if (c.at.x != 0 || c.at.y != 0) EXPECT_EQ(scene->physicsWorld->body({0, 0}), holder->physicsBody);
+    }
+}
+
 TEST(Physics, AnEmptiedSceneLetsGoOfItsBodiesAndFillsAgain) {
     // Bodies that go with their nodes (nothing else holds them: the recorded contacts are let go of
     // first) end their contacts silently.

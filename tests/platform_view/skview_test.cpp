@@ -1,5 +1,6 @@
 // The scene view widget: presentation, the frame loop, painting, pausing and mouse events.
 #include "platform/scene/actions.h"
+#include "platform/scene/physics.h"
 #include "platform/scene/sprite.h"
 #include "platform/scene/view/skview.h"
 
@@ -172,6 +173,76 @@ TEST(SKViewWidget, FramesStopWhenNothingChangesAndComeBackWhenAsked) {
     EXPECT_FALSE(view.isRunningFrames());
     view.setPaused(false);
     EXPECT_TRUE(view.isRunningFrames());
+    view.presentScene(nullptr);
+}
+
+TEST(SKViewWidget, FramesRunWhileABodyMovesOutsidePausedNodes) {
+    SKView view;
+    view.resize(50, 50);
+    double now = 1.0;
+    view.clock = [&] { return now; };
+    auto scene = std::make_shared<LogScene>(CGSize{50, 50});
+    auto ground = SKNode::node();
+    ground->physicsBody = SKPhysicsBody::edgeFrom({-500, 0}, {500, 0});
+    ground->physicsBody->isDynamic = false;
+    scene->addChild(ground);
+    auto layer = SKNode::node();
+    scene->addChild(layer);
+    auto box = SKNode::node();
+    box->position = {0, 100};
+    box->physicsBody = SKPhysicsBody::rectangleOf({20, 20});
+    layer->addChild(box);
+    view.presentScene(scene);
+    const auto frame = [&] {
+        now += 1.0 / 60;
+        view.stepFrame();
+    };
+
+    // Falling, then at rest.
+    frame();
+    frame();
+    EXPECT_TRUE(view.needsFrames());
+    for (int i = 0; i < 600 && !box->physicsBody->isResting(); ++i)
+        frame();
+    ASSERT_TRUE(box->physicsBody->isResting());
+    EXPECT_FALSE(view.needsFrames());
+    EXPECT_NEAR(box->position.y, 10, 2);
+
+    // Pushed between frames, it moves at once; under a paused node, it does not count.
+    box->physicsBody->applyImpulse({0, 5});
+    EXPECT_TRUE(view.needsFrames());
+    frame();
+    EXPECT_TRUE(view.needsFrames());
+    layer->isPaused = true;
+    EXPECT_FALSE(view.needsFrames());
+    layer->isPaused = false;
+    EXPECT_TRUE(view.needsFrames());
+    // A moving body taken out of the scene does not count either.
+    box->removeFromParent();
+    EXPECT_FALSE(view.needsFrames());
+    frame();
+    EXPECT_FALSE(view.needsFrames());
+
+    // A body given a velocity before its first step counts, and so do a running action's node and the
+    // scene's own moving body.
+    auto thrown = SKNode::node();
+    thrown->physicsBody = SKPhysicsBody::rectangleOf({20, 20});
+    thrown->physicsBody->setVelocity({100, 0});
+    scene->addChild(thrown);
+    EXPECT_TRUE(view.needsFrames());
+    thrown->removeFromParent();
+    frame();
+    EXPECT_FALSE(view.needsFrames());
+    scene->physicsBody = SKPhysicsBody::circleOfRadius(5);
+    frame();
+    EXPECT_TRUE(view.needsFrames());
+    scene->physicsBody = nullptr;
+    frame();
+    EXPECT_FALSE(view.needsFrames());
+    ground->run(SKAction::wait(1));
+    EXPECT_TRUE(view.needsFrames());
+    ground->isPaused = true;
+    EXPECT_FALSE(view.needsFrames());
     view.presentScene(nullptr);
 }
 

@@ -117,23 +117,38 @@ void SKView::stepFrame() {
 
 namespace {
 
-// Running actions or moving bodies anywhere in the subtree.
-bool hasMotion(const SKNode& node) {
-    if (node.isPaused) return false;
+// Running actions in the subtree outside paused nodes (only subtrees that have some are entered).
+bool hasRunningActions(const SKNode& node) {
+    if (node.isPaused || !node.hasActionsInSubtree()) return false;
     if (node.hasActions()) return true;
+    for (const auto& child : node.children())
+        if (hasRunningActions(*child)) return true;
+    return false;
+}
+
+// A moving dynamic body in the subtree outside paused nodes (only subtrees that have bodies are
+// entered).
+bool hasMovingBody(const SKNode& node) {
+    if (node.isPaused || node.bodiesInSubtree() == 0) return false;
     if (const SKPhysicsBody* body = node.physicsBody.get();
         body && body->isDynamic && !body->isResting() &&
         (body->velocity().dx != 0 || body->velocity().dy != 0 || body->angularVelocity() != 0))
         return true;
     for (const auto& child : node.children())
-        if (hasMotion(*child)) return true;
+        if (hasMovingBody(*child)) return true;
     return false;
 }
 
 } // namespace
 
 bool SKView::needsFrames() const {
-    return mouseHeld_ || (scene_ && hasMotion(*scene_));
+    if (mouseHeld_) return true;
+    if (!scene_ || scene_->isPaused) return false;
+    if (hasRunningActions(*scene_)) return true;
+    // The world knows which bodies may be moving since it last stepped the scene.
+    if (scene_->physicsWorld)
+        if (const auto moving = scene_->physicsWorld->bodiesMoving(*scene_)) return *moving;
+    return hasMovingBody(*scene_);
 }
 
 void SKView::setZoom(double factor) {

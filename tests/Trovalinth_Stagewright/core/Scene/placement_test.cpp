@@ -303,7 +303,7 @@ TEST(ResizeHandle, GroundKeepsItsSizeRecordAndRightHandlesDoNothing) {
 
     HandleFixture f;
     f.handle->sizeType = shapeNode::SizerType::right;
-    auto body = f.node->physicsBody;
+    platform::SKPhysicsBodyPtr body = f.node->physicsBody;
     f.handle->mouseDown(eventAt(*f.t.scene, {0, 25}));
     f.drag(55);
     f.handle->mouseUp({});
@@ -314,7 +314,7 @@ TEST(ResizeHandle, GroundKeepsItsSizeRecordAndRightHandlesDoNothing) {
 
 TEST(ResizeHandle, AClickWithoutDragChangesNothing) {
     HandleFixture f;
-    auto body = f.node->physicsBody;
+    platform::SKPhysicsBodyPtr body = f.node->physicsBody;
     f.handle->mouseDown(eventAt(*f.t.scene, {0, 25}));
     f.handle->mouseUp({});
     EXPECT_EQ(f.node->physicsBody, body);
