@@ -2,6 +2,7 @@
 
 #include "Trovalinth/Globals/libraryversion.h"
 #include "Trovalinth/Loaders/configloader.h"
+#include "Trovalinth/Structs/enumcoding.h"
 #include "Trovalinth/Structs/recordcoding.h"
 #include "Trovalinth_Stagewright/Model/DBHelper.h"
 #include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
@@ -10,6 +11,7 @@
 #include "Trovalinth_Stagewright/Model/SecureAccessBookmark.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/output.h"
+#include "platform/plist/coding.h"
 
 #include <QCryptographicHash>
 
@@ -92,26 +94,99 @@ void normalizeLevels(std::vector<Level>& levels) {
     }
 }
 
-SceneConfig levelFileRecord(const std::vector<Level>& levels) {
-    SceneConfig config;
-    Schema schema;
-    schema.apiVersion = LibraryVersion::currentVersion();
-    schema.schemaVersion = LibraryVersion::currentVersion();
-    config.schema = schema;
-    config.levels = levels;
-    for (Level& level : *config.levels) {
-        if (!level.ground) continue;
-        for (GroundSection& section : *level.ground) {
-            if (!section.devices) continue;
-            for (DeviceProperties& device : *section.devices)
-                device.position.reset();
+namespace {
+
+// A level file written straight from the tab's levels, without copying them: the levels as they are
+// but for their ground sections' device positions (the editor lays the ground out itself).
+struct LevelFileContent {
+    const std::vector<Level>& levels;
+};
+struct FiledLevel {
+    const Level& level;
+};
+struct FiledSection {
+    const GroundSection& section;
+};
+
+// Writes the record as its coding does, except that `replaced` writes each present field of type
+// Field (given the field's value).
+template <class Field, class R, class Replace>
+void writeReplacing(platform::plist::XMLWriter& w, const R& record, Replace&& replaced) {
+    w.beginDictionary();
+    platform::plist::forEachField(record, [&](const char* key, const auto& field) {
+        using T = std::remove_cvref_t<decltype(field)>;
+        if constexpr (platform::plist::isOptional<T>) {
+            if (!field) return;
+            w.key(key);
+            if constexpr (std::is_same_v<T, Field>)
+                replaced(*field);
+            else
+                platform::plist::writeValue(w, *field);
+        } else {
+            w.key(key);
+            platform::plist::writeValue(w, field);
         }
-    }
-    return config;
+    });
+    w.endDictionary();
 }
 
+} // namespace
+
+} // namespace stagewright
+
+namespace platform::plist {
+
+// Each written through the next: a section, a level, the file.
+template <> struct Coding<stagewright::FiledSection> {
+    static void write(XMLWriter& w, const stagewright::FiledSection& filed) {
+        stagewright::writeReplacing<std::optional<std::vector<stagewright::DeviceProperties>>>(
+            w, filed.section, [&](const std::vector<stagewright::DeviceProperties>& devices) {
+                w.beginArray();
+                for (stagewright::DeviceProperties device : devices) {
+                    device.position.reset();
+                    writeValue(w, device);
+                }
+                w.endArray();
+            });
+    }
+};
+
+template <> struct Coding<stagewright::FiledLevel> {
+    static void write(XMLWriter& w, const stagewright::FiledLevel& filed) {
+        stagewright::writeReplacing<std::optional<std::vector<stagewright::GroundSection>>>(
+            w, filed.level, [&](const std::vector<stagewright::GroundSection>& ground) {
+                w.beginArray();
+                for (const stagewright::GroundSection& section : ground)
+                    writeValue(w, stagewright::FiledSection{section});
+                w.endArray();
+            });
+    }
+};
+
+template <> struct Coding<stagewright::LevelFileContent> {
+    static void write(XMLWriter& w, const stagewright::LevelFileContent& file) {
+        stagewright::SceneConfig config;
+        stagewright::Schema schema;
+        schema.apiVersion = stagewright::LibraryVersion::currentVersion();
+        schema.schemaVersion = stagewright::LibraryVersion::currentVersion();
+        config.schema = schema;
+        config.levels.emplace(); // where the levels go
+        stagewright::writeReplacing<std::optional<std::vector<stagewright::Level>>>(
+            w, config, [&](const auto&) {
+                w.beginArray();
+                for (const stagewright::Level& level : file.levels)
+                    writeValue(w, stagewright::FiledLevel{level});
+                w.endArray();
+            });
+    }
+};
+
+} // namespace platform::plist
+
+namespace stagewright {
+
 SaveResult writeLevelFile(const std::vector<Level>& levels, const std::string& path) {
-    const auto bytes = encodeRecordXML(levelFileRecord(levels));
+    const auto bytes = platform::plist::writeXML(LevelFileContent{levels});
     if (!bytes) {
         platform::printLine(bytes.error());
         return {false, {"The level file \"" + path + "\" could not be written: " + bytes.error()}};

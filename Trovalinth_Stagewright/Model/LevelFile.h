@@ -18,13 +18,11 @@ namespace stagewright {
 // each shared id is reported in one line.
 void normalizeLevels(std::vector<Level>& levels);
 
-// The level file of these levels: the running library's version in both schema fields, and the
-// ground sections' device positions left out (the levels given are not changed).
-SceneConfig levelFileRecord(const std::vector<Level>& levels);
-
-// Writes the levels to the file as an XML property list, atomically: a write that fails leaves the old
-// file as it was. The result names why it failed (a full disk says so), or carries the stamp of what
-// was written. The path is taken as the bytes it is.
+// Writes the levels to the file as an XML property list: the running library's version in both schema
+// fields, and the ground sections' device positions left out (the levels given are neither changed nor
+// copied). The write is atomic: one that fails leaves the old file as it was. The result names why it
+// failed (a full disk says so), or carries the stamp of what was written. The path is taken as the
+// bytes it is.
 SaveResult writeLevelFile(const std::vector<Level>& levels, const std::string& path);
 
 // The stamp of a file's bytes.

@@ -90,6 +90,13 @@ TEST_F(LevelFileTest, OpenSaveAndOpenAgain) {
     EXPECT_EQ(written.schema->apiVersion, LibraryVersion::currentVersion());
     ASSERT_TRUE(written.levels);
     EXPECT_TRUE(platform::plist::valueEqual(*written.levels, withoutGroundPositions(tab->levelConfig())));
+    // Byte for byte the file of that record (written straight from the tab's levels, without a copy).
+    SceneConfig expected;
+    expected.schema = written.schema;
+    expected.levels = withoutGroundPositions(tab->levelConfig());
+    const auto expectedBytes = encodeRecordXML(expected);
+    ASSERT_TRUE(expectedBytes);
+    EXPECT_EQ(platform::files::readFile(saved).value_or(""), std::string(expectedBytes->view()));
     // ... which the tab still has.
     bool tabHasPositions = false;
     for (const Level& level : tab->levelConfig())
