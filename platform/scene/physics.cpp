@@ -100,7 +100,7 @@ std::vector<SKPhysicsShape> polygonShapes(const std::vector<OutlinePolygon>& pie
 std::shared_ptr<SKPhysicsBody> SKPhysicsBody::withShapes(std::vector<SKPhysicsShape> shapes) {
     auto body = std::make_shared<SKPhysicsBody>();
     auto& impl = *body->impl_;
-    impl.shapes = std::move(shapes);
+    impl.shapes = SKPhysicsShapes(std::move(shapes));
     impl.area = 0;
     for (const auto& s : impl.shapes)
         impl.area += shapeArea(s);
@@ -180,6 +180,13 @@ std::shared_ptr<SKPhysicsBody> SKPhysicsBody::polygonFrom(const std::vector<CGPo
 
 std::shared_ptr<SKPhysicsBody>
 SKPhysicsBody::bodies(const std::vector<std::shared_ptr<SKPhysicsBody>>& parts) {
+    // The shapes of one body are shared, not copied.
+    if (parts.size() == 1 && parts.front()) {
+        auto body = std::make_shared<SKPhysicsBody>();
+        body->impl_->shapes = parts.front()->impl_->shapes;
+        body->impl_->area = parts.front()->impl_->area;
+        return body;
+    }
     std::vector<SKPhysicsShape> shapes;
     for (const auto& part : parts) {
         if (!part) continue;
@@ -219,7 +226,7 @@ SKPhysicsBody::SKPhysicsBody() : impl_(std::make_unique<SKPhysicsBodyImpl>()) {
 SKPhysicsBody::~SKPhysicsBody() = default;
 
 const std::vector<SKPhysicsShape>& SKPhysicsBody::shapes() const {
-    return impl_->shapes;
+    return impl_->shapes.list();
 }
 
 std::vector<CGPath> SKPhysicsBody::outlinePaths() const {

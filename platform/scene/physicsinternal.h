@@ -25,6 +25,24 @@ inline constexpr double kPointsPerUnit = kPointsPerMetre / kUnitsPerMetre;
 // Densities given to the simulation keep mass = density x area in square metres.
 inline constexpr double kDensityScale = 1.0 / (kUnitsPerMetre * kUnitsPerMetre);
 
+// The shapes of a body, which nobody changes once the body is made: a body made of one other body's
+// shapes shares them with it (the editor gives every element of one picture and size the same outline).
+class SKPhysicsShapes {
+public:
+    SKPhysicsShapes() = default;
+    explicit SKPhysicsShapes(std::vector<SKPhysicsShape> shapes)
+        : list_(std::make_shared<const std::vector<SKPhysicsShape>>(std::move(shapes))) {}
+    const std::vector<SKPhysicsShape>& list() const {
+        static const std::vector<SKPhysicsShape> none;
+        return list_ ? *list_ : none;
+    }
+    std::vector<SKPhysicsShape>::const_iterator begin() const { return list().begin(); }
+    std::vector<SKPhysicsShape>::const_iterator end() const { return list().end(); }
+
+private:
+    std::shared_ptr<const std::vector<SKPhysicsShape>> list_;
+};
+
 inline b2Vec2 toUnits(CGPoint p) {
     return b2Vec2(static_cast<float>(p.x / kPointsPerUnit), static_cast<float>(p.y / kPointsPerUnit));
 }
@@ -71,7 +89,7 @@ struct SKPhysicsBodyImpl {
     double pendingTorque = 0;
 
     SKPhysicsBody* owner = nullptr;
-    std::vector<SKPhysicsShape> shapes;
+    SKPhysicsShapes shapes;
     double area = 0;                       // square metres
     std::optional<double> massWithoutArea; // set mass of a body without area
     // The other bodies of the world's `pairs` this body is in: a body leaving the world lets go of its

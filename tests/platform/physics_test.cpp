@@ -109,6 +109,13 @@ TEST(Physics, MassIsDensityTimesAreaInSquareMetres) {
                                            SKPhysicsBody::rectangleOf({150, 300})});
     EXPECT_DOUBLE_EQ(compound->mass(), 3);
     EXPECT_EQ(compound->shapes().size(), 3u);
+    // A body of one other body's shapes shares them (and not its mass setting).
+    auto heavy = SKPhysicsBody::rectangleOf({150, 300});
+    heavy->setMass(50);
+    auto copy = SKPhysicsBody::bodies({heavy});
+    EXPECT_EQ(copy->shapes().data(), heavy->shapes().data());
+    EXPECT_DOUBLE_EQ(copy->mass(), 2);
+    EXPECT_DOUBLE_EQ(copy->area(), heavy->area());
 
     auto body = SKPhysicsBody::rectangleOf({150, 150});
     body->setMass(10000);
