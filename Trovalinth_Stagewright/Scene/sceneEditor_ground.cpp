@@ -140,10 +140,15 @@ void sceneEditor::addGroundSection(const trovalinth::GroundSection& section, CGF
 
     // The section's pictures are read at its size. A size that asks for a picture larger than the editor
     // draws is refused once for the section (one line): its pictures are read at their own size.
+    // What the section's picture is made from (for a later load to tell whether it is still the same).
     bool sizeRefused = false;
+    std::vector<sceneImageCache::PictureSource> sources;
     auto readAtSectionSize = [&](const std::string& name, bool scaleByDefault) -> std::optional<NSImage> {
         if (!sizeRefused) {
-            if (auto read = readGroundImage(name, sectionSize, scaleByDefault)) return read;
+            auto read = readGroundImage(name, sectionSize, scaleByDefault);
+            sources.push_back({name, sectionSize, scaleByDefault,
+                               read ? std::optional(read->representation().cacheKey()) : std::nullopt});
+            if (read) return read;
             if (!largerThanDrawn(sectionSize)) return std::nullopt;
             sizeRefused = true;
             reportRefusedCopies(groundSectionText(section, sequence), "size " + description(sectionSize));
@@ -207,7 +212,7 @@ void sceneEditor::addGroundSection(const trovalinth::GroundSection& section, CGF
                                     std::string(stacked ? "stacked, " : "") + "repeatCount " +
                                         std::to_string(repeatCount));
             else if (keepable && !sizeRefused)
-                sceneImageCache::keepPicture(key, picture);
+                sceneImageCache::keepPicture(key, picture, std::move(sources));
         }
 
         std::vector<trovalinth::groundPhysicsAngleType> angleTypes;
@@ -258,7 +263,7 @@ void sceneEditor::addGroundSection(const trovalinth::GroundSection& section, CGF
                                     "distance " + section.distance.value_or("") + " with offset.x " +
                                         numberText(offset.x));
         }
-        if (!refused && !sizeRefused) sceneImageCache::keepPicture(key, picture);
+        if (!refused && !sizeRefused) sceneImageCache::keepPicture(key, picture, std::move(sources));
     }
     auto node = makeNode(picture);
     node->position = {x + offset.x + node->size.width / 2, y};

@@ -15,7 +15,9 @@
 #include <exception>
 #include <filesystem>
 #include <map>
+#include <string>
 #include <tuple>
+#include <vector>
 
 namespace stagewright {
 
@@ -91,6 +93,16 @@ using OutlineKey = std::tuple<const SKTexture*, float, double, double>;
 
 constexpr size_t kKeptImages = 256;
 constexpr size_t kKeptTextures = 1024;
+constexpr size_t kKeptPictures = 64;
+
+// A picture assembled from workspace images, with the reads it was made from.
+struct KeptPicture {
+    std::optional<NSImage> picture;
+    std::vector<sceneImageCache::PictureSource> sources;
+    // The workspace and image scale the reads were made in.
+    std::string workspace;
+    trovalinth::imageScaling scale = trovalinth::imageScaling::x2;
+};
 
 struct ImageCache {
     int depth = 0;
@@ -99,8 +111,8 @@ struct ImageCache {
     std::map<ImageKey, KeptImage> images;
     // Shared while some node shows them.
     std::map<TextureKey, std::weak_ptr<SKTexture>> textures;
-    // Pictures assembled during one load.
-    std::map<std::string, std::optional<NSImage>> pictures;
+    // Pictures assembled by loads, found again while their sources read the same.
+    std::map<std::string, KeptPicture> pictures;
     // Outline bodies made during one load, with their textures (so an address names one texture).
     std::map<OutlineKey, std::pair<std::shared_ptr<SKTexture>, std::shared_ptr<SKPhysicsBody>>> outlines;
 };
@@ -118,25 +130,42 @@ sceneImageCache::sceneImageCache() {
 
 sceneImageCache::~sceneImageCache() {
     if (--cache().depth > 0) return;
-    cache().pictures.clear();
     cache().outlines.clear();
 }
 
 std::optional<std::optional<NSImage>> sceneImageCache::picture(const std::string& key) {
-    const ImageCache& kept = cache();
+    ImageCache& kept = cache();
     if (kept.depth == 0) return std::nullopt;
     auto found = kept.pictures.find(key);
     if (found == kept.pictures.end()) return std::nullopt;
-    return found->second;
+    const KeptPicture& picture = found->second;
+    bool same =
+        picture.workspace == workingSpacePath && picture.scale == currentAppConfig.base.defaultImageScale;
+    for (const PictureSource& source : picture.sources) {
+        if (!same) break;
+        const auto image = readSceneImage(source.name, trovalinth::sceneObjectType::ground, source.size,
+                                          source.scaleByDefault, false);
+        same = (image ? std::optional(image->representation().cacheKey()) : std::nullopt) == source.image;
+    }
+    if (!same) {
+        kept.pictures.erase(found);
+        return std::nullopt;
+    }
+    return picture.picture;
 }
 
-void sceneImageCache::keepPicture(const std::string& key, const std::optional<NSImage>& picture) {
+void sceneImageCache::keepPicture(const std::string& key, const std::optional<NSImage>& picture,
+                                  std::vector<PictureSource> sources) {
     ImageCache& kept = cache();
-    if (kept.depth > 0) kept.pictures.insert_or_assign(key, picture);
+    if (kept.depth == 0) return;
+    if (!kept.pictures.count(key) && kept.pictures.size() >= kKeptPictures) kept.pictures.clear();
+    kept.pictures.insert_or_assign(key, KeptPicture{picture, std::move(sources), workingSpacePath,
+                                                    currentAppConfig.base.defaultImageScale});
 }
 
 void sceneImageCache::forgetImages() {
     cache().images.clear();
+    cache().pictures.clear();
 }
 
 std::optional<NSImage> readSceneImage(const std::string& name, trovalinth::sceneObjectType type, CGSize size,

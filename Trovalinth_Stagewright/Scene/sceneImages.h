@@ -7,10 +7,12 @@
 #include "Trovalinth/Globals/enumerations.h"
 #include "platform/geometry/geometry.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 class SKPhysicsBody;
@@ -42,8 +44,8 @@ std::shared_ptr<platform::SKPhysicsBody> outlineBody(const std::shared_ptr<platf
 // The scene keeps the images it read: a read of the same name, kind, size and flags (in the same
 // workspace, under the same image scale) gives the image read before as long as its file is
 // unchanged. While a sceneImageCache lives (on the main thread) a file is checked once, not at every
-// read, and the pictures the scene assembles are kept too. A level load opens one; scopes nest. Names
-// holding a comma are never kept, so each read still draws its own name from the list.
+// read, and the pictures the scene assembles are found again (also by later loads). A level load opens one;
+// scopes nest. Names holding a comma are never kept, so each read still draws its own name from the list.
 class sceneImageCache {
 public:
     sceneImageCache();
@@ -51,10 +53,20 @@ public:
     sceneImageCache(const sceneImageCache&) = delete;
     sceneImageCache& operator=(const sceneImageCache&) = delete;
 
+    // One read of readSceneImage (of the ground kind, without placeholder) a picture was assembled
+    // from, and the image it gave.
+    struct PictureSource {
+        std::string name;
+        platform::CGSize size;
+        bool scaleByDefault = false;
+        std::optional<int64_t> image; // the image's QImage::cacheKey(), nothing when it gave none
+    };
     // A picture the scene assembled from workspace images (a ground section's), kept under a key that
-    // names everything it was built from; nothing when no cache is open or none was kept.
+    // names how it was built, from its sources: a later load finds it as long as every source still
+    // reads as the same image (its file unchanged). Nothing when no cache is open or none was kept.
     static std::optional<std::optional<NSImage>> picture(const std::string& key);
-    static void keepPicture(const std::string& key, const std::optional<NSImage>& picture);
+    static void keepPicture(const std::string& key, const std::optional<NSImage>& picture,
+                            std::vector<PictureSource> sources);
 
     // Drops every kept image (their memory goes once no node shows them).
     static void forgetImages();

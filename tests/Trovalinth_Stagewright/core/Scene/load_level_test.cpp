@@ -4,6 +4,7 @@
 #include "scene_support.h"
 
 #include "Trovalinth_Stagewright/Model/NSImage.h"
+#include "Trovalinth_Stagewright/Scene/sceneImages.h"
 #include "Trovalinth_Stagewright/Scene/shapeNode.h"
 
 #include "platform/scene/physics.h"
@@ -294,6 +295,38 @@ TEST(LoadLevel, StackedGroundColumns) {
     EXPECT_EQ(nodes[0]->physicsBody->collisionBitMask, 2u);
     // A negative repeat count counts as 0: one column.
     EXPECT_EQ(nodes[1]->size, (CGSize{20, 30}));
+}
+
+TEST(LoadLevel, GroundPicturesAreJoinedAgainOnlyWhenAnImageChanged) {
+    TestWorkspace ws;
+    ws.addImage(sceneObjectType::ground, "a", 40, 20, Qt::blue);
+    TabWithScene t;
+    // One load after another, each in its own image scope as a level load is: the section's picture
+    // (and its outline) is the one joined before while its image is unchanged.
+    const auto load = [&](const std::vector<trovalinth::GroundSection>& ground) {
+        const sceneImageCache scope;
+        t.scene->groundNodes->removeAllChildren();
+        t.scene->loadGround(ground);
+        return elements(t.scene->groundNodes);
+    };
+    const auto first = load({solid("a", 3), solid("b", 2)});
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[0]->size, (CGSize{60, 10}));
+    EXPECT_NE(first[1]->size, (CGSize{20, 20})); // no such image yet
+    const auto again = load({solid("a", 3), solid("b", 2)});
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(again[0]->texture->image().cacheKey(), first[0]->texture->image().cacheKey());
+
+    // Another picture under the name (another size, so the change shows whatever the clock), and the
+    // missing one added: both sections are joined anew.
+    ws.addImage(sceneObjectType::ground, "a", 20, 20, Qt::red);
+    ws.addImage(sceneObjectType::ground, "b", 20, 40, Qt::green);
+    const auto changed = load({solid("a", 3), solid("b", 2)});
+    ASSERT_EQ(changed.size(), 2u);
+    EXPECT_EQ(changed[0]->size, (CGSize{30, 10}));
+    EXPECT_EQ(changed[0]->texture->image().pixelColor(1, 1), QColor(Qt::red));
+    EXPECT_EQ(changed[1]->size, (CGSize{20, 20}));
+    EXPECT_EQ(changed[1]->texture->image().pixelColor(1, 1), QColor(Qt::green));
 }
 
 TEST(LoadLevel, StripWhosePictureDoesNotGrowEnds) {
