@@ -102,9 +102,20 @@ DeviceValue deviceValue(const std::vector<DeviceProperties>& devices, fieldList 
     const deviceName running = runningDevice;
     const deviceName fallbackDevice = defaultDevice;
 
-    const DeviceProperties* defaultEntry = firstEntryListing(devices, deviceName::defaultDevice);
-    const DeviceProperties* runningEntry = firstEntryListing(devices, running);
-    const DeviceProperties* fallbackEntry = firstEntryListing(devices, fallbackDevice);
+    // The first entry listing each of the three devices, each entry's list read once.
+    const DeviceProperties* defaultEntry = nullptr;
+    const DeviceProperties* runningEntry = nullptr;
+    const DeviceProperties* fallbackEntry = nullptr;
+    for (const DeviceProperties& entry : devices) {
+        if (defaultEntry && runningEntry && fallbackEntry) break;
+        const std::vector<deviceName> served = devicesOf(entry);
+        const auto lists = [&](deviceName device) {
+            return std::find(served.begin(), served.end(), device) != served.end();
+        };
+        if (!defaultEntry && lists(deviceName::defaultDevice)) defaultEntry = &entry;
+        if (!runningEntry && lists(running)) runningEntry = &entry;
+        if (!fallbackEntry && lists(fallbackDevice)) fallbackEntry = &entry;
+    }
 
     DeviceValue value = zeroValue(key);
     if (auto v = readField(defaultEntry, key)) value = *v;
