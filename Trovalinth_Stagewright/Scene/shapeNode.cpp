@@ -16,8 +16,21 @@ namespace stagewright {
 
 using namespace platform;
 
+namespace {
+
+// The rectangle of `size` from the origin. Every element has a handle of one size: that path is built
+// once and copied (a copy takes its memory in one piece, where building a path grows its list of
+// elements step by step).
+CGPath handleRect(CGSize size) {
+    static const CGSize common{10, 10};
+    static const CGPath commonRect = CGPath::rect({{0, 0}, common});
+    return size == common ? commonRect : CGPath::rect({{0, 0}, size});
+}
+
+} // namespace
+
 shapeNode::shapeNode(SizerType type, bool userInteraction, CGSize size)
-    : SKShapeNode(CGPath::rect({{0, 0}, size})), sizeType(type) {
+    : SKShapeNode(handleRect(size)), sizeType(type) {
     isUserInteractionEnabled = userInteraction;
 }
 
