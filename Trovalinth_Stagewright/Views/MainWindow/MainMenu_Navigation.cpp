@@ -9,8 +9,11 @@
 
 #include <QApplication>
 #include <QGraphicsDropShadowEffect>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
 #include <QHBoxLayout>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -36,6 +39,87 @@ QWidget* plateOf(QWidget* content) {
     return content;
 }
 
+// The panel's soft shadow.
+constexpr qreal shadowBlur = 16;
+constexpr QPointF shadowOffset(0, 2);
+const QColor shadowColor(0, 0, 0, 90);
+
+// The drop shadow of an image without the image: what a drop shadow effect draws under it. `origin` is
+// where the shadow's top-left corner stands relative to the image's.
+QImage dropShadowOf(const QPixmap& source, QPointF& origin) {
+    const qreal ratio = source.devicePixelRatio();
+    const QSizeF size = QSizeF(source.size()) / ratio;
+    // The shadow is cast well below the image, apart from it, and taken from there.
+    const qreal apart = size.height() + 4 * shadowBlur;
+    QGraphicsScene scene;
+    QGraphicsPixmapItem* item = scene.addPixmap(source);
+    auto* effect = new QGraphicsDropShadowEffect;
+    effect->setBlurRadius(shadowBlur);
+    effect->setOffset(shadowOffset + QPointF(0, apart));
+    effect->setColor(shadowColor);
+    item->setGraphicsEffect(effect);
+    const QRectF area(shadowOffset - QPointF(shadowBlur, shadowBlur),
+                      size + QSizeF(2 * shadowBlur, 2 * shadowBlur));
+    const QRectF whole = area.united(area.translated(0, apart));
+    QImage both((whole.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    both.setDevicePixelRatio(ratio);
+    both.fill(Qt::transparent);
+    QPainter painter(&both);
+    scene.render(&painter, QRectF(QPointF(), whole.size()), whole);
+    painter.end();
+    const QRectF cast = area.translated(QPointF(0, apart) - whole.topLeft());
+    QImage shadow = both.copy(QRectF(cast.topLeft() * ratio, cast.size() * ratio).toRect());
+    shadow.setDevicePixelRatio(ratio);
+    origin = area.topLeft();
+    return shadow;
+}
+
+// The shadow under the floating panel's content. The panel stands over the scene view, so it is drawn
+// again with every frame of the scene: the shadow is worked out once for each shape of the plate, and the
+// content is drawn straight into the window (a drop shadow effect draws it into an image of its own and
+// blurs that, each time).
+class PanelShadow : public QGraphicsEffect {
+public:
+    explicit PanelShadow(QWidget* content) : QGraphicsEffect(content), content_(content) {}
+
+    QRectF boundingRectFor(const QRectF& rect) const override {
+        return rect.united(
+            rect.translated(shadowOffset).adjusted(-shadowBlur, -shadowBlur, shadowBlur, shadowBlur));
+    }
+
+protected:
+    void draw(QPainter* painter) override {
+        QWidget* plate = plateOf(content_);
+        const Shape shape{content_->size(), QRect(plate->mapTo(content_, QPoint(0, 0)), plate->size()),
+                          painter->device()->devicePixelRatioF(), Theme::isDark()};
+        if (shadow_.isNull() || shape != shape_) {
+            QPoint at;
+            const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &at, QGraphicsEffect::NoPad);
+            shadow_ = dropShadowOf(source, origin_);
+            origin_ += at;
+            shape_ = shape;
+        }
+        painter->drawImage(origin_, shadow_);
+        drawSource(painter);
+    }
+
+private:
+    // What the shadow depends on: the content's size and the plate's place in it, at a pixel ratio, in
+    // an appearance.
+    struct Shape {
+        QSize content;
+        QRect plate;
+        qreal ratio = 1;
+        bool dark = false;
+        bool operator==(const Shape&) const = default;
+    };
+
+    QWidget* content_;
+    QImage shadow_;
+    QPointF origin_;
+    Shape shape_;
+};
+
 } // namespace
 
 FloatingWindowController::FloatingWindowController(QPoint origin, QWidget* content, QObject* parent,
@@ -49,11 +133,7 @@ FloatingWindowController::FloatingWindowController(QPoint origin, QWidget* conte
     layout->setContentsMargins(0, 0, 0, 0);
     if (content) {
         content->setParent(panel);
-        auto* shadow = new QGraphicsDropShadowEffect(content);
-        shadow->setBlurRadius(16);
-        shadow->setOffset(0, 2);
-        shadow->setColor(QColor(0, 0, 0, 90));
-        content->setGraphicsEffect(shadow);
+        content->setGraphicsEffect(new PanelShadow(content));
         layout->addWidget(content);
         // The plate grows and shrinks as the content collapses and expands: the mask follows it.
         if (QWidget* plate = plateOf(content); plate != content) plate->installEventFilter(this);

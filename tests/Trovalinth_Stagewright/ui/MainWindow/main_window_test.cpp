@@ -20,6 +20,8 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -438,6 +440,71 @@ TEST_F(MainWindowTest, ClicksBesideTheFloatingPanelsPlateSelectTheElementUnderTh
         element->removeFromParent();
     }
     if (content->isCollapsed()) test::click(content->chevron());
+}
+
+// The panel's shadow looks as a drop shadow effect draws it (blur 16, 2 down, black at 90 of 255), and
+// follows the plate as it grows and shrinks.
+TEST_F(MainWindowTest, TheFloatingPanelsShadowFollowsItsPlate) {
+    // A content of the panel's shape: a translucent plate with a margin around it for the shadow.
+    struct Content {
+        QWidget* widget = new QWidget;
+        QWidget* plate = new QWidget(widget);
+        Content() {
+            widget->setAttribute(Qt::WA_TranslucentBackground);
+            auto* layout = new QHBoxLayout(widget);
+            layout->setContentsMargins(6, 6, 6, 6);
+            layout->addWidget(plate, 0, Qt::AlignLeft | Qt::AlignTop);
+            plate->setObjectName(QStringLiteral("navigationPlate"));
+            plate->setStyleSheet(
+                QStringLiteral("background: rgba(246, 246, 246, 224); border-radius: 12px;"));
+            plate->setFixedSize(400, 180);
+        }
+    };
+    const auto host = [] {
+        auto widget = std::make_unique<QWidget>();
+        widget->setStyleSheet(QStringLiteral("background: rgb(80, 160, 220);"));
+        widget->resize(600, 400);
+        return widget;
+    };
+    const QPoint origin(40, 30);
+    // The panel, and beside it the same content under the effect (in a panel of its own, unmasked).
+    auto panelHost = host(), referenceHost = host();
+    Content shown, reference;
+    FloatingWindowController controller(origin, shown.widget, nullptr, panelHost.get());
+    auto* effect = new QGraphicsDropShadowEffect(reference.widget);
+    effect->setBlurRadius(16);
+    effect->setOffset(0, 2);
+    effect->setColor(QColor(0, 0, 0, 90));
+    reference.widget->setGraphicsEffect(effect);
+    auto* referencePanel = new QWidget(referenceHost.get());
+    (new QHBoxLayout(referencePanel))->setContentsMargins(0, 0, 0, 0);
+    referencePanel->layout()->addWidget(reference.widget);
+    referencePanel->setGeometry(QRect(origin, controller.window()->size()));
+    panelHost->show();
+    referenceHost->show();
+    controller.orderFront();
+
+    for (const QSize plate : {QSize(400, 180), QSize(60, 60), QSize(480, 240)}) {
+        shown.plate->setFixedSize(plate);
+        reference.plate->setFixedSize(plate);
+        QCoreApplication::processEvents();
+        const QImage drawn = panelHost->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage expected = referenceHost->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        // Where the panel is drawn: its plate and the shadow's margin around it.
+        const QRect area =
+            QRect(shown.plate->mapTo(panelHost.get(), QPoint(0, 0)), plate).adjusted(-6, -6, 6, 6);
+        int largest = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QRgb a = drawn.pixel(x, y), b = expected.pixel(x, y);
+                largest = std::max({largest, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                    std::abs(qBlue(a) - qBlue(b))});
+            }
+        EXPECT_LE(largest, 2) << plate.width() << "x" << plate.height();
+        // The shadow darkens the host under the margin below the plate.
+        const QRgb under = drawn.pixel(area.center().x(), area.bottom() - 2);
+        EXPECT_LT(qBlue(under), 220) << plate.width() << "x" << plate.height();
+    }
 }
 
 // The panel stays over the scene host: a smaller window pushes its plate in, a larger one brings it
