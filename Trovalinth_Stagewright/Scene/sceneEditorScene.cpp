@@ -7,6 +7,8 @@
 #include "Trovalinth_Stagewright/Scene/navigationNode.h"
 #include "Trovalinth_Stagewright/Scene/sceneArtwork.h"
 
+#include "Trovalinth_Stagewright/Model/projectTab.h"
+
 #include "platform/foundation/numbertext.h"
 #include "platform/foundation/output.h"
 #include "platform/scene/texture.h"
@@ -233,6 +235,9 @@ void sceneEditor::didBegin(const SKPhysicsContact& contact) {
 }
 
 void sceneEditor::mouseUp(const SKMouseEvent&) {
+    // Nothing selected (a click beside every element, or one that offered the element menu): no element
+    // is looked for, since a name no element has would be searched for through the whole level.
+    if (!owningTab_ || owningTab_->selectedObject().name.empty()) return;
     auto node = selectedElementNode();
     if (!node) return;
     if (node->repeatedNode) return;
