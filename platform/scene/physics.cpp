@@ -275,6 +275,20 @@ void SKPhysicsBody::setMass(CGFloat mass) {
         impl_->massWithoutArea = mass;
 }
 
+// --- settings
+
+namespace {
+std::atomic<uint64_t> settingChanges{0};
+} // namespace
+
+void countPhysicsSettingChange() {
+    settingChanges.fetch_add(1, std::memory_order_relaxed);
+}
+
+uint64_t physicsSettingChanges() {
+    return settingChanges.load(std::memory_order_relaxed);
+}
+
 // --- motion
 
 namespace {

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace platform {
@@ -45,6 +46,36 @@ struct SKPhysicsShape {
     CGPoint center;              // circle
     CGFloat radius = 0;          // circle
     std::vector<CGPoint> points; // polygon (convex, counter-clockwise, 3 to 8 points) or edge (2 points)
+};
+
+// Counts a change of a body's setting (every body's).
+void countPhysicsSettingChange();
+
+// A body's setting: it reads as its value and is assigned as one. Every change of any body's setting
+// is counted, so that while none changes the world takes every body's settings as it gave them last,
+// without reading each.
+template <typename T> class SKPhysicsSetting {
+public:
+    explicit SKPhysicsSetting(T value) : value_(value) {}
+    SKPhysicsSetting(const SKPhysicsSetting&) = default;
+    SKPhysicsSetting& operator=(const SKPhysicsSetting& other) { return *this = other.value_; }
+    SKPhysicsSetting& operator=(T value) {
+        if (!(value_ == value)) {
+            value_ = value;
+            countPhysicsSettingChange();
+        }
+        return *this;
+    }
+    operator T() const { return value_; }
+    SKPhysicsSetting& operator|=(T bits) requires std::is_integral_v<T> &&(!std::is_same_v<T, bool>) {
+        return *this = static_cast<T>(value_ | bits);
+    }
+    SKPhysicsSetting& operator&=(T bits) requires std::is_integral_v<T> &&(!std::is_same_v<T, bool>) {
+        return *this = static_cast<T>(value_ & bits);
+    }
+
+private:
+    T value_;
 };
 
 class SKPhysicsBody : public std::enable_shared_from_this<SKPhysicsBody> {
@@ -77,22 +108,22 @@ public:
     SKPhysicsBody(const SKPhysicsBody&) = delete;
     SKPhysicsBody& operator=(const SKPhysicsBody&) = delete;
 
-    // --- settings (read by the world before every step)
-    bool isDynamic = true;
-    bool affectedByGravity = true;
-    bool allowsRotation = true;
+    // --- settings (taking effect at the next step)
+    SKPhysicsSetting<bool> isDynamic{true};
+    SKPhysicsSetting<bool> affectedByGravity{true};
+    SKPhysicsSetting<bool> allowsRotation{true};
     // Held at its node's position (it may still turn).
-    bool pinned = false;
-    bool usesPreciseCollisionDetection = false;
-    uint32_t categoryBitMask = 0xFFFFFFFF;
-    uint32_t collisionBitMask = 0xFFFFFFFF;
-    uint32_t contactTestBitMask = 0;
-    CGFloat restitution = 0.2;
-    CGFloat friction = 0.2;
-    CGFloat linearDamping = 0.1;
-    CGFloat angularDamping = 0.1;
+    SKPhysicsSetting<bool> pinned{false};
+    SKPhysicsSetting<bool> usesPreciseCollisionDetection{false};
+    SKPhysicsSetting<uint32_t> categoryBitMask{0xFFFFFFFF};
+    SKPhysicsSetting<uint32_t> collisionBitMask{0xFFFFFFFF};
+    SKPhysicsSetting<uint32_t> contactTestBitMask{0};
+    SKPhysicsSetting<CGFloat> restitution{0.2};
+    SKPhysicsSetting<CGFloat> friction{0.2};
+    SKPhysicsSetting<CGFloat> linearDamping{0.1};
+    SKPhysicsSetting<CGFloat> angularDamping{0.1};
     // Kilograms per square metre; setting the mass changes it.
-    CGFloat density = 1;
+    SKPhysicsSetting<CGFloat> density{1};
 
     // --- mass
     // Square metres covered by the shapes (edges cover none).

@@ -52,33 +52,28 @@ inline CGPoint toPoints(const b2Vec2& v) {
 
 struct SKPhysicsBodyImpl {
     // Live simulation state (while the body is in a world). What every step reads of a still body
-    // comes first, together: the world goes through all of them.
+    // comes first, together in one cache line: the world goes through all of them.
     SKPhysicsWorldImpl* world = nullptr;
     b2Body* body = nullptr;
     const SKNode* nodeSeen = nullptr; // the node `node` was taken from
-    std::weak_ptr<SKNode> node;
     uint64_t seenInStep = 0;
-    uint64_t movedInStep = 0; // the step in which its node was found moved against the simulation
+    uint64_t settingsSeen = 0; // physicsSettingChanges() when its settings were last given
+    int32_t link = -1;         // its node's entry of its world's `links` in this step
     // A body that is not dynamic stays static in the simulation until its node moves or it is given a
     // velocity; it follows its node as a kinematic body from then on.
     bool following = false;
-    bool chainValid = false;
-    bool inMoving = false; // in its world's `moving`
-    // The node and its ancestors (up to the root) as they were when the body's place was last worked
-    // out: while they stand the same, so does the place.
-    const SKNode* chainRoot = nullptr;
-    struct Link {
-        const SKNode* node;
-        CGPoint position;
-        double zRotation, xScale, yScale;
-    };
-    std::vector<Link> chain;
-    // Settings as last given to the simulation.
+    bool placeValid = false; // `place` is where its node stands unless the node or an ancestor moved
+    bool inMoving = false;   // in its world's `moving`
+    // Whether `applied` holds the settings given to the simulation, and what a still body reads of
+    // them (its pinned setting with them).
+    bool appliedValid = false, appliedDynamic = true, appliedPinned = false, appliedPrecise = false;
+    uint64_t movedInStep = 0; // the step in which its node was found moved against the simulation
+    std::weak_ptr<SKNode> node;
+    // The other settings as last given to the simulation.
     struct Applied {
-        bool isDynamic = true, affectedByGravity = true, allowsRotation = true, precise = false;
+        bool affectedByGravity = true, allowsRotation = true;
         uint32_t category = 0, collision = 0, contact = 0;
         double restitution = 0, friction = 0, linearDamping = 0, angularDamping = 0, density = 0;
-        bool valid = false;
     } applied;
     // Requests made while the body is not in a world.
     std::optional<CGVector> pendingVelocity; // points per second
@@ -96,13 +91,15 @@ struct SKPhysicsBodyImpl {
     // pairs by looking each up, never by going through every pair.
     std::vector<SKPhysicsBodyImpl*> partners;
     int suspendedContacts = 0; // entries of the world's `suspended` it is in
-    // The node's place in the scene worked out with `chain` (or after the step wrote a dynamic body
-    // back to it): position, rotation and scale of its transform to the root.
+    // The node's place in the scene as last worked out (or after the step wrote a dynamic body back to
+    // it): position, rotation and scale of its transform to the root; moved on since by its world's
+    // `drift` less `placeDrift` (see placeNow()).
     struct Place {
         CGPoint position;
         double angle = 0;
         double scaleX = 1, scaleY = 1;
     } place;
+    CGVector placeDrift;
     // The node transform the fixtures were built for (scale only) and last written or read.
     double builtScaleX = 1, builtScaleY = 1;
     bool fixturesBuilt = false;
@@ -116,11 +113,6 @@ struct SKPhysicsBodyImpl {
     void detach(bool reportEnds);
     // A velocity, impulse or force was asked for.
     void motionRequested();
-    // Whether the node and its ancestors stand as last recorded; records them as they stand; takes in
-    // a place the step itself wrote back to the node.
-    bool chainUnchanged(const SKNode& node) const;
-    void recordChain(const SKNode& node);
-    void noteWritten(const SKNode& node);
 };
 
 // A begin or end waiting for delivery.
@@ -134,6 +126,11 @@ struct SKPhysicsWorldImpl {
     std::unique_ptr<b2World> world;
     b2Body* ground = nullptr; // a static body for pins
     uint64_t step = 0;        // this step's number, unique across worlds
+    uint64_t lastStep = 0;    // the number of this world's step before
+    // Since the step before: the settings of all bodies as they were then (physicsSettingChanges()),
+    // whether the simulation stepped, whether a body of this world was asked to move or left it.
+    uint64_t settingsThen = 0;
+    bool stepped = false, asked = false, left = false;
     // Where the simulation's origin stands in the scene. When every body of the world moved by the same
     // amount since the last step (a layer holding them all scrolled), the origin moves instead of each
     // body: nothing moved against anything else.
@@ -145,6 +142,9 @@ struct SKPhysicsWorldImpl {
         const CGPoint p = toPoints(v);
         return {p.x + origin.x, p.y + origin.y};
     }
+    // How far the places of all bodies moved in steps where a node above them all moved alone, by a
+    // translation (a layer scrolled): such a step moves the origin and leaves each body as it is.
+    CGVector drift;
     std::unordered_set<SKPhysicsBodyImpl*> bodies;
     std::vector<std::shared_ptr<SKPhysicsJointPin>> joints;
     std::vector<PendingContact> pending;
@@ -186,13 +186,37 @@ struct SKPhysicsWorldImpl {
     struct Found {
         SKNode* node; // null for a root held by no shared pointer
         SKPhysicsBody* body;
+        SKPhysicsBodyImpl* impl;
+        int32_t link; // the node's entry of `links`; -1 for the root
+        // A body the last step found still (asleep when `asleep`), which stays so while its node,
+        // the settings of all bodies and what was asked of this world's bodies stay the same; whether it
+        // writes back to its node after a step, and asks for precise collision detection.
+        bool still = false, asleep = false, writesBack = false, precise = false;
     };
     // The bodies of the tree of `listedScene` when its bodies' version was `listedVersion`, in tree
-    // order (a body on two nodes listed twice), and those of them a step works on.
+    // order (a body on two nodes listed once, with the first), and those of them a step works on.
     std::vector<Found> listed;
     const SKScene* listedScene = nullptr;
     uint64_t listedVersion = 0;
     std::vector<Found> found;
+    // The nodes between the listed bodies and the root (the bodies' nodes and their ancestors, each
+    // once, a parent before its children) as they stood at the last step, and the step in which each
+    // last moved or had an ancestor move. While the listing holds, so does the tree between them (a
+    // node leaving takes the bodies under it along, and the listing with them). A place the step
+    // wrote back to a body's node is taken in at once: the node's body stays as it is, the bodies
+    // under it are placed again at the next step.
+    struct Link {
+        const SKNode* node;
+        int32_t parent; // -1 under the root
+        int32_t end;    // the entry after its subtree's
+        uint64_t movedInStep;
+        uint64_t writtenInStep = 0;
+        CGPoint position;
+        double zRotation, xScale, yScale;
+    };
+    std::vector<Link> links;
+    // The bodies (entries of `listed`) a scroll moved in this step without their being gone through.
+    std::vector<uint32_t> scrolled;
     std::vector<SKPhysicsBodyImpl*> gone;
     struct Follow {
         SKPhysicsBodyImpl* impl;
@@ -215,6 +239,8 @@ struct SKPhysicsWorldImpl {
     std::unique_ptr<Listener> listener;
     std::unique_ptr<Filter> filter;
 
+    static SKPhysicsBodyImpl* implOfBody(const SKPhysicsBody& body) { return body.impl_.get(); }
+
     explicit SKPhysicsWorldImpl(SKPhysicsWorld* o);
     ~SKPhysicsWorldImpl();
     void ensureWorld();
@@ -231,8 +257,13 @@ struct SKPhysicsWorldImpl {
     void endSuspended();
     void endContact(SKPhysicsBodyImpl* a, SKPhysicsBodyImpl* b);
     void noteMoving(SKPhysicsBodyImpl& body);
+    // The step wrote a place back to the body's node.
+    void noteWritten(const SKPhysicsBodyImpl& body, const SKNode& node);
     void listMoving(const SKScene& scene, bool stepped);
 };
+
+// How many times any body's setting changed.
+uint64_t physicsSettingChanges();
 
 // How many times a body in no world was asked for a velocity, an impulse or a force.
 uint64_t motionRequestsOutsideWorlds();

@@ -18,6 +18,8 @@ constexpr double kStep = 1.0 / 60.0; // longest simulated step
 constexpr int kMaxSteps = 8;         // a longer frame loses the time beyond this many steps
 constexpr int kVelocityIterations = 8;
 constexpr int kPositionIterations = 3;
+// How far ahead a pass over every body asks for the memory it reads (bodies and nodes lie all over).
+constexpr size_t kAhead = 8;
 
 SKPhysicsBodyImpl* implOf(b2Body* body) {
     return body ? reinterpret_cast<SKPhysicsBodyImpl*>(body->GetUserData().pointer) : nullptr;
@@ -52,6 +54,10 @@ Placement placementOf(const SKNode& node) {
     p.scaleX = sx;
     p.scaleY = sx > 0 ? (t.a * t.d - t.b * t.c) / sx : 0;
     return p;
+}
+
+bool samePlacement(const Placement& a, const Placement& b) {
+    return a.position == b.position && a.angle == b.angle && a.scaleX == b.scaleX && a.scaleY == b.scaleY;
 }
 
 bool finitePlacement(const Placement& p) {
@@ -349,11 +355,12 @@ void SKPhysicsWorldImpl::destroyBody(SKPhysicsBodyImpl* body, bool reportEnds) {
     forgetPairsOf(body);
     body->body = nullptr;
     body->fixturesBuilt = false;
-    body->applied.valid = false;
+    body->appliedValid = false;
     body->following = false;
-    body->chainValid = false;
+    body->placeValid = false;
     body->world = nullptr;
     bodies.erase(body);
+    left = true;
     if (body->inMoving) {
         body->inMoving = false;
         moving.erase(std::find(moving.begin(), moving.end(), body));
@@ -389,34 +396,6 @@ void SKPhysicsBodyImpl::detach(bool reportEnds) {
     if (world) world->destroyBody(this, reportEnds);
     world = nullptr;
     body = nullptr;
-}
-
-bool SKPhysicsBodyImpl::chainUnchanged(const SKNode& node) const {
-    if (!chainValid) return false;
-    const SKNode* n = &node;
-    for (const Link& link : chain) {
-        if (link.node != n || !n->parent()) return false;
-        if (!(n->position == link.position) || n->zRotation != link.zRotation || n->xScale != link.xScale ||
-            n->yScale != link.yScale)
-            return false;
-        n = n->parent();
-    }
-    return n == chainRoot;
-}
-
-void SKPhysicsBodyImpl::recordChain(const SKNode& node) {
-    chain.clear();
-    const SKNode* n = &node;
-    for (; n->parent(); n = n->parent())
-        chain.push_back({n, n->position, n->zRotation, n->xScale, n->yScale});
-    chainRoot = n;
-    chainValid = true;
-}
-
-void SKPhysicsBodyImpl::noteWritten(const SKNode& node) {
-    if (!chainValid || chain.empty() || chain.front().node != &node) return;
-    chain.front().position = node.position;
-    chain.front().zRotation = node.zRotation;
 }
 
 // --- the world
@@ -457,13 +436,79 @@ std::shared_ptr<SKPhysicsBody> SKPhysicsWorld::body(CGPoint at) const {
 
 namespace {
 
-// The bodies of a node's descendants, depth-first pre-order (entering only subtrees that have some).
-void collectBodies(const SKNode& node, std::vector<SKPhysicsWorldImpl::Found>& out) {
+// The bodies of a node's descendants, depth-first pre-order, and the nodes on the way to them
+// (entering only subtrees that have bodies). `link`: the node's entry of the links.
+void collectBodies(const SKNode& node, int32_t link, SKPhysicsWorldImpl& w) {
     for (const auto& child : node.children()) {
-        if (child->bodiesInSubtree() == 0) continue;
-        if (child->physicsBody) out.push_back({child.get(), child->physicsBody.get()});
-        if (!child->children().empty()) collectBodies(*child, out);
+        const SKNode& c = *child;
+        if (c.bodiesInSubtree() == 0) continue;
+        const auto own = static_cast<int32_t>(w.links.size());
+        w.links.push_back({&c, link, 0, w.step, 0, c.position, c.zRotation, c.xScale, c.yScale});
+        if (c.physicsBody) {
+            auto* impl = SKPhysicsWorldImpl::implOfBody(*c.physicsBody);
+            if (impl->seenInStep != w.step) w.listed.push_back({child.get(), c.physicsBody.get(), impl, own});
+            impl->seenInStep = w.step; // one body on two nodes: the first wins
+        }
+        if (!c.children().empty()) collectBodies(c, own, w);
+        w.links[static_cast<size_t>(own)].end = static_cast<int32_t>(w.links.size());
     }
+}
+
+// Notes which of the links moved (or had an ancestor move) since the last step. When a single node
+// moved, by a translation alone, with every listed body under it and none on it (a layer holding all
+// the bodies scrolled), returns how far that moved the bodies in the scene.
+std::optional<CGVector> noteMovedLinks(SKPhysicsWorldImpl& w) {
+    size_t moves = 0, mover = 0;
+    bool translated = true, written = false;
+    CGPoint from;
+    for (size_t i = 0; i < w.links.size(); ++i) {
+        auto& l = w.links[i];
+        if (i + kAhead < w.links.size()) __builtin_prefetch(&w.links[i + kAhead].node->position);
+        const SKNode& n = *l.node;
+        if (!(n.position == l.position) || n.zRotation != l.zRotation || n.xScale != l.xScale ||
+            n.yScale != l.yScale) {
+            if (moves++ == 0) {
+                mover = i;
+                from = l.position;
+            }
+            translated =
+                translated && n.zRotation == l.zRotation && n.xScale == l.xScale && n.yScale == l.yScale;
+            l.position = n.position;
+            l.zRotation = n.zRotation;
+            l.xScale = n.xScale;
+            l.yScale = n.yScale;
+            l.movedInStep = w.step;
+        } else if (l.parent >= 0) {
+            const auto& parent = w.links[static_cast<size_t>(l.parent)];
+            const bool wasWritten = parent.writtenInStep == w.lastStep;
+            written = written || wasWritten;
+            if (parent.movedInStep == w.step || wasWritten) l.movedInStep = w.step;
+        }
+    }
+    if (moves != 1 || !translated || written) return std::nullopt;
+    const auto& l = w.links[mover];
+    const auto first = static_cast<int32_t>(mover);
+    if (l.node->physicsBody || w.listed.empty() || w.listed.front().link < first ||
+        w.listed.back().link >= l.end)
+        return std::nullopt;
+    const SKTransform t = l.node->parent()->transformToRoot();
+    const CGVector by{l.position.x - from.x, l.position.y - from.y};
+    const CGVector shift{t.a * by.dx + t.c * by.dy, t.b * by.dx + t.d * by.dy};
+    if (!std::isfinite(shift.dx) || !std::isfinite(shift.dy)) return std::nullopt;
+    return shift;
+}
+
+// Where a body's node stood when its place was last worked out, moved on by the scrolls since.
+Placement placeNow(const SKPhysicsWorldImpl& w, const SKPhysicsBodyImpl& impl) {
+    Placement p = impl.place;
+    p.position.x += w.drift.dx - impl.placeDrift.dx;
+    p.position.y += w.drift.dy - impl.placeDrift.dy;
+    return p;
+}
+
+void setPlace(const SKPhysicsWorldImpl& w, SKPhysicsBodyImpl& impl, const Placement& place) {
+    impl.place = place;
+    impl.placeDrift = w.drift;
 }
 
 uint64_t nextStepNumber() {
@@ -479,7 +524,7 @@ void buildFixtures(SKPhysicsBodyImpl& impl, const SKPhysicsBody& settings, doubl
         body->DestroyFixture(f);
     const bool mirrored = (sx < 0) != (sy < 0);
     b2FixtureDef def;
-    def.density = static_cast<float>(std::max(0.0, settings.density) * kDensityScale);
+    def.density = static_cast<float>(std::max(0.0, double(settings.density)) * kDensityScale);
     def.restitutionThreshold = static_cast<float>(kUnitsPerMetre); // bounces below 1 m/s are damped
     def.friction = static_cast<float>(settings.friction);
     def.restitution = static_cast<float>(settings.restitution);
@@ -522,7 +567,7 @@ void buildFixtures(SKPhysicsBodyImpl& impl, const SKPhysicsBody& settings, doubl
     impl.builtScaleX = sx;
     impl.builtScaleY = sy;
     impl.fixturesBuilt = true;
-    impl.applied.valid = false;
+    impl.appliedValid = false;
 }
 
 void applyMass(SKPhysicsBodyImpl& impl, const SKPhysicsBody& settings) {
@@ -541,23 +586,26 @@ void applyMass(SKPhysicsBodyImpl& impl, const SKPhysicsBody& settings) {
 // Gives the simulation the body's current settings, changing only what changed.
 void applySettings(SKPhysicsBodyImpl& impl, const SKPhysicsBody& s) {
     auto& a = impl.applied;
-    if (a.valid && a.isDynamic == s.isDynamic && a.affectedByGravity == s.affectedByGravity &&
-        a.allowsRotation == s.allowsRotation && a.precise == s.usesPreciseCollisionDetection &&
-        a.category == s.categoryBitMask && a.collision == s.collisionBitMask &&
-        a.contact == s.contactTestBitMask && a.restitution == s.restitution && a.friction == s.friction &&
-        a.linearDamping == s.linearDamping && a.angularDamping == s.angularDamping && a.density == s.density)
+    impl.settingsSeen = physicsSettingChanges();
+    impl.appliedPinned = s.pinned;
+    if (impl.appliedValid && impl.appliedDynamic == s.isDynamic &&
+        a.affectedByGravity == s.affectedByGravity && a.allowsRotation == s.allowsRotation &&
+        impl.appliedPrecise == s.usesPreciseCollisionDetection && a.category == s.categoryBitMask &&
+        a.collision == s.collisionBitMask && a.contact == s.contactTestBitMask &&
+        a.restitution == s.restitution && a.friction == s.friction && a.linearDamping == s.linearDamping &&
+        a.angularDamping == s.angularDamping && a.density == s.density)
         return; // as most bodies are in most frames
     b2Body* body = impl.body;
-    const bool fresh = !a.valid;
+    const bool fresh = !impl.appliedValid;
     bool massChanged = fresh;
-    if (fresh || a.isDynamic != s.isDynamic) {
+    if (fresh || impl.appliedDynamic != s.isDynamic) {
         body->SetType(s.isDynamic ? b2_dynamicBody : impl.following ? b2_kinematicBody : b2_staticBody);
         massChanged = true;
     }
     if (fresh || a.affectedByGravity != s.affectedByGravity)
         body->SetGravityScale(s.affectedByGravity ? 1.0f : 0.0f);
     if (fresh || a.allowsRotation != s.allowsRotation) body->SetFixedRotation(!s.allowsRotation);
-    if (fresh || a.precise != s.usesPreciseCollisionDetection)
+    if (fresh || impl.appliedPrecise != s.usesPreciseCollisionDetection)
         body->SetBullet(s.usesPreciseCollisionDetection);
     if (fresh || a.linearDamping != s.linearDamping)
         body->SetLinearDamping(static_cast<float>(s.linearDamping));
@@ -572,16 +620,16 @@ void applySettings(SKPhysicsBodyImpl& impl, const SKPhysicsBody& s) {
             f->SetFriction(static_cast<float>(s.friction));
             f->SetRestitution(static_cast<float>(s.restitution));
         }
-        if (density) f->SetDensity(static_cast<float>(std::max(0.0, s.density) * kDensityScale));
+        if (density) f->SetDensity(static_cast<float>(std::max(0.0, double(s.density)) * kDensityScale));
         if (masks) f->Refilter();
     }
     if (masks && impl.world) impl.world->filtersChanged = true;
     if (density) massChanged = true;
     if (massChanged) applyMass(impl, s);
-    a.isDynamic = s.isDynamic;
+    impl.appliedDynamic = s.isDynamic;
     a.affectedByGravity = s.affectedByGravity;
     a.allowsRotation = s.allowsRotation;
-    a.precise = s.usesPreciseCollisionDetection;
+    impl.appliedPrecise = s.usesPreciseCollisionDetection;
     a.category = s.categoryBitMask;
     a.collision = s.collisionBitMask;
     a.contact = s.contactTestBitMask;
@@ -590,7 +638,7 @@ void applySettings(SKPhysicsBodyImpl& impl, const SKPhysicsBody& s) {
     a.linearDamping = s.linearDamping;
     a.angularDamping = s.angularDamping;
     a.density = s.density;
-    a.valid = true;
+    impl.appliedValid = true;
 }
 
 void applyPending(SKPhysicsBodyImpl& impl) {
@@ -680,6 +728,7 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
     auto& w = *impl_;
     w.buryDead();
     w.ensureWorld();
+    w.lastStep = w.step;
     w.step = nextStepNumber();
     w.filtersChanged = false;
     w.world->SetGravity(b2Vec2(static_cast<float>(gravity.dx * kUnitsPerMetre),
@@ -691,14 +740,25 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
     // 1. The bodies in the tree now, looked for again only when bodies joined or left the tree or a
     // node was given another body since they were last listed.
     auto& listed = w.listed;
-    if (w.listedScene != &scene || w.listedVersion != scene.bodiesVersion()) {
+    const bool relisted = w.listedScene != &scene || w.listedVersion != scene.bodiesVersion();
+    if (relisted) {
         listed.clear();
-        if (scene.physicsBody)
-            listed.push_back({scene.weak_from_this().expired() ? nullptr : &scene, scene.physicsBody.get()});
-        collectBodies(scene, listed);
+        w.links.clear();
+        if (scene.physicsBody) {
+            listed.push_back({scene.weak_from_this().expired() ? nullptr : &scene, scene.physicsBody.get(),
+                              scene.physicsBody->impl_.get(), -1});
+            scene.physicsBody->impl_->seenInStep = w.step;
+        }
+        collectBodies(scene, -1, w);
         w.listedScene = &scene;
         w.listedVersion = scene.bodiesVersion();
     }
+    // A scroll moves every body's place; the bodies themselves stay as they are, unless one moved
+    // otherwise (then the others are gone through after all).
+    const std::optional<CGVector> scroll = relisted ? std::nullopt : noteMovedLinks(w);
+    if (scroll) w.drift = {w.drift.dx + scroll->dx, w.drift.dy + scroll->dy};
+    auto& scrolled = w.scrolled;
+    scrolled.clear();
     auto& found = w.found;
     found.clear();
     auto& dynamic = w.dynamic;
@@ -707,31 +767,74 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
     // did). A still body whose node stands where it stood only takes its settings: one that is not
     // dynamic, or a dynamic one asleep. The others are kept in `found` for what follows. When every
     // body already in the simulation moved by the same amount, the simulation's origin moves with them
-    // and none of them is touched.
-    size_t alreadyHere = 0, moved = 0;
+    // and none of them is touched; after a scroll alone, none is even gone through.
+    const uint64_t settingChanges = physicsSettingChanges();
+    size_t alreadyHere = 0, moved = 0, movedByScroll = 0;
     bool together = true, precise = false;
-    CGVector shift;
-    for (const auto& f : listed) {
+    CGVector shift = scroll.value_or(CGVector{});
+    // A body the last step found still stays so, without its being read, while nothing it depends on
+    // changed since.
+    const bool asBefore = !relisted && w.settingsThen == settingChanges && !w.asked && !w.left;
+    const bool sleepersAsBefore = asBefore && !w.stepped;
+    w.settingsThen = settingChanges;
+    w.asked = w.left = false;
+    for (size_t i = 0; i < listed.size(); ++i) {
+        auto& f = listed[i];
+        if (asBefore && f.still && (sleepersAsBefore || !f.asleep) &&
+            (f.link < 0 || w.links[static_cast<size_t>(f.link)].movedInStep != w.step)) {
+            if (f.writesBack) dynamic.push_back({f.node, f.impl});
+            precise = precise || f.precise;
+            ++alreadyHere;
+            continue;
+        }
+        f.still = false;
+        if (i + kAhead < listed.size()) __builtin_prefetch(listed[i + kAhead].impl);
         SKPhysicsBody& body = *f.body;
-        auto& impl = *body.impl_;
-        if (impl.seenInStep == w.step) continue; // one body on two nodes: the first wins
+        auto& impl = *f.impl;
         impl.seenInStep = w.step;
-        if (f.node && (impl.nodeSeen != f.node || impl.node.expired())) {
+        impl.link = f.link;
+        // (while the listing holds, a node seen before is the same node, alive)
+        if (f.node && (impl.nodeSeen != f.node || (relisted && impl.node.expired()))) {
             impl.node = f.node->weak_from_this();
             impl.nodeSeen = f.node;
         }
+        // The settings of a body none of whose settings changed since they were last given to the
+        // simulation are those (no body's setting changed since: most frames).
+        const bool known = impl.appliedValid && impl.settingsSeen == settingChanges;
+        const bool isDynamic = known ? impl.appliedDynamic : bool(body.isDynamic);
+        const bool pinned = known ? impl.appliedPinned : bool(body.pinned);
         // Dynamic bodies write their place back to their nodes after a step, in tree order.
-        if (f.node && body.isDynamic && !body.pinned) dynamic.push_back({f.node, &impl});
+        const bool writesBack = f.node && isDynamic && !pinned;
+        if (writesBack) dynamic.push_back({f.node, &impl});
         const bool here = impl.world == &w && impl.body;
         alreadyHere += impl.world == &w;
-        if (f.node && here && impl.chainUnchanged(*f.node)) {
-            const bool still = !body.isDynamic && !impl.applied.isDynamic && !impl.following;
-            const bool dynamicStill = body.isDynamic && impl.applied.isDynamic && !body.pinned;
-            if ((still || dynamicStill) && impl.applied.valid) {
+        // Where a body's node stands is known when neither it nor an ancestor moved, or (just listed)
+        // when its place is still the one worked out, or when a scroll alone moved it.
+        bool placeKnown = false;
+        if (f.node && here && impl.placeValid) {
+            if (relisted)
+                placeKnown = samePlacement(placementOf(*f.node), placeNow(w, impl));
+            else if (f.link < 0 || w.links[static_cast<size_t>(f.link)].movedInStep != w.step)
+                placeKnown = true;
+            else if (scroll) {
+                placeKnown = true;
+                impl.movedInStep = w.step; // (moved together with the others)
+                ++movedByScroll;
+            }
+        }
+        if (placeKnown) {
+            const bool still = !isDynamic && !impl.appliedDynamic && !impl.following;
+            const bool dynamicStill = isDynamic && impl.appliedDynamic && !pinned;
+            if ((still || dynamicStill) && impl.appliedValid) {
                 // (requests made of a body in the simulation go to it at once: none is pending)
-                applySettings(impl, body);
+                if (!known) applySettings(impl, body);
                 if (still || !impl.body->IsAwake()) {
-                    precise = precise || body.usesPreciseCollisionDetection;
+                    precise = precise || impl.appliedPrecise;
+                    if (impl.movedInStep == w.step) scrolled.push_back(static_cast<uint32_t>(i));
+                    f.still = true;
+                    f.asleep = !still;
+                    f.writesBack = writesBack;
+                    f.precise = impl.appliedPrecise;
                     continue;
                 }
             }
@@ -739,25 +842,34 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
             continue;
         }
         found.push_back(f);
-        const Placement before = impl.place;
-        impl.place = f.node ? placementOf(*f.node) : Placement{};
-        if (f.node) impl.recordChain(*f.node);
+        const Placement before = placeNow(w, impl);
+        setPlace(w, impl, f.node ? placementOf(*f.node) : Placement{});
+        impl.placeValid = f.node != nullptr;
         impl.movedInStep = w.step;
         if (!here) continue;
         const CGVector by{impl.place.position.x - before.position.x,
                           impl.place.position.y - before.position.y};
-        if (moved++ == 0) shift = by;
+        if (moved++ == 0 && !scroll) shift = by;
         constexpr double kSame = 1e-6; // points and radians: far below what the simulation resolves
         together = together && finitePlacement(impl.place) && std::abs(by.dx - shift.dx) <= kSame &&
                    std::abs(by.dy - shift.dy) <= kSame &&
                    std::abs(impl.place.angle - before.angle) <= kSame && impl.place.scaleX == before.scaleX &&
                    impl.place.scaleY == before.scaleY;
     }
+    moved += movedByScroll;
     together = together && moved > 0 && moved == alreadyHere && (shift.dx != 0 || shift.dy != 0);
     if (together) w.origin = {w.origin.x + shift.dx, w.origin.y + shift.dy};
+    // Bodies a scroll moved, passed over above, are gone through when not all moved together.
+    for (size_t i = 0; !together && i < scrolled.size(); ++i) {
+        auto& f = listed[scrolled[i]];
+        f.still = false;
+        found.push_back(f);
+    }
 
     // 2. Bodies that left the tree (or were replaced on a live node) leave the simulation.
     if (alreadyHere != w.bodies.size()) {
+        for (const auto& f : listed)
+            f.impl->seenInStep = w.step; // (those passed over above too)
         w.gone.clear();
         for (auto* impl : w.bodies)
             if (impl->seenInStep != w.step) w.gone.push_back(impl);
@@ -774,13 +886,13 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
     followers.clear();
     for (const auto& f : found) {
         SKPhysicsBody& body = *f.body;
-        auto& impl = *body.impl_;
+        auto& impl = *f.impl;
         if (impl.world && impl.world != &w) impl.detach(true);
         const bool unchanged = impl.body && (together || impl.movedInStep != w.step);
         if (impl.body) precise = precise || body.usesPreciseCollisionDetection;
-        const Placement& place = impl.place;
+        const Placement place = placeNow(w, impl);
         if (!unchanged && !finitePlacement(place)) {
-            impl.chainValid = false;
+            impl.placeValid = false;
             continue;
         }
         const b2Vec2 target = w.toSimulation(place.position);
@@ -895,7 +1007,7 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
     // are the ones found in the tree before this).
     bool resting = followers.empty() && w.suspended.empty() && !w.filtersChanged && !jointsMade;
     for (size_t i = 0; resting && i < found.size(); ++i) {
-        const b2Body* b = found[i].body->impl_->body;
+        const b2Body* b = found[i].impl->body;
         resting = !b || b->GetType() == b2_staticBody || !b->IsAwake();
     }
     const bool stepped = steps > 0 && !resting;
@@ -930,7 +1042,7 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
             if (auto node = f.impl->node.lock(); node && node->parent()) {
                 node->zRotation = body->GetAngle() - f.impl->rotationOffset;
                 f.impl->writtenRotation = node->zRotation;
-                f.impl->noteWritten(*node);
+                w.noteWritten(*f.impl, *node);
             }
             continue;
         }
@@ -956,14 +1068,25 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
         node->zRotation = impl.body->GetAngle() - impl.rotationOffset;
         impl.writtenPosition = node->position;
         impl.writtenRotation = node->zRotation;
-        impl.noteWritten(*node);
-        impl.place = placementOf(*node);
+        w.noteWritten(impl, *node);
+        setPlace(w, impl, placementOf(*node));
     }
     w.clearPendingBegins();
     w.listMoving(scene, stepped);
+    w.stepped = stepped;
+}
+
+void SKPhysicsWorldImpl::noteWritten(const SKPhysicsBodyImpl& body, const SKNode& node) {
+    if (body.link < 0 || static_cast<size_t>(body.link) >= links.size()) return;
+    auto& l = links[static_cast<size_t>(body.link)];
+    if (l.node != &node) return;
+    l.position = node.position;
+    l.zRotation = node.zRotation;
+    l.writtenInStep = step;
 }
 
 void SKPhysicsWorldImpl::noteMoving(SKPhysicsBodyImpl& body) {
+    asked = true;
     if (body.inMoving) return;
     body.inMoving = true;
     moving.push_back(&body);
@@ -980,7 +1103,7 @@ void SKPhysicsWorldImpl::listMoving(const SKScene& scene, bool stepped) {
     // Dynamic bodies awake: those the step went through (the others were asleep and stood still), and
     // those a step could have woken.
     for (const auto& f : found) {
-        auto& impl = *f.body->impl_;
+        auto& impl = *f.impl;
         if (!f.body->isDynamic) continue;
         if (!impl.body || impl.world != this)
             movingUnknown = true; // not in the simulation (a place it cannot take): only its velocity tells

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -232,4 +234,87 @@ TEST(PhysicsStillBodies, ALevelAtRestStillAnswersChangedMasksAndPushes) {
     box->physicsBody->applyImpulse({0, -1});
     scene.run(0.5);
     EXPECT_LT(box->position.y, -100);
+}
+
+TEST(PhysicsStillBodies, ASettingChangedOnABodyAtRestTakesEffectAtTheNextStep) {
+    // However a setting is assigned (a value, bit by bit, another body's setting), the world takes it
+    // from a body that has stood still for many frames.
+    const auto loose = SKPhysicsBody::rectangleOf({10, 10}); // in no scene: dynamic, meets everything
+    struct Case {
+        const char* what;
+        std::function<void(SKPhysicsBody& shelf, SKPhysicsBody& box)> change;
+        std::vector<std::string> events; // from the frame after the change
+        bool shelfFalls;
+    };
+    const std::vector<Case> cases = {
+        {"the shelf made dynamic",
+         [](SKPhysicsBody& shelf, SKPhysicsBody&) { shelf.isDynamic = true; },
+         {"end box+shelf"},
+         true},
+        {"the shelf given the dynamic setting of another body",
+         [&](SKPhysicsBody& shelf, SKPhysicsBody&) { shelf.isDynamic = loose->isDynamic; },
+         {"end box+shelf"},
+         true},
+        {"the box's masks cleared bit by bit",
+         [](SKPhysicsBody&, SKPhysicsBody& box) {
+             box.categoryBitMask &= 0u;
+             box.collisionBitMask &= 0u;
+         },
+         {"end box+shelf"},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene scene;
+        auto shelf = add(scene, "shelf", {0, 0}, platformBody({400, 20}));
+        auto box = add(scene, "box", {0, 40}, SKPhysicsBody::rectangleOf({30, 30}));
+        scene.run(3);
+        ASSERT_TRUE(box->physicsBody->isResting());
+        scene.events.clear();
+        c.change(*shelf->physicsBody, *box->physicsBody);
+        scene.run(1.0 / 60);
+        EXPECT_EQ(scene.events, c.events);
+        scene.run(1);
+        if (c.shelfFalls)
+            EXPECT_LT(shelf->position.y, -50);
+        else
+            EXPECT_EQ(shelf->position.y, 0);
+    }
+}
+
+TEST(PhysicsStillBodies, BodiesUnderAScrolledLayerAreFoundWhereTheyAreDrawn) {
+    // A layer holding every body scrolls alone: the bodies are found where they are drawn after each
+    // frame, also when one of them can no longer be placed (an infinite position) and the others are
+    // then moved one by one.
+    for (const bool unplaceable : {false, true}) {
+        SCOPED_TRACE(unplaceable ? "one body at an infinite position" : "every body placed");
+        Scene scene;
+        auto layer = SKNode::node();
+        scene.addChild(layer);
+        auto ground = add(*layer, "ground", {0, 0}, platformBody({400, 20}));
+        auto box = add(*layer, "box", {0, 40}, SKPhysicsBody::rectangleOf({30, 30}));
+        auto far = add(*layer, "far", {1000, 0}, platformBody({10, 10}));
+        scene.run(2);
+        ASSERT_TRUE(box->physicsBody->isResting());
+        const CGPoint rest = box->position;
+        if (unplaceable) {
+            far->position = {std::numeric_limits<double>::infinity(), 0};
+            scene.run(1.0 / 60);
+        }
+        for (int i = 0; i < 30; ++i) {
+            layer->position = {layer->position.x - 25, layer->position.y + 3};
+            scene.run(1.0 / 60);
+            const CGPoint at = layer->position;
+            ASSERT_EQ(scene.physicsWorld->body({at.x + 150, at.y}), ground->physicsBody) << "frame " << i;
+            ASSERT_EQ(scene.physicsWorld->body({at.x + 150 + 25, at.y - 3 - 9}), nullptr) << "frame " << i;
+        }
+        if (unplaceable) continue;
+        EXPECT_EQ(box->position, rest);
+        EXPECT_EQ(scene.events, std::vector<std::string>{"begin box+ground"});
+        // Pushed, the box jumps and lands on the ground where it is drawn.
+        box->physicsBody->applyImpulse({0, 2});
+        scene.run(2);
+        EXPECT_NEAR(box->position.y, 25, 3);
+        EXPECT_EQ(scene.physicsWorld->body({layer->position.x + 1000, layer->position.y}), far->physicsBody);
+    }
 }
