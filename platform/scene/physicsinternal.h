@@ -63,7 +63,7 @@ struct SKPhysicsBodyImpl {
     // velocity; it follows its node as a kinematic body from then on.
     bool following = false;
     bool placeValid = false; // `place` is where its node stands unless the node or an ancestor moved
-    bool inMoving = false;   // in its world's `moving`
+    int32_t movingSlot = -1; // its entry of its world's `moving` (-1: none)
     // Whether `applied` holds the settings given to the simulation, and what a still body reads of
     // them (its pinned setting with them).
     bool appliedValid = false, appliedDynamic = true, appliedPinned = false, appliedPrecise = false;

@@ -361,9 +361,13 @@ void SKPhysicsWorldImpl::destroyBody(SKPhysicsBodyImpl* body, bool reportEnds) {
     body->world = nullptr;
     bodies.erase(body);
     left = true;
-    if (body->inMoving) {
-        body->inMoving = false;
-        moving.erase(std::find(moving.begin(), moving.end(), body));
+    if (body->movingSlot >= 0) {
+        // (in constant time: a scene taken down lets go of every body it has in motion)
+        SKPhysicsBodyImpl* last = moving.back();
+        moving[static_cast<size_t>(body->movingSlot)] = last;
+        last->movingSlot = body->movingSlot;
+        moving.pop_back();
+        body->movingSlot = -1;
     }
 }
 
@@ -1087,14 +1091,14 @@ void SKPhysicsWorldImpl::noteWritten(const SKPhysicsBodyImpl& body, const SKNode
 
 void SKPhysicsWorldImpl::noteMoving(SKPhysicsBodyImpl& body) {
     asked = true;
-    if (body.inMoving) return;
-    body.inMoving = true;
+    if (body.movingSlot >= 0) return;
+    body.movingSlot = static_cast<int32_t>(moving.size());
     moving.push_back(&body);
 }
 
 void SKPhysicsWorldImpl::listMoving(const SKScene& scene, bool stepped) {
     for (auto* body : moving)
-        body->inMoving = false;
+        body->movingSlot = -1;
     moving.clear();
     movingScene = &scene;
     movingVersion = scene.bodiesVersion();

@@ -217,10 +217,24 @@ TEST(SKViewWidget, FramesRunWhileABodyMovesOutsidePausedNodes) {
     EXPECT_FALSE(view.needsFrames());
     layer->isPaused = false;
     EXPECT_TRUE(view.needsFrames());
-    // A moving body taken out of the scene does not count either.
-    box->removeFromParent();
-    EXPECT_FALSE(view.needsFrames());
+    // A moving body taken out of the scene does not count either; the others still do, whichever goes
+    // first.
+    std::vector<SKNodePtr> others;
+    for (int i = 0; i < 3; ++i) {
+        others.push_back(SKNode::node());
+        others.back()->position = {100.0 + 40 * i, 300};
+        others.back()->physicsBody = SKPhysicsBody::rectangleOf({20, 20});
+        layer->addChild(others.back());
+    }
     frame();
+    box->removeFromParent();
+    EXPECT_TRUE(view.needsFrames());
+    for (const size_t gone : {1, 0, 2}) {
+        EXPECT_TRUE(view.needsFrames());
+        others[gone]->removeFromParent();
+        others[gone].reset(); // its body goes with it
+        frame();
+    }
     EXPECT_FALSE(view.needsFrames());
 
     // A body given a velocity before its first step counts, and so do a running action's node and the
