@@ -327,7 +327,7 @@ void BM_ScrolledLayer(benchmark::State& state) {
         scene->tick(clock += 1.0 / 60);
     std::vector<double> still, scrolled;
     for (auto _ : state) {
-        layer->position.x -= 40;
+        layer->position = {layer->position.x - 40, layer->position.y};
         double start = bench::nowMs();
         scene->tick(clock += 1.0 / 60);
         scrolled.push_back(bench::nowMs() - start);

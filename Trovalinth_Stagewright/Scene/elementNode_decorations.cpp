@@ -62,8 +62,8 @@ std::optional<elementNode::StackPlacement> elementNode::stackPlacement(const CGR
     size_t at = 4;
     for (const SKNode* node = this; node; node = node->parent()) {
         if (at + 5 > placement.size()) return std::nullopt;
-        for (const double value :
-             {node->position.x, node->position.y, node->zRotation, node->xScale, node->yScale})
+        for (const double value : {node->position.x, node->position.y, node->zRotation.get(),
+                                   node->xScale.get(), node->yScale.get()})
             placement[at++] = value;
     }
     return placement;

@@ -20,10 +20,7 @@ void sceneEditor::setScenePosition(publishedElementList property, const EditValu
     const CGPoint point = editValueOr(value, CGPoint{});
     if (owningTab_) owningTab_->setScenePosition(point);
     for (const auto& layer : scrolledLayers())
-        if (layer) {
-            layer->position.x = -point.x;
-            layer->position.y = -point.y;
-        }
+        if (layer) layer->position = {-point.x, -point.y};
     showCopiesInView();
 }
 
@@ -85,20 +82,22 @@ void navigationNode::nodesMoved() {
     if (!editor || !editor->owningTab()) return;
     for (const auto& layer : editor->scrolledLayers()) {
         if (!layer) continue;
+        CGPoint p = layer->position;
         switch (moveDirection.value_or(direction::down)) {
         case direction::left:
-            layer->position.x += dx;
+            p.x += dx;
             break;
         case direction::right:
-            layer->position.x -= dx;
+            p.x -= dx;
             break;
         case direction::up:
-            layer->position.y -= dy;
+            p.y -= dy;
             break;
         case direction::down:
-            layer->position.y += dy;
+            p.y += dy;
             break;
         }
+        layer->position = p;
     }
 }
 

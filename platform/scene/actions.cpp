@@ -162,8 +162,10 @@ struct MoveTo {
         return true;
     }
     void apply(Vars& v, SKNode& n, double f) const {
-        if (x) n.position.x = f >= 1 ? *x : lerp(v.start.x, *x, f);
-        if (y) n.position.y = f >= 1 ? *y : lerp(v.start.y, *y, f);
+        CGPoint p = n.position;
+        if (x) p.x = f >= 1 ? *x : lerp(v.start.x, *x, f);
+        if (y) p.y = f >= 1 ? *y : lerp(v.start.y, *y, f);
+        n.position = p;
     }
 };
 
@@ -179,8 +181,7 @@ struct MoveBy {
     void apply(Vars& v, SKNode& n, double f) const {
         const double step = f - v.previous;
         v.previous = f;
-        n.position.x += dx * step;
-        n.position.y += dy * step;
+        n.position = {n.position.x + dx * step, n.position.y + dy * step};
     }
 };
 

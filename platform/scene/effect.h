@@ -19,14 +19,17 @@ struct CIFilter {
 
 class SKEffectNode : public SKNode {
 public:
-    std::optional<CIFilter> filter;
-    bool shouldEnableEffects = true;
+    // These two decide whether the node draws its subtree itself.
+    SKNodeField<std::optional<CIFilter>, SKNodeFieldId::filter> filter;
+    SKNodeField<bool, SKNodeFieldId::shouldEnableEffects> shouldEnableEffects{true};
     // Keeps the filtered image between frames while the children look the same.
     bool shouldRasterize = false;
 
-    bool rendersSubtree() const override { return filter.has_value() && shouldEnableEffects; }
+    bool rendersSubtree() const override { return filter && shouldEnableEffects; }
 
-    SKEffectNode() : SKNode(SKNodeKind::effect) {}
+    SKEffectNode() : SKNode(SKNodeKind::effect) {
+        SKNodeFieldPlaces::measure(*this, filter, shouldEnableEffects);
+    }
     // The renderer's cached image (opaque to everyone else).
     std::shared_ptr<void> rasterCache;
     size_t rasterKey = 0;

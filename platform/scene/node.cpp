@@ -10,17 +10,6 @@
 
 namespace platform {
 
-SKTransform SKTransform::concat(const SKTransform& o) const {
-    SKTransform r;
-    r.a = a * o.a + c * o.b;
-    r.b = b * o.a + d * o.b;
-    r.c = a * o.c + c * o.d;
-    r.d = b * o.c + d * o.d;
-    r.tx = a * o.tx + c * o.ty + tx;
-    r.ty = b * o.tx + d * o.ty + ty;
-    return r;
-}
-
 SKTransform SKTransform::inverted() const {
     const double det = a * d - b * c;
     if (det == 0 || !std::isfinite(det)) return {1, 0, 0, 1, -tx, -ty};
@@ -39,9 +28,12 @@ CGPoint SKMouseEvent::location(const SKNode& in) const {
     return in.convertFrom(locationInScene, *scene);
 }
 
-SKNode::SKNode() = default;
+SKNode::SKNode() : SKNode(SKNodeKind::node) {}
 
-SKNode::SKNode(SKNodeKind kind) : kind_(kind) {}
+SKNode::SKNode(SKNodeKind kind) : kind_(kind) {
+    SKNodeFieldPlaces::measure(*this, physicsBody, position, zPosition, zRotation, xScale, yScale, alpha,
+                               isHidden);
+}
 
 SKNode::~SKNode() {
     for (auto& c : children_)
@@ -75,8 +67,10 @@ void SKNode::childrenWillChange() {
     const SKNode* root = this;
     while (root->parent_)
         root = root->parent_;
-    if (root->kind_ == SKNodeKind::scene)
-        static_cast<SKScene*>(const_cast<SKNode*>(root))->treeWillChangeDuringPass();
+    if (root->kind_ != SKNodeKind::scene) return;
+    auto* scene = static_cast<SKScene*>(const_cast<SKNode*>(root));
+    scene->index().orderChanged();
+    scene->treeWillChangeDuringPass();
 }
 
 void SKNode::attached() {
@@ -87,6 +81,21 @@ void SKNode::attached() {
         root = n;
     }
     if (bodyNodes_ > 0 && root->kind_ == SKNodeKind::scene) static_cast<SKScene*>(root)->bodiesChanged();
+    markStale();
+}
+
+void SKNode::orderChanged() {
+    if (SKScene* s = scene()) s->index().orderChanged();
+}
+
+void SKNode::markStale() {
+    stale_ = true;
+    if (parent_) parent_->markChangedBelow();
+}
+
+void SKNode::markChangedBelow() {
+    for (SKNode* n = this; n && !n->changedBelow_; n = n->parent_)
+        n->changedBelow_ = true;
 }
 
 void SKNode::detachChild(size_t index) {
@@ -107,6 +116,7 @@ void SKNode::detached(std::shared_ptr<SKNode> child) {
     if (root->kind_ != SKNodeKind::scene) return;
     auto* scene = static_cast<SKScene*>(root);
     if (child->bodyNodes_ > 0) scene->bodiesChanged();
+    scene->index().forget(*child);
     scene->detachedDuringPass(std::move(child));
 }
 
@@ -123,7 +133,7 @@ SKNodeBody& SKNodeBody::operator=(std::shared_ptr<SKPhysicsBody> body) {
     if (body == body_) return *this;
     const int change = (body != nullptr) - (body_ != nullptr);
     body_.swap(body);
-    owner_->bodyChanged(change);
+    nodeOfField(this, id).bodyChanged(change);
     return *this; // the body taken away goes last (its end reaches back into its world)
 }
 
@@ -393,11 +403,15 @@ CGPoint SKNode::convertTo(CGPoint point, const SKNode& node) const {
 }
 
 bool SKNode::contains(CGPoint p) const {
+    return holds(p, localTransform());
+}
+
+bool SKNode::holds(CGPoint p, const SKTransform& toSpace) const {
     if (!hasContent()) return false;
-    const CGPoint local = localTransform().inverted().apply(p);
+    const CGPoint local = toSpace.inverted().apply(p);
     const CGRect r = contentRect();
-    return local.x >= r.minX() && local.x <= r.maxX() && local.y >= r.minY() && local.y <= r.maxY() &&
-           r.width() > 0 && r.height() > 0;
+    return r.width() > 0 && r.height() > 0 && local.x >= r.minX() && local.x <= r.maxX() &&
+           local.y >= r.minY() && local.y <= r.maxY();
 }
 
 namespace {
@@ -420,14 +434,7 @@ void collectHits(const SKNode& node, double z, const SKTransform& t, CGPoint at,
         if (c->isHidden) continue;
         const double cz = z + c->zPosition;
         const SKTransform toRoot = t.concat(c->localTransform());
-        if (c->hasContent()) {
-            const CGRect r = c->contentRect();
-            if (r.width() > 0 && r.height() > 0) {
-                const CGPoint local = toRoot.inverted().apply(at);
-                if (local.x >= r.minX() && local.x <= r.maxX() && local.y >= r.minY() && local.y <= r.maxY())
-                    out.push_back({cz, c.get()});
-            }
-        }
+        if (c->holds(at, toRoot)) out.push_back({cz, c.get()});
         if (entersSubtree(*c)) collectHits(*c, cz, toRoot, at, out);
     }
 }
@@ -436,10 +443,19 @@ void collectHits(const SKNode& node, double z, const SKTransform& t, CGPoint at,
 // The hits alone are put in draw order: the same order as the whole draw order's, without listing and
 // sorting every node of the tree for each point asked.
 std::vector<std::shared_ptr<SKNode>> SKNode::nodes(CGPoint at) const {
+    std::vector<std::shared_ptr<SKNode>> out;
+    if (!parent_ && kind_ == SKNodeKind::scene) {
+        // A scene finds them through its index: only the nodes around the point are looked at.
+        auto& scene = static_cast<const SKScene&>(*this);
+        SKSceneIndex& index = scene.index();
+        index.update(const_cast<SKScene&>(scene));
+        for (SKNode* n : index.nodesAt(at))
+            out.push_back(n->shared_from_this());
+        return out;
+    }
     std::vector<Hit> hits;
     collectHits(*this, 0, {}, at, hits);
     std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.z < b.z; });
-    std::vector<std::shared_ptr<SKNode>> out;
     out.reserve(hits.size());
     for (auto it = hits.rbegin(); it != hits.rend(); ++it)
         out.push_back(it->node->shared_from_this());

@@ -4,12 +4,20 @@
 // position of its anchor point in its parent's coordinate space.
 
 #include "platform/geometry/geometry.h"
+#include "platform/scene/color.h"
 
+#include <array>
+#include <cassert>
+#include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -38,17 +46,214 @@ struct SKTransform {
     // The axis-aligned box around the transformed corners of a rectangle.
     CGRect applyToBounds(const CGRect& r) const;
     // this after other: first other, then this.
-    SKTransform concat(const SKTransform& other) const;
+    SKTransform concat(const SKTransform& o) const {
+        return {.a = a * o.a + c * o.b,
+                .b = b * o.a + d * o.b,
+                .c = a * o.c + c * o.d,
+                .d = b * o.c + d * o.d,
+                .tx = a * o.tx + c * o.ty + tx,
+                .ty = b * o.tx + d * o.ty + ty};
+    }
     SKTransform inverted() const;
 };
 
+// What assigning a node's field makes its scene work out again before the next frame or hit test.
+enum class SKNodeChange : uint8_t {
+    place,   // the node's transform or alpha, and with them its descendants'
+    order,   // the draw order (a z position, a visibility)
+    content, // the node's drawn box in its own space
+};
+
+// The fields that tell their node when they are assigned. Such a field holds no pointer to its node:
+// it finds the node from its own address, less the place it has in every node of its class.
+enum class SKNodeFieldId : uint8_t {
+    // every node's
+    physicsBody,
+    position,
+    zPosition,
+    zRotation,
+    xScale,
+    yScale,
+    alpha,
+    isHidden,
+    // a sprite's
+    size,
+    anchorPoint,
+    // a shape's
+    path,
+    strokeColor,
+    lineWidth,
+    glowWidth,
+    // an effect node's
+    filter,
+    shouldEnableEffects,
+};
+inline constexpr size_t kSKNodeFieldCount = static_cast<size_t>(SKNodeFieldId::shouldEnableEffects) + 1;
+
+constexpr SKNodeChange changeOf(SKNodeFieldId id) {
+    switch (id) {
+    case SKNodeFieldId::zPosition:
+    case SKNodeFieldId::isHidden:
+    case SKNodeFieldId::filter:
+    case SKNodeFieldId::shouldEnableEffects:
+        return SKNodeChange::order;
+    case SKNodeFieldId::size:
+    case SKNodeFieldId::anchorPoint:
+    case SKNodeFieldId::path:
+    case SKNodeFieldId::strokeColor:
+    case SKNodeFieldId::lineWidth:
+    case SKNodeFieldId::glowWidth:
+        return SKNodeChange::content;
+    default:
+        return SKNodeChange::place;
+    }
+}
+
+// Where each field sits, in bytes from the start of the node (its SKNode part) that holds it. The place
+// is the same in every node of a class: each node class's constructors measure their own fields, and
+// the first node of the class sets the places.
+class SKNodeFieldPlaces {
+public:
+    template <typename... Fields> static void measure(const SKNode& node, const Fields&... fields) {
+        [[maybe_unused]] static const bool measured =
+            ((offsets_[static_cast<size_t>(Fields::id)] = distance(node, std::addressof(fields))), ..., true);
+    }
+    static std::ptrdiff_t offset(SKNodeFieldId id) { return offsets_[static_cast<size_t>(id)]; }
+
+private:
+    static std::ptrdiff_t distance(const SKNode& node, const void* field) {
+        return reinterpret_cast<const std::byte*>(field) - reinterpret_cast<const std::byte*>(&node);
+    }
+    static inline std::array<std::ptrdiff_t, kSKNodeFieldCount> offsets_{};
+};
+
+// Tells the node holding the field that the field was assigned (see SKNode::fieldChanged).
+inline void nodeFieldChanged(void* field, SKNodeFieldId id);
+
+// The members of a struct that a node's field holds, each readable on its own but not writable: the
+// struct is assigned whole, through the field (`node->position = {x, node->position.y}`).
+template <typename T> struct SKFieldMembers;
+
+template <> struct SKFieldMembers<CGPoint> {
+    const CGFloat x, y;
+    explicit SKFieldMembers(const CGPoint& p) : x(p.x), y(p.y) {}
+    CGPoint value() const { return {x, y}; }
+};
+
+template <> struct SKFieldMembers<CGSize> {
+    const CGFloat width, height;
+    explicit SKFieldMembers(const CGSize& s) : width(s.width), height(s.height) {}
+    CGSize value() const { return {width, height}; }
+};
+
+template <> struct SKFieldMembers<SKColor> {
+    const double red, green, blue, alpha;
+    explicit SKFieldMembers(const SKColor& c) : red(c.red), green(c.green), blue(c.blue), alpha(c.alpha) {}
+    SKColor value() const { return {red, green, blue, alpha}; }
+};
+
+template <typename T>
+concept SKFieldWithMembers = requires(const SKFieldMembers<T>& m) {
+    { m.value() } -> std::same_as<T>;
+};
+
+// A node's field that tells its node whenever it is assigned, so that what the scene keeps of the node
+// (its transform into the scene, its bounds, its place in the draw order) is worked out again only
+// after a change. A field lives only in its node (it finds the node by its place, see SKNodeFieldId). It
+// reads as its value; its value can only be changed by assigning the field, so no write goes unseen: a number
+// is assigned (or `+=` ...), a point, size or colour assigned whole (its members are read-only), and any
+// other value (a path, a filter) is read through `get()` or `->`. A field is not copied: `CGPoint p =
+// node->position` takes its value.
+template <typename T, SKNodeFieldId Id> class SKNodeField {
+public:
+    static constexpr SKNodeFieldId id = Id;
+    explicit SKNodeField(T value = T{}) : value_(std::move(value)) {}
+    SKNodeField(const SKNodeField&) = delete;
+    SKNodeField& operator=(const SKNodeField& other) { return *this = other.value_; }
+    SKNodeField& operator=(T value) {
+        if constexpr (std::equality_comparable<T>)
+            if (value_ == value) return *this;
+        value_ = std::move(value);
+        changed();
+        return *this;
+    }
+    const T& get() const { return value_; }
+    operator const T&() const { return value_; }
+    // The value's members, or what it points at when it is pointer-like (an optional).
+    auto operator->() const {
+        if constexpr (requires { value_.operator->(); })
+            return value_.operator->();
+        else
+            return &value_;
+    }
+    explicit operator bool() const requires std::is_constructible_v<bool, const T&> {
+        return static_cast<bool>(value_);
+    }
+
+private:
+    void changed() { nodeFieldChanged(this, Id); }
+    T value_;
+};
+
+template <typename T, SKNodeFieldId Id>
+requires std::is_arithmetic_v<T>
+class SKNodeField<T, Id> {
+public:
+    static constexpr SKNodeFieldId id = Id;
+    explicit SKNodeField(T value = T{}) : value_(value) {}
+    SKNodeField(const SKNodeField&) = delete;
+    SKNodeField& operator=(const SKNodeField& other) { return *this = other.value_; }
+    SKNodeField& operator=(T value) {
+        if (!(value_ == value)) {
+            value_ = value;
+            changed();
+        }
+        return *this;
+    }
+    operator T() const { return value_; }
+    T get() const { return value_; }
+    SKNodeField& operator+=(T v) { return *this = value_ + v; }
+    SKNodeField& operator-=(T v) { return *this = value_ - v; }
+    SKNodeField& operator*=(T v) { return *this = value_ * v; }
+    SKNodeField& operator/=(T v) { return *this = value_ / v; }
+
+private:
+    void changed() { nodeFieldChanged(this, Id); }
+    T value_;
+};
+
+template <typename T, SKNodeFieldId Id>
+requires SKFieldWithMembers<T>
+class SKNodeField<T, Id> : public SKFieldMembers<T> {
+public:
+    static constexpr SKNodeFieldId id = Id;
+    explicit SKNodeField(const T& value = T{}) : SKFieldMembers<T>(value) {}
+    SKNodeField(const SKNodeField&) = delete;
+    SKNodeField& operator=(const SKNodeField& other) { return *this = other.value(); }
+    SKNodeField& operator=(const T& value) {
+        if (this->value() == value) return *this;
+        // The members are const: the field is made anew in its place, holding the new value.
+        std::destroy_at(this);
+        std::construct_at(this, value);
+        changed();
+        return *this;
+    }
+    operator T() const { return this->value(); }
+    T get() const { return this->value(); }
+
+private:
+    void changed() { nodeFieldChanged(this, Id); }
+};
+
 // A node's physics body. Assigning it (a body given, replaced or taken away) is made known to the
-// node's scene, whose physics world lists the scene's bodies again only after such a change or a
-// change of the tree that takes bodies in or out. It reads as the shared pointer it holds; the field
-// itself is not copied (`SKPhysicsBodyPtr body = node->physicsBody` takes its value).
+// node (which it finds as a field does, see SKNodeFieldId) and the node's scene, whose physics world
+// lists the scene's bodies again only after such a change or a change of the tree that takes bodies in or
+// out. It reads as the shared pointer it holds; the field itself is not copied (`SKPhysicsBodyPtr body =
+// node->physicsBody` takes its value).
 class SKNodeBody {
 public:
-    explicit SKNodeBody(SKNode* owner) : owner_(owner) {}
+    static constexpr SKNodeFieldId id = SKNodeFieldId::physicsBody;
+    SKNodeBody() = default;
     SKNodeBody(const SKNodeBody&) = delete;
     SKNodeBody& operator=(const SKNodeBody& other) { return *this = other.body_; }
     SKNodeBody& operator=(std::shared_ptr<SKPhysicsBody> body);
@@ -64,7 +269,6 @@ public:
 
 private:
     std::shared_ptr<SKPhysicsBody> body_;
-    SKNode* owner_;
 };
 
 // What a node is, known without a cast where that is asked often (drawing, the action pass). Each
@@ -81,19 +285,19 @@ public:
     static std::shared_ptr<SKNode> node() { return std::make_shared<SKNode>(); }
 
     std::string name;
-    CGPoint position;
-    CGFloat zPosition = 0;
-    CGFloat zRotation = 0;
-    CGFloat xScale = 1;
-    CGFloat yScale = 1;
-    CGFloat alpha = 1;
-    bool isHidden = false;
+    SKNodeField<CGPoint, SKNodeFieldId::position> position;
+    SKNodeField<CGFloat, SKNodeFieldId::zPosition> zPosition{0};
+    SKNodeField<CGFloat, SKNodeFieldId::zRotation> zRotation{0};
+    SKNodeField<CGFloat, SKNodeFieldId::xScale> xScale{1};
+    SKNodeField<CGFloat, SKNodeFieldId::yScale> yScale{1};
+    SKNodeField<CGFloat, SKNodeFieldId::alpha> alpha{1};
+    SKNodeField<bool, SKNodeFieldId::isHidden> isHidden{false};
     bool isUserInteractionEnabled = false;
     // Pauses this node's actions and those of its descendants.
     bool isPaused = false;
     // Multiplies the time of this node's actions and those of its descendants.
     CGFloat speed = 1;
-    SKNodeBody physicsBody{this};
+    SKNodeBody physicsBody;
 
     void setScale(CGFloat s) { xScale = yScale = s; }
     SKNodeKind kind() const { return kind_; }
@@ -146,6 +350,9 @@ public:
     std::shared_ptr<SKNode> atPoint(CGPoint p) const;
     // Whether the point (in the parent's space) lies on this node's own content.
     bool contains(CGPoint p) const;
+    // Whether the point lies on this node's own content, given in the space that `toSpace` takes this
+    // node's space to.
+    bool holds(CGPoint p, const SKTransform& toSpace) const;
 
     // --- actions
     void run(const std::shared_ptr<SKAction>& action);
@@ -170,6 +377,10 @@ public:
     // True for a node that paints its whole subtree itself (an effect node with its filter on).
     virtual bool rendersSubtree() const { return false; }
 
+    // Called by the fields when they are assigned: what the scene keeps of the node is worked out again
+    // before the next frame or hit test (and the draw order too, for an order change).
+    void fieldChanged(SKNodeChange change);
+
     // Nodes of this subtree (this one included) with a physics body.
     uint32_t bodiesInSubtree() const { return bodyNodes_; }
 
@@ -179,6 +390,7 @@ protected:
 private:
     friend class SKScene;
     friend class SKNodeBody;
+    friend class SKSceneIndex;
     struct RunningAction {
         std::shared_ptr<SKAction> action;
         std::unique_ptr<ActionState> state;
@@ -204,10 +416,29 @@ private:
     void detached(std::shared_ptr<SKNode> child);
     // The body was given, replaced or taken away (`change`: +1, 0 or -1 nodes with a body).
     void bodyChanged(int change);
+    // Tells the scene, if any, that its draw order is to be sorted again.
+    void orderChanged();
 
-    SKNode* parent_ = nullptr;
-    std::vector<std::shared_ptr<SKNode>> children_;
-    std::vector<std::unique_ptr<RunningAction>> actions_;
+    void markStale();
+    // Marks this node and its ancestors up to the first marked one: a stale node lies below them.
+    void markChangedBelow();
+
+    // The fields a frame's action pass and the scene index's update read and write for every moving
+    // node come first, together (with the public fields before them).
+    // When what the scene's index keeps of the node is to be worked out again: stale_ for this node and
+    // its subtree, staleBelow_ for its descendants only; changedBelow_ marks the path from the root to
+    // every stale node.
+    bool stale_ = true;
+    bool staleBelow_ = false;
+    bool changedBelow_ = false;
+    bool hasEnded_ = false; // actions_ holds ended entries
+    SKNodeKind kind_ = SKNodeKind::node;
+    // Evaluations of this node's actions under way: ended actions stay in actions_ (marked removed)
+    // until the last of them is over.
+    uint16_t evaluating_ = 0;
+    // The node's entry in its scene's index (see SKSceneIndex), kNoEntry while it has none.
+    static constexpr uint32_t kNoEntry = UINT32_MAX;
+    uint32_t entry_ = kNoEntry;
     // Running (not ended) actions in actions_.
     uint32_t liveActions_ = 0;
     // Nodes of this subtree (this one included) with running actions: the scene's action pass enters
@@ -215,15 +446,32 @@ private:
     uint32_t actionNodes_ = 0;
     // Nodes of this subtree (this one included) with a physics body.
     uint32_t bodyNodes_ = 0;
-    // Evaluations of this node's actions under way: ended actions stay in actions_ (marked removed)
-    // until the last of them is over.
-    uint16_t evaluating_ = 0;
-    bool hasEnded_ = false; // actions_ holds ended entries
-    SKNodeKind kind_ = SKNodeKind::node;
+    SKNode* parent_ = nullptr;
+    std::vector<std::shared_ptr<SKNode>> children_;
+    std::vector<std::unique_ptr<RunningAction>> actions_;
     // The scene's action pass that listed this node, and the node's speed then.
     uint32_t listedInPass_ = 0;
     double passSpeed_ = 1;
 };
+
+inline void SKNode::fieldChanged(SKNodeChange change) {
+    if (change == SKNodeChange::order) orderChanged();
+    // A stale node's path from the root is marked already.
+    if (stale_) return;
+    stale_ = true;
+    if (parent_ && !parent_->changedBelow_) parent_->markChangedBelow();
+}
+
+// The node holding a field (see SKNodeFieldId).
+inline SKNode& nodeOfField(void* field, SKNodeFieldId id) {
+    const std::ptrdiff_t offset = SKNodeFieldPlaces::offset(id);
+    assert(offset > 0 && "the node class's constructor measures its fields");
+    return *std::launder(reinterpret_cast<SKNode*>(static_cast<std::byte*>(field) - offset));
+}
+
+inline void nodeFieldChanged(void* field, SKNodeFieldId id) {
+    nodeOfField(field, id).fieldChanged(changeOf(id));
+}
 
 using SKNodePtr = std::shared_ptr<SKNode>;
 

@@ -10,6 +10,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <span>
 #include <tuple>
 
 namespace platform {
@@ -98,11 +100,11 @@ struct Painter {
                b.minY() > viewRect.maxY();
     }
 
-    void drawSprite(const SKSpriteNode& s, const SKTransform& nodeToView, double alpha) {
+    void drawSprite(const SKSpriteNode& s, const SKTransform& nodeToView, double alpha, bool inView) {
         const double w = s.size.width, h = s.size.height;
         const double x0 = -s.anchorPoint.x * w, y0 = -s.anchorPoint.y * h;
         // Culled by the rectangle drawn below.
-        if (culled({x0, y0, w, h}, nodeToView)) return;
+        if (!inView && culled({x0, y0, w, h}, nodeToView)) return;
         ++stats.nodeCount;
         if (w == 0 || h == 0) return;
         p.setOpacity(std::clamp(alpha, 0.0, 1.0));
@@ -168,7 +170,8 @@ struct Painter {
 
     void drawEffect(const SKEffectNode& e, const SKTransform& nodeToView, double alpha);
 
-    void drawNode(const SKNode& node, const SKTransform& nodeToView, double alpha) {
+    // inView: the node is known to be in view (not culled).
+    void drawNode(const SKNode& node, const SKTransform& nodeToView, double alpha, bool inView = false) {
         if (alpha <= 0) return;
         const SKNodeKind kind = node.kind();
         if (kind == SKNodeKind::effect && node.rendersSubtree()) {
@@ -177,11 +180,11 @@ struct Painter {
             return;
         }
         if (kind == SKNodeKind::sprite) {
-            drawSprite(static_cast<const SKSpriteNode&>(node), nodeToView, alpha);
+            drawSprite(static_cast<const SKSpriteNode&>(node), nodeToView, alpha, inView);
             return;
         }
         if (!node.hasContent()) return;
-        if (culled(node.contentRect(), nodeToView)) return;
+        if (!inView && culled(node.contentRect(), nodeToView)) return;
         ++stats.nodeCount;
         switch (kind) {
         case SKNodeKind::shape:
@@ -195,14 +198,32 @@ struct Painter {
         }
     }
 
+    // Draw order jumps about the heap: the nodes this many entries ahead are fetched while one is drawn.
+    static constexpr size_t kAhead = 4;
+
+    // Draws the scene's nodes, kept by its index with their transforms into the scene, back to front:
+    // each node of `nodes`, or each of `met` (those known to be inside the view without a test).
+    void drawNodes(const SKSceneIndex& index, std::span<SKNode* const> nodes) {
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            if (i + kAhead < nodes.size()) prefetchNode(nodes[i + kAhead]);
+            drawIndexed(index, *nodes[i], false);
+        }
+    }
+    void drawNodes(const SKSceneIndex& index, std::span<const SKSceneIndex::Met> met) {
+        for (size_t i = 0; i < met.size(); ++i) {
+            if (i + kAhead < met.size()) prefetchNode(met[i + kAhead].node);
+            drawIndexed(index, *met[i].node, met[i].inside);
+        }
+    }
+    void drawIndexed(const SKSceneIndex& index, const SKNode& node, bool inView) {
+        drawNode(node, sceneToView.concat(index.transformOf(node)), index.alphaOf(node), inView);
+    }
+
     // Draws a list whose transforms lead into view space.
     void drawTree(const SKDrawList& list) {
-        // Draw order jumps about the heap: the nodes a few entries ahead are fetched while this one is
-        // drawn.
-        constexpr size_t ahead = 4;
         const size_t n = list.size();
         for (size_t i = 0; i < n; ++i) {
-            if (i + ahead < n) prefetchNode(list[i + ahead].node);
+            if (i + kAhead < n) prefetchNode(list[i + kAhead].node);
             const SKDrawEntry& entry = list[i];
             drawNode(*entry.node, entry.toRoot, entry.alpha);
         }
@@ -227,8 +248,9 @@ size_t subtreeKey(const SKNode& node, const SKTransform& toView) {
     std::function<void(const SKNode&)> visit = [&](const SKNode& n) {
         for (const auto& c : n.children()) {
             mix(std::hash<const void*>{}(c.get()));
-            for (double v :
-                 {c->position.x, c->position.y, c->zPosition, c->zRotation, c->xScale, c->yScale, c->alpha})
+            const double place[] = {c->position.x, c->position.y, c->zPosition, c->zRotation,
+                                    c->xScale,     c->yScale,     c->alpha};
+            for (double v : place)
                 mix(std::hash<double>{}(v));
             mix(c->isHidden);
             if (c->kind() == SKNodeKind::sprite) {
@@ -369,6 +391,38 @@ void drawOverlays(QPainter& p, const SKScene& scene, const SKTransform& sceneToV
     p.drawText(box, Qt::AlignCenter, text);
 }
 
+// The part of the view the painter can change: the view, within the painter's clip and the paint
+// engine's (a widget's paint event allows only the part being painted) grown by a margin for
+// antialiased edges and the corners of wide strokes. Nodes beyond it are culled.
+CGRect visibleRect(const QPainter& painter, CGSize viewSize) {
+    QRectF r(0, 0, viewSize.width, viewSize.height);
+    constexpr double margin = 16;
+    auto within = [&r](const QRectF& clip) {
+        r = r.intersected(clip.adjusted(-margin, -margin, margin, margin));
+    };
+    if (painter.hasClipping()) within(painter.clipBoundingRect());
+    if (const QPaintEngine* engine = painter.paintEngine()) {
+        const QRegion system = engine->systemClip();
+        if (!system.isEmpty())
+            within(painter.deviceTransform().inverted().mapRect(QRectF(system.boundingRect())));
+    }
+    return {r.x(), r.y(), r.width(), r.height()};
+}
+
+// A view rectangle in the scene's space, grown a little for rounding (the scene index finds the nodes
+// that may meet it, the renderer culls them exactly), and shrunk as much (a box inside that is in view).
+struct SceneRects {
+    CGRect outer, inner;
+};
+SceneRects sceneRectsOf(const CGRect& viewRect, const SKTransform& sceneToView) {
+    const CGRect r = sceneToView.inverted().applyToBounds(viewRect);
+    const double grow =
+        1 + 1e-9 * std::max({std::abs(r.minX()), std::abs(r.maxX()), std::abs(r.minY()), std::abs(r.maxY())});
+    const CGRect outer{r.minX() - grow, r.minY() - grow, r.width() + 2 * grow, r.height() + 2 * grow};
+    if (r.width() <= 2 * grow || r.height() <= 2 * grow) return {outer, {}};
+    return {outer, {r.minX() + grow, r.minY() + grow, r.width() - 2 * grow, r.height() - 2 * grow}};
+}
+
 } // namespace
 
 void setPhysicsOutlineProvider(std::function<std::vector<CGPath>(const SKPhysicsBody&)> provider) {
@@ -382,11 +436,19 @@ SKRenderStats renderScene(const SKScene& scene, QPainter& painter, CGSize viewSi
     painter.setOpacity(1);
     painter.fillRect(QRectF(0, 0, viewSize.width, viewSize.height), toQt(scene.backgroundColor));
     const SKTransform sceneToView = scene.sceneToViewTransform(viewSize);
-    Painter p{painter, sceneToView, CGRect{0, 0, viewSize.width, viewSize.height}, options, {}};
+    const CGRect visible = visibleRect(painter, viewSize);
+    Painter p{painter, sceneToView, visible, options, {}};
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    SKDrawList& list = scene.drawList();
-    list.update(scene, sceneToView);
-    p.drawTree(list);
+    SKSceneIndex& index = scene.index();
+    index.update(const_cast<SKScene&>(scene));
+    const double det = sceneToView.a * sceneToView.d - sceneToView.b * sceneToView.c;
+    // When most nodes moved, each is culled by its transform rather than found through the grid.
+    if (options.cullsNonVisibleNodes && det != 0 && std::isfinite(det) && !index.mostlyMoved()) {
+        const SceneRects rects = sceneRectsOf(visible, sceneToView);
+        p.drawNodes(index, index.meeting(rects.outer, rects.inner));
+    } else {
+        p.drawNodes(index, index.nodes());
+    }
     drawOverlays(painter, scene, sceneToView, viewSize, options, p.stats);
     painter.restore();
     return p.stats;

@@ -25,7 +25,10 @@ void SKScene::bodiesChanged() {
     bodiesVersion_ = nextBodiesVersion();
 }
 
-SKScene::~SKScene() = default;
+SKScene::~SKScene() {
+    // The nodes may outlive their scene (held elsewhere): they leave its index before it goes.
+    index_.forget(*this);
+}
 
 CGRect SKScene::frame() const {
     return {{-anchorPoint.x * size.width, -anchorPoint.y * size.height}, size};

@@ -8,6 +8,7 @@
 
 #include "platform/scene/color.h"
 #include "platform/scene/node.h"
+#include "platform/scene/sceneindex.h"
 
 #include <functional>
 #include <memory>
@@ -87,8 +88,8 @@ public:
     // body (never the same for two scenes): the physics world looks for the scene's bodies only then.
     uint64_t bodiesVersion() const { return bodiesVersion_; }
 
-    // The draw order the renderer keeps between frames.
-    SKDrawList& drawList() const { return drawList_; }
+    // What the renderer and hit tests keep of the tree between frames.
+    SKSceneIndex& index() const { return index_; }
 
 private:
     friend class SKNode;
@@ -118,7 +119,7 @@ private:
     bool passListsAll_ = false;
 
     uint64_t bodiesVersion_;
-    mutable SKDrawList drawList_;
+    mutable SKSceneIndex index_;
     SKView* view_ = nullptr;
     bool presented_ = false;
     CGSize viewSize_;

@@ -23,7 +23,7 @@ std::shared_ptr<SKShapeNode> SKShapeNode::withPoints(const std::vector<CGPoint>&
 }
 
 CGRect SKShapeNode::contentRect() const {
-    CGRect r = path.boundingBox();
+    const CGRect r = path->boundingBox();
     const double grow = strokeColor.alpha > 0 && lineWidth > 0 ? lineWidth / 2 + glowWidth : 0;
     return {r.minX() - grow, r.minY() - grow, r.width() + 2 * grow, r.height() + 2 * grow};
 }

@@ -15,8 +15,10 @@ enum class CGLineJoin { miter = 0, round = 1, bevel = 2 };
 
 class SKShapeNode : public SKNode {
 public:
-    SKShapeNode() : SKNode(SKNodeKind::shape) {}
-    explicit SKShapeNode(CGPath p) : SKNode(SKNodeKind::shape), path(std::move(p)) {}
+    SKShapeNode() : SKShapeNode(CGPath{}) {}
+    explicit SKShapeNode(CGPath p) : SKNode(SKNodeKind::shape), path(std::move(p)) {
+        SKNodeFieldPlaces::measure(*this, path, strokeColor, lineWidth, glowWidth);
+    }
 
     static std::shared_ptr<SKShapeNode> withPath(CGPath path) {
         return std::make_shared<SKShapeNode>(std::move(path));
@@ -29,16 +31,16 @@ public:
     // An open polyline through the points.
     static std::shared_ptr<SKShapeNode> withPoints(const std::vector<CGPoint>& points);
 
-    CGPath path;
+    SKNodeField<CGPath, SKNodeFieldId::path> path;
     SKColor fillColor = SKColor::clearColor();
-    SKColor strokeColor = SKColor::whiteColor();
-    CGFloat lineWidth = 1;
+    SKNodeField<SKColor, SKNodeFieldId::strokeColor> strokeColor{SKColor::whiteColor()};
+    SKNodeField<CGFloat, SKNodeFieldId::lineWidth> lineWidth{1};
     CGLineCap lineCap = CGLineCap::butt;
     CGLineJoin lineJoin = CGLineJoin::miter;
-    CGFloat glowWidth = 0;
+    SKNodeField<CGFloat, SKNodeFieldId::glowWidth> glowWidth{0};
     bool isAntialiased = true;
 
-    bool hasContent() const override { return !path.isEmpty(); }
+    bool hasContent() const override { return !path->isEmpty(); }
     // The path's box, grown by half the line width when it is stroked.
     CGRect contentRect() const override;
 };

@@ -4,10 +4,14 @@
 
 namespace platform {
 
-SKSpriteNode::SKSpriteNode() : SKNode(SKNodeKind::sprite) {}
+SKSpriteNode::SKSpriteNode() : SKNode(SKNodeKind::sprite) {
+    SKNodeFieldPlaces::measure(*this, size, anchorPoint);
+}
 
 SKSpriteNode::SKSpriteNode(std::shared_ptr<SKTexture> t, SKColor c, CGSize s)
-    : SKNode(SKNodeKind::sprite), texture(std::move(t)), size(s), color(c) {}
+    : SKNode(SKNodeKind::sprite), texture(std::move(t)), size(s), color(c) {
+    SKNodeFieldPlaces::measure(*this, size, anchorPoint);
+}
 
 std::shared_ptr<SKSpriteNode> SKSpriteNode::withTexture(std::shared_ptr<SKTexture> texture) {
     const CGSize s = texture ? texture->size() : CGSize{};

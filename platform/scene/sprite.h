@@ -30,8 +30,8 @@ public:
 
     std::shared_ptr<SKTexture> texture;
     // The texture is drawn stretched to this size; zero or negative sizes are allowed (negative flips).
-    CGSize size;
-    CGPoint anchorPoint{0.5, 0.5};
+    SKNodeField<CGSize, SKNodeFieldId::size> size;
+    SKNodeField<CGPoint, SKNodeFieldId::anchorPoint> anchorPoint{{0.5, 0.5}};
     SKColor color = SKColor::whiteColor();
     CGFloat colorBlendFactor = 0;
 

@@ -317,7 +317,7 @@ TEST(EnemyDeath, Timeline) {
     CGFloat minAlpha = 1;
     while (level.clock->now < 1.09) {
         level.frame();
-        minAlpha = std::min(minAlpha, enemy.alpha);
+        minAlpha = std::min<CGFloat>(minAlpha, enemy.alpha);
     }
     EXPECT_LT(minAlpha, 0.6);
     // The death animation, 3 frames of 0.1 s, from 1.1 s; then the hop (0.2 s) and the fall (1 s).

@@ -465,7 +465,7 @@ TEST(RuntimeLevelScene, BodiesFallOntoTheGroundAndReportThroughTheDelegates) {
     EXPECT_EQ(*(begin + 1), "finish");
 
     // Lifting the hero off the ground ends the contact.
-    hero->position.y = 200;
+    hero->position = {hero->position.x, 200};
     hero->physicsBody->setVelocity({0, 0});
     for (int i = 0; i < 5; ++i, t += 1.0 / 60)
         scene->tick(t);

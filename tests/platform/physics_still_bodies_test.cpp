@@ -93,7 +93,7 @@ TEST(PhysicsStillBodies, APlatformThatStartsMovingKeepsItsContactsAndCarriesItsL
     // Pulled away sideways faster than the boxes can follow once they rest again: each contact ends.
     scene.run(2);
     scene.events.clear();
-    lift->position.x += 1000;
+    lift->position = {lift->position.x + 1000, lift->position.y};
     scene.run(0.5);
     std::sort(scene.events.begin(), scene.events.end());
     EXPECT_EQ(scene.events, (std::vector<std::string>{"end box0+lift", "end box1+lift", "end box2+lift"}));
@@ -162,7 +162,7 @@ TEST(PhysicsStillBodies, ALevelScrolledByItsLayerStaysWhereItIsDrawn) {
     ASSERT_EQ(scrolled.scene.events, (std::vector<std::string>{"begin ground+resting"}));
     for (int frame = 0; frame < 90; ++frame) {
         const size_t seen = still.scene.beginPoints.size();
-        scrolled.layer->position.x -= 37;
+        scrolled.layer->position = {scrolled.layer->position.x - 37, scrolled.layer->position.y};
         scrolled.scene.run(1.0 / 60);
         still.scene.run(1.0 / 60);
         ASSERT_EQ(scrolled.scene.events, still.scene.events) << "frame " << frame;

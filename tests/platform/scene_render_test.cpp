@@ -189,9 +189,10 @@ TEST(SceneRender, EffectNodeBlursItsChildrenBehindTheParent) {
     glowHolder->name = "glow";
     glowHolder->zPosition = -1;
     auto effect = std::make_shared<SKEffectNode>();
-    effect->filter = CIFilter::named("CIGaussianBlur");
-    ASSERT_TRUE(effect->filter);
-    effect->filter->inputRadius = 4;
+    auto blur = CIFilter::named("CIGaussianBlur");
+    ASSERT_TRUE(blur);
+    blur->inputRadius = 4;
+    effect->filter = blur;
     effect->shouldRasterize = true;
     auto copy = block(SKColor::redColor(), {-4, -4, 24, 24});
     copy->colorBlendFactor = 1;

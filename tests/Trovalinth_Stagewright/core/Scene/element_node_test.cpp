@@ -256,7 +256,7 @@ std::vector<GuideLine> guideLines(const elementNode& node) {
         EXPECT_EQ(shape->strokeColor, platform::SKColor::redColor());
         EXPECT_EQ(shape->lineWidth, 2);
         EXPECT_EQ(shape->lineCap, platform::CGLineCap::round);
-        const auto polylines = shape->path.polylines();
+        const auto polylines = shape->path->polylines();
         if (polylines.empty()) {
             lines.push_back({});
             continue;
@@ -305,7 +305,7 @@ TEST(ElementNode, DistanceGuideDirectionAndGeometry) {
         // The measure line is dashed: 10 drawn, 5 gap.
         auto measure =
             std::dynamic_pointer_cast<platform::SKShapeNode>(node->distanceGuideNode->children()[0]);
-        EXPECT_EQ(measure->path.polylines().size(), 8u);
+        EXPECT_EQ(measure->path->polylines().size(), 8u);
     }
 }
 

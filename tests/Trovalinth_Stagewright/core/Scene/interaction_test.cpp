@@ -214,7 +214,7 @@ TEST(SceneScrolling, ArrowsStepOnceThenRepeatFasterTheLongerTheyAreHeld) {
     platform::ManualScheduler clock;
     TabWithScene t({400, 300});
     t.scene->positionNavigationNodes();
-    const auto arrowAt = [&](const char* name) { return t.scene->childNode(name)->position; };
+    const auto arrowAt = [&](const char* name) -> CGPoint { return t.scene->childNode(name)->position; };
 
     // A short click on the left arrow: one step of 50 to the right, recorded on release.
     t.scene->mouseDownAtScenePoint(arrowAt("navLeft"));

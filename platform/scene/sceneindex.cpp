@@ -1,0 +1,288 @@
+#include "platform/scene/sceneindex.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+
+namespace platform {
+
+namespace {
+
+// The fine grid's cells are this many points on a side, the coarse grid's kCoarse times as many. A
+// box no wider nor taller than a cell goes in the grid of those cells; a larger one is kept apart.
+constexpr double kCell = 256;
+constexpr double kCoarse = 8;
+constexpr double cellSize(int level) {
+    return level == 0 ? kCell : kCell * kCoarse;
+}
+// Cell numbers stay well inside 32 bits.
+constexpr double kLimit = std::numeric_limits<int32_t>::max() / 2;
+
+// Sprites and shapes keep their box in the grid; labels and effect nodes are met everywhere.
+bool gridded(const SKNode& node) {
+    return node.kind() == SKNodeKind::sprite || node.kind() == SKNodeKind::shape;
+}
+bool metEverywhere(const SKNode& node) {
+    return node.kind() == SKNodeKind::label || node.kind() == SKNodeKind::effect;
+}
+
+uint64_t key(int32_t x, int32_t y) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(y);
+}
+
+// Boxes meet when they touch (a line's zero-width box too).
+bool meets(const CGRect& a, const CGRect& b) {
+    return a.maxX() >= b.minX() && a.minX() <= b.maxX() && a.maxY() >= b.minY() && a.minY() <= b.maxY();
+}
+
+} // namespace
+
+uint32_t SKSceneIndex::enter(SKNode& node) {
+    if (node.entry_ != kNone) return node.entry_;
+    if (freeEntries_.empty()) {
+        node.entry_ = static_cast<uint32_t>(entries_.size());
+        entries_.emplace_back();
+        gridPlaces_.emplace_back();
+    } else {
+        node.entry_ = freeEntries_.back();
+        freeEntries_.pop_back();
+        entries_[node.entry_] = {};
+        gridPlaces_[node.entry_] = {};
+    }
+    return node.entry_;
+}
+
+void SKSceneIndex::update(SKNode& root) {
+    Entry& top = entries_[enter(root)];
+    top.world = {};
+    top.alpha = 1;
+    placed_ = 0;
+    if (orderChanged_) {
+        relist(root);
+        return;
+    }
+    if (root.changedBelow_ || root.staleBelow_) refresh(root, false, 0, false);
+    root.changedBelow_ = false;
+}
+
+void SKSceneIndex::relist(SKNode& root) {
+    orderChanged_ = false;
+    // The nodes listed before may be hidden now, or gone.
+    for (Entry& e : entries_)
+        e.rank = kNone;
+    listed_.clear();
+    refresh(root, false, 0, true);
+    root.changedBelow_ = false;
+    // Back to front: by accumulated z, ties in tree order.
+    std::stable_sort(listed_.begin(), listed_.end(),
+                     [](const Listed& a, const Listed& b) { return a.z < b.z; });
+    order_.resize(listed_.size());
+    always_.clear();
+    for (size_t i = 0; i < listed_.size(); ++i) {
+        SKNode* n = listed_[i].node;
+        order_[i] = n;
+        entries_[n->entry_].rank = static_cast<uint32_t>(i);
+        if (metEverywhere(*n)) always_.push_back(static_cast<uint32_t>(i));
+    }
+}
+
+// Works out again what is stale in the subtrees of `node`'s children (`all`: all of it), and, when
+// listing, lists every node met in tree order with its accumulated z (`z` is `node`'s).
+void SKSceneIndex::refresh(SKNode& node, bool all, double z, bool listing) {
+    const bool childrenStale = all || node.staleBelow_;
+    node.staleBelow_ = false;
+    // A copy: placing a child may add entries.
+    const Entry parent = entries_[node.entry_];
+    for (const auto& child : node.children_) {
+        SKNode& n = *child;
+        if (n.isHidden) {
+            // Not drawn nor hit: worked out when shown again (which lists the nodes again).
+            if (childrenStale) n.stale_ = true;
+            continue;
+        }
+        const bool stale = childrenStale || n.stale_;
+        if (stale) place(n, parent);
+        n.stale_ = false;
+        const double nz = z + n.zPosition;
+        if (listing) listed_.push_back({&n, nz});
+        if (n.kind_ == SKNodeKind::effect && n.rendersSubtree()) {
+            // It draws its subtree itself: the descendants wait until it no longer does.
+            if (stale) n.staleBelow_ = true;
+            continue;
+        }
+        if (!n.children_.empty() && (listing || stale || n.changedBelow_ || n.staleBelow_))
+            refresh(n, stale, nz, listing);
+        n.changedBelow_ = false;
+    }
+}
+
+void SKSceneIndex::place(SKNode& n, const Entry& parent) {
+    Entry& e = entries_[enter(n)];
+    e.world = parent.world.concat(n.localTransform());
+    e.alpha = parent.alpha * n.alpha;
+    if (!gridded(n)) return;
+    ++placed_;
+    if (e.pendingSlot != kNone) return;
+    e.pendingSlot = static_cast<uint32_t>(pending_.size());
+    pending_.push_back(&n);
+}
+
+void SKSceneIndex::settle() {
+    for (SKNode* n : pending_) {
+        entries_[n->entry_].pendingSlot = kNone;
+        if (n->hasContent())
+            regrid(*n);
+        else
+            unlink(n->entry_);
+    }
+    pending_.clear();
+}
+
+void SKSceneIndex::regrid(SKNode& n) {
+    const CGRect b = entries_[n.entry_].world.applyToBounds(n.contentRect());
+    const double side = std::max(b.width(), b.height());
+    Cell* cell = &large_;
+    for (int level = 0; level < 2; ++level) {
+        if (!(side <= cellSize(level))) continue;
+        const double x = std::floor(b.minX() / cellSize(level)), y = std::floor(b.minY() / cellSize(level));
+        if (x >= -kLimit && x <= kLimit && y >= -kLimit && y <= kLimit)
+            cell = &cells_[level][key(static_cast<int32_t>(x), static_cast<int32_t>(y))];
+        break;
+    }
+    GridPlace& place = gridPlaces_[n.entry_];
+    if (place.cell == cell) {
+        (*cell)[place.slot].box = b;
+        return;
+    }
+    unlink(n.entry_);
+    place = {cell, static_cast<uint32_t>(cell->size())};
+    cell->push_back({b, n.entry_});
+}
+
+void SKSceneIndex::unlink(uint32_t entry) {
+    GridPlace& place = gridPlaces_[entry];
+    if (!place.cell) return;
+    // The cell's last item takes the node's place.
+    Cell& cell = *place.cell;
+    cell[place.slot] = cell.back();
+    gridPlaces_[cell[place.slot].entry].slot = place.slot;
+    cell.pop_back();
+    place.cell = nullptr;
+}
+
+void SKSceneIndex::unpend(uint32_t entry) {
+    Entry& e = entries_[entry];
+    if (e.pendingSlot == kNone) return;
+    // The last pending node takes the node's place.
+    pending_[e.pendingSlot] = pending_.back();
+    entries_[pending_[e.pendingSlot]->entry_].pendingSlot = e.pendingSlot;
+    pending_.pop_back();
+    e.pendingSlot = kNone;
+}
+
+void SKSceneIndex::forget(SKNode& subtree) {
+    if (subtree.entry_ != kNone) {
+        unlink(subtree.entry_);
+        unpend(subtree.entry_);
+        entries_[subtree.entry_].rank = kNone;
+        freeEntries_.push_back(subtree.entry_);
+        subtree.entry_ = kNone;
+    }
+    for (const auto& c : subtree.children_)
+        forget(*c);
+}
+
+bool SKSceneIndex::mark(const CGRect& rect, const CGRect& inside) {
+    if (!(std::isfinite(rect.minX()) && std::isfinite(rect.minY()) && std::isfinite(rect.maxX()) &&
+          std::isfinite(rect.maxY())))
+        return false;
+    visit_.clear();
+    size_t held = large_.size() + always_.size();
+    auto visit = [&](const Cell& cell) {
+        if (cell.empty()) return;
+        visit_.push_back(&cell);
+        held += cell.size();
+    };
+    for (int level = 0; level < 2; ++level) {
+        // A box in cell (x, y) starts in it and spans at most one cell: the cells from one before the
+        // rectangle's first to its last hold the boxes that may meet it.
+        const double side = cellSize(level);
+        const double x0 = std::floor(rect.minX() / side) - 1, y0 = std::floor(rect.minY() / side) - 1;
+        const double x1 = std::floor(rect.maxX() / side), y1 = std::floor(rect.maxY() / side);
+        const auto& cells = cells_[level];
+        if (x0 < -kLimit || x1 > kLimit || y0 < -kLimit || y1 > kLimit ||
+            (x1 - x0 + 1) * (y1 - y0 + 1) > static_cast<double>(cells.size())) {
+            // Fewer cells are held than the rectangle spans: each held one is looked at.
+            for (const auto& [k, cell] : cells)
+                visit(cell);
+            continue;
+        }
+        for (auto x = static_cast<int32_t>(x0); x <= static_cast<int32_t>(x1); ++x)
+            for (auto y = static_cast<int32_t>(y0); y <= static_cast<int32_t>(y1); ++y)
+                if (auto it = cells.find(key(x, y)); it != cells.end()) visit(it->second);
+    }
+    // Looking at cells that hold half the nodes costs more than going through every node.
+    if (2 * held >= order_.size()) return false;
+    const size_t words = (order_.size() + 63) / 64;
+    marks_.assign(words, 0);
+    insideMarks_.assign(words, 0);
+    auto take = [&](const Item& item) {
+        if (!meets(item.box, rect)) return;
+        const uint32_t rank = entries_[item.entry].rank;
+        if (rank == kNone) return;
+        setMark(marks_, rank);
+        const CGRect& b = item.box;
+        if (b.minX() > inside.minX() && b.maxX() < inside.maxX() && b.minY() > inside.minY() &&
+            b.maxY() < inside.maxY())
+            setMark(insideMarks_, rank);
+    };
+    for (const Cell* cell : visit_)
+        for (const Item& item : *cell)
+            take(item);
+    for (const Item& item : large_)
+        take(item);
+    for (uint32_t rank : always_)
+        setMark(marks_, rank);
+    return true;
+}
+
+std::span<const SKSceneIndex::Met> SKSceneIndex::meeting(const CGRect& rect, const CGRect& inside) {
+    settle();
+    met_.clear();
+    if (!mark(rect, inside)) {
+        for (SKNode* n : order_)
+            met_.push_back({n, false});
+        return met_;
+    }
+    for (size_t w = 0; w < marks_.size(); ++w)
+        for (uint64_t bits = marks_[w]; bits != 0; bits &= bits - 1) {
+            const size_t rank = w * 64 + static_cast<size_t>(std::countr_zero(bits));
+            met_.push_back({order_[rank], (insideMarks_[w] >> (rank % 64) & 1) != 0});
+        }
+    return met_;
+}
+
+std::vector<SKNode*> SKSceneIndex::nodesAt(CGPoint p) {
+    settle();
+    std::vector<SKNode*> out;
+    // A point on a box's edge may round to either side of it: the cells just around it are looked at.
+    const double eps = 1e-6 * std::max({1.0, std::abs(p.x), std::abs(p.y)});
+    auto test = [&](SKNode* n) {
+        if (n->holds(p, transformOf(*n))) out.push_back(n);
+    };
+    if (!mark({p.x - eps, p.y - eps, 2 * eps, 2 * eps}, {})) {
+        for (auto it = order_.rbegin(); it != order_.rend(); ++it)
+            test(*it);
+        return out;
+    }
+    for (size_t w = marks_.size(); w-- > 0;)
+        for (uint64_t bits = marks_[w]; bits != 0;) {
+            const int top = 63 - std::countl_zero(bits);
+            bits &= ~(uint64_t{1} << top);
+            test(order_[w * 64 + static_cast<size_t>(top)]);
+        }
+    return out;
+}
+
+} // namespace platform

@@ -1,0 +1,116 @@
+#pragma once
+// What a scene keeps of its tree between frames, so that a frame and a hit test cost what they meet
+// rather than the whole tree:
+// - each node's transform into the scene and its accumulated alpha, worked out again only for nodes
+//   whose fields changed since (and their descendants);
+// - the draw order (accumulated z, ties in tree order), sorted again only when a z position, a
+//   visibility or the tree changed;
+// - a grid of the drawn boxes of sprites and shapes, which finds the nodes meeting a rectangle or a
+//   point. A node's box and its cell are worked out when a query next needs them, not at each move.
+//   Labels and effect nodes, whose boxes are not kept, are met everywhere.
+// A node of the tree knows only its entry's number; the entry and the grid belong to the index.
+
+#include "platform/scene/node.h"
+
+#include <cstdint>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+namespace platform {
+
+class SKSceneIndex {
+public:
+    SKSceneIndex() = default;
+    SKSceneIndex(const SKSceneIndex&) = delete;
+    SKSceneIndex& operator=(const SKSceneIndex&) = delete;
+
+    // Brings the transforms, alphas and draw order up to date with the tree under `root` (the root
+    // itself is not listed).
+    void update(SKNode& root);
+    // A z position, a visibility or the tree changed: the next update lists the nodes again.
+    void orderChanged() { orderChanged_ = true; }
+    // A subtree leaves the tree (or the index goes): its nodes leave the index.
+    void forget(SKNode& subtree);
+
+    // The listed nodes (not hidden, not under a node that paints its own subtree), back to front.
+    std::span<SKNode* const> nodes() const { return order_; }
+    // Whether the last update moved so many of the listed nodes (a quarter or more) that bringing
+    // their boxes up to date would cost more than culling every node by its transform.
+    bool mostlyMoved() const { return 4 * placed_ >= order_.size(); }
+    // The listed nodes whose drawn box may meet the rectangle (root space), with every label and
+    // effect node, back to front; those whose box lies inside `inside` are marked so. Valid until the
+    // next call.
+    struct Met {
+        SKNode* node;
+        bool inside;
+    };
+    std::span<const Met> meeting(const CGRect& rect, const CGRect& inside);
+    // The listed nodes whose content contains the point (root space), frontmost first.
+    std::vector<SKNode*> nodesAt(CGPoint point);
+
+    // What the last update worked out for a listed node.
+    const SKTransform& transformOf(const SKNode& node) const { return entries_[node.entry_].world; }
+    double alphaOf(const SKNode& node) const { return entries_[node.entry_].alpha; }
+
+private:
+    static constexpr uint32_t kNone = SKNode::kNoEntry;
+    // A gridded node's drawn box in the root's space, with its entry.
+    struct Item {
+        CGRect box;
+        uint32_t entry;
+    };
+    using Cell = std::vector<Item>;
+    // What the index keeps of a node of the tree, by the node's entry number: what every update of a
+    // moving node touches, in one cache line.
+    struct alignas(64) Entry {
+        SKTransform world; // into the root's space
+        double alpha = 1;
+        uint32_t rank = kNone;        // place in the draw order, kNone when not listed
+        uint32_t pendingSlot = kNone; // place among the nodes whose box is to be worked out
+    };
+    // Where a node's box is in the grid, by the node's entry number.
+    struct GridPlace {
+        Cell* cell = nullptr; // nullptr when the node has no box in the grid
+        uint32_t slot = 0;
+    };
+    struct Listed {
+        SKNode* node;
+        double z;
+    };
+    uint32_t enter(SKNode& node);
+    void relist(SKNode& root);
+    void refresh(SKNode& node, bool all, double z, bool listing);
+    void place(SKNode& node, const Entry& parent);
+    // Works out the boxes and cells of the nodes placed since the last query.
+    void settle();
+    void regrid(SKNode& node);
+    void unlink(uint32_t entry);
+    void unpend(uint32_t entry);
+    // Marks the listed nodes whose boxes meet the rectangle; false when the cells to look at hold half
+    // the nodes or more (then going through every node costs less).
+    bool mark(const CGRect& rect, const CGRect& inside);
+    void setMark(std::vector<uint64_t>& marks, uint32_t rank) {
+        marks[rank / 64] |= uint64_t{1} << (rank % 64);
+    }
+
+    bool orderChanged_ = true;
+    size_t placed_ = 0; // gridded nodes placed by the last update
+    std::vector<Entry> entries_;
+    std::vector<GridPlace> gridPlaces_;
+    std::vector<uint32_t> freeEntries_;
+    std::vector<Listed> listed_;
+    std::vector<SKNode*> order_;   // back to front
+    std::vector<uint32_t> always_; // ranks of labels and effect nodes
+    std::vector<SKNode*> pending_; // nodes whose box and cell are to be worked out
+    // Each gridded node sits in one cell, by the corner of its box with the least coordinates: small
+    // boxes in the fine grid, middling ones in the coarse grid, the rest in large_ (met by every query
+    // that their box meets).
+    std::unordered_map<uint64_t, Cell> cells_[2];
+    Cell large_;
+    std::vector<const Cell*> visit_;            // the cells a query looks at
+    std::vector<uint64_t> marks_, insideMarks_; // by rank
+    std::vector<Met> met_;
+};
+
+} // namespace platform
