@@ -428,10 +428,10 @@ private:
     // When what the scene's index keeps of the node is to be worked out again: stale_ for this node and
     // its subtree, staleBelow_ for its descendants only; changedBelow_ marks the path from the root to
     // every stale node.
-    bool stale_ = true;
-    bool staleBelow_ = false;
-    bool changedBelow_ = false;
-    bool hasEnded_ = false; // actions_ holds ended entries
+    bool stale_ : 1 = true;
+    bool staleBelow_ : 1 = false;
+    bool changedBelow_ : 1 = false;
+    bool hasEnded_ : 1 = false; // actions_ holds ended entries
     SKNodeKind kind_ = SKNodeKind::node;
     // Evaluations of this node's actions under way: ended actions stay in actions_ (marked removed)
     // until the last of them is over.
@@ -446,11 +446,12 @@ private:
     uint32_t actionNodes_ = 0;
     // Nodes of this subtree (this one included) with a physics body.
     uint32_t bodyNodes_ = 0;
+    // The scene's action pass that listed this node.
+    uint32_t listedInPass_ = 0;
     SKNode* parent_ = nullptr;
     std::vector<std::shared_ptr<SKNode>> children_;
     std::vector<std::unique_ptr<RunningAction>> actions_;
-    // The scene's action pass that listed this node, and the node's speed then.
-    uint32_t listedInPass_ = 0;
+    // The node's speed in the scene's action pass that listed it (listedInPass_).
     double passSpeed_ = 1;
 };
 

@@ -201,22 +201,17 @@ struct Painter {
     // Draw order jumps about the heap: the nodes this many entries ahead are fetched while one is drawn.
     static constexpr size_t kAhead = 4;
 
-    // Draws the scene's nodes, kept by its index with their transforms into the scene, back to front:
-    // each node of `nodes`, or each of `met` (those known to be inside the view without a test).
-    void drawNodes(const SKSceneIndex& index, std::span<SKNode* const> nodes) {
-        for (size_t i = 0; i < nodes.size(); ++i) {
-            if (i + kAhead < nodes.size()) prefetchNode(nodes[i + kAhead]);
-            drawIndexed(index, *nodes[i], false);
+    // Draws `count` of the scene's nodes, kept by its index with their transforms into the scene, back
+    // to front: `at(i)` is the i-th, and whether it is known to be inside the view (drawn without a test).
+    template <typename At> void drawIndexed(const SKSceneIndex& index, size_t count, At at) {
+        for (size_t i = 0; i < count; ++i) {
+            if (i + kAhead < count) prefetchNode(at(i + kAhead).node);
+            // The entry of a node fetched a while ago.
+            if (i + kAhead / 2 < count) prefetch(&index.transformOf(*at(i + kAhead / 2).node));
+            const SKSceneIndex::Met met = at(i);
+            drawNode(*met.node, sceneToView.concat(index.transformOf(*met.node)), index.alphaOf(*met.node),
+                     met.inside);
         }
-    }
-    void drawNodes(const SKSceneIndex& index, std::span<const SKSceneIndex::Met> met) {
-        for (size_t i = 0; i < met.size(); ++i) {
-            if (i + kAhead < met.size()) prefetchNode(met[i + kAhead].node);
-            drawIndexed(index, *met[i].node, met[i].inside);
-        }
-    }
-    void drawIndexed(const SKSceneIndex& index, const SKNode& node, bool inView) {
-        drawNode(node, sceneToView.concat(index.transformOf(node)), index.alphaOf(node), inView);
     }
 
     // Draws a list whose transforms lead into view space.
@@ -229,15 +224,18 @@ struct Painter {
         }
     }
 
-    static void prefetchNode(const SKNode* node) {
+    static void prefetch(const void* p) {
 #if defined(__GNUC__) || defined(__clang__)
+        __builtin_prefetch(p);
+#else
+        (void)p;
+#endif
+    }
+    static void prefetchNode(const SKNode* node) {
         // A node and the fields a sprite adds span a few cache lines.
         const char* p = reinterpret_cast<const char*>(node);
         for (size_t offset = 0; offset < sizeof(SKSpriteNode); offset += 64)
-            __builtin_prefetch(p + offset);
-#else
-        (void)node;
-#endif
+            prefetch(p + offset);
     }
 };
 
@@ -445,9 +443,11 @@ SKRenderStats renderScene(const SKScene& scene, QPainter& painter, CGSize viewSi
     // When most nodes moved, each is culled by its transform rather than found through the grid.
     if (options.cullsNonVisibleNodes && det != 0 && std::isfinite(det) && !index.mostlyMoved()) {
         const SceneRects rects = sceneRectsOf(visible, sceneToView);
-        p.drawNodes(index, index.meeting(rects.outer, rects.inner));
+        const auto met = index.meeting(rects.outer, rects.inner);
+        p.drawIndexed(index, met.size(), [&](size_t i) { return met[i]; });
     } else {
-        p.drawNodes(index, index.nodes());
+        const auto nodes = index.nodes();
+        p.drawIndexed(index, nodes.size(), [&](size_t i) { return SKSceneIndex::Met{nodes[i], false}; });
     }
     drawOverlays(painter, scene, sceneToView, viewSize, options, p.stats);
     painter.restore();
