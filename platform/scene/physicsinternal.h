@@ -207,14 +207,17 @@ struct SKPhysicsWorldImpl {
     // under it are placed again at the next step.
     struct Link {
         const SKNode* node;
-        int32_t parent; // -1 under the root
-        int32_t end;    // the entry after its subtree's
+        int32_t parent;  // -1 under the root
+        int32_t end;     // the entry after its subtree's
+        uint32_t bodies; // listed bodies in its subtree
         uint64_t movedInStep;
         uint64_t writtenInStep = 0;
         CGPoint position;
         double zRotation, xScale, yScale;
     };
     std::vector<Link> links;
+    // The links that moved by themselves in this step, and by how much (in their parents' space).
+    std::vector<std::pair<size_t, CGVector>> movers;
     // The bodies (entries of `listed`) a scroll moved in this step without their being gone through.
     std::vector<uint32_t> scrolled;
     std::vector<SKPhysicsBodyImpl*> gone;
@@ -256,7 +259,9 @@ struct SKPhysicsWorldImpl {
     // Contacts that did not come back after a body turned kinematic have ended.
     void endSuspended();
     void endContact(SKPhysicsBodyImpl* a, SKPhysicsBodyImpl* b);
+    // A body was asked to move; one may be moving.
     void noteMoving(SKPhysicsBodyImpl& body);
+    void addMoving(SKPhysicsBodyImpl& body);
     // The step wrote a place back to the body's node.
     void noteWritten(const SKPhysicsBodyImpl& body, const SKNode& node);
     void listMoving(const SKScene& scene, bool stepped);

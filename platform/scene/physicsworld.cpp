@@ -20,6 +20,8 @@ constexpr int kVelocityIterations = 8;
 constexpr int kPositionIterations = 3;
 // How far ahead a pass over every body asks for the memory it reads (bodies and nodes lie all over).
 constexpr size_t kAhead = 8;
+// The most nodes (layers) moving in one step that can still count as a scroll of all the bodies.
+constexpr size_t kMostScrolledLayers = 64;
 
 SKPhysicsBodyImpl* implOf(b2Body* body) {
     return body ? reinterpret_cast<SKPhysicsBodyImpl*>(body->GetUserData().pointer) : nullptr;
@@ -447,36 +449,37 @@ void collectBodies(const SKNode& node, int32_t link, SKPhysicsWorldImpl& w) {
         const SKNode& c = *child;
         if (c.bodiesInSubtree() == 0) continue;
         const auto own = static_cast<int32_t>(w.links.size());
-        w.links.push_back({&c, link, 0, w.step, 0, c.position, c.zRotation, c.xScale, c.yScale});
+        const size_t listedBefore = w.listed.size();
+        w.links.push_back({&c, link, 0, 0, w.step, 0, c.position, c.zRotation, c.xScale, c.yScale});
         if (c.physicsBody) {
             auto* impl = SKPhysicsWorldImpl::implOfBody(*c.physicsBody);
             if (impl->seenInStep != w.step) w.listed.push_back({child.get(), c.physicsBody.get(), impl, own});
             impl->seenInStep = w.step; // one body on two nodes: the first wins
         }
         if (!c.children().empty()) collectBodies(c, own, w);
-        w.links[static_cast<size_t>(own)].end = static_cast<int32_t>(w.links.size());
+        auto& l = w.links[static_cast<size_t>(own)];
+        l.end = static_cast<int32_t>(w.links.size());
+        l.bodies = static_cast<uint32_t>(w.listed.size() - listedBefore);
     }
 }
 
-// Notes which of the links moved (or had an ancestor move) since the last step. When a single node
-// moved, by a translation alone, with every listed body under it and none on it (a layer holding all
-// the bodies scrolled), returns how far that moved the bodies in the scene.
+// Notes which of the links moved (or had an ancestor move) since the last step. When the nodes that
+// moved did so by translations alone that move the bodies under them by the same amount in the scene,
+// with every listed body under one of them and none on them (layers holding all the bodies scrolled),
+// returns that amount.
 std::optional<CGVector> noteMovedLinks(SKPhysicsWorldImpl& w) {
-    size_t moves = 0, mover = 0;
+    auto& movers = w.movers;
+    movers.clear();
     bool translated = true, written = false;
-    CGPoint from;
     for (size_t i = 0; i < w.links.size(); ++i) {
         auto& l = w.links[i];
         if (i + kAhead < w.links.size()) __builtin_prefetch(&w.links[i + kAhead].node->position);
         const SKNode& n = *l.node;
         if (!(n.position == l.position) || n.zRotation != l.zRotation || n.xScale != l.xScale ||
             n.yScale != l.yScale) {
-            if (moves++ == 0) {
-                mover = i;
-                from = l.position;
-            }
-            translated =
-                translated && n.zRotation == l.zRotation && n.xScale == l.xScale && n.yScale == l.yScale;
+            translated = translated && n.zRotation == l.zRotation && n.xScale == l.xScale &&
+                         n.yScale == l.yScale && movers.size() < kMostScrolledLayers;
+            if (translated) movers.push_back({i, {n.position.x - l.position.x, n.position.y - l.position.y}});
             l.position = n.position;
             l.zRotation = n.zRotation;
             l.xScale = n.xScale;
@@ -489,16 +492,25 @@ std::optional<CGVector> noteMovedLinks(SKPhysicsWorldImpl& w) {
             if (parent.movedInStep == w.step || wasWritten) l.movedInStep = w.step;
         }
     }
-    if (moves != 1 || !translated || written) return std::nullopt;
-    const auto& l = w.links[mover];
-    const auto first = static_cast<int32_t>(mover);
-    if (l.node->physicsBody || w.listed.empty() || w.listed.front().link < first ||
-        w.listed.back().link >= l.end)
-        return std::nullopt;
-    const SKTransform t = l.node->parent()->transformToRoot();
-    const CGVector by{l.position.x - from.x, l.position.y - from.y};
-    const CGVector shift{t.a * by.dx + t.c * by.dy, t.b * by.dx + t.d * by.dy};
-    if (!std::isfinite(shift.dx) || !std::isfinite(shift.dy)) return std::nullopt;
+    if (movers.empty() || !translated || written) return std::nullopt;
+    // The moved nodes hold every body between them, none inside another (their entries' ranges do not
+    // overlap: the links are in tree order), and none has a body of its own.
+    size_t held = 0, after = 0;
+    std::optional<CGVector> shift;
+    for (const auto& [index, by] : movers) {
+        const auto& l = w.links[index];
+        if (index < after || l.node->physicsBody) return std::nullopt;
+        after = static_cast<size_t>(l.end);
+        held += l.bodies;
+        const SKTransform t = l.node->parent()->transformToRoot();
+        const CGVector moved{t.a * by.dx + t.c * by.dy, t.b * by.dx + t.d * by.dy};
+        constexpr double kSame = 1e-6; // points: far below what the simulation resolves
+        if (!std::isfinite(moved.dx) || !std::isfinite(moved.dy) ||
+            (shift && (std::abs(moved.dx - shift->dx) > kSame || std::abs(moved.dy - shift->dy) > kSame)))
+            return std::nullopt;
+        if (!shift) shift = moved;
+    }
+    if (held != w.listed.size()) return std::nullopt;
     return shift;
 }
 
@@ -1091,6 +1103,10 @@ void SKPhysicsWorldImpl::noteWritten(const SKPhysicsBodyImpl& body, const SKNode
 
 void SKPhysicsWorldImpl::noteMoving(SKPhysicsBodyImpl& body) {
     asked = true;
+    addMoving(body);
+}
+
+void SKPhysicsWorldImpl::addMoving(SKPhysicsBodyImpl& body) {
     if (body.movingSlot >= 0) return;
     body.movingSlot = static_cast<int32_t>(moving.size());
     moving.push_back(&body);
@@ -1112,11 +1128,11 @@ void SKPhysicsWorldImpl::listMoving(const SKScene& scene, bool stepped) {
         if (!impl.body || impl.world != this)
             movingUnknown = true; // not in the simulation (a place it cannot take): only its velocity tells
         else if (impl.body->IsAwake())
-            noteMoving(impl);
+            addMoving(impl);
     }
     for (size_t i = 0; stepped && i < dynamic.size(); ++i) {
         auto& impl = *dynamic[i].second;
-        if (impl.body && impl.world == this && impl.body->IsAwake()) noteMoving(impl);
+        if (impl.body && impl.world == this && impl.body->IsAwake()) addMoving(impl);
     }
 }
 

@@ -282,39 +282,57 @@ TEST(PhysicsStillBodies, ASettingChangedOnABodyAtRestTakesEffectAtTheNextStep) {
     }
 }
 
-TEST(PhysicsStillBodies, BodiesUnderAScrolledLayerAreFoundWhereTheyAreDrawn) {
-    // A layer holding every body scrolls alone: the bodies are found where they are drawn after each
-    // frame, also when one of them can no longer be placed (an infinite position) and the others are
-    // then moved one by one.
-    for (const bool unplaceable : {false, true}) {
-        SCOPED_TRACE(unplaceable ? "one body at an infinite position" : "every body placed");
+TEST(PhysicsStillBodies, BodiesUnderScrolledLayersAreFoundWhereTheyAreDrawn) {
+    // Layers holding every body scroll: the bodies that are not dynamic are found where they are drawn
+    // after each frame, whether the layers move together or apart (a second layer scrolling at half
+    // the speed), and also when one body can no longer be placed (an infinite position) and the others
+    // are then moved one by one.
+    struct Case {
+        const char* what;
+        double otherSpeed; // of the layer holding the far body, against the ground's layer
+        bool unplaceable;
+    };
+    for (const Case& c :
+         {Case{"one layer", 0, false}, Case{"two layers together", 1, false},
+          Case{"two layers apart", 0.5, false}, Case{"a body at an infinite position", 0, true}}) {
+        SCOPED_TRACE(c.what);
         Scene scene;
         auto layer = SKNode::node();
         scene.addChild(layer);
+        auto other = c.otherSpeed > 0 ? SKNode::node() : layer;
+        if (other != layer) scene.addChild(other);
         auto ground = add(*layer, "ground", {0, 0}, platformBody({400, 20}));
         auto box = add(*layer, "box", {0, 40}, SKPhysicsBody::rectangleOf({30, 30}));
-        auto far = add(*layer, "far", {1000, 0}, platformBody({10, 10}));
+        auto far = add(*other, "far", {1000, 0}, platformBody({10, 10}));
         scene.run(2);
         ASSERT_TRUE(box->physicsBody->isResting());
         const CGPoint rest = box->position;
-        if (unplaceable) {
+        if (c.unplaceable) {
             far->position = {std::numeric_limits<double>::infinity(), 0};
             scene.run(1.0 / 60);
         }
         for (int i = 0; i < 30; ++i) {
             layer->position = {layer->position.x - 25, layer->position.y + 3};
+            if (other != layer)
+                other->position = {other->position.x - 25 * c.otherSpeed,
+                                   other->position.y + 3 * c.otherSpeed};
             scene.run(1.0 / 60);
             const CGPoint at = layer->position;
             ASSERT_EQ(scene.physicsWorld->body({at.x + 150, at.y}), ground->physicsBody) << "frame " << i;
             ASSERT_EQ(scene.physicsWorld->body({at.x + 150 + 25, at.y - 3 - 9}), nullptr) << "frame " << i;
+            if (c.unplaceable) continue;
+            ASSERT_EQ(scene.physicsWorld->body({other->position.x + 1000, other->position.y}),
+                      far->physicsBody)
+                << "frame " << i;
         }
-        if (unplaceable) continue;
+        // Moved apart from the rest, a dynamic body keeps its place in the scene; moved together, the
+        // bodies stay as they were against each other.
+        if (c.unplaceable || c.otherSpeed == 0.5) continue;
         EXPECT_EQ(box->position, rest);
         EXPECT_EQ(scene.events, std::vector<std::string>{"begin box+ground"});
         // Pushed, the box jumps and lands on the ground where it is drawn.
         box->physicsBody->applyImpulse({0, 2});
         scene.run(2);
         EXPECT_NEAR(box->position.y, 25, 3);
-        EXPECT_EQ(scene.physicsWorld->body({layer->position.x + 1000, layer->position.y}), far->physicsBody);
     }
 }
