@@ -319,15 +319,19 @@ int NodeListRows::rowOf(const QString& tag) const {
     return -1;
 }
 
-bool NodeListModel::follow(const std::shared_ptr<const sceneEditor>& scene) {
+bool NodeListModel::follow(const std::shared_ptr<const sceneEditor>& scene, bool allShown) {
     if (rows_.sameShape(scene)) {
-        if (rowCount() > 0) emit dataChanged(index(0), index(rowCount() - 1), {Qt::DisplayRole});
+        if (allShown && rowCount() > 0) emit dataChanged(index(0), index(rowCount() - 1), {Qt::DisplayRole});
         return false;
     }
     beginResetModel();
     rows_ = NodeListRows(scene);
     endResetModel();
     return true;
+}
+
+void NodeListModel::noteChanged(int row) {
+    if (row >= 0 && row < rowCount()) emit dataChanged(index(row), index(row), {Qt::DisplayRole});
 }
 
 int NodeListModel::rowCount(const QModelIndex& parent) const {

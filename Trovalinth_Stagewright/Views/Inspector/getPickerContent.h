@@ -68,13 +68,15 @@ private:
 };
 
 // The node list as a picker's model, rows served by NodeListRows. follow() takes in the scene shown:
-// the rows anew when the scene or its shape changed, else only the note that texts may have changed.
+// the rows anew when the scene or its shape changed, else, when `allShown` (a menu open on them), the
+// note that every row's text may have changed; noteChanged() notes it for one row.
 class NodeListModel : public QAbstractListModel {
     Q_OBJECT
 public:
     using QAbstractListModel::QAbstractListModel;
     // Whether the rows were taken anew.
-    bool follow(const std::shared_ptr<const sceneEditor>& scene);
+    bool follow(const std::shared_ptr<const sceneEditor>& scene, bool allShown);
+    void noteChanged(int row);
     const NodeListRows& rows() const { return rows_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;

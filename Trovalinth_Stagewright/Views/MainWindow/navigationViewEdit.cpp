@@ -180,7 +180,7 @@ void navigationViewEdit::rebuildRows() {
     nodeList_->setModel(nodeListRows_);
     // Rows of one height: the menu lays out what it shows, not every row of the level.
     if (auto* list = qobject_cast<QListView*>(nodeList_->view())) list->setUniformItemSizes(true);
-    static_cast<PickerMenu*>(nodeList_)->beforeOpening = [this] { refreshNodeList(); };
+    static_cast<PickerMenu*>(nodeList_)->beforeOpening = [this] { refreshNodeList(true); };
     nodeList_->setMinimumContentsLength(20);
     nodeList_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     h->addWidget(nodeList_, 1);
@@ -278,10 +278,10 @@ void navigationViewEdit::rebuildRows() {
 
 void navigationViewEdit::refresh() {
     rowsBox_->setVisible(!isCollapsed_);
-    chevron_->setIcon(
-        symbolIcon(isCollapsed_ ? QStringLiteral("chevron.right") : QStringLiteral("chevron.left")));
+    // Set again, the icon would draw the chevron (and the scene under the panel) again on every pass.
+    if (chevronCollapsed_ != isCollapsed_) showChevron();
     if (!rows_) return;
-    refreshNodeList();
+    refreshNodeList(nodeList_->view()->isVisible());
     getPickerContent::fill(scaling_, getPickerContent(settings_, nullptr, pickerType::Scaled).rows(),
                            QString::fromStdString(settings_.scaledValue()));
     const projectTabPtr tab = panelTab();
@@ -292,24 +292,36 @@ void navigationViewEdit::refresh() {
     }
 }
 
-void navigationViewEdit::refreshNodeList() {
+void navigationViewEdit::refreshNodeList(bool menuShown) {
     // The model makes each row when the picker asks for it: a pass (each step of a drag, each edit)
     // reads the chosen row only, and an open menu the rows it shows. The choice is looked up again
-    // only when the rows changed or the chosen row no longer carries its tag.
+    // only when the rows changed or the chosen row no longer carries its tag. A row's text holds its
+    // element's place: an open menu takes every text again, a closed picker draws itself again only
+    // when its chosen row's text changed (the panel stands over the scene view, which is drawn again
+    // under it).
     const projectTabPtr tab = settings_.selectedProjectTab();
-    const bool renewed = nodeListRows_->follow(tab ? tab->currentScene() : nullptr);
+    const bool renewed = nodeListRows_->follow(tab ? tab->currentScene() : nullptr, menuShown);
     const QString chosen = QString::fromStdString(nodeListSelected_);
-    if (!renewed && nodeListLookedUp_ == chosen &&
-        (nodeList_->currentIndex() < 0 || getPickerContent::selectedTag(nodeList_) == chosen))
-        return;
-    const QSignalBlocker blocker(nodeList_);
-    nodeList_->setCurrentIndex(nodeListRows_->rows().rowOf(chosen));
-    nodeListLookedUp_ = chosen;
+    if (renewed || nodeListLookedUp_ != chosen ||
+        (nodeList_->currentIndex() >= 0 && getPickerContent::selectedTag(nodeList_) != chosen)) {
+        const QSignalBlocker blocker(nodeList_);
+        nodeList_->setCurrentIndex(nodeListRows_->rows().rowOf(chosen));
+        nodeListLookedUp_ = chosen;
+    }
+    const QString shown = nodeList_->currentText();
+    if (shown == nodeListShownText_) return;
+    if (!menuShown && !renewed) nodeListRows_->noteChanged(nodeList_->currentIndex());
+    nodeListShownText_ = shown;
+}
+
+void navigationViewEdit::showChevron() {
+    chevron_->setIcon(
+        symbolIcon(isCollapsed_ ? QStringLiteral("chevron.right") : QStringLiteral("chevron.left")));
+    chevronCollapsed_ = isCollapsed_;
 }
 
 void navigationViewEdit::applyTheme() {
-    chevron_->setIcon(
-        symbolIcon(isCollapsed_ ? QStringLiteral("chevron.right") : QStringLiteral("chevron.left")));
+    showChevron();
     update();
 }
 

@@ -67,8 +67,10 @@ private:
     // The rows, made anew for each tab shown (their watchers start from that tab's values).
     void rebuildRows();
     void refresh();
-    // The node list follows the shown tab's scene and the choice.
-    void refreshNodeList();
+    // The node list follows the shown tab's scene and the choice; `menuShown`: its menu is open or opens.
+    void refreshNodeList(bool menuShown);
+    // The chevron's icon for the collapsed state and the appearance.
+    void showChevron();
     void applyTheme();
     void watchForDrag(QWidget* widget);
 
@@ -94,6 +96,10 @@ private:
     NodeListModel* nodeListRows_ = nullptr;
     // The choice whose row the picker last looked up (none: not yet on these rows).
     std::optional<QString> nodeListLookedUp_;
+    // The text of the chosen row when the picker was last brought up to date.
+    QString nodeListShownText_;
+    // Whether the chevron shows the collapsed state (none: not yet drawn).
+    std::optional<bool> chevronCollapsed_;
 };
 
 } // namespace stagewright

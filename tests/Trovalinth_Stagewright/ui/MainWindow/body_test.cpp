@@ -4,6 +4,7 @@
 #include "Trovalinth_Stagewright/Scene/elementNode.h"
 #include "Trovalinth_Stagewright/Scene/sceneEditor.h"
 #include "Trovalinth_Stagewright/Views/Controls/LabelledTypesStepper.h"
+#include "Trovalinth_Stagewright/Views/Foundation/UpdatePass.h"
 #include "Trovalinth_Stagewright/Views/Inspector/PropertyRows.h"
 #include "Trovalinth_Stagewright/Views/Inspector/getPickerContent.h"
 #include "Trovalinth_Stagewright/Views/MainWindow/BodyContainerView.h"
@@ -508,6 +509,58 @@ TEST_F(PanelTest, NodeListFollowsTheSceneWhileClosed) {
     test::flush();
     EXPECT_EQ(nodes->count(), 1);
     EXPECT_EQ(nodes->currentIndex(), -1);
+}
+
+// The panel stands over the scene view, which is drawn again under whatever of the panel is drawn: a
+// pass that changes nothing the panel shows draws none of it again, and the chosen row's text changing
+// draws the node list again with the new text.
+TEST_F(PanelTest, APassDrawsAgainOnlyWhatChanged) {
+    settings->newLevel();
+    test::flush();
+    makePanel();
+    sceneEditor& scene = *settings->selectedProjectTab()->currentScene();
+    auto rock = elementNode::make();
+    rock->name = "R1";
+    rock->position = {10, 20};
+    scene.obstacleNodes->addChild(rock);
+    settings->setNodeListItemSelected("rows");
+    test::flush();
+    QComboBox* nodes = view->nodeListPicker();
+    nodes->setCurrentIndex(2);
+    emit nodes->activated(2);
+    test::flush();
+    QCoreApplication::processEvents();
+
+    struct PaintCounter : QObject {
+        std::map<QObject*, int> paints;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Paint) ++paints[watched];
+            return false;
+        }
+    } counter;
+    for (QWidget* widget : {static_cast<QWidget*>(nodes), static_cast<QWidget*>(view->chevron())})
+        widget->installEventFilter(&counter);
+    const auto pass = [] {
+        UpdatePass::shared().request();
+        test::flush();
+        QCoreApplication::processEvents();
+    };
+    pass();
+    EXPECT_EQ(counter.paints[nodes], 0);
+    EXPECT_EQ(counter.paints[view->chevron()], 0);
+
+    rock->position = {30, 40};
+    pass();
+    EXPECT_GE(counter.paints[nodes], 1);
+    EXPECT_EQ(counter.paints[view->chevron()], 0);
+    EXPECT_EQ(nodes->currentText(), "{30.0,40.0}    ");
+
+    // Collapsed: the chevron turns.
+    test::click(view->chevron());
+    pass();
+    EXPECT_GE(counter.paints[view->chevron()], 1);
+    test::click(view->chevron());
+    test::flush();
 }
 
 TEST_F(PanelTest, NodeListRows) {
