@@ -5,8 +5,9 @@
 //   open_ms       the level file opened into a new tab, the window caught up (the pass and the events);
 //   frame_ms      one painted frame (the view's frame step, then the view repainted in its window);
 //   window_ms     the whole window rendered into an image, every widget (as a screenshot takes it);
-//   select_ms     a click on an element in view, its inspector filled;
-//   drag_ms       one step of a drag of the selected element's resize handle;
+//   scroll_ms     the scene scrolled to an element and the frame that shows it painted;
+//   select_ms     then a click on that element, its inspector filled, and the frame that shows it;
+//   drag_ms       one step of a drag of the selected element's resize handle, and the frame that shows it;
 //   save_ms       the scene written back into its level and the file written;
 //   close_ms      the tab closed and its scene let go;
 //   KB/element    memory the open level holds, per element (resident memory after open less before);
@@ -275,7 +276,7 @@ void BM_EditorAtScale(benchmark::State& state) {
         auto* main = app.mainWindow()->findChild<MainMenu_Mac*>();
         QImage frame(app.mainWindow()->size(), QImage::Format_ARGB32_Premultiplied);
 
-        std::vector<double> opens, frames, windows, selects, drags, saves, closes, perElement;
+        std::vector<double> opens, frames, windows, scrolls, selects, drags, saves, closes, perElement;
         for (auto _ : state) {
             const double before = residentMB();
             double start = nowMs();
@@ -324,12 +325,18 @@ void BM_EditorAtScale(benchmark::State& state) {
 
             for (int i = 0; i < 6; ++i) {
                 const auto& node = i % 2 == 0 ? first : second;
+                // The element is clicked once the view shows it: the scroll and the frame that draws it
+                // are timed apart.
+                start = nowMs();
                 scrollTo(*node);
+                paint();
+                scrolls.push_back(nowMs() - start);
                 const QPoint at = viewPoint(scene, *node, {0, 0});
                 start = nowMs();
                 mouse(view, QEvent::MouseButtonPress, at, Qt::LeftButton);
                 mouse(view, QEvent::MouseButtonRelease, at, Qt::NoButton);
                 settle();
+                paint();
                 selects.push_back(nowMs() - start);
                 if (tab->selectedObject().name != node->name)
                     state.SkipWithError("the click selected nothing");
@@ -345,6 +352,7 @@ void BM_EditorAtScale(benchmark::State& state) {
                 start = nowMs();
                 mouse(view, QEvent::MouseMove, at, Qt::LeftButton);
                 settle();
+                paint();
                 drags.push_back(nowMs() - start);
             }
             mouse(view, QEvent::MouseButtonRelease, at, Qt::NoButton);
@@ -366,10 +374,11 @@ void BM_EditorAtScale(benchmark::State& state) {
             closes.push_back(nowMs() - start);
             state.SetIterationTime(opens.back() / 1000.0);
         }
-        figures = {{"open_ms", median(opens)},     {"frame_ms", median(frames)},
-                   {"window_ms", median(windows)}, {"select_ms", median(selects)},
-                   {"drag_ms", median(drags)},     {"save_ms", median(saves)},
-                   {"close_ms", median(closes)},   {"KB/element", median(perElement)}};
+        figures = {{"open_ms", median(opens)},        {"frame_ms", median(frames)},
+                   {"window_ms", median(windows)},    {"scroll_ms", median(scrolls)},
+                   {"select_ms", median(selects)},    {"drag_ms", median(drags)},
+                   {"save_ms", median(saves)},        {"close_ms", median(closes)},
+                   {"KB/element", median(perElement)}};
     }
     settle();
     platform::setPrintSink({});
