@@ -20,6 +20,11 @@
 // boxes resting on them in the same layer, as an editor shows a level and scrolls it by moving its
 // layers. Counters: still_ms (a frame in which nothing moved) and scroll_ms (a frame after the layer
 // moved), medians; the boxes must stay on the ground (fallen: 0).
+//
+// BM_FirstFrame: N still bodies sharing one traced outline (as the editor gives every element of one
+// picture and size), one in ten dynamic and resting on the one below it, shown for one frame that
+// simulates no time (as the editor shows a level it opened): the time of that frame, and the heap it
+// leaves held (heap_MB, and bytes per body).
 #include "benchsupport.h"
 
 #include "platform/scene/physics.h"
@@ -28,6 +33,8 @@
 #include "platform/scene/texture.h"
 
 #include <QImage>
+
+#include <malloc.h>
 
 #include <box2d/box2d.h>
 
@@ -353,8 +360,44 @@ void BM_ScrolledLayer(benchmark::State& state) {
     scene->physicsWorld->contactDelegate = nullptr;
 }
 
+void BM_FirstFrame(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const auto outline = SKPhysicsBody::texture(blobTexture(), {40, 40});
+    double heap = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto scene = std::make_shared<SKScene>(CGSize{1280, 720});
+        auto layer = SKNode::node();
+        scene->addChild(layer);
+        for (int i = 0; i < count; ++i) {
+            auto sprite = SKSpriteNode::withColor(SKColor{0.3, 0.3, 0.3, 1}, {40, 40});
+            const bool dynamic = i % 10 == 9;
+            sprite->position = {(i % 5000) * 45.0, (i / 5000) * -60.0 + (dynamic ? 27 : 0)};
+            sprite->physicsBody = SKPhysicsBody::bodies({outline});
+            sprite->physicsBody->isDynamic = dynamic;
+            sprite->physicsBody->allowsRotation = false;
+            sprite->physicsBody->contactTestBitMask = dynamic ? 1 : 0;
+            layer->addChild(sprite);
+        }
+        scene->present(nullptr, scene->size);
+        const size_t before = mallinfo2().uordblks;
+        state.ResumeTiming();
+        scene->tick(0);
+        state.PauseTiming();
+        heap = static_cast<double>(mallinfo2().uordblks - before);
+        scene.reset();
+        layer.reset();
+        state.ResumeTiming();
+    }
+    state.counters["heap_MB"] = heap / (1024.0 * 1024.0);
+    state.counters["bytes/body"] = heap / count;
+    state.counters["bodies"] = count;
+    state.counters["pieces"] = static_cast<double>(outline->shapes().size());
+}
+
 } // namespace
 
+BENCHMARK(BM_FirstFrame)->Arg(5000)->Arg(50000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrolledLayer)
     ->Arg(5000)
     ->Arg(50000)

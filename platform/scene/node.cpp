@@ -4,6 +4,7 @@
 #include "platform/scene/scene.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <unordered_set>
@@ -118,6 +119,18 @@ void SKNode::detached(std::shared_ptr<SKNode> child) {
     if (child->bodyNodes_ > 0) scene->bodiesChanged();
     scene->index().forget(*child);
     scene->detachedDuringPass(std::move(child));
+}
+
+namespace {
+std::atomic<uint64_t> bodyNodeMoveCount{0};
+} // namespace
+
+void countBodyNodeMove() {
+    bodyNodeMoveCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+uint64_t bodyNodeMoves() {
+    return bodyNodeMoveCount.load(std::memory_order_relaxed);
 }
 
 void SKNode::bodyChanged(int change) {

@@ -470,8 +470,18 @@ inline SKNode& nodeOfField(void* field, SKNodeFieldId id) {
     return *std::launder(reinterpret_cast<SKNode*>(static_cast<std::byte*>(field) - offset));
 }
 
+// Counts a move, turn or scaling of a node with a physics body in its subtree (any node's).
+void countBodyNodeMove();
+// How many times a node with a physics body in its subtree was moved, turned or scaled: while the count
+// stays the same, no node between a scene's bodies and its root did.
+uint64_t bodyNodeMoves();
+
 inline void nodeFieldChanged(void* field, SKNodeFieldId id) {
-    nodeOfField(field, id).fieldChanged(changeOf(id));
+    SKNode& node = nodeOfField(field, id);
+    node.fieldChanged(changeOf(id));
+    const bool moves = id == SKNodeFieldId::position || id == SKNodeFieldId::zRotation ||
+                       id == SKNodeFieldId::xScale || id == SKNodeFieldId::yScale;
+    if (moves && node.bodiesInSubtree() != 0) countBodyNodeMove();
 }
 
 using SKNodePtr = std::shared_ptr<SKNode>;

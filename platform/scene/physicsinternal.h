@@ -216,6 +216,11 @@ struct SKPhysicsWorldImpl {
         double zRotation, xScale, yScale;
     };
     std::vector<Link> links;
+    // bodyNodeMoves() when the links last took in where their nodes stand (at the end of a step, the
+    // places it wrote back included). Until it changes, no link's node moved, unless a step wrote a place
+    // back to a node with links below it (`writtenOverLinks`): those below moved with it.
+    uint64_t linkMovesSeen = 0;
+    bool writtenOverLinks = false;
     // The links that moved by themselves in this step, and by how much (in their parents' space).
     std::vector<std::pair<size_t, CGVector>> movers;
     // The bodies (entries of `listed`) a scroll moved in this step without their being gone through.

@@ -771,7 +771,12 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
     }
     // A scroll moves every body's place; the bodies themselves stay as they are, unless one moved
     // otherwise (then the others are gone through after all).
-    const std::optional<CGVector> scroll = relisted ? std::nullopt : noteMovedLinks(w);
+    // While no node with bodies below it moved since the last step, and that step wrote no place back to
+    // a node with other bodies below it, nothing between the bodies and the root moved: the links are not
+    // gone through.
+    const bool linksAsBefore = w.linkMovesSeen == bodyNodeMoves() && !w.writtenOverLinks;
+    const std::optional<CGVector> scroll = relisted || linksAsBefore ? std::nullopt : noteMovedLinks(w);
+    w.writtenOverLinks = false;
     if (scroll) w.drift = {w.drift.dx + scroll->dx, w.drift.dy + scroll->dy};
     auto& scrolled = w.scrolled;
     scrolled.clear();
@@ -1090,15 +1095,20 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
     w.clearPendingBegins();
     w.listMoving(scene, stepped);
     w.stepped = stepped;
+    w.linkMovesSeen = bodyNodeMoves();
 }
 
 void SKPhysicsWorldImpl::noteWritten(const SKPhysicsBodyImpl& body, const SKNode& node) {
-    if (body.link < 0 || static_cast<size_t>(body.link) >= links.size()) return;
-    auto& l = links[static_cast<size_t>(body.link)];
-    if (l.node != &node) return;
+    const auto link = static_cast<size_t>(body.link);
+    if (body.link < 0 || link >= links.size() || links[link].node != &node) {
+        writtenOverLinks = true; // (where the node stands is not taken in: the next step looks)
+        return;
+    }
+    auto& l = links[link];
     l.position = node.position;
     l.zRotation = node.zRotation;
     l.writtenInStep = step;
+    if (static_cast<size_t>(l.end) > link + 1) writtenOverLinks = true;
 }
 
 void SKPhysicsWorldImpl::noteMoving(SKPhysicsBodyImpl& body) {

@@ -336,3 +336,99 @@ TEST(PhysicsStillBodies, BodiesUnderScrolledLayersAreFoundWhereTheyAreDrawn) {
         EXPECT_NEAR(box->position.y, 25, 3);
     }
 }
+
+TEST(PhysicsStillBodies, AFrameAfterFramesWithNothingMovedSeesEveryWayABodysPlaceChanges) {
+    // A level at rest steps frame after frame with nothing moved; then one node between a still body
+    // and the root changes, or a dynamic body carries a still one on its node: the still body is found
+    // where it is drawn at the next frame, and every frame after.
+    struct Case {
+        const char* what;
+        std::function<void(SKNode& layer, SKNode& holder)> change;
+    };
+    const Case cases[] = {
+        {"a layer moved",
+         [](SKNode& layer, SKNode&) {
+             layer.position = {layer.position.x + 40, 0};
+         }},
+        {"a layer turned", [](SKNode& layer, SKNode&) { layer.zRotation = 0.5; }},
+        {"a layer scaled", [](SKNode& layer, SKNode&) { layer.xScale = 2; }},
+        {"the body's node moved",
+         [](SKNode&, SKNode& holder) {
+             holder.position = {300, 200};
+         }},
+        {"the body's node turned", [](SKNode&, SKNode& holder) { holder.zRotation = 1; }},
+        {"a dynamic body carries it",
+         [](SKNode&, SKNode& holder) {
+             holder.parent()->physicsBody->setVelocity({0, -300});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene scene;
+        auto layer = add(scene, "layer", {0, 0}, nullptr);
+        // A dynamic carrier, held still by nothing pulling it (no gravity), with the still body on its node.
+        auto carrierBody = SKPhysicsBody::rectangleOf({20, 20});
+        carrierBody->affectedByGravity = false;
+        auto carrier = add(*layer, "carrier", {200, 200}, carrierBody);
+        auto holder = add(*carrier, "holder", {0, 0}, nullptr);
+        auto still = add(*holder, "still", {50, 0}, platformBody({30, 30}));
+        add(*layer, "ground", {0, -500}, platformBody({100, 20}));
+        scene.run(1);
+        for (int i = 0; i < 3; ++i) // frames with nothing moved
+            scene.run(1.0 / 60);
+        c.change(*layer, *holder);
+        for (int i = 0; i < 5; ++i) {
+            scene.run(1.0 / 60);
+            const CGPoint drawn = still->convertTo({0, 0}, scene);
+            ASSERT_EQ(scene.physicsWorld->body(drawn), still->physicsBody) << "frame " << i;
+            const CGPoint beside = still->convertTo({0, 25}, scene);
+            ASSERT_EQ(scene.physicsWorld->body(beside), nullptr) << "frame " << i;
+        }
+    }
+}
+
+TEST(PhysicsStillBodies, OnlyMovingNodesWithBodiesBelowThemAreCounted) {
+    Scene scene;
+    auto layer = add(scene, "layer", {0, 0}, nullptr);
+    auto body = add(*layer, "body", {0, 0}, platformBody({10, 10}));
+    auto bare = add(*layer, "bare", {0, 0}, nullptr);
+    auto looseParent = SKNode::node(); // in no scene
+    auto loose = add(*looseParent, "loose", {0, 0}, platformBody({10, 10}));
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        uint64_t counted;
+    };
+    const Case cases[] = {
+        {"a layer moved",
+         [&] {
+             layer->position = {5, 0};
+         },
+         1},
+        {"a layer set where it stands",
+         [&] {
+             layer->position = {5, 0};
+         },
+         0},
+        {"a body's node turned", [&] { body->zRotation = 1; }, 1},
+        {"a body's node scaled", [&] { body->yScale = 2; }, 1},
+        {"a body's node faded", [&] { body->alpha = 0.5; }, 0},
+        {"a body's node raised", [&] { body->zPosition = 3; }, 0},
+        {"a node without bodies moved",
+         [&] {
+             bare->position = {9, 9};
+         },
+         0},
+        {"a node with a body in no scene moved",
+         [&] {
+             loose->position = {9, 9};
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint64_t before = bodyNodeMoves();
+        c.change();
+        EXPECT_EQ(bodyNodeMoves() - before, c.counted);
+    }
+}
