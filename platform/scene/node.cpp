@@ -58,20 +58,21 @@ void SKNode::insertChild(const std::shared_ptr<SKNode>& child, size_t index) {
     for (const SKNode* n = this; n; n = n->parent_)
         if (n == child.get()) return;
     index = std::min(index, children_.size());
-    childrenWillChange();
+    SKScene* scene = childrenWillChange();
     children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), child);
     child->parent_ = this;
     child->attached();
+    if (scene) scene->index().relistSubtree(*child);
 }
 
-void SKNode::childrenWillChange() {
+SKScene* SKNode::childrenWillChange() {
     const SKNode* root = this;
     while (root->parent_)
         root = root->parent_;
-    if (root->kind_ != SKNodeKind::scene) return;
+    if (root->kind_ != SKNodeKind::scene) return nullptr;
     auto* scene = static_cast<SKScene*>(const_cast<SKNode*>(root));
-    scene->index().orderChanged();
     scene->treeWillChangeDuringPass();
+    return scene;
 }
 
 void SKNode::attached() {
@@ -86,7 +87,12 @@ void SKNode::attached() {
 }
 
 void SKNode::orderChanged() {
-    if (SKScene* s = scene()) s->index().orderChanged();
+    SKScene* s = scene();
+    if (!s) return;
+    s->index().relistSubtree(*this);
+    // A node hidden, or under an effect, was passed over while stale, and its path from the root
+    // may have been cleared since: what is stale in it is worked out as it is listed again.
+    markStale();
 }
 
 void SKNode::markStale() {

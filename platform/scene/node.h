@@ -410,13 +410,14 @@ private:
     void actionsStopped();
     void collectMatches(std::string_view pattern, std::vector<std::shared_ptr<SKNode>>& out,
                         bool stopAtFirst) const;
-    void childrenWillChange();
+    // Tells the scene, if any, that a child comes or goes; gives the scene.
+    SKScene* childrenWillChange();
     void attached();
     void detachChild(size_t index);
     void detached(std::shared_ptr<SKNode> child);
     // The body was given, replaced or taken away (`change`: +1, 0 or -1 nodes with a body).
     void bodyChanged(int change);
-    // Tells the scene, if any, that its draw order is to be sorted again.
+    // Tells the scene, if any, that this subtree's place in its draw order is to be found again.
     void orderChanged();
 
     void markStale();
@@ -432,6 +433,8 @@ private:
     bool staleBelow_ : 1 = false;
     bool changedBelow_ : 1 = false;
     bool hasEnded_ : 1 = false; // actions_ holds ended entries
+    // The scene's index is to list this node's subtree again (see SKSceneIndex::relistSubtree).
+    bool relistPending_ : 1 = false;
     SKNodeKind kind_ = SKNodeKind::node;
     // Evaluations of this node's actions under way: ended actions stay in actions_ (marked removed)
     // until the last of them is over.

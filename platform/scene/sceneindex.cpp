@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace platform {
@@ -44,11 +45,13 @@ uint32_t SKSceneIndex::enter(SKNode& node) {
         node.entry_ = static_cast<uint32_t>(entries_.size());
         entries_.emplace_back();
         gridPlaces_.emplace_back();
+        ranks_.push_back(kNone);
     } else {
         node.entry_ = freeEntries_.back();
         freeEntries_.pop_back();
         entries_[node.entry_] = {};
         gridPlaces_[node.entry_] = {};
+        ranks_[node.entry_] = kNone;
     }
     return node.entry_;
 }
@@ -58,19 +61,34 @@ void SKSceneIndex::update(SKNode& root) {
     top.world = {};
     top.alpha = 1;
     placed_ = 0;
-    if (orderChanged_) {
-        relist(root);
+    relistedCount_ = 0;
+    if (!relistAll_) {
+        if (root.changedBelow_ || root.staleBelow_) refresh(root, false, 0, false);
+        root.changedBelow_ = false;
+        if ((relisted_.empty() && gaps_ == 0) || patch(root)) return;
+    }
+    relist(root);
+}
+
+void SKSceneIndex::relistSubtree(SKNode& subtree) {
+    if (relistAll_ || subtree.relistPending_) return;
+    // The root's own z and visibility are not the draw order's.
+    if (!subtree.parent_ || relisted_.size() == kMostRelisted) {
+        relistAll_ = true;
         return;
     }
-    if (root.changedBelow_ || root.staleBelow_) refresh(root, false, 0, false);
-    root.changedBelow_ = false;
+    subtree.relistPending_ = true;
+    relisted_.push_back(&subtree);
 }
 
 void SKSceneIndex::relist(SKNode& root) {
-    orderChanged_ = false;
+    relistAll_ = false;
+    for (SKNode* n : relisted_)
+        n->relistPending_ = false;
+    relisted_.clear();
+    gaps_ = 0;
     // The nodes listed before may be hidden now, or gone.
-    for (Entry& e : entries_)
-        e.rank = kNone;
+    std::fill(ranks_.begin(), ranks_.end(), kNone);
     listed_.clear();
     refresh(root, false, 0, true);
     root.changedBelow_ = false;
@@ -78,13 +96,181 @@ void SKSceneIndex::relist(SKNode& root) {
     std::stable_sort(listed_.begin(), listed_.end(),
                      [](const Listed& a, const Listed& b) { return a.z < b.z; });
     order_.resize(listed_.size());
-    always_.clear();
+    slots_.resize(listed_.size());
+    unordered_ = false;
     for (size_t i = 0; i < listed_.size(); ++i) {
-        SKNode* n = listed_[i].node;
+        const auto [n, z] = listed_[i];
         order_[i] = n;
-        entries_[n->entry_].rank = static_cast<uint32_t>(i);
-        if (metEverywhere(*n)) always_.push_back(static_cast<uint32_t>(i));
+        slots_[i] = {z, n->entry_, metEverywhere(*n)};
+        unordered_ = unordered_ || std::isnan(z);
     }
+    renumberFrom(0);
+    collectAlways();
+    relistedCount_ = order_.size();
+}
+
+void SKSceneIndex::collectAlways() {
+    always_.clear();
+    for (size_t i = 0; i < slots_.size(); ++i)
+        if (slots_[i].always) always_.push_back(static_cast<uint32_t>(i));
+}
+
+bool SKSceneIndex::patch(SKNode& root) {
+    if (unordered_) return false;
+    // Past this many nodes gone through, listing the whole tree again costs less.
+    size_t budget = order_.size() / 4 + 64;
+    // A subtree inside another one to list again goes with it.
+    auto inner = [](const SKNode* n) {
+        for (const SKNode* p = n->parent_; p; p = p->parent_)
+            if (p->relistPending_) return true;
+        return false;
+    };
+    const auto inners = std::partition(relisted_.begin(), relisted_.end(), std::not_fn(inner));
+    for (SKNode* n : relisted_)
+        n->relistPending_ = false;
+    relisted_.erase(inners, relisted_.end());
+    for (SKNode* n : relisted_)
+        if (!unlistSubtree(*n, budget)) return false;
+    closeGaps();
+    for (SKNode* n : relisted_)
+        if (!listSubtree(root, *n, budget)) return false;
+    relisted_.clear();
+    collectAlways();
+    return true;
+}
+
+bool SKSceneIndex::unlistSubtree(SKNode& node, size_t& budget) {
+    if (budget == 0) return false;
+    --budget;
+    if (node.entry_ != kNone) unlist(node.entry_);
+    for (const auto& c : node.children_)
+        if (!unlistSubtree(*c, budget)) return false;
+    return true;
+}
+
+void SKSceneIndex::unlist(uint32_t entry) {
+    uint32_t& rank = ranks_[entry];
+    if (rank == kNone) return;
+    slots_[rank].entry = kNone;
+    order_[rank] = nullptr;
+    rank = kNone;
+    ++gaps_;
+}
+
+void SKSceneIndex::closeGaps() {
+    if (gaps_ == 0) return;
+    gaps_ = 0;
+    size_t from = 0;
+    while (slots_[from].entry != kNone)
+        ++from;
+    size_t to = from;
+    for (size_t i = from; i < slots_.size(); ++i) {
+        if (slots_[i].entry == kNone) continue;
+        slots_[to] = slots_[i];
+        order_[to] = order_[i];
+        ++to;
+    }
+    slots_.resize(to);
+    order_.resize(to);
+    renumberFrom(from);
+}
+
+void SKSceneIndex::renumberFrom(size_t rank) {
+    for (size_t i = rank; i < slots_.size(); ++i)
+        ranks_[slots_[i].entry] = static_cast<uint32_t>(i);
+}
+
+bool SKSceneIndex::listSubtree(SKNode& root, SKNode& top, size_t& budget) {
+    // Listed only when drawn: no ancestor hidden nor drawing its own subtree. Its z adds its
+    // ancestors' (below the root).
+    double z = 0;
+    chain_.clear();
+    chain_.push_back(&top);
+    for (SKNode* p = top.parent_; p != &root; p = p->parent_) {
+        if (!p) return true; // not under the root (gone with a scene being taken down)
+        if (p->isHidden || (p->kind_ == SKNodeKind::effect && p->rendersSubtree())) return true;
+        z += p->zPosition;
+        chain_.push_back(p);
+    }
+    chain_.push_back(&root);
+    listed_.clear();
+    list(top, z);
+    if (listed_.size() > budget) return false;
+    budget -= listed_.size();
+    relistedCount_ += listed_.size();
+    if (listed_.empty()) return true;
+    std::stable_sort(listed_.begin(), listed_.end(),
+                     [](const Listed& a, const Listed& b) { return a.z < b.z; });
+    // Where each goes among the nodes there are now (nodes of one z go together, in tree order).
+    auto& at = insertAt_;
+    at.resize(listed_.size());
+    for (size_t i = 0; i < listed_.size(); ++i) {
+        const Listed& l = listed_[i];
+        if (std::isnan(l.z) || l.node->entry_ == kNone) return false;
+        at[i] = i > 0 && listed_[i - 1].z == l.z ? at[i - 1] : rankFor(l.z);
+    }
+    // Merged from the back: each old node moves up by the new nodes before it.
+    size_t old = order_.size();
+    const size_t total = old + listed_.size();
+    order_.resize(total);
+    slots_.resize(total);
+    size_t write = total;
+    for (size_t i = listed_.size(); i-- > 0;) {
+        while (old > at[i]) {
+            --old;
+            --write;
+            order_[write] = order_[old];
+            slots_[write] = slots_[old];
+        }
+        --write;
+        SKNode& n = *listed_[i].node;
+        order_[write] = &n;
+        slots_[write] = {listed_[i].z, n.entry_, metEverywhere(n)};
+    }
+    renumberFrom(at[0]);
+    return true;
+}
+
+// Lists the drawn nodes of the subtree in tree order with their accumulated z (`z` is the parent's).
+void SKSceneIndex::list(SKNode& node, double z) {
+    if (node.isHidden) return;
+    const double nz = z + node.zPosition;
+    listed_.push_back({&node, nz});
+    if (node.kind_ == SKNodeKind::effect && node.rendersSubtree()) return;
+    for (const auto& c : node.children_)
+        list(*c, nz);
+}
+
+size_t SKSceneIndex::rankFor(double z) const {
+    const auto byZ = [](const Slot& s, double v) { return s.z < v; };
+    const auto first = std::lower_bound(slots_.begin(), slots_.end(), z, byZ);
+    const auto last =
+        std::upper_bound(first, slots_.end(), z, [](double v, const Slot& s) { return v < s.z; });
+    // Among the nodes of the same z, after those before the subtree in tree order.
+    const auto ties = std::partition_point(first, last, [&](const Slot& s) {
+        return precedes(*order_[static_cast<size_t>(&s - slots_.data())]);
+    });
+    return static_cast<size_t>(ties - slots_.begin());
+}
+
+// Whether the node comes before the subtree of chain_'s top in tree order (depth-first pre-order); it is
+// not in that subtree.
+bool SKSceneIndex::precedes(const SKNode& node) const {
+    const SKNode* below = nullptr;
+    for (const SKNode* n = &node; n; below = n, n = n->parent_) {
+        const auto on = std::find(chain_.begin() + 1, chain_.end(), n);
+        if (on == chain_.end()) continue;
+        // An ancestor comes before its descendants; of two siblings, the one first among its parent's
+        // children comes first.
+        if (!below) return true;
+        const SKNode* topSide = *(on - 1);
+        for (const auto& c : n->children_) {
+            if (c.get() == below) return true;
+            if (c.get() == topSide) return false;
+        }
+        return false;
+    }
+    return false;
 }
 
 // Works out again what is stale in the subtrees of `node`'s children (`all`: all of it), and, when
@@ -182,10 +368,14 @@ void SKSceneIndex::unpend(uint32_t entry) {
 }
 
 void SKSceneIndex::forget(SKNode& subtree) {
+    if (subtree.relistPending_) {
+        subtree.relistPending_ = false;
+        relisted_.erase(std::find(relisted_.begin(), relisted_.end(), &subtree));
+    }
     if (subtree.entry_ != kNone) {
         unlink(subtree.entry_);
         unpend(subtree.entry_);
-        entries_[subtree.entry_].rank = kNone;
+        unlist(subtree.entry_);
         freeEntries_.push_back(subtree.entry_);
         subtree.entry_ = kNone;
     }
@@ -229,7 +419,7 @@ bool SKSceneIndex::mark(const CGRect& rect, const CGRect& inside) {
     insideMarks_.assign(words, 0);
     auto take = [&](const Item& item) {
         if (!meets(item.box, rect)) return;
-        const uint32_t rank = entries_[item.entry].rank;
+        const uint32_t rank = ranks_[item.entry];
         if (rank == kNone) return;
         setMark(marks_, rank);
         const CGRect& b = item.box;

@@ -3,8 +3,9 @@
 // rather than the whole tree:
 // - each node's transform into the scene and its accumulated alpha, worked out again only for nodes
 //   whose fields changed since (and their descendants);
-// - the draw order (accumulated z, ties in tree order), sorted again only when a z position, a
-//   visibility or the tree changed;
+// - the draw order (accumulated z, ties in tree order): a subtree added, or a node whose z position,
+//   visibility or drawing of its own subtree changed, has its subtree's nodes taken out and put back
+//   where they now belong, without going through the rest of the tree;
 // - a grid of the drawn boxes of sprites and shapes, which finds the nodes meeting a rectangle or a
 //   point. A node's box and its cell are worked out when a query next needs them, not at each move.
 //   Labels and effect nodes, whose boxes are not kept, are met everywhere.
@@ -28,8 +29,9 @@ public:
     // Brings the transforms, alphas and draw order up to date with the tree under `root` (the root
     // itself is not listed).
     void update(SKNode& root);
-    // A z position, a visibility or the tree changed: the next update lists the nodes again.
-    void orderChanged() { orderChanged_ = true; }
+    // The subtree joined the tree, or the node's z position, visibility or drawing of its own subtree
+    // changed: the next update lists the subtree's nodes again.
+    void relistSubtree(SKNode& subtree);
     // A subtree leaves the tree (or the index goes): its nodes leave the index.
     void forget(SKNode& subtree);
 
@@ -53,6 +55,9 @@ public:
     const SKTransform& transformOf(const SKNode& node) const { return entries_[node.entry_].world; }
     double alphaOf(const SKNode& node) const { return entries_[node.entry_].alpha; }
 
+    // How many nodes the last update listed again (all of them after a full relist).
+    size_t relistedLastUpdate() const { return relistedCount_; }
+
 private:
     static constexpr uint32_t kNone = SKNode::kNoEntry;
     // A gridded node's drawn box in the root's space, with its entry.
@@ -66,7 +71,6 @@ private:
     struct alignas(64) Entry {
         SKTransform world; // into the root's space
         double alpha = 1;
-        uint32_t rank = kNone;        // place in the draw order, kNone when not listed
         uint32_t pendingSlot = kNone; // place among the nodes whose box is to be worked out
     };
     // Where a node's box is in the grid, by the node's entry number.
@@ -78,8 +82,29 @@ private:
         SKNode* node;
         double z;
     };
+    // What the draw order keeps of a listed node, by its rank: its accumulated z, its entry (kNone once
+    // it left the tree) and whether it is met everywhere.
+    struct Slot {
+        double z;
+        uint32_t entry;
+        bool always;
+    };
     uint32_t enter(SKNode& node);
     void relist(SKNode& root);
+    // Lists again the subtrees asked for (relisted_) and closes the gaps forgotten nodes left; false
+    // when that would go through so much of the tree that a full relist costs less.
+    bool patch(SKNode& root);
+    bool unlistSubtree(SKNode& node, size_t& budget);
+    void unlist(uint32_t entry);
+    void closeGaps();
+    // Puts the listable nodes of the subtree back into the draw order.
+    bool listSubtree(SKNode& root, SKNode& top, size_t& budget);
+    void list(SKNode& node, double z);
+    // Where a node of accumulated z in the subtree of chain_'s top goes in the draw order.
+    size_t rankFor(double z) const;
+    bool precedes(const SKNode& node) const;
+    void renumberFrom(size_t rank);
+    void collectAlways();
     void refresh(SKNode& node, bool all, double z, bool listing);
     void place(SKNode& node, const Entry& parent);
     // Works out the boxes and cells of the nodes placed since the last query.
@@ -94,15 +119,26 @@ private:
         marks[rank / 64] |= uint64_t{1} << (rank % 64);
     }
 
-    bool orderChanged_ = true;
     size_t placed_ = 0; // gridded nodes placed by the last update
+    size_t relistedCount_ = 0;
     std::vector<Entry> entries_;
     std::vector<GridPlace> gridPlaces_;
+    std::vector<uint32_t> ranks_; // by entry: place in the draw order, kNone when not listed
     std::vector<uint32_t> freeEntries_;
     std::vector<Listed> listed_;
     std::vector<SKNode*> order_;   // back to front
+    std::vector<Slot> slots_;      // by rank, beside order_
     std::vector<uint32_t> always_; // ranks of labels and effect nodes
-    std::vector<SKNode*> pending_; // nodes whose box and cell are to be worked out
+    // The subtrees to list again at the next update, each marked (SKNode::relistPending_); beyond
+    // kMostRelisted of them, all nodes are listed again.
+    static constexpr size_t kMostRelisted = 64;
+    std::vector<SKNode*> relisted_;
+    bool relistAll_ = true;
+    size_t gaps_ = 0;                  // slots of forgotten nodes, closed by the next update
+    bool unordered_ = false;           // a listed z is not a number: only a full relist orders the nodes
+    std::vector<const SKNode*> chain_; // a subtree's top and its ancestors, while it is listed again
+    std::vector<size_t> insertAt_;     // where each of its nodes goes
+    std::vector<SKNode*> pending_;     // nodes whose box and cell are to be worked out
     // Each gridded node sits in one cell, by the corner of its box with the least coordinates: small
     // boxes in the fine grid, middling ones in the coarse grid, the rest in large_ (met by every query
     // that their box meets).

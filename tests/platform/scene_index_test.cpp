@@ -812,3 +812,131 @@ TEST(SceneIndex, RandomTreesGiveTheSameHitsAsTheFullWalk) {
         }
     }
 }
+
+// The draw order kept through changes (each subtree added, removed, hidden, shown, given another z or
+// filter, or moved, put back in place alone) is the order a full relist of the tree gives, and changes
+// that touch a few nodes are patched in rather than listed afresh.
+TEST(SceneIndex, PatchedDrawOrderMatchesAFullRelist) {
+    for (const unsigned seed : {3u, 11u, 29u, 2024u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+        auto chance = [&](double p) { return std::uniform_real_distribution<double>(0, 1)(random) < p; };
+        // Few z values, so that many nodes tie and tree order decides.
+        auto someZ = [&] {
+            const double zs[] = {0, 0, 0, 1, -1, 2.5, -0.0};
+            return zs[pick(7)];
+        };
+
+        auto scene = std::make_shared<SKScene>(CGSize{800, 600});
+        addFarSprites(*scene);
+        std::vector<SKNodePtr> nodes;
+        auto make = [&](size_t i) -> SKNodePtr {
+            SKNodePtr n;
+            switch (pick(6)) {
+            case 0:
+                n = SKShapeNode::circleOfRadius(5);
+                break;
+            case 1:
+                n = SKLabelNode::withText("label");
+                break;
+            case 2:
+                n = std::make_shared<SKEffectNode>();
+                break;
+            case 3:
+                n = SKNode::node();
+                break;
+            default:
+                n = SKSpriteNode::withColor(SKColor::redColor(), {8, 8});
+                break;
+            }
+            n->name = "n" + std::to_string(i);
+            n->position = {static_cast<double>(pick(400)), static_cast<double>(pick(300))};
+            n->zPosition = someZ();
+            return n;
+        };
+        auto inScene = [&](const SKNodePtr& outside) {
+            std::vector<SKNodePtr> found{scene};
+            for (const auto& n : nodes)
+                if (n->scene() && !n->inParentHierarchy(outside.get())) found.push_back(n);
+            return found;
+        };
+        // Added at any place among the parent's children.
+        auto addSomewhere = [&](const SKNodePtr& n) {
+            const auto parents = inScene(n);
+            const SKNodePtr& parent = parents[pick(parents.size())];
+            parent->insertChild(n, pick(parent->children().size() + 1));
+        };
+        for (size_t i = 0; i < 120; ++i) {
+            nodes.push_back(make(i));
+            addSomewhere(nodes.back());
+        }
+
+        SKSceneIndex& index = scene->index();
+        size_t patched = 0, updates = 0;
+        for (int step = 0; step < 300; ++step) {
+            // Mostly one change between updates, now and then several.
+            const int changes = chance(0.2) ? 1 + static_cast<int>(pick(5)) : 1;
+            std::string what;
+            for (int c = 0; c < changes; ++c) {
+                const SKNodePtr n = nodes[pick(nodes.size())];
+                switch (pick(9)) {
+                case 0:
+                    what += " z";
+                    n->zPosition = someZ();
+                    break;
+                case 1:
+                    what += " hidden";
+                    n->isHidden = !n->isHidden;
+                    break;
+                case 2:
+                    what += " removed";
+                    n->removeFromParent();
+                    break;
+                case 3:
+                    what += " added";
+                    if (!n->parent()) addSomewhere(n);
+                    break;
+                case 4: {
+                    what += " reparented";
+                    const auto parents = inScene(n);
+                    if (n->scene()) n->moveToParent(parents[pick(parents.size())]);
+                    break;
+                }
+                case 5:
+                    what += " filter";
+                    if (auto* effect = dynamic_cast<SKEffectNode*>(n.get()))
+                        effect->filter = effect->filter ? std::nullopt : CIFilter::named("CIGaussianBlur");
+                    break;
+                case 6:
+                    what += " new node";
+                    nodes.push_back(make(nodes.size()));
+                    addSomewhere(nodes.back());
+                    break;
+                case 7:
+                    if (chance(0.1)) {
+                        what += " all children removed";
+                        n->removeAllChildren();
+                    }
+                    break;
+                default:
+                    what += " moved";
+                    n->position = {n->position.x + 5, n->position.y};
+                    break;
+                }
+            }
+            index.update(*scene);
+            ++updates;
+            if (index.relistedLastUpdate() < index.nodes().size()) ++patched;
+            const auto fresh = drawOrder(*scene);
+            std::vector<SKNode*> expected;
+            for (const auto& e : fresh)
+                expected.push_back(e.node);
+            const std::vector<SKNode*> kept(index.nodes().begin(), index.nodes().end());
+            ASSERT_EQ(names(kept), names(expected)) << "step " << step << ":" << what;
+            ASSERT_EQ(kept, expected) << "step " << step << ":" << what;
+            if (step % 25 == 0) expectSameAsFresh(*scene, "step " + std::to_string(step) + ":" + what);
+        }
+        EXPECT_GT(patched, updates * 3 / 4) << "most changes are patched in";
+    }
+}
