@@ -122,6 +122,11 @@ public:
     // Makes the stack copies that lie in `part` (a rectangle in the coordinates of `scene`, an
     // ancestor of the node) into nodes, and takes the others out. Whether the node lays out any.
     bool showStackCopiesIn(const platform::SKNode& scene, const platform::CGRect& part);
+    // Whether any stack copy is a node now.
+    bool showsStackCopies() const;
+    // What of a node places its stack copies: its position, rotation and scales.
+    using Placing = std::array<double, 5>;
+    static Placing placing(const platform::SKNode& node);
     // Puts a fresh "snapToImage" marker on the side named by snaptoLocation.
     void addSnapMarker();
 

@@ -57,16 +57,24 @@ void elementNode::removeStackNodes() {
         if (std::string_view(child->name).starts_with("stack_")) child->removeFromParent();
 }
 
+elementNode::Placing elementNode::placing(const SKNode& node) {
+    return {node.position.x, node.position.y, node.zRotation.get(), node.xScale.get(), node.yScale.get()};
+}
+
 std::optional<elementNode::StackPlacement> elementNode::stackPlacement(const CGRect& part) const {
     StackPlacement placement{part.minX(), part.minY(), part.maxX(), part.maxY()};
     size_t at = 4;
     for (const SKNode* node = this; node; node = node->parent()) {
         if (at + 5 > placement.size()) return std::nullopt;
-        for (const double value : {node->position.x, node->position.y, node->zRotation.get(),
-                                   node->xScale.get(), node->yScale.get()})
+        for (const double value : placing(*node))
             placement[at++] = value;
     }
     return placement;
+}
+
+bool elementNode::showsStackCopies() const {
+    return stack_ && std::any_of(stack_->rows.begin(), stack_->rows.end(),
+                                 [](const StackRow& row) { return !row.built.empty(); });
 }
 
 bool elementNode::showStackCopiesIn(const SKNode& scene, const CGRect& part) {

@@ -332,8 +332,9 @@ private:
     // The layout of the pinned copies (sceneEditor_load.cpp).
     struct PinnedCopies;
     std::shared_ptr<PinnedCopies> pinnedCopies_;
-    // The element nodes that lay out stack copies (watchStackCopies), each once.
-    std::set<std::weak_ptr<elementNode>, std::owner_less<std::weak_ptr<elementNode>>> stackedNodes_;
+    // The element nodes that lay out stack copies (watchStackCopies), each once (sceneEditor_load.cpp).
+    struct StackWatches;
+    std::shared_ptr<StackWatches> stackWatches_;
     mutable std::weak_ptr<elementNode> remembered_;
     mutable std::unordered_map<std::string, std::weak_ptr<elementNode>> elementsByName_;
     // The nodes given a selection glow since removeSelectionGlow last ran (noteSelectionGlow).

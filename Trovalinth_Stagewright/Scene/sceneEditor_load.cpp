@@ -283,19 +283,119 @@ CGRect sceneEditor::partInView() {
     return {shown.minX() - dx, shown.minY() - dy, shown.width() + 2 * dx, shown.height() + 2 * dy};
 }
 
+// What a frame needs to know of the stacked nodes: each is looked at in full (elementNode::
+// showStackCopiesIn) unless it shows no copy and stands as it stood when last looked at, with its parent,
+// its ancestors and the part in view as they were. Looking at every node of a large level in full each
+// frame costs more than the frame's drawing.
+struct sceneEditor::StackWatches {
+    struct Watch {
+        std::weak_ptr<elementNode> node;
+        // The node, while `node` has not expired.
+        elementNode* at = nullptr;
+        // What the node was last looked at in full for: the chain of its parent (each chain's number
+        // is its own) and its own placing.
+        uint64_t chain = 0;
+        elementNode::Placing placing{};
+        bool showsCopies = false;
+        // Laid out again since: looked at in full at the next frame.
+        bool fresh = true;
+    };
+    std::vector<Watch> watches;
+    // The place of each node's watch in `watches`.
+    std::map<std::weak_ptr<elementNode>, size_t, std::owner_less<std::weak_ptr<elementNode>>> places;
+
+    // The parents of the watched nodes: their ancestors (the parent first) with the placing of each, and
+    // the part in view, numbered anew whenever any of them changes.
+    struct Chain {
+        const SKNode* parent = nullptr;
+        std::vector<const SKNode*> nodes;
+        std::vector<elementNode::Placing> placings;
+        CGRect part;
+        uint64_t number = 0;
+        uint64_t frame = 0;
+    };
+    std::vector<Chain> chains;
+    uint64_t frame = 0, numbers = 0;
+
+    // The chain of `parent` as it is in this frame.
+    const Chain& chainOf(const SKNode* parent, const CGRect& part) {
+        auto found = std::find_if(chains.begin(), chains.end(),
+                                  [&](const Chain& chain) { return chain.parent == parent; });
+        if (found == chains.end()) {
+            found = chains.insert(chains.end(), Chain{});
+            found->parent = parent;
+        }
+        Chain& chain = *found;
+        if (chain.frame == frame) return chain;
+        chain.frame = frame;
+        bool same = chain.number != 0 && chain.part == part;
+        size_t depth = 0;
+        for (const SKNode* node = parent; node; node = node->parent(), ++depth) {
+            const elementNode::Placing placing = elementNode::placing(*node);
+            if (depth < chain.nodes.size()) {
+                same = same && chain.nodes[depth] == node && chain.placings[depth] == placing;
+                chain.nodes[depth] = node;
+                chain.placings[depth] = placing;
+            } else {
+                same = false;
+                chain.nodes.push_back(node);
+                chain.placings.push_back(placing);
+            }
+        }
+        same = same && depth == chain.nodes.size();
+        chain.nodes.resize(depth);
+        chain.placings.resize(depth);
+        chain.part = part;
+        if (!same) chain.number = ++numbers;
+        return chain;
+    }
+};
+
 void sceneEditor::watchStackCopies(const std::shared_ptr<elementNode>& node) {
-    stackedNodes_.insert(node);
+    if (!stackWatches_) stackWatches_ = std::make_shared<StackWatches>();
+    StackWatches& w = *stackWatches_;
+    const auto [place, added] = w.places.emplace(node, w.watches.size());
+    if (added) w.watches.push_back({node, node.get()});
+    w.watches[place->second].fresh = true;
 }
 
 void sceneEditor::showCopiesInView() {
     const CGRect part = partInView();
     // Nodes that went, or lay out no copies any more, are no longer watched; nodes out of this scene
     // keep their copies until they come back.
-    std::erase_if(stackedNodes_, [&](const std::weak_ptr<elementNode>& watched) {
-        const auto node = watched.lock();
-        if (!node) return true;
-        return node->editorScene() == this && !node->showStackCopiesIn(*this, part);
-    });
+    if (stackWatches_) {
+        StackWatches& w = *stackWatches_;
+        ++w.frame;
+        const size_t watched = w.watches.size();
+        std::erase_if(w.watches, [&](StackWatches::Watch& watch) {
+            if (watch.node.expired()) {
+                w.places.erase(watch.node);
+                return true;
+            }
+            elementNode& node = *watch.at;
+            const StackWatches::Chain& chain = w.chainOf(node.parent(), part);
+            const elementNode::Placing placing = elementNode::placing(node);
+            // The placement a node's copies were made for has room for the node and three ancestors.
+            const bool traced = chain.nodes.size() <= 3;
+            if (traced && !watch.fresh && !watch.showsCopies && watch.chain == chain.number &&
+                watch.placing == placing)
+                return false;
+            const auto held = watch.node.lock();
+            if (node.editorScene() == this && !node.showStackCopiesIn(*this, part)) {
+                w.places.erase(watch.node);
+                return true;
+            }
+            watch.chain = chain.number;
+            watch.placing = placing;
+            watch.showsCopies = node.showsStackCopies();
+            watch.fresh = false;
+            return false;
+        });
+        if (w.watches.size() != watched)
+            for (size_t i = 0; i < w.watches.size(); ++i)
+                w.places[w.watches[i].node] = i;
+        std::erase_if(w.chains, [&](const StackWatches::Chain& chain) { return chain.frame != w.frame; });
+    }
 
     if (!pinnedCopies_ || !pinnedBackgroundNodes) return;
     SKNode& layer = *pinnedBackgroundNodes;

@@ -673,6 +673,49 @@ TEST(LoadLevel, StackCopiesAreNodesOnlyNearTheView) {
     }
 }
 
+TEST(LoadLevel, StackCopiesOfAnElementThatShowedNoneFollowWhatChangedSince) {
+    // Frames pass over elements that show no copy while nothing that places them changed: each way a
+    // copy comes into view without the element itself moving is seen at the next frame.
+    const auto shown = [](const elementNode& node) {
+        return std::count_if(node.children().begin(), node.children().end(),
+                             [](const auto& child) { return child->name.starts_with("stack_"); });
+    };
+    TabWithScene t;
+    auto node = plainElement(sceneObjectType::coin, {8, 8});
+    node->position = {-50000, 40};
+    t.scene->obstacleNodes->addChild(node);
+    node->addStackNode(false, 3, {0, 0});
+    t.scene->update(0);
+    EXPECT_EQ(shown(*node), 0);
+
+    // Laid out again with copies reaching into view, then those copies taken out by something else.
+    node->removeStackNodes();
+    node->addStackNode(false, kMostCopies, {4, 0});
+    const auto laidOut = shown(*node);
+    EXPECT_GT(laidOut, 0);
+    node->removeAllChildren();
+    t.scene->update(0);
+    EXPECT_EQ(shown(*node), laidOut);
+
+    // Moved into a layer that stands elsewhere, where it stood in its own: the copies of its new place.
+    node->removeStackNodes();
+    node->addStackNode(false, kMostCopies, {0, 0});
+    t.scene->update(0);
+    EXPECT_EQ(shown(*node), 0);
+    t.scene->coinNodes->position = {49900, 0};
+    t.scene->update(0);
+    node->removeFromParent();
+    t.scene->coinNodes->addChild(node);
+    t.scene->update(0);
+    EXPECT_EQ(shown(*node), 244);
+    // Its new layer moved away again, and the scene scrolled onto it.
+    t.scene->coinNodes->position = {0, 0};
+    t.scene->update(0);
+    EXPECT_EQ(shown(*node), 0);
+    t.scene->setScenePosition(publishedElementList::scenePosition, CGPoint{-20000, 0});
+    EXPECT_GT(shown(*node), 0);
+}
+
 TEST(LoadLevel, StackCopiesFollowTheirElementAndTheLevelOfManyStaysSmall) {
     TabWithScene t;
     // A hundred elements 50,000 apart, each repeated 10,000 times 4 points apart: a million copies laid
