@@ -486,40 +486,58 @@ void blurImage(QImage& image, double sigma) {
         const auto* line = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
         std::copy(line, line + w, buffer.begin() + static_cast<std::ptrdiff_t>(y) * w);
     }
-    auto pass = [&](std::vector<uint32_t>& src, std::vector<uint32_t>& dst, int r, bool horizontal) {
-        const int outer = horizontal ? h : w, inner = horizontal ? w : h;
-        for (int o = 0; o < outer; ++o) {
-            auto at = [&](int i) -> uint32_t {
-                if (i < 0 || i >= inner) return 0;
-                return horizontal ? src[static_cast<size_t>(o) * w + i] : src[static_cast<size_t>(i) * w + o];
-            };
+    // Each pass averages 2r + 1 pixels around each one (those beyond the edge count as clear), along
+    // rows or along columns; the column pass goes down the rows with a sum per column, so it reads the
+    // image line by line as the row pass does.
+    auto channels = [](uint32_t v, int64_t* sum, int64_t sign) {
+        for (int c = 0; c < 4; ++c)
+            sum[c] += sign * ((v >> (8 * c)) & 0xFF);
+    };
+    auto average = [](const int64_t* sum, int64_t count) {
+        uint32_t out = 0;
+        for (int c = 0; c < 4; ++c)
+            out |= static_cast<uint32_t>(std::min<int64_t>(255, (sum[c] + count / 2) / count)) << (8 * c);
+        return out;
+    };
+    auto rows = [&](const std::vector<uint32_t>& src, std::vector<uint32_t>& dst, int r) {
+        const int64_t count = 2 * r + 1;
+        for (int y = 0; y < h; ++y) {
+            const uint32_t* line = src.data() + static_cast<size_t>(y) * w;
+            uint32_t* out = dst.data() + static_cast<size_t>(y) * w;
             int64_t sum[4] = {0, 0, 0, 0};
-            for (int i = -r; i <= r; ++i) {
-                const uint32_t v = at(i);
-                for (int c = 0; c < 4; ++c)
-                    sum[c] += (v >> (8 * c)) & 0xFF;
+            for (int x = 0; x <= r && x < w; ++x)
+                channels(line[x], sum, 1);
+            for (int x = 0; x < w; ++x) {
+                out[x] = average(sum, count);
+                if (x + r + 1 < w) channels(line[x + r + 1], sum, 1);
+                if (x - r >= 0) channels(line[x - r], sum, -1);
             }
-            const int64_t count = 2 * r + 1;
-            for (int i = 0; i < inner; ++i) {
-                uint32_t out = 0;
-                for (int c = 0; c < 4; ++c)
-                    out |= static_cast<uint32_t>(std::min<int64_t>(255, (sum[c] + count / 2) / count))
-                           << (8 * c);
-                if (horizontal)
-                    dst[static_cast<size_t>(o) * w + i] = out;
-                else
-                    dst[static_cast<size_t>(i) * w + o] = out;
-                const uint32_t add = at(i + r + 1), sub = at(i - r);
-                for (int c = 0; c < 4; ++c)
-                    sum[c] += static_cast<int64_t>((add >> (8 * c)) & 0xFF) - ((sub >> (8 * c)) & 0xFF);
-            }
+        }
+    };
+    auto columns = [&](const std::vector<uint32_t>& src, std::vector<uint32_t>& dst, int r) {
+        const int64_t count = 2 * r + 1;
+        std::vector<int64_t> sums(static_cast<size_t>(w) * 4, 0);
+        auto take = [&](int y, int64_t sign) {
+            if (y < 0 || y >= h) return;
+            const uint32_t* line = src.data() + static_cast<size_t>(y) * w;
+            for (int x = 0; x < w; ++x)
+                channels(line[x], sums.data() + static_cast<size_t>(x) * 4, sign);
+        };
+        for (int y = 0; y <= r; ++y)
+            take(y, 1);
+        for (int y = 0; y < h; ++y) {
+            uint32_t* out = dst.data() + static_cast<size_t>(y) * w;
+            for (int x = 0; x < w; ++x)
+                out[x] = average(sums.data() + static_cast<size_t>(x) * 4, count);
+            take(y + r + 1, 1);
+            take(y - r, -1);
         }
     };
     for (int i = 0; i < n; ++i) {
         const int r = ((i < m ? wl : wu) - 1) / 2;
         if (r <= 0) continue;
-        pass(buffer, temp, r, true);
-        pass(temp, buffer, r, false);
+        rows(buffer, temp, r);
+        columns(temp, buffer, r);
     }
     for (int y = 0; y < h; ++y) {
         auto* line = reinterpret_cast<uint32_t*>(image.scanLine(y));

@@ -11,6 +11,9 @@
 #include <QColor>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -217,6 +220,67 @@ TEST(SceneRender, EffectNodeBlursItsChildrenBehindTheParent) {
     copy->size = {30, 30};
     renderSceneToImage(*scene);
     EXPECT_NE(effect->rasterCache, cached);
+}
+
+TEST(SceneRender, BlurIsThreeBoxAveragesWithClearBeyondTheEdges) {
+    // Against the plain definition: each pass averages every channel over 2r + 1 pixels along rows, then
+    // along columns, pixels beyond the edge counting as clear, rounded to nearest; three pass sizes whose
+    // variance sums to sigma's square.
+    const auto reference = [](const QImage& image, double sigma) {
+        const int w = image.width(), h = image.height();
+        std::vector<uint32_t> px(static_cast<size_t>(w) * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                px[static_cast<size_t>(y) * w + x] = image.pixel(x, y);
+        int wl = static_cast<int>(std::floor(std::sqrt(4 * sigma * sigma + 1)));
+        if (wl % 2 == 0) --wl;
+        const int m =
+            static_cast<int>(std::lround((12 * sigma * sigma - 3 * wl * wl - 12 * wl - 9) / (-4 * wl - 4)));
+        for (int pass = 0; pass < 3; ++pass) {
+            const int r = ((pass < m ? wl : wl + 2) - 1) / 2;
+            if (r <= 0) continue;
+            for (const bool alongRows : {true, false}) {
+                std::vector<uint32_t> out(px.size());
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        uint32_t value = 0;
+                        for (int c = 0; c < 4; ++c) {
+                            int64_t sum = 0;
+                            for (int d = -r; d <= r; ++d) {
+                                const int sx = alongRows ? x + d : x, sy = alongRows ? y : y + d;
+                                if (sx >= 0 && sx < w && sy >= 0 && sy < h)
+                                    sum += (px[static_cast<size_t>(sy) * w + sx] >> (8 * c)) & 0xFF;
+                            }
+                            value |= static_cast<uint32_t>(std::min<int64_t>(255, (sum + r) / (2 * r + 1)))
+                                     << (8 * c);
+                        }
+                        out[static_cast<size_t>(y) * w + x] = value;
+                    }
+                px = out;
+            }
+        }
+        return px;
+    };
+    QImage image(37, 23, QImage::Format_ARGB32_Premultiplied);
+    uint32_t seed = 12345;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int a = static_cast<int>(seed >> 24);
+            image.setPixel(x, y,
+                           qRgba((seed >> 16 & 0xFF) * a / 255, (seed >> 8 & 0xFF) * a / 255,
+                                 (seed & 0xFF) * a / 255, a));
+        }
+    for (const double sigma : {0.8, 2.0, 4.5, 30.0}) {
+        SCOPED_TRACE(sigma);
+        QImage blurred = image;
+        blurImage(blurred, sigma);
+        const auto expected = reference(image, sigma);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ASSERT_EQ(blurred.pixel(x, y), expected[static_cast<size_t>(y) * image.width() + x])
+                    << x << "," << y;
+    }
 }
 
 TEST(SceneRender, CullingCountsOnlyVisibleNodes) {
