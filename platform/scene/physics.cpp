@@ -416,8 +416,12 @@ std::vector<std::shared_ptr<SKPhysicsBody>> SKPhysicsBody::allContactedBodies() 
     return out;
 }
 
-// --- the simulation's polygons
+// --- the simulation's shapes
 
+namespace {
+
+// Builds valid Box2D polygon points from a shape's points scaled by (sx, sy): welds points closer than
+// the simulation's tolerance and takes the convex hull. Nothing when the polygon is degenerate.
 std::optional<std::vector<b2Vec2>> simulationPolygon(const std::vector<CGPoint>& points, double sx,
                                                      double sy) {
     std::vector<b2Vec2> welded;
@@ -442,6 +446,64 @@ std::optional<std::vector<b2Vec2>> simulationPolygon(const std::vector<CGPoint>&
     }
     if (!(area / 2 > 1e-6)) return std::nullopt;
     return h;
+}
+
+} // namespace
+
+std::vector<SimulationShape> simulationShapes(const std::vector<SKPhysicsShape>& shapes, double sx,
+                                              double sy) {
+    std::vector<SimulationShape> out;
+    out.reserve(shapes.size());
+    const bool mirrored = (sx < 0) != (sy < 0);
+    for (const auto& shape : shapes) {
+        switch (shape.kind) {
+        case SKPhysicsShape::Kind::circle: {
+            const double r = shape.radius * std::max(std::abs(sx), std::abs(sy)) / kPointsPerUnit;
+            if (!(r > b2_linearSlop) || !std::isfinite(r)) break;
+            b2CircleShape circle;
+            circle.m_p = toUnits({shape.center.x * sx, shape.center.y * sy});
+            circle.m_radius = static_cast<float>(r);
+            out.emplace_back(circle);
+            break;
+        }
+        case SKPhysicsShape::Kind::polygon: {
+            std::vector<CGPoint> pts = shape.points;
+            if (mirrored) std::reverse(pts.begin(), pts.end());
+            auto vertices = simulationPolygon(pts, sx, sy);
+            if (!vertices) break;
+            b2PolygonShape polygon;
+            polygon.Set(vertices->data(), static_cast<int32>(vertices->size()));
+            out.emplace_back(polygon);
+            break;
+        }
+        case SKPhysicsShape::Kind::edge: {
+            if (shape.points.size() != 2) break;
+            const b2Vec2 a = toUnits({shape.points[0].x * sx, shape.points[0].y * sy});
+            const b2Vec2 b = toUnits({shape.points[1].x * sx, shape.points[1].y * sy});
+            if (!(b2DistanceSquared(a, b) > b2_linearSlop * b2_linearSlop)) break;
+            b2EdgeShape edge;
+            edge.SetTwoSided(a, b);
+            out.emplace_back(edge);
+            break;
+        }
+        }
+    }
+    return out;
+}
+
+std::shared_ptr<const std::vector<SimulationShape>> SKPhysicsShapes::simulated(double sx, double sy) const {
+    if (!shared_) return std::make_shared<const std::vector<SimulationShape>>();
+    // Shapes of one body alone are made for it and not kept.
+    if (shared_.use_count() == 1)
+        return std::make_shared<const std::vector<SimulationShape>>(simulationShapes(shared_->list, sx, sy));
+    const Shared& s = *shared_;
+    std::lock_guard lock(s.mutex);
+    if (!s.simulated || s.sx != sx || s.sy != sy) {
+        s.simulated = std::make_shared<const std::vector<SimulationShape>>(simulationShapes(s.list, sx, sy));
+        s.sx = sx;
+        s.sy = sy;
+    }
+    return s.simulated;
 }
 
 } // namespace platform

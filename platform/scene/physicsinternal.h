@@ -7,9 +7,11 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <unordered_set>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace platform {
@@ -25,22 +27,41 @@ inline constexpr double kPointsPerUnit = kPointsPerMetre / kUnitsPerMetre;
 // Densities given to the simulation keep mass = density x area in square metres.
 inline constexpr double kDensityScale = 1.0 / (kUnitsPerMetre * kUnitsPerMetre);
 
+// A shape as the simulation takes it.
+using SimulationShape = std::variant<b2CircleShape, b2PolygonShape, b2EdgeShape>;
+
+// The simulation's shapes for a body's shapes at a node scale of (sx, sy), in their order; degenerate
+// ones are left out.
+std::vector<SimulationShape> simulationShapes(const std::vector<SKPhysicsShape>& shapes, double sx,
+                                              double sy);
+
 // The shapes of a body, which nobody changes once the body is made: a body made of one other body's
 // shapes shares them with it (the editor gives every element of one picture and size the same outline).
+// Shared shapes also share the simulation's shapes made of them, for the scale last asked for.
 class SKPhysicsShapes {
 public:
     SKPhysicsShapes() = default;
     explicit SKPhysicsShapes(std::vector<SKPhysicsShape> shapes)
-        : list_(std::make_shared<const std::vector<SKPhysicsShape>>(std::move(shapes))) {}
+        : shared_(std::make_shared<const Shared>(std::move(shapes))) {}
     const std::vector<SKPhysicsShape>& list() const {
         static const std::vector<SKPhysicsShape> none;
-        return list_ ? *list_ : none;
+        return shared_ ? shared_->list : none;
     }
     std::vector<SKPhysicsShape>::const_iterator begin() const { return list().begin(); }
     std::vector<SKPhysicsShape>::const_iterator end() const { return list().end(); }
+    // simulationShapes() of the shapes at a node scale of (sx, sy).
+    std::shared_ptr<const std::vector<SimulationShape>> simulated(double sx, double sy) const;
 
 private:
-    std::shared_ptr<const std::vector<SKPhysicsShape>> list_;
+    struct Shared {
+        explicit Shared(std::vector<SKPhysicsShape> shapes) : list(std::move(shapes)) {}
+        const std::vector<SKPhysicsShape> list;
+        // The simulation's shapes last made for bodies sharing the list, and the scale they were made for.
+        mutable std::mutex mutex;
+        mutable double sx = 0, sy = 0;
+        mutable std::shared_ptr<const std::vector<SimulationShape>> simulated;
+    };
+    std::shared_ptr<const Shared> shared_;
 };
 
 inline b2Vec2 toUnits(CGPoint p) {
@@ -285,10 +306,5 @@ inline bool pushedBy(const SKPhysicsBody& a, const SKPhysicsBody& b) {
 inline bool reportsContact(const SKPhysicsBody& a, const SKPhysicsBody& b) {
     return (a.categoryBitMask & b.contactTestBitMask) != 0 || (b.categoryBitMask & a.contactTestBitMask) != 0;
 }
-
-// Builds valid Box2D polygon points from a shape's points scaled by (sx, sy): welds points closer than
-// the simulation's tolerance and takes the convex hull. Nothing when the polygon is degenerate.
-std::optional<std::vector<b2Vec2>> simulationPolygon(const std::vector<CGPoint>& points, double sx,
-                                                     double sy);
 
 } // namespace platform

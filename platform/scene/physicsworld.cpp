@@ -538,47 +538,15 @@ void buildFixtures(SKPhysicsBodyImpl& impl, const SKPhysicsBody& settings, doubl
     if (impl.world) dropSuspendedOf(*impl.world, impl, true);
     while (b2Fixture* f = body->GetFixtureList())
         body->DestroyFixture(f);
-    const bool mirrored = (sx < 0) != (sy < 0);
     b2FixtureDef def;
     def.density = static_cast<float>(std::max(0.0, double(settings.density)) * kDensityScale);
     def.restitutionThreshold = static_cast<float>(kUnitsPerMetre); // bounces below 1 m/s are damped
     def.friction = static_cast<float>(settings.friction);
     def.restitution = static_cast<float>(settings.restitution);
-    for (const auto& shape : impl.shapes) {
-        switch (shape.kind) {
-        case SKPhysicsShape::Kind::circle: {
-            const double r = shape.radius * std::max(std::abs(sx), std::abs(sy)) / kPointsPerUnit;
-            if (!(r > b2_linearSlop) || !std::isfinite(r)) break;
-            b2CircleShape circle;
-            circle.m_p = toUnits({shape.center.x * sx, shape.center.y * sy});
-            circle.m_radius = static_cast<float>(r);
-            def.shape = &circle;
-            body->CreateFixture(&def);
-            break;
-        }
-        case SKPhysicsShape::Kind::polygon: {
-            std::vector<CGPoint> pts = shape.points;
-            if (mirrored) std::reverse(pts.begin(), pts.end());
-            auto vertices = simulationPolygon(pts, sx, sy);
-            if (!vertices) break;
-            b2PolygonShape polygon;
-            polygon.Set(vertices->data(), static_cast<int32>(vertices->size()));
-            def.shape = &polygon;
-            body->CreateFixture(&def);
-            break;
-        }
-        case SKPhysicsShape::Kind::edge: {
-            if (shape.points.size() != 2) break;
-            const b2Vec2 a = toUnits({shape.points[0].x * sx, shape.points[0].y * sy});
-            const b2Vec2 b = toUnits({shape.points[1].x * sx, shape.points[1].y * sy});
-            if (!(b2DistanceSquared(a, b) > b2_linearSlop * b2_linearSlop)) break;
-            b2EdgeShape edge;
-            edge.SetTwoSided(a, b);
-            def.shape = &edge;
-            body->CreateFixture(&def);
-            break;
-        }
-        }
+    const auto shapes = impl.shapes.simulated(sx, sy);
+    for (const auto& shape : *shapes) {
+        def.shape = std::visit([](const b2Shape& s) { return &s; }, shape);
+        body->CreateFixture(&def);
     }
     impl.builtScaleX = sx;
     impl.builtScaleY = sy;
@@ -627,8 +595,9 @@ void applySettings(SKPhysicsBodyImpl& impl, const SKPhysicsBody& s) {
         body->SetLinearDamping(static_cast<float>(s.linearDamping));
     if (fresh || a.angularDamping != s.angularDamping)
         body->SetAngularDamping(static_cast<float>(s.angularDamping));
-    const bool material = fresh || a.friction != s.friction || a.restitution != s.restitution;
-    const bool density = fresh || a.density != s.density;
+    // (Fresh fixtures were just built with this material and density.)
+    const bool material = !fresh && (a.friction != s.friction || a.restitution != s.restitution);
+    const bool density = !fresh && a.density != s.density;
     const bool masks = !fresh && (a.category != s.categoryBitMask || a.collision != s.collisionBitMask ||
                                   a.contact != s.contactTestBitMask);
     for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {

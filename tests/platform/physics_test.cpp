@@ -189,6 +189,61 @@ TEST(Physics, ConcavePolygonsAreSplitAndKeepTheirArea) {
         EXPECT_LE(s.points.size(), 8u);
 }
 
+TEST(Physics, BodiesSharingAnOutlineAtAnyScaleActAsBodiesOfTheirOwn) {
+    // A "U" of ground, a circle and an edge, at several node scales (mirrored ones among them), each with
+    // a box dropped into its hollow and a ball onto its rim: the grounds of one scene share one set of
+    // shapes (the simulation's shapes made for each scale in turn), those of the other have shapes of
+    // their own. Both scenes move their boxes and balls to the very same places, and a ground rescaled
+    // while in the world is found where it is drawn.
+    const std::vector<CGPoint> u = {{-75, -75}, {75, -75},  {75, 75},  {25, 75},
+                                    {25, -25},  {-25, -25}, {-25, 75}, {-75, 75}};
+    const auto outline = [&] {
+        return SKPhysicsBody::bodies({SKPhysicsBody::polygonFrom(u),
+                                      SKPhysicsBody::circleOfRadius(10, {0, 100}),
+                                      SKPhysicsBody::edgeFrom({-75, -90}, {75, -90})});
+    };
+    const std::vector<std::pair<double, double>> scales = {{1, 1}, {2, 1}, {-1, 1}, {1.5, -0.5}, {1, 1}};
+    const auto shared = outline();
+    std::vector<std::vector<CGPoint>> places(2);
+    std::vector<std::shared_ptr<SKNode>> sharedGrounds;
+    for (int sharing = 0; sharing < 2; ++sharing) {
+        auto scene = presentedScene();
+        std::vector<std::shared_ptr<SKNode>> falling;
+        for (size_t i = 0; i < scales.size(); ++i) {
+            auto body = sharing ? SKPhysicsBody::bodies({shared}) : outline();
+            body->isDynamic = false;
+            auto g = addNode(*scene, {400.0 * static_cast<double>(i), 0}, body);
+            g->xScale = scales[i].first;
+            g->yScale = scales[i].second;
+            if (sharing) sharedGrounds.push_back(g);
+            falling.push_back(
+                addNode(*scene, {400.0 * static_cast<double>(i), 60}, SKPhysicsBody::rectangleOf({30, 30})));
+            falling.push_back(addNode(*scene, {400.0 * static_cast<double>(i) + 45, 200},
+                                      SKPhysicsBody::circleOfRadius(8)));
+        }
+        double clock = 0;
+        run(*scene, 2, clock);
+        for (const auto& node : falling)
+            places[static_cast<size_t>(sharing)].push_back(node->position);
+        if (!sharing) continue;
+        // Rescaled in the world: the pieces follow the new scale.
+        auto& g = *sharedGrounds.front();
+        g.xScale = 3;
+        run(*scene, 1.0 / 60, clock);
+        EXPECT_EQ(scene->physicsWorld->body({-200, -60}), g.physicsBody);
+        EXPECT_EQ(scene->physicsWorld->body({-40, 40}), nullptr) << "in the hollow";
+        EXPECT_EQ(scene->physicsWorld->body({-200, 90}), nullptr) << "above an arm";
+    }
+    ASSERT_EQ(places[0].size(), places[1].size());
+    for (size_t i = 0; i < places[0].size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(places[0][i], places[1][i]);
+    }
+    // The boxes landed in the hollows rather than falling through (the second ground is twice as wide).
+    EXPECT_NEAR(places[1][0].y, -10, 3);
+    EXPECT_LT(places[1][2].y, 60);
+}
+
 TEST(Physics, ABodyFallsAsGravitySays) {
     auto scene = presentedScene();
     auto body = SKPhysicsBody::rectangleOf({150, 150});
