@@ -129,14 +129,20 @@ void SKNode::detached(std::shared_ptr<SKNode> child) {
 
 namespace {
 std::atomic<uint64_t> bodyNodeMoveCount{0};
+std::array<std::atomic<const SKNode*>, kBodyNodeMovesKept> bodyNodesMoved{};
 } // namespace
 
-void countBodyNodeMove() {
-    bodyNodeMoveCount.fetch_add(1, std::memory_order_relaxed);
+void countBodyNodeMove(const SKNode& node) {
+    const uint64_t n = bodyNodeMoveCount.fetch_add(1, std::memory_order_relaxed);
+    bodyNodesMoved[n % kBodyNodeMovesKept].store(&node, std::memory_order_relaxed);
 }
 
 uint64_t bodyNodeMoves() {
     return bodyNodeMoveCount.load(std::memory_order_relaxed);
+}
+
+const SKNode* bodyNodeMoved(uint64_t n) {
+    return bodyNodesMoved[n % kBodyNodeMovesKept].load(std::memory_order_relaxed);
 }
 
 void SKNode::bodyChanged(int change) {

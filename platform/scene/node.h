@@ -473,18 +473,24 @@ inline SKNode& nodeOfField(void* field, SKNodeFieldId id) {
     return *std::launder(reinterpret_cast<SKNode*>(static_cast<std::byte*>(field) - offset));
 }
 
-// Counts a move, turn or scaling of a node with a physics body in its subtree (any node's).
-void countBodyNodeMove();
+// Counts a move, turn or scaling of a node with a physics body in its subtree (any node's), and keeps the
+// node among the last ones so moved.
+void countBodyNodeMove(const SKNode& node);
 // How many times a node with a physics body in its subtree was moved, turned or scaled: while the count
 // stays the same, no node between a scene's bodies and its root did.
 uint64_t bodyNodeMoves();
+// How many of the last such moves keep their node.
+inline constexpr uint64_t kBodyNodeMovesKept = 256;
+// The node of the move that bodyNodeMoves() counted as its `n`-th (from 0), for one of the last
+// kBodyNodeMovesKept moves (a later move takes the place of an earlier one: read the count again after).
+const SKNode* bodyNodeMoved(uint64_t n);
 
 inline void nodeFieldChanged(void* field, SKNodeFieldId id) {
     SKNode& node = nodeOfField(field, id);
     node.fieldChanged(changeOf(id));
     const bool moves = id == SKNodeFieldId::position || id == SKNodeFieldId::zRotation ||
                        id == SKNodeFieldId::xScale || id == SKNodeFieldId::yScale;
-    if (moves && node.bodiesInSubtree() != 0) countBodyNodeMove();
+    if (moves && node.bodiesInSubtree() != 0) countBodyNodeMove(node);
 }
 
 using SKNodePtr = std::shared_ptr<SKNode>;

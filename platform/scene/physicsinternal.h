@@ -238,10 +238,18 @@ struct SKPhysicsWorldImpl {
     };
     std::vector<Link> links;
     // bodyNodeMoves() when the links last took in where their nodes stand (at the end of a step, the
-    // places it wrote back included). Until it changes, no link's node moved, unless a step wrote a place
-    // back to a node with links below it (`writtenOverLinks`): those below moved with it.
+    // places it wrote back included): the moves counted since are those of the nodes that may have moved
+    // (see bodyNodeMoved()). The links with links below them that the step wrote a place back to (those
+    // below moved with them), and whether it wrote one it did not take in. Together with the nodes of
+    // the links, by node (made when first needed after a listing), they give the links that may have
+    // moved before a step (`maybeMoved`, in order).
     uint64_t linkMovesSeen = 0;
-    bool writtenOverLinks = false;
+    std::vector<uint32_t> writtenAbove;
+    bool linksUnknown = false;
+    std::vector<std::pair<const SKNode*, uint32_t>> linkOfNode;
+    std::vector<uint32_t> maybeMoved;
+    // Whether a link was noted as moved in this step.
+    bool linksMarked = false;
     // The links that moved by themselves in this step, and by how much (in their parents' space).
     std::vector<std::pair<size_t, CGVector>> movers;
     // The bodies (entries of `listed`) a scroll moved in this step without their being gone through.

@@ -463,35 +463,37 @@ void collectBodies(const SKNode& node, int32_t link, SKPhysicsWorldImpl& w) {
     }
 }
 
-// Notes which of the links moved (or had an ancestor move) since the last step. When the nodes that
-// moved did so by translations alone that move the bodies under them by the same amount in the scene,
-// with every listed body under one of them and none on them (layers holding all the bodies scrolled),
-// returns that amount.
-std::optional<CGVector> noteMovedLinks(SKPhysicsWorldImpl& w) {
-    auto& movers = w.movers;
-    movers.clear();
-    bool translated = true, written = false;
-    for (size_t i = 0; i < w.links.size(); ++i) {
-        auto& l = w.links[i];
-        if (i + kAhead < w.links.size()) __builtin_prefetch(&w.links[i + kAhead].node->position);
-        const SKNode& n = *l.node;
-        if (!(n.position == l.position) || n.zRotation != l.zRotation || n.xScale != l.xScale ||
-            n.yScale != l.yScale) {
-            translated = translated && n.zRotation == l.zRotation && n.xScale == l.xScale &&
-                         n.yScale == l.yScale && movers.size() < kMostScrolledLayers;
-            if (translated) movers.push_back({i, {n.position.x - l.position.x, n.position.y - l.position.y}});
-            l.position = n.position;
-            l.zRotation = n.zRotation;
-            l.xScale = n.xScale;
-            l.yScale = n.yScale;
-            l.movedInStep = w.step;
-        } else if (l.parent >= 0) {
-            const auto& parent = w.links[static_cast<size_t>(l.parent)];
-            const bool wasWritten = parent.writtenInStep == w.lastStep;
-            written = written || wasWritten;
-            if (parent.movedInStep == w.step || wasWritten) l.movedInStep = w.step;
-        }
-    }
+// Whether a link's node moved, turned or scaled since the link last took it in.
+bool linkMoved(const SKPhysicsWorldImpl::Link& l) {
+    const SKNode& n = *l.node;
+    return !(n.position == l.position) || n.zRotation != l.zRotation || n.xScale != l.xScale ||
+           n.yScale != l.yScale;
+}
+
+// Takes in where the link's node stands when it moved since the last step, noting the link as moved and,
+// while every link moved so far in this step moved by a translation alone (`translated`), as a mover.
+bool noteLinkMoved(SKPhysicsWorldImpl& w, size_t i, bool& translated) {
+    auto& l = w.links[i];
+    if (!linkMoved(l)) return false;
+    const SKNode& n = *l.node;
+    translated = translated && n.zRotation == l.zRotation && n.xScale == l.xScale && n.yScale == l.yScale &&
+                 w.movers.size() < kMostScrolledLayers;
+    if (translated) w.movers.push_back({i, {n.position.x - l.position.x, n.position.y - l.position.y}});
+    l.position = n.position;
+    l.zRotation = n.zRotation;
+    l.xScale = n.xScale;
+    l.yScale = n.yScale;
+    l.movedInStep = w.step;
+    w.linksMarked = true;
+    return true;
+}
+
+// When the movers moved by translations alone that move the bodies under them by the same amount in the
+// scene, with every listed body under one of them and none on them (layers holding all the bodies
+// scrolled), that amount. `written`: a link below one the last step wrote a place back to did not move
+// by itself (it moved with its parent, by more than a scroll).
+std::optional<CGVector> scrollOfMovers(const SKPhysicsWorldImpl& w, bool translated, bool written) {
+    const auto& movers = w.movers;
     if (movers.empty() || !translated || written) return std::nullopt;
     // The moved nodes hold every body between them, none inside another (their entries' ranges do not
     // overlap: the links are in tree order), and none has a body of its own.
@@ -512,6 +514,76 @@ std::optional<CGVector> noteMovedLinks(SKPhysicsWorldImpl& w) {
     }
     if (held != w.listed.size()) return std::nullopt;
     return shift;
+}
+
+// Notes which of the links moved (or had an ancestor move) since the last step, going through them all;
+// returns the scroll of all the bodies they moved by, if any (see scrollOfMovers()).
+std::optional<CGVector> noteMovedLinks(SKPhysicsWorldImpl& w) {
+    w.movers.clear();
+    bool translated = true, written = false;
+    for (size_t i = 0; i < w.links.size(); ++i) {
+        if (i + kAhead < w.links.size()) __builtin_prefetch(&w.links[i + kAhead].node->position);
+        if (noteLinkMoved(w, i, translated)) continue;
+        auto& l = w.links[i];
+        if (l.parent < 0) continue;
+        const auto& parent = w.links[static_cast<size_t>(l.parent)];
+        const bool wasWritten = parent.writtenInStep == w.lastStep;
+        written = written || wasWritten;
+        if (parent.movedInStep == w.step || wasWritten) {
+            l.movedInStep = w.step;
+            w.linksMarked = true;
+        }
+    }
+    return scrollOfMovers(w, translated, written);
+}
+
+// The same, going through only the links that may have moved, in order (`w.maybeMoved`: those whose
+// nodes were moved since the last step and those the last step wrote a place back to), and those below
+// the ones that did.
+std::optional<CGVector> noteMovedLinksAmong(SKPhysicsWorldImpl& w) {
+    w.movers.clear();
+    bool translated = true, written = false;
+    size_t markedUntil = 0; // the links before this one below a moved one are marked
+    for (const uint32_t i : w.maybeMoved) {
+        const bool moved = noteLinkMoved(w, i, translated);
+        const auto& l = w.links[i];
+        const bool wasWritten = l.writtenInStep == w.lastStep;
+        if (!moved && !wasWritten) continue;
+        const auto end = static_cast<size_t>(l.end);
+        for (size_t j = std::max<size_t>(i + 1, markedUntil); j < end; ++j)
+            w.links[j].movedInStep = w.step;
+        markedUntil = std::max(markedUntil, end);
+        w.linksMarked = true;
+        for (size_t child = i + 1; wasWritten && child < end; child = static_cast<size_t>(w.links[child].end))
+            written = written || !linkMoved(w.links[child]);
+    }
+    return scrollOfMovers(w, translated, written);
+}
+
+// Lists in `w.maybeMoved` the links that may have moved since the last step when the moves since are
+// known: false when they are not (too many moves since).
+bool listMaybeMoved(SKPhysicsWorldImpl& w, uint64_t moves) {
+    if (moves - w.linkMovesSeen > kBodyNodeMovesKept) return false;
+    auto& index = w.linkOfNode;
+    if (index.empty()) {
+        index.reserve(w.links.size());
+        for (size_t i = 0; i < w.links.size(); ++i)
+            index.push_back({w.links[i].node, static_cast<uint32_t>(i)});
+        std::sort(index.begin(), index.end());
+    }
+    auto& list = w.maybeMoved;
+    list.assign(w.writtenAbove.begin(), w.writtenAbove.end());
+    for (uint64_t n = w.linkMovesSeen; n < moves; ++n) {
+        const SKNode* node = bodyNodeMoved(n);
+        auto it = std::lower_bound(index.begin(), index.end(), std::make_pair(node, uint32_t{0}));
+        for (; it != index.end() && it->first == node; ++it)
+            list.push_back(it->second);
+    }
+    // (a node moved meanwhile on another thread may have taken the place of one read above)
+    if (bodyNodeMoves() - w.linkMovesSeen > kBodyNodeMovesKept) return false;
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+    return true;
 }
 
 // Where a body's node stood when its place was last worked out, moved on by the scrolls since.
@@ -740,12 +812,20 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
     }
     // A scroll moves every body's place; the bodies themselves stay as they are, unless one moved
     // otherwise (then the others are gone through after all).
-    // While no node with bodies below it moved since the last step, and that step wrote no place back to
-    // a node with other bodies below it, nothing between the bodies and the root moved: the links are not
-    // gone through.
-    const bool linksAsBefore = w.linkMovesSeen == bodyNodeMoves() && !w.writtenOverLinks;
-    const std::optional<CGVector> scroll = relisted || linksAsBefore ? std::nullopt : noteMovedLinks(w);
-    w.writtenOverLinks = false;
+    // Only the links whose nodes were moved since the last step, and those that step wrote a place back
+    // to with links below them, are gone through (with the links below those that moved), unless there
+    // were too many: then all of them are.
+    w.linksMarked = relisted;
+    std::optional<CGVector> scroll;
+    if (const uint64_t moves = bodyNodeMoves(); relisted) {
+        w.linkOfNode.clear();
+    } else if (w.linksUnknown) {
+        scroll = noteMovedLinks(w);
+    } else if (moves != w.linkMovesSeen || !w.writtenAbove.empty()) {
+        scroll = listMaybeMoved(w, moves) ? noteMovedLinksAmong(w) : noteMovedLinks(w);
+    }
+    w.writtenAbove.clear();
+    w.linksUnknown = false;
     if (scroll) w.drift = {w.drift.dx + scroll->dx, w.drift.dy + scroll->dy};
     auto& scrolled = w.scrolled;
     scrolled.clear();
@@ -768,10 +848,13 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
     const bool sleepersAsBefore = asBefore && !w.stepped;
     w.settingsThen = settingChanges;
     w.asked = w.left = false;
+    // Whether the node of a listed body, or one above it, moved in this step.
+    const auto movedNow = [&w](const SKPhysicsWorldImpl::Found& f) {
+        return f.link >= 0 && w.linksMarked && w.links[static_cast<size_t>(f.link)].movedInStep == w.step;
+    };
     for (size_t i = 0; i < listed.size(); ++i) {
         auto& f = listed[i];
-        if (asBefore && f.still && (sleepersAsBefore || !f.asleep) &&
-            (f.link < 0 || w.links[static_cast<size_t>(f.link)].movedInStep != w.step)) {
+        if (asBefore && f.still && (sleepersAsBefore || !f.asleep) && !movedNow(f)) {
             if (f.writesBack) dynamic.push_back({f.node, f.impl});
             precise = precise || f.precise;
             ++alreadyHere;
@@ -804,7 +887,7 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
         if (f.node && here && impl.placeValid) {
             if (relisted)
                 placeKnown = samePlacement(placementOf(*f.node), placeNow(w, impl));
-            else if (f.link < 0 || w.links[static_cast<size_t>(f.link)].movedInStep != w.step)
+            else if (!movedNow(f))
                 placeKnown = true;
             else if (scroll) {
                 placeKnown = true;
@@ -1070,14 +1153,14 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
 void SKPhysicsWorldImpl::noteWritten(const SKPhysicsBodyImpl& body, const SKNode& node) {
     const auto link = static_cast<size_t>(body.link);
     if (body.link < 0 || link >= links.size() || links[link].node != &node) {
-        writtenOverLinks = true; // (where the node stands is not taken in: the next step looks)
+        linksUnknown = true; // (where the node stands is not taken in: the next step looks at every link)
         return;
     }
     auto& l = links[link];
     l.position = node.position;
     l.zRotation = node.zRotation;
     l.writtenInStep = step;
-    if (static_cast<size_t>(l.end) > link + 1) writtenOverLinks = true;
+    if (static_cast<size_t>(l.end) > link + 1) writtenAbove.push_back(static_cast<uint32_t>(link));
 }
 
 void SKPhysicsWorldImpl::noteMoving(SKPhysicsBodyImpl& body) {

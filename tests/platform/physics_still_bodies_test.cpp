@@ -11,6 +11,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -430,5 +431,73 @@ TEST(PhysicsStillBodies, OnlyMovingNodesWithBodiesBelowThemAreCounted) {
         const uint64_t before = bodyNodeMoves();
         c.change();
         EXPECT_EQ(bodyNodeMoves() - before, c.counted);
+    }
+}
+
+TEST(PhysicsStillBodies, BodiesAreFoundWhereTheyAreDrawnWhateverMovesBetweenFrames) {
+    // Still bodies in nested groups under layers, and one on a node below a moving body; between frames,
+    // a few or very many nodes anywhere in the tree move, turn or scale, nodes of another scene move too,
+    // or nothing moves. After every frame each still body is found at its node and not just outside it.
+    std::mt19937 random(53);
+    Scene scene;
+    Scene other;
+    std::vector<SKNodePtr> nodes, bodies;
+    for (int l = 0; l < 3; ++l) {
+        auto layer = add(scene, "layer", {0, 0}, nullptr);
+        nodes.push_back(layer);
+        for (int g = 0; g < 4; ++g) {
+            auto group = add(*layer, "group", {2000.0 * l, 600.0 * g}, nullptr);
+            auto inner = add(*group, "inner", {0, 300}, nullptr);
+            nodes.insert(nodes.end(), {group, inner});
+            for (int b = 0; b < 3; ++b) {
+                auto& holder = b == 2 ? *inner : *group;
+                bodies.push_back(add(holder, "b", {200.0 * b, 0}, platformBody({20, 20})));
+                nodes.push_back(bodies.back());
+            }
+        }
+    }
+    // (a still body below a dynamic one is placed at the next frame: a slow one keeps it within a point)
+    auto fallerBody = SKPhysicsBody::rectangleOf({20, 20});
+    fallerBody->affectedByGravity = false;
+    fallerBody->setVelocity({0, -60});
+    auto faller = add(scene, "faller", {-3000, 0}, fallerBody);
+    bodies.push_back(add(*faller, "carried", {100, 0}, platformBody({20, 20})));
+    auto elsewhere = add(other, "elsewhere", {0, 0}, platformBody({20, 20}));
+    std::vector<CGPoint> homes; // (each node moves about its own place: no two bodies come to overlap)
+    for (const auto& node : nodes)
+        homes.push_back(node->position);
+    std::uniform_real_distribution<double> shift(-30, 30), turn(-0.3, 0.3), scale(0.9, 1.1);
+    for (int frame = 0; frame < 120; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        // Nothing, 1, 4, 9 or 16 changes, or a few followed by many more elsewhere.
+        const int kind = static_cast<int>(random() % 6);
+        const int count = kind == 0 ? 0 : kind == 5 ? 400 : kind * kind;
+        for (int i = 0; i < count; ++i) {
+            if (kind == 5 ? i >= 4 : random() % 4 == 0) {
+                elsewhere->position = {shift(random), shift(random)};
+                continue;
+            }
+            const size_t which = random() % nodes.size();
+            auto& node = *nodes[which];
+            switch (random() % 4) {
+            case 0:
+                node.zRotation = turn(random);
+                break;
+            case 1: { // (evenly: a body takes no shear)
+                const double by = scale(random);
+                node.xScale = by;
+                node.yScale = by;
+                break;
+            }
+            default:
+                node.position = {homes[which].x + shift(random), homes[which].y + shift(random)};
+            }
+        }
+        scene.run(1.0 / 60);
+        for (const auto& body : bodies) {
+            ASSERT_EQ(scene.physicsWorld->body(body->convertTo({7, -7}, scene)), body->physicsBody)
+                << body->name;
+            ASSERT_EQ(scene.physicsWorld->body(body->convertTo({13, 0}, scene)), nullptr) << body->name;
+        }
     }
 }
