@@ -481,54 +481,53 @@ void blurImage(QImage& image, double sigma) {
     const double mIdeal = (12 * sigma * sigma - n * wl * wl - 4 * n * wl - 3 * n) / (-4 * wl - 4);
     const int m = static_cast<int>(std::lround(mIdeal));
     const int w = image.width(), h = image.height();
-    std::vector<uint32_t> buffer(static_cast<size_t>(w) * h), temp(buffer.size());
-    for (int y = 0; y < h; ++y) {
-        const auto* line = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
-        std::copy(line, line + w, buffer.begin() + static_cast<std::ptrdiff_t>(y) * w);
-    }
+    // The passes along rows go from the image into `across`, those along columns back into the image.
+    const auto across = std::make_unique_for_overwrite<uint32_t[]>(static_cast<size_t>(w) * h);
+    const auto imageLine = [&](int y) { return reinterpret_cast<uint32_t*>(image.scanLine(y)); };
+    const auto acrossLine = [&](int y) { return across.get() + static_cast<size_t>(y) * w; };
     // Each pass averages 2r + 1 pixels around each one (those beyond the edge count as clear), along
     // rows or along columns; the column pass goes down the rows with a sum per column, so it reads the
-    // image line by line as the row pass does.
-    auto channels = [](uint32_t v, int64_t* sum, int64_t sign) {
-        for (int c = 0; c < 4; ++c)
-            sum[c] += sign * ((v >> (8 * c)) & 0xFF);
+    // image line by line as the row pass does. A channel's sum is at most 255 times the pixels in the
+    // window: its rounded average is looked up rather than divided out for every pixel.
+    std::vector<uint8_t> averages;
+    auto channels = [](uint32_t v, int32_t* sum, int32_t sign) {
+        sum[0] += sign * static_cast<int32_t>(v & 0xFF);
+        sum[1] += sign * static_cast<int32_t>((v >> 8) & 0xFF);
+        sum[2] += sign * static_cast<int32_t>((v >> 16) & 0xFF);
+        sum[3] += sign * static_cast<int32_t>(v >> 24);
     };
-    auto average = [](const int64_t* sum, int64_t count) {
-        uint32_t out = 0;
-        for (int c = 0; c < 4; ++c)
-            out |= static_cast<uint32_t>(std::min<int64_t>(255, (sum[c] + count / 2) / count)) << (8 * c);
-        return out;
+    auto average = [&](const int32_t* sum) {
+        const auto at = [&](int c) { return uint32_t{averages[static_cast<size_t>(sum[c])]}; };
+        return at(0) | at(1) << 8 | at(2) << 16 | at(3) << 24;
     };
-    auto rows = [&](const std::vector<uint32_t>& src, std::vector<uint32_t>& dst, int r) {
-        const int64_t count = 2 * r + 1;
+    auto rows = [&](int r) {
         for (int y = 0; y < h; ++y) {
-            const uint32_t* line = src.data() + static_cast<size_t>(y) * w;
-            uint32_t* out = dst.data() + static_cast<size_t>(y) * w;
-            int64_t sum[4] = {0, 0, 0, 0};
+            const uint32_t* line = imageLine(y);
+            uint32_t* out = acrossLine(y);
+            int32_t sum[4] = {0, 0, 0, 0};
             for (int x = 0; x <= r && x < w; ++x)
                 channels(line[x], sum, 1);
             for (int x = 0; x < w; ++x) {
-                out[x] = average(sum, count);
+                out[x] = average(sum);
                 if (x + r + 1 < w) channels(line[x + r + 1], sum, 1);
                 if (x - r >= 0) channels(line[x - r], sum, -1);
             }
         }
     };
-    auto columns = [&](const std::vector<uint32_t>& src, std::vector<uint32_t>& dst, int r) {
-        const int64_t count = 2 * r + 1;
-        std::vector<int64_t> sums(static_cast<size_t>(w) * 4, 0);
-        auto take = [&](int y, int64_t sign) {
+    auto columns = [&](int r) {
+        std::vector<int32_t> sums(static_cast<size_t>(w) * 4, 0);
+        auto take = [&](int y, int32_t sign) {
             if (y < 0 || y >= h) return;
-            const uint32_t* line = src.data() + static_cast<size_t>(y) * w;
+            const uint32_t* line = acrossLine(y);
             for (int x = 0; x < w; ++x)
                 channels(line[x], sums.data() + static_cast<size_t>(x) * 4, sign);
         };
         for (int y = 0; y <= r; ++y)
             take(y, 1);
         for (int y = 0; y < h; ++y) {
-            uint32_t* out = dst.data() + static_cast<size_t>(y) * w;
+            uint32_t* out = imageLine(y);
             for (int x = 0; x < w; ++x)
-                out[x] = average(sums.data() + static_cast<size_t>(x) * 4, count);
+                out[x] = average(sums.data() + static_cast<size_t>(x) * 4);
             take(y + r + 1, 1);
             take(y - r, -1);
         }
@@ -536,13 +535,13 @@ void blurImage(QImage& image, double sigma) {
     for (int i = 0; i < n; ++i) {
         const int r = ((i < m ? wl : wu) - 1) / 2;
         if (r <= 0) continue;
-        rows(buffer, temp, r);
-        columns(temp, buffer, r);
-    }
-    for (int y = 0; y < h; ++y) {
-        auto* line = reinterpret_cast<uint32_t*>(image.scanLine(y));
-        std::copy(buffer.begin() + static_cast<std::ptrdiff_t>(y) * w,
-                  buffer.begin() + static_cast<std::ptrdiff_t>(y + 1) * w, line);
+        const int32_t count = 2 * r + 1;
+        // No more than the longer side's pixels lie in any window.
+        averages.resize(static_cast<size_t>(255) * std::min(count, std::max(w, h)) + 1);
+        for (size_t sum = 0; sum < averages.size(); ++sum)
+            averages[sum] = static_cast<uint8_t>(std::min<size_t>(255, (sum + count / 2) / count));
+        rows(r);
+        columns(r);
     }
 }
 
