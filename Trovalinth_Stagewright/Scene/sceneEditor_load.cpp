@@ -366,12 +366,11 @@ void sceneEditor::showCopiesInView() {
     if (stackWatches_) {
         StackWatches& w = *stackWatches_;
         ++w.frame;
-        const size_t watched = w.watches.size();
-        std::erase_if(w.watches, [&](StackWatches::Watch& watch) {
-            if (watch.node.expired()) {
-                w.places.erase(watch.node);
-                return true;
-            }
+        // Whether each node stays watched. The nodes are read a few ahead of their turn: most are
+        // passed over after reading where they stand.
+        constexpr size_t kAhead = 8;
+        const auto keep = [&](StackWatches::Watch& watch) {
+            if (watch.node.expired()) return false;
             elementNode& node = *watch.at;
             const StackWatches::Chain& chain = w.chainOf(node.parent(), part);
             const elementNode::Placing placing = elementNode::placing(node);
@@ -379,21 +378,29 @@ void sceneEditor::showCopiesInView() {
             const bool traced = chain.nodes.size() <= 3;
             if (traced && !watch.fresh && !watch.showsCopies && watch.chain == chain.number &&
                 watch.placing == placing)
-                return false;
-            const auto held = watch.node.lock();
-            if (node.editorScene() == this && !node.showStackCopiesIn(*this, part)) {
-                w.places.erase(watch.node);
                 return true;
-            }
+            const auto held = watch.node.lock();
+            if (node.editorScene() == this && !node.showStackCopiesIn(*this, part)) return false;
             watch.chain = chain.number;
             watch.placing = placing;
             watch.showsCopies = node.showsStackCopies();
             watch.fresh = false;
-            return false;
-        });
-        if (w.watches.size() != watched)
-            for (size_t i = 0; i < w.watches.size(); ++i)
-                w.places[w.watches[i].node] = i;
+            return true;
+        };
+        size_t kept = 0;
+        for (size_t i = 0; i < w.watches.size(); ++i) {
+            if (i + kAhead < w.watches.size()) __builtin_prefetch(w.watches[i + kAhead].at);
+            if (!keep(w.watches[i])) {
+                w.places.erase(w.watches[i].node);
+                continue;
+            }
+            if (kept != i) {
+                w.watches[kept] = std::move(w.watches[i]);
+                w.places[w.watches[kept].node] = kept;
+            }
+            ++kept;
+        }
+        w.watches.resize(kept);
         std::erase_if(w.chains, [&](const StackWatches::Chain& chain) { return chain.frame != w.frame; });
     }
 
