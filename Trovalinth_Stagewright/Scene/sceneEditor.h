@@ -14,6 +14,7 @@
 #include "platform/scene/physics.h"
 #include "platform/scene/scene.h"
 
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
@@ -145,6 +146,10 @@ public:
     void noteSelectionGlow(elementNode& node);
     // Whether a node the scene gave a glow still shows it.
     bool showsSelectionGlow() const;
+    // A "glow" node for the node (renewSelectionGlow): the one the scene made for it among the last two
+    // it made, while that is in no tree and the node's texture and size are those it was made of (so
+    // it keeps the picture it blurred), else a new one, kept in place of the older.
+    std::shared_ptr<platform::SKNode> glowFor(elementNode& node);
     // Ends the owning tab's selection (phase NotSelected, an empty object model) and gives every node of
     // the two background layers full opacity.
     void restoreFullOpacity();
@@ -339,6 +344,12 @@ private:
     mutable std::unordered_map<std::string, std::weak_ptr<elementNode>> elementsByName_;
     // The nodes given a selection glow since removeSelectionGlow last ran (noteSelectionGlow).
     std::vector<std::weak_ptr<elementNode>> glowing_;
+    // The last glows glowFor made, the latest first, with the node each was made for.
+    struct KeptGlow {
+        std::weak_ptr<elementNode> node;
+        std::shared_ptr<platform::SKNode> glow;
+    };
+    std::array<KeptGlow, 2> keptGlows_;
 };
 
 using sceneEditorPtr = std::shared_ptr<sceneEditor>;

@@ -352,6 +352,28 @@ void sceneEditor::noteSelectionGlow(elementNode& node) {
     if (!known) glowing_.push_back(shared);
 }
 
+std::shared_ptr<SKNode> sceneEditor::glowFor(elementNode& node) {
+    // A glow holds one effect node holding the red copy of the picture it was made of.
+    const auto madeFor = [&](const SKNode& glow) {
+        if (glow.parent() || glow.children().size() != 1) return false;
+        const auto& effect = glow.children().front();
+        if (effect->children().size() != 1) return false;
+        const auto* copy = dynamic_cast<const SKSpriteNode*>(effect->children().front().get());
+        return copy && copy->texture == node.texture && copy->size == node.size;
+    };
+    const auto kept = std::find_if(keptGlows_.begin(), keptGlows_.end(), [&](const KeptGlow& k) {
+        return k.glow && k.node.lock().get() == &node && madeFor(*k.glow);
+    });
+    if (kept != keptGlows_.end()) {
+        std::rotate(keptGlows_.begin(), kept, kept + 1);
+        return keptGlows_.front().glow;
+    }
+    std::rotate(keptGlows_.begin(), keptGlows_.end() - 1, keptGlows_.end());
+    keptGlows_.front() = {std::static_pointer_cast<elementNode>(node.shared_from_this()),
+                          makeSelectionGlow(node)};
+    return keptGlows_.front().glow;
+}
+
 bool sceneEditor::showsSelectionGlow() const {
     return std::any_of(glowing_.begin(), glowing_.end(), [](const auto& weak) {
         const auto node = weak.lock();

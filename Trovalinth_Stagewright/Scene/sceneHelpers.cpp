@@ -97,14 +97,19 @@ void appendCycleEndIds(const std::vector<trovalinth::CycleEndProperties>& entrie
         if (entry.id) model.End_List.push_back(entry.id->uuidString());
 }
 
-void renewSelectionGlow(elementNode& node) {
-    removeGlow(node);
+std::shared_ptr<platform::SKNode> makeSelectionGlow(const elementNode& node) {
     auto holder = platform::SKNode::node();
     holder->name = "glow";
     holder->zPosition = -1;
     holder->addChild(makeGlowNode(node));
-    node.addChild(holder);
-    if (auto* scene = node.editorScene()) scene->noteSelectionGlow(node);
+    return holder;
+}
+
+void renewSelectionGlow(elementNode& node) {
+    removeGlow(node);
+    auto* scene = node.editorScene();
+    node.addChild(scene ? scene->glowFor(node) : makeSelectionGlow(node));
+    if (scene) scene->noteSelectionGlow(node);
 }
 
 void dimNodes(const std::vector<std::shared_ptr<platform::SKNode>>& nodes) {

@@ -68,6 +68,8 @@ void appendCycleEndIds(const std::vector<trovalinth::CycleEndProperties>& entrie
 
 // The selected node's glow made again for what the node now shows (after a new size or picture).
 void renewSelectionGlow(elementNode& node);
+// A new "glow" node for the node: behind it, its picture in red, blurred.
+std::shared_ptr<platform::SKNode> makeSelectionGlow(const elementNode& node);
 
 // Alpha 0.2 on every node.
 void dimNodes(const std::vector<std::shared_ptr<platform::SKNode>>& nodes);

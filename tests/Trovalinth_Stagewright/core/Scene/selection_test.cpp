@@ -108,6 +108,42 @@ TEST(Selection, CommonFieldsPhaseGlowAndLog) {
     EXPECT_EQ(glows, 1);
 }
 
+// An element selected again takes back the glow it had, with the picture blurred for it, while its
+// picture and size are as they were; the scene keeps the last two glows it made.
+TEST(Selection, ReselectingTakesBackTheGlowMadeForTheSamePicture) {
+    TestWorkspace ws;
+    TabWithScene t;
+    auto first = placed(t, sceneObjectType::shield, "first");
+    auto second = placed(t, sceneObjectType::shield, "second");
+    auto third = placed(t, sceneObjectType::shield, "third");
+    const auto select = [&](const std::shared_ptr<elementNode>& node) {
+        t.scene->selectNode(node);
+        const auto glow = node->childNode("glow");
+        EXPECT_TRUE(glow);
+        return glow;
+    };
+    const auto firstGlow = select(first), secondGlow = select(second);
+    EXPECT_NE(firstGlow, secondGlow);
+    EXPECT_EQ(select(first), firstGlow);
+    EXPECT_FALSE(second->childNode("glow"));
+    EXPECT_EQ(select(second), secondGlow);
+
+    // Resized: a glow of the new size.
+    first->size = {first->size.width + 10, first->size.height};
+    const auto resized = select(first);
+    EXPECT_NE(resized, firstGlow);
+    ASSERT_EQ(resized->children().size(), 1u);
+    const auto copy =
+        std::dynamic_pointer_cast<platform::SKSpriteNode>(resized->children()[0]->children()[0]);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->size, first->size);
+    EXPECT_EQ(copy->texture, first->texture);
+    // Two glows made since the second element's: it gets a new one.
+    select(third);
+    EXPECT_NE(select(second), secondGlow);
+    EXPECT_EQ(select(third)->parent(), third.get());
+}
+
 // Ending a selection takes the glow from the elements of its own scene only; selecting another element
 // moves the glow there.
 TEST(Selection, EndingASelectionTakesTheGlowOfItsSceneOnly) {
