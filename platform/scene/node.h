@@ -391,13 +391,14 @@ private:
     friend class SKScene;
     friend class SKNodeBody;
     friend class SKSceneIndex;
+    // What each frame reads of a running action comes first, in one cache line.
     struct RunningAction {
-        std::shared_ptr<SKAction> action;
         std::unique_ptr<ActionState> state;
-        std::string key;
-        std::function<void()> completion;
         bool fresh = true;
         bool removed = false;
+        std::shared_ptr<SKAction> action;
+        std::string key;
+        std::function<void()> completion;
     };
     void addRunning(const std::shared_ptr<SKAction>& action, std::string key,
                     std::function<void()> completion);

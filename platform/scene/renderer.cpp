@@ -108,13 +108,16 @@ struct Painter {
         ++stats.nodeCount;
         if (w == 0 || h == 0) return;
         p.setOpacity(std::clamp(alpha, 0.0, 1.0));
-        const QImage* image = s.texture ? &s.texture->image() : nullptr;
-        if (image && !image->isNull()) {
-            const QImage& src = s.colorBlendFactor > 0 ? tinted(*image, s.color, s.colorBlendFactor) : *image;
+        const SKTexture* texture = s.texture.get();
+        // A null image is 0 x 0 pixels.
+        if (texture && texture->pixelWidth() > 0) {
+            const QImage& image = texture->image();
+            const QImage& src = s.colorBlendFactor > 0 ? tinted(image, s.color, s.colorBlendFactor) : image;
             // Image pixel (u, v) -> local (x0 + u * w / iw, y0 + h - v * h / ih): y up, flips for negative
-            // sizes. That scale and shift, then the node's transform:
+            // sizes (a tinted copy keeps the size). That scale and shift, then the node's transform:
             const SKTransform& t = nodeToView;
-            const double sx = w / src.width(), sy = -h / src.height(), ox = x0, oy = y0 + h;
+            const double sx = w / texture->pixelWidth(), sy = -h / texture->pixelHeight(), ox = x0,
+                         oy = y0 + h;
             p.setTransform(QTransform(t.a * sx, t.b * sx, t.c * sy, t.d * sy, t.a * ox + t.c * oy + t.tx,
                                       t.b * ox + t.d * oy + t.ty));
             p.drawImage(QPointF(0, 0), src);
@@ -198,16 +201,25 @@ struct Painter {
         }
     }
 
-    // Draw order jumps about the heap: the nodes this many entries ahead are fetched while one is drawn.
-    static constexpr size_t kAhead = 4;
+    // Draw order jumps about the heap: what a node's drawing reads is asked for a few nodes ahead.
+    static constexpr size_t kAhead = 8;
+    static void prefetchAhead(const SKSceneIndex& index, const SKNode* far, const SKNode* near) {
+        if (far) SKSceneIndex::prefetchKind(*far);
+        if (!near) return;
+        index.prefetchEntry(*near);
+        if (near->kind() == SKNodeKind::sprite) {
+            const auto& s = static_cast<const SKSpriteNode&>(*near);
+            prefetch(&s.texture);
+            prefetch(&s.anchorPoint);
+        }
+    }
 
     // Draws `count` of the scene's nodes, kept by its index with their transforms into the scene, back
     // to front: `at(i)` is the i-th, and whether it is known to be inside the view (drawn without a test).
     template <typename At> void drawIndexed(const SKSceneIndex& index, size_t count, At at) {
         for (size_t i = 0; i < count; ++i) {
-            if (i + kAhead < count) prefetchNode(at(i + kAhead).node);
-            // The entry of a node fetched a while ago.
-            if (i + kAhead / 2 < count) prefetch(&index.transformOf(*at(i + kAhead / 2).node));
+            prefetchAhead(index, i + kAhead < count ? at(i + kAhead).node : nullptr,
+                          i + kAhead / 2 < count ? at(i + kAhead / 2).node : nullptr);
             const SKSceneIndex::Met met = at(i);
             drawNode(*met.node, sceneToView.concat(index.transformOf(*met.node)), index.alphaOf(*met.node),
                      met.inside);
@@ -224,13 +236,7 @@ struct Painter {
         }
     }
 
-    static void prefetch(const void* p) {
-#if defined(__GNUC__) || defined(__clang__)
-        __builtin_prefetch(p);
-#else
-        (void)p;
-#endif
-    }
+    static void prefetch(const void* p) { __builtin_prefetch(p); }
     static void prefetchNode(const SKNode* node) {
         // A node and the fields a sprite adds span a few cache lines.
         const char* p = reinterpret_cast<const char*>(node);

@@ -67,6 +67,11 @@ const SKNode* rootOf(const SKNode& node) {
     return n;
 }
 
+// Listing the nodes of the action pass asks for a child this many places ahead of the one it is at.
+constexpr size_t kAhead = 16;
+// The turns between the steps of asking for what a turn reads (see prefetchTurns).
+constexpr size_t kTurnsAhead = 3;
+
 uint32_t nextPassId() {
     static uint32_t counter = 0;
     if (++counter == 0) ++counter; // 0 marks nodes never listed
@@ -99,6 +104,7 @@ void SKScene::evaluateAllActions(double dt) {
     if (actionNodes_ > (liveActions_ > 0 ? 1u : 0u)) listActionNodes(*this, speed);
     inPass_ = true;
     for (; passCursor_ < passItems_.size(); ++passCursor_) {
+        prefetchTurns();
         const PassItem item = passItems_[passCursor_];
         SKNode& node = *item.node;
         if (node.liveActions_ == 0) continue;
@@ -110,9 +116,30 @@ void SKScene::evaluateAllActions(double dt) {
     passLeft_.clear();
 }
 
+// A node's turn reads the node, its list of running actions, the actions and their states, each found
+// through the one before: each is asked for a few turns ahead, once the one before it is there.
+void SKScene::prefetchTurns() const {
+    const size_t at = passCursor_, count = passItems_.size();
+    if (at + 4 * kTurnsAhead < count) {
+        const SKNode& node = *passItems_[at + 4 * kTurnsAhead].node;
+        __builtin_prefetch(&node.liveActions_);
+        __builtin_prefetch(&node.actions_);
+    }
+    if (at + 3 * kTurnsAhead < count)
+        __builtin_prefetch(passItems_[at + 3 * kTurnsAhead].node->actions_.data());
+    if (at + 2 * kTurnsAhead < count)
+        for (const auto& ra : passItems_[at + 2 * kTurnsAhead].node->actions_)
+            __builtin_prefetch(ra.get());
+    if (at + kTurnsAhead < count)
+        for (const auto& ra : passItems_[at + kTurnsAhead].node->actions_)
+            __builtin_prefetch(ra->state.get());
+}
+
 void SKScene::listActionNodes(SKNode& node, double parentSpeed) {
-    for (const auto& c : node.children_) {
-        SKNode& n = *c;
+    const auto& children = node.children_;
+    for (size_t i = 0; i < children.size(); ++i) {
+        if (i + kAhead < children.size()) __builtin_prefetch(&children[i + kAhead]->actionNodes_);
+        SKNode& n = *children[i];
         if (n.actionNodes_ == 0 || n.isPaused) continue;
         const double s = parentSpeed * n.speed;
         const bool runs = n.liveActions_ > 0;

@@ -94,6 +94,8 @@ public:
 private:
     friend class SKNode;
     void evaluateAllActions(double dt);
+    // Asks for what the turns a little ahead of the action pass's cursor read.
+    void prefetchTurns() const;
     void listActionNodes(SKNode& node, double speed);
     void listRestOfPass();
     void listAll(SKNode& parent, double speed, size_t firstChild);

@@ -280,8 +280,10 @@ void SKSceneIndex::refresh(SKNode& node, bool all, double z, bool listing) {
     node.staleBelow_ = false;
     // A copy: placing a child may add entries.
     const Entry parent = entries_[node.entry_];
-    for (const auto& child : node.children_) {
-        SKNode& n = *child;
+    const auto& children = node.children_;
+    for (size_t i = 0; i < children.size(); ++i) {
+        prefetchAhead(children, i);
+        SKNode& n = *children[i];
         if (n.isHidden) {
             // Not drawn nor hit: worked out when shown again (which lists the nodes again).
             if (childrenStale) n.stale_ = true;
@@ -300,6 +302,20 @@ void SKSceneIndex::refresh(SKNode& node, bool all, double z, bool listing) {
         if (!n.children_.empty() && (listing || stale || n.changedBelow_ || n.staleBelow_))
             refresh(n, stale, nz, listing);
         n.changedBelow_ = false;
+    }
+}
+
+void SKSceneIndex::prefetchAhead(const std::vector<std::shared_ptr<SKNode>>& children, size_t i) const {
+    constexpr size_t kAhead = 8;
+    if (i + kAhead < children.size()) {
+        const SKNode& far = *children[i + kAhead];
+        __builtin_prefetch(&far.position);
+        prefetchKind(far);
+    }
+    // Only a node to place again has its entry written.
+    if (i + kAhead / 2 < children.size()) {
+        const SKNode& near = *children[i + kAhead / 2];
+        if (near.stale_) prefetchEntry(near);
     }
 }
 

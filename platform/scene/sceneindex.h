@@ -58,6 +58,13 @@ public:
     // How many nodes the last update listed again (all of them after a full relist).
     size_t relistedLastUpdate() const { return relistedCount_; }
 
+    // A pass over many nodes in an order other than the heap's asks for what it reads a few nodes
+    // ahead: first the part of a node that says its kind and entry, then, once that is there, the entry.
+    static void prefetchKind(const SKNode& node) { __builtin_prefetch(&node.entry_); }
+    void prefetchEntry(const SKNode& node) const {
+        if (node.entry_ < entries_.size()) __builtin_prefetch(&entries_[node.entry_]);
+    }
+
 private:
     static constexpr uint32_t kNone = SKNode::kNoEntry;
     // A gridded node's drawn box in the root's space, with its entry.
@@ -107,6 +114,8 @@ private:
     void collectAlways();
     void refresh(SKNode& node, bool all, double z, bool listing);
     void place(SKNode& node, const Entry& parent);
+    // Asks for what refreshing the children from the i-th on reads, a few children ahead.
+    void prefetchAhead(const std::vector<std::shared_ptr<SKNode>>& children, size_t i) const;
     // Works out the boxes and cells of the nodes placed since the last query.
     void settle();
     void regrid(SKNode& node);

@@ -28,12 +28,13 @@ public:
     // init(color:size:).
     static std::shared_ptr<SKSpriteNode> withColor(SKColor color, CGSize size);
 
+    // What drawing a textured sprite reads of it comes first, together.
     std::shared_ptr<SKTexture> texture;
+    CGFloat colorBlendFactor = 0;
     // The texture is drawn stretched to this size; zero or negative sizes are allowed (negative flips).
     SKNodeField<CGSize, SKNodeFieldId::size> size;
     SKNodeField<CGPoint, SKNodeFieldId::anchorPoint> anchorPoint{{0.5, 0.5}};
     SKColor color = SKColor::whiteColor();
-    CGFloat colorBlendFactor = 0;
 
     // Sets xScale/yScale so that the node's drawn size becomes `size`.
     void scale(CGSize to);

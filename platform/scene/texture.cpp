@@ -117,17 +117,14 @@ std::string SKResources::findImage(const std::string& folder, const std::string&
 SKTexture::SKTexture() : image_(std::make_unique<QImage>()) {}
 
 SKTexture::SKTexture(const QImage& image, double scale)
-    : image_(std::make_unique<QImage>(image)), scale_(scale > 0 ? scale : 1) {}
+    : image_(std::make_unique<QImage>(image)), pixelWidth_(image.width()), pixelHeight_(image.height()),
+      scale_(scale > 0 ? scale : 1) {}
 
 SKTexture::~SKTexture() = default;
 
 CGSize SKTexture::size() const {
     if (image_->isNull()) return {0, 0};
     return {image_->width() / scale_, image_->height() / scale_};
-}
-
-const QImage& SKTexture::image() const {
-    return *image_;
 }
 
 std::shared_ptr<SKTexture> SKTexture::withImage(const QImage& image) {

@@ -40,7 +40,10 @@ public:
     // Size in points.
     CGSize size() const;
     // The pixels (a null image for the empty texture).
-    const QImage& image() const;
+    const QImage& image() const { return *image_; }
+    // The image's size in pixels (0 x 0 for a null image), read without a call into the image.
+    int pixelWidth() const { return pixelWidth_; }
+    int pixelHeight() const { return pixelHeight_; }
     double scale() const { return scale_; }
     // The name it was loaded by ("" for an image texture).
     const std::string& name() const { return name_; }
@@ -49,6 +52,7 @@ public:
 private:
     friend class SKTextureAtlas;
     std::unique_ptr<QImage> image_;
+    int pixelWidth_ = 0, pixelHeight_ = 0;
     double scale_ = 1;
     std::string name_;
     bool placeholder_ = false;
