@@ -346,13 +346,7 @@ void SKNode::enumerateChildNodes(std::string_view withName,
 
 // --- geometry
 
-CGRect SKTransform::applyToBounds(const CGRect& r) const {
-    if (b == 0 && c == 0) {
-        // Not turned nor sheared (most nodes): two corners are enough.
-        const double x0 = a * r.minX() + tx, x1 = a * r.maxX() + tx;
-        const double y0 = d * r.minY() + ty, y1 = d * r.maxY() + ty;
-        return {std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0)};
-    }
+CGRect SKTransform::turnedBounds(const CGRect& r) const {
     const CGPoint corners[4] = {apply({r.minX(), r.minY()}), apply({r.maxX(), r.minY()}),
                                 apply({r.minX(), r.maxY()}), apply({r.maxX(), r.maxY()})};
     double x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;

@@ -6,8 +6,10 @@
 #include "platform/geometry/geometry.h"
 #include "platform/scene/color.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
+#include <cmath>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -44,7 +46,15 @@ struct SKTransform {
     double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
     CGPoint apply(CGPoint p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     // The axis-aligned box around the transformed corners of a rectangle.
-    CGRect applyToBounds(const CGRect& r) const;
+    CGRect applyToBounds(const CGRect& r) const {
+        if (b == 0 && c == 0) {
+            // Not turned nor sheared (most nodes): two corners are enough.
+            const double x0 = a * r.minX() + tx, x1 = a * r.maxX() + tx;
+            const double y0 = d * r.minY() + ty, y1 = d * r.maxY() + ty;
+            return {std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0)};
+        }
+        return turnedBounds(r);
+    }
     // this after other: first other, then this.
     SKTransform concat(const SKTransform& o) const {
         return {.a = a * o.a + c * o.b,
@@ -55,6 +65,9 @@ struct SKTransform {
                 .ty = b * o.tx + d * o.ty + ty};
     }
     SKTransform inverted() const;
+
+private:
+    CGRect turnedBounds(const CGRect& r) const;
 };
 
 // What assigning a node's field makes its scene work out again before the next frame or hit test.
@@ -450,13 +463,13 @@ private:
     uint32_t actionNodes_ = 0;
     // Nodes of this subtree (this one included) with a physics body.
     uint32_t bodyNodes_ = 0;
-    // The scene's action pass that listed this node.
+    // The scene's action pass that listed this node, and the node's speed in it: written with the
+    // counts above when the pass lists the node, and the running actions read at its turn, nearby.
     uint32_t listedInPass_ = 0;
+    double passSpeed_ = 1;
+    std::vector<std::unique_ptr<RunningAction>> actions_;
     SKNode* parent_ = nullptr;
     std::vector<std::shared_ptr<SKNode>> children_;
-    std::vector<std::unique_ptr<RunningAction>> actions_;
-    // The node's speed in the scene's action pass that listed it (listedInPass_).
-    double passSpeed_ = 1;
 };
 
 inline void SKNode::fieldChanged(SKNodeChange change) {
