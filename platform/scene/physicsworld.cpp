@@ -610,8 +610,10 @@ void buildFixtures(SKPhysicsBodyImpl& impl, const SKPhysicsBody& settings, doubl
     if (impl.world) dropSuspendedOf(*impl.world, impl, true);
     while (b2Fixture* f = body->GetFixtureList())
         body->DestroyFixture(f);
+    // The fixtures are made without their density, which would have the simulation work out the body's
+    // mass again over all its fixtures as each is made: they take it after, and the mass is worked out
+    // once, as the body's settings are given (as they always are after this).
     b2FixtureDef def;
-    def.density = static_cast<float>(std::max(0.0, double(settings.density)) * kDensityScale);
     def.restitutionThreshold = static_cast<float>(kUnitsPerMetre); // bounces below 1 m/s are damped
     def.friction = static_cast<float>(settings.friction);
     def.restitution = static_cast<float>(settings.restitution);
@@ -620,6 +622,9 @@ void buildFixtures(SKPhysicsBodyImpl& impl, const SKPhysicsBody& settings, doubl
         def.shape = std::visit([](const b2Shape& s) { return &s; }, shape);
         body->CreateFixture(&def);
     }
+    const auto density = static_cast<float>(std::max(0.0, double(settings.density)) * kDensityScale);
+    for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext())
+        f->SetDensity(density);
     impl.builtScaleX = sx;
     impl.builtScaleY = sy;
     impl.fixturesBuilt = true;
@@ -801,6 +806,7 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
     if (relisted) {
         listed.clear();
         w.links.clear();
+        listed.reserve(scene.bodiesInSubtree());
         if (scene.physicsBody) {
             listed.push_back({scene.weak_from_this().expired() ? nullptr : &scene, scene.physicsBody.get(),
                               scene.physicsBody->impl_.get(), -1});
