@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <mutex>
 #include <numbers>
 
 namespace platform {
@@ -497,7 +498,8 @@ std::shared_ptr<const std::vector<SimulationShape>> SKPhysicsShapes::simulated(d
     if (shared_.use_count() == 1)
         return std::make_shared<const std::vector<SimulationShape>>(simulationShapes(shared_->list, sx, sy));
     const Shared& s = *shared_;
-    std::lock_guard lock(s.mutex);
+    static std::mutex making; // (shapes are rarely made on two threads at once)
+    std::lock_guard lock(making);
     if (!s.simulated || s.sx != sx || s.sy != sy) {
         s.simulated = std::make_shared<const std::vector<SimulationShape>>(simulationShapes(s.list, sx, sy));
         s.sx = sx;

@@ -7,7 +7,6 @@
 
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <unordered_set>
 #include <utility>
@@ -57,7 +56,6 @@ private:
         explicit Shared(std::vector<SKPhysicsShape> shapes) : list(std::move(shapes)) {}
         const std::vector<SKPhysicsShape> list;
         // The simulation's shapes last made for bodies sharing the list, and the scale they were made for.
-        mutable std::mutex mutex;
         mutable double sx = 0, sy = 0;
         mutable std::shared_ptr<const std::vector<SimulationShape>> simulated;
     };
