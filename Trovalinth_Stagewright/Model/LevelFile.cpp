@@ -9,6 +9,7 @@
 #include "Trovalinth_Stagewright/Model/PermissionManager.h"
 #include "Trovalinth_Stagewright/Model/SceneLink.h"
 #include "Trovalinth_Stagewright/Model/SecureAccessBookmark.h"
+#include "Trovalinth_Stagewright/Model/UpdateGuard.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/output.h"
 #include "platform/plist/coding.h"
@@ -373,6 +374,10 @@ projectTabPtr SceneSettings::tabOfFile(const std::string& path) const {
 
 OpenLevelResult SceneSettings::openLevel(const std::string& url) {
     const std::string path = locationPath(url);
+    // Opening is no edit, and the views catch up once with the open tab: edits made before it commit
+    // first, and the steps below (the new tab, its blank level, the file's level, the replaced tab)
+    // run no update pass of their own in between.
+    const UpdateGuard guard;
     // One file, one tab: a second tab on the file would overwrite the first one's edits when saved.
     if (const projectTabPtr open = tabOfFile(path)) {
         platform::printLine("Success: " + fileURLText(path));

@@ -96,8 +96,13 @@ popoutNavigationBarCommands::popoutNavigationBarCommands(SceneSettings& settings
     };
     connect(&settings_, &SceneSettings::selectedProjectTabChanged, this, followTab);
     followTab();
-    pass.structure(this, "scene list rows", [this] { syncSceneList(); });
-    pass.present(this, [this] { syncSceneList(); });
+    // A hidden list keeps its rows as they were: it takes in the tab's scenes when it is shown, so
+    // opening or switching a tab builds no rows nobody sees.
+    const auto syncShownList = [this] {
+        if (sceneList_ && sceneList_->isVisible()) syncSceneList();
+    };
+    pass.structure(this, "scene list rows", syncShownList);
+    pass.present(this, syncShownList);
 }
 
 popoutNavigationBarCommands::~popoutNavigationBarCommands() {

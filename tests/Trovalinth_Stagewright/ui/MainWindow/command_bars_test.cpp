@@ -628,6 +628,37 @@ TEST_F(CommandBarsTest, SceneListOfOneScene) {
     EXPECT_TRUE(rows[0]->isEdited());
 }
 
+// The list takes in what changed while it was hidden (other scenes, another tab) when it shows again.
+TEST_F(CommandBarsTest, SceneListShowsWhatChangedWhileHidden) {
+    settings->newLevel();
+    makeWindow();
+    sceneBar()->toggleSceneList();
+    ASSERT_EQ(sceneBar()->sceneListRows().size(), 1u);
+    sceneBar()->toggleSceneList();
+    ASSERT_FALSE(sceneBar()->sceneListPopover()->isVisible());
+
+    const auto entries = threeScenes();
+    sceneBar()->toggleSceneList();
+    auto rows = sceneBar()->sceneListRows();
+    ASSERT_EQ(rows.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows[i]->entry(), entries[i]);
+        EXPECT_EQ(rows[i]->isEdited(), i == 1);
+        EXPECT_EQ(rows[i]->upButton()->isVisibleTo(rows[i]), i > 0);
+        EXPECT_EQ(rows[i]->downButton()->isVisibleTo(rows[i]), i < 2);
+    }
+    sceneBar()->toggleSceneList();
+
+    settings->newLevel();
+    test::flush();
+    sceneBar()->toggleSceneList();
+    rows = sceneBar()->sceneListRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]->entry().tag, selected()->levelSelected());
+    EXPECT_TRUE(rows[0]->isEdited());
+}
+
 TEST_F(CommandBarsTest, SceneListOfThreeScenes) {
     makeWindow();
     auto entries = threeScenes();
