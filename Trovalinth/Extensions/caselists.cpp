@@ -35,6 +35,10 @@ size_t trailingSpace(std::string_view text) {
 } // namespace
 
 std::string_view trimmingSpaces(std::string_view text) {
+    // Every space sequence begins with a tab, a blank or a lead byte and ends with a tab, a blank or a
+    // continuation byte: a text between two other ASCII characters has nothing to trim.
+    const auto plain = [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != ' ' && c != '\t'; };
+    if (!text.empty() && plain(text.front()) && plain(text.back())) return text;
     while (size_t n = leadingSpace(text))
         text.remove_prefix(n);
     while (size_t n = trailingSpace(text))

@@ -36,20 +36,25 @@ using TypeListValue =
 // The text without the Unicode space separators and tabs at both ends (line breaks stay).
 std::string_view trimmingSpaces(std::string_view text);
 
-// The items of a comma list, in order: empty items skipped, the others trimmed and looked up by case
-// name; an item that names no case is skipped.
-template <Enumeration E> std::vector<E> caseList(std::string_view text) {
-    std::vector<E> out;
+// Calls `found` with the case of each item of a comma list, in order: empty items skipped, the others
+// trimmed and looked up by case name; an item that names no case is skipped.
+template <Enumeration E, class Found> void forEachListedCase(std::string_view text, Found&& found) {
     size_t start = 0;
     while (true) {
         const size_t comma = text.find(',', start);
         const auto item =
             text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
         if (!item.empty())
-            if (auto found = from<E>(trimmingSpaces(item))) out.push_back(*found);
+            if (auto named = from<E>(trimmingSpaces(item))) found(*named);
         if (comma == std::string_view::npos) break;
         start = comma + 1;
     }
+}
+
+// Those cases as a list.
+template <Enumeration E> std::vector<E> caseList(std::string_view text) {
+    std::vector<E> out;
+    forEachListedCase<E>(text, [&out](E named) { out.push_back(named); });
     return out;
 }
 

@@ -5,7 +5,7 @@
 #include "Trovalinth/Globals/engineglobals.h"
 #include "platform/scene/scene.h"
 
-#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -16,12 +16,27 @@ namespace {
 // Positions are read to one decimal place.
 constexpr int64_t positionPlaces = 1;
 
+// The devices an entry's list names, one bit per case (read as devicesOf reads it, without building
+// the list: every element's placing asks this of each of its entries).
+using DeviceSet = uint32_t;
+static_assert(EnumTraits<deviceName>::cases.size() <= 32);
+
+DeviceSet bit(deviceName device) {
+    return DeviceSet{1} << static_cast<unsigned>(device);
+}
+
+DeviceSet servedDevices(const DeviceProperties& entry) {
+    DeviceSet served = 0;
+    if (entry.deviceName)
+        forEachListedCase<deviceName>(*entry.deviceName,
+                                      [&served](deviceName named) { served |= bit(named); });
+    return served;
+}
+
 // The first entry, in list order, whose device list holds the device.
 const DeviceProperties* firstEntryListing(const std::vector<DeviceProperties>& devices, deviceName device) {
-    for (const DeviceProperties& entry : devices) {
-        const std::vector<deviceName> served = devicesOf(entry);
-        if (std::find(served.begin(), served.end(), device) != served.end()) return &entry;
-    }
+    for (const DeviceProperties& entry : devices)
+        if (servedDevices(entry) & bit(device)) return &entry;
     return nullptr;
 }
 
@@ -108,10 +123,8 @@ DeviceValue deviceValue(const std::vector<DeviceProperties>& devices, fieldList 
     const DeviceProperties* fallbackEntry = nullptr;
     for (const DeviceProperties& entry : devices) {
         if (defaultEntry && runningEntry && fallbackEntry) break;
-        const std::vector<deviceName> served = devicesOf(entry);
-        const auto lists = [&](deviceName device) {
-            return std::find(served.begin(), served.end(), device) != served.end();
-        };
+        const DeviceSet served = servedDevices(entry);
+        const auto lists = [&](deviceName device) { return (served & bit(device)) != 0; };
         if (!defaultEntry && lists(deviceName::defaultDevice)) defaultEntry = &entry;
         if (!runningEntry && lists(running)) runningEntry = &entry;
         if (!fallbackEntry && lists(fallbackDevice)) fallbackEntry = &entry;

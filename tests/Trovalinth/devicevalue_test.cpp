@@ -116,6 +116,21 @@ TEST_F(DeviceValueLookup, PrecedenceRunningThenFallbackThenDefaultEntryThenZero)
          D::none,
          {entry(std::nullopt, "{9,9}"), entry("defaultDevice", "{7,7}")},
          {7, 7}},
+        {"names are read between spaces, Unicode ones too",
+         D::iPhone16,
+         D::none,
+         {entry("defaultDevice", "{1,1}"), entry(" iPhone15 ,\xE2\x80\x83iPhone16\t", "{8,8}")},
+         {8, 8}},
+        {"a name that is no case serves nothing, the others still do",
+         D::iPhone16,
+         D::none,
+         {entry("iphone16,iPhone16x", "{1,1}"), entry("nothing, ,defaultDevice", "{2,2}")},
+         {2, 2}},
+        {"a name is not found inside another",
+         D::iPhone16,
+         D::iPad,
+         {entry("iPhone16Pro,iPadAir", "{1,1}"), entry("defaultDevice", "{3,3}")},
+         {3, 3}},
     };
     for (const auto& c : cases) {
         devicesAre(c.running, c.fallback);
