@@ -19,6 +19,8 @@
 #include <openssl/evp.h>
 
 #include <filesystem>
+#include <future>
+#include <system_error>
 
 #include <map>
 
@@ -186,36 +188,82 @@ template <> struct Coding<stagewright::LevelFileContent> {
 
 namespace stagewright {
 
-SaveResult writeLevelFile(const std::vector<Level>& levels, const std::string& path) {
-    const auto bytes = platform::plist::writeXML(LevelFileContent{levels});
-    if (!bytes) {
-        platform::printLine(bytes.error());
-        return {false, {"The level file \"" + path + "\" could not be written: " + bytes.error()}};
+namespace {
+
+// The stamp of bytes taken in pieces. SHA-256 through the system's crypto library, which uses the
+// processor's SHA instructions where it has them (a level file is hashed whole on every open, save and
+// check). Should the library not start, the same digest from Qt: an empty one would make every file of
+// one size look unchanged. Should it fail midway, a digest no file has, so the file counts as changed.
+class Stamper {
+public:
+    Stamper() : context_(EVP_MD_CTX_new()) {
+        if (context_ && EVP_DigestInit_ex(context_, EVP_sha256(), nullptr) == 1) way_ = Way::library;
     }
-    const std::string_view data = bytes->view();
+    ~Stamper() { EVP_MD_CTX_free(context_); }
+    Stamper(const Stamper&) = delete;
+    Stamper& operator=(const Stamper&) = delete;
+
+    void add(std::string_view bytes) {
+        size_ += bytes.size();
+        if (way_ == Way::library && EVP_DigestUpdate(context_, bytes.data(), bytes.size()) != 1)
+            way_ = Way::lost;
+        if (way_ == Way::qt) qt_.addData(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    }
+    FileStamp stamp() {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        if (way_ == Way::library && EVP_DigestFinal_ex(context_, digest, &length) == 1)
+            return {size_, std::string(reinterpret_cast<const char*>(digest), length)};
+        if (way_ == Way::qt) return {size_, qt_.result().toStdString()};
+        return {size_, "?"};
+    }
+
+private:
+    enum class Way { library, qt, lost };
+    EVP_MD_CTX* context_;
+    Way way_ = Way::qt;
+    QCryptographicHash qt_{QCryptographicHash::Sha256};
+    size_t size_ = 0;
+};
+
+} // namespace
+
+SaveResult writeLevelFile(const std::vector<Level>& levels, const std::string& path) {
+    // The file is written as it is made, piece by piece: a large level's text is never held whole.
+    Stamper stamper;
+    bool stored = true;
+    std::string unwritable;
     std::error_code error;
-    if (!platform::files::atomicWrite(path, data, &error)) {
+    const bool written = platform::files::atomicWrite(
+        path,
+        [&](const platform::files::PieceWriter& write) {
+            const auto done =
+                platform::plist::writeXML(LevelFileContent{levels}, [&](std::string_view piece) {
+                    stamper.add(piece);
+                    return stored = write(piece);
+                });
+            if (!done && stored) unwritable = done.error();
+            return done.ok();
+        },
+        &error);
+    if (!unwritable.empty()) {
+        platform::printLine(unwritable);
+        return {false, {"The level file \"" + path + "\" could not be written: " + unwritable}};
+    }
+    if (!written) {
         const std::string reason = platform::files::failureText(error);
         platform::printLine(reason);
         return {false, {"The level file \"" + path + "\" could not be written: " + reason}};
     }
     SaveResult result{true, {}};
-    result.written = stampOf(data);
+    result.written = stamper.stamp();
     return result;
 }
 
 FileStamp stampOf(std::string_view bytes) {
-    // SHA-256 through the system's crypto library, which uses the processor's SHA instructions where it
-    // has them: a level file is hashed whole on every open, save and check.
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) == 1)
-        return {bytes.size(), std::string(reinterpret_cast<const char*>(digest), length)};
-    // Should the library fail, the same digest from Qt: an empty one would make every file of one size
-    // look unchanged.
-    const QByteArray hash = QCryptographicHash::hash(QByteArrayView(bytes.data(), qsizetype(bytes.size())),
-                                                     QCryptographicHash::Sha256);
-    return {bytes.size(), hash.toStdString()};
+    Stamper stamper;
+    stamper.add(bytes);
+    return stamper.stamp();
 }
 
 bool changedSince(const std::string& path, const FileStamp& stamp) {
@@ -244,6 +292,9 @@ SaveResult saveLevelPlist(const projectTab* tab, const std::optional<std::string
 
 namespace {
 
+// Files from this size on are stamped on a thread of their own while they are decoded.
+constexpr size_t kStampAsideSize = 1 << 20;
+
 // The level file at the path, or nothing with the reason; `stamp` gets the stamp of what was read.
 std::optional<SceneConfig> decodeLevelFile(const std::string& path, std::string& reason,
                                            std::optional<FileStamp>& stamp) {
@@ -260,8 +311,17 @@ std::optional<SceneConfig> decodeLevelFile(const std::string& path, std::string&
         reason = "\"" + path + "\" could not be read";
         return std::nullopt;
     }
-    stamp = stampOf(*bytes);
+    // A large file is stamped on another thread while it is decoded here.
+    std::future<FileStamp> stamping;
+    if (bytes->size() >= kStampAsideSize) {
+        try {
+            stamping = std::async(std::launch::async, [&bytes] { return stampOf(*bytes); });
+        } catch (const std::system_error&) {
+            // No thread to spare: the file is stamped here after its decode.
+        }
+    }
     auto decoded = decodeRecord<SceneConfig>(*bytes);
+    stamp = stamping.valid() ? stamping.get() : stampOf(*bytes);
     if (!decoded) {
         reason = decoded.error();
         return std::nullopt;

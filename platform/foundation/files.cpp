@@ -70,6 +70,12 @@ std::optional<std::string> readFile(const std::string& path) {
 }
 
 bool atomicWrite(const std::string& path, std::string_view bytes, std::error_code* error) {
+    return atomicWrite(
+        path, [bytes](const PieceWriter& write) { return write(bytes); }, error);
+}
+
+bool atomicWrite(const std::string& path, const std::function<bool(const PieceWriter&)>& produce,
+                 std::error_code* error) {
     std::error_code ec;
     fs::path target(path);
     // A link stays a link: the file it names is the one replaced.
@@ -90,15 +96,26 @@ bool atomicWrite(const std::string& path, std::string_view bytes, std::error_cod
     if (fd < 0) return failed(errno);
     int code = 0;
     if (replacing && ::fchmod(fd, existing.st_mode & 07777) != 0) code = errno;
-    size_t written = 0;
-    while (code == 0 && written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            code = n < 0 ? errno : EIO;
-            break;
+    const PieceWriter write = [&](std::string_view bytes) {
+        size_t written = 0;
+        while (code == 0 && written < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                code = n < 0 ? errno : EIO;
+                break;
+            }
+            written += static_cast<size_t>(n);
         }
-        written += static_cast<size_t>(n);
+        return code == 0;
+    };
+    // Content that was not all given leaves the target as it was.
+    try {
+        if (code == 0 && !produce(write) && code == 0) code = ECANCELED;
+    } catch (...) {
+        ::close(fd);
+        fs::remove(temp, ec);
+        throw;
     }
     if (code == 0 && ::fsync(fd) != 0) code = errno;
     if (::close(fd) != 0 && code == 0) code = errno;

@@ -1,6 +1,7 @@
 #pragma once
 // File-system helpers used by loaders and the editor.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,13 @@ std::optional<std::string> readFile(const std::string& path);
 // and a symbolic link keeps pointing where it did (the file it names is replaced). Paths are taken as
 // the bytes they are, whatever their encoding. `error` (when given) receives why a write failed.
 bool atomicWrite(const std::string& path, std::string_view bytes, std::error_code* error = nullptr);
+// Writes one piece of the file; false once writing failed.
+using PieceWriter = std::function<bool(std::string_view piece)>;
+// The same, for content made while it is written: `produce` hands it over in pieces and says whether
+// it is all there. When it is not (its result is false, `error` then says ECANCELED unless a write
+// failed), nothing is replaced.
+bool atomicWrite(const std::string& path, const std::function<bool(const PieceWriter&)>& produce,
+                 std::error_code* error = nullptr);
 // A sentence saying why a file operation failed, for the user: a full disk or quota says so, the
 // other errors give the system's own text.
 std::string failureText(const std::error_code& error);

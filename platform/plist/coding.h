@@ -345,6 +345,14 @@ template <class T> Result<Bytes> writeXML(const T& value) {
     return writer.finish();
 }
 
+// The same, handed to the sink in pieces as it is written: no bytes once all went, or why the value
+// cannot be written (or the sink refused a piece).
+template <class T> Result<Bytes> writeXML(const T& value, XMLWriter::Sink sink) {
+    XMLWriter writer(std::move(sink));
+    writeValue(writer, value);
+    return writer.finish();
+}
+
 // The same, empty when the value cannot be written.
 template <class T> Bytes encodeXML(const T& value) {
     auto written = writeXML(value);

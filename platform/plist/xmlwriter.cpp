@@ -36,11 +36,20 @@ XMLWriter::XMLWriter() {
     append(header);
 }
 
+XMLWriter::XMLWriter(Sink sink) : XMLWriter() {
+    sink_ = std::move(sink);
+}
+
 XMLWriter::~XMLWriter() {
     std::free(data_);
 }
 
 void XMLWriter::reserve(size_t more) {
+    // A writer with a sink keeps one buffer's worth: what is written goes to the sink first.
+    if (sink_) {
+        drain();
+        if (size_ + more <= capacity_) return;
+    }
     size_t capacity = capacity_ ? capacity_ * 2 : 4096;
     if (capacity < size_ + more) capacity = size_ + more;
     auto* grown = static_cast<char*>(std::realloc(data_, capacity));
@@ -320,10 +329,21 @@ void XMLWriter::value(Node root) {
     }
 }
 
+void XMLWriter::drain() {
+    if (size_ > 0 && !failed() && !sink_(std::string_view(data_, size_)))
+        fail("the written property list could not be stored");
+    size_ = 0;
+}
+
 Result<Bytes> XMLWriter::finish() {
     if (!failed() && (!complete_ || !frames_.empty())) fail("the property list is incomplete");
     if (failed()) return Result<Bytes>::failure(error_);
     append(footer);
+    if (sink_) {
+        drain();
+        if (failed()) return Result<Bytes>::failure(error_);
+        return Result<Bytes>(Bytes());
+    }
     Bytes bytes = detail::Access::bytes(data_, size_);
     data_ = nullptr;
     size_ = capacity_ = 0;

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +23,13 @@ namespace platform::plist {
 
 class XMLWriter {
 public:
+    // Takes a piece of the document; false when it could not (the write then fails).
+    using Sink = std::function<bool(std::string_view piece)>;
+
     XMLWriter();
+    // Hands the document to `sink` in pieces as it is written, rather than keeping it whole: a large
+    // document costs a piece's memory, not its size.
+    explicit XMLWriter(Sink sink);
     ~XMLWriter();
     XMLWriter(const XMLWriter&) = delete;
     XMLWriter& operator=(const XMLWriter&) = delete;
@@ -47,7 +54,8 @@ public:
     void fail(std::string_view message);
     bool failed() const { return !error_.empty(); }
 
-    // The document, once the one value at its root is complete; or why it could not be written.
+    // The document, once the one value at its root is complete; or why it could not be written. A
+    // writer with a sink has handed it all over by then and gives no bytes.
     Result<Bytes> finish();
 
 private:
@@ -68,6 +76,8 @@ private:
     bool escaped(std::string_view text);
     void indent(size_t depth);
     void reserve(size_t more);
+    // Hands what is written so far to the sink.
+    void drain();
     void append(const char* data, size_t size) {
         if (size == 0) return;
         if (size_ + size > capacity_) reserve(size);
@@ -85,6 +95,7 @@ private:
     size_t size_ = 0;
     size_t capacity_ = 0;
     std::vector<Frame> frames_;
+    Sink sink_;
     bool complete_ = false;
     std::string error_;
 };

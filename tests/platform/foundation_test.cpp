@@ -109,6 +109,25 @@ TEST(Files, AtomicWriteReplacesAndListsInOrder) {
     std::filesystem::remove_all(dir);
 }
 
+// Content made while it is written: the pieces make the file; content that is not all given (or a
+// piece that cannot be written) replaces nothing and leaves nothing beside the file.
+TEST(Files, AtomicWriteTakesContentInPieces) {
+    const auto dir = std::filesystem::temp_directory_path() / ("sw_files_" + UUID().uuidString());
+    ASSERT_TRUE(files::createDirectory(dir));
+    const std::string f = files::join(dir, "b.txt");
+    ASSERT_TRUE(files::atomicWrite(
+        f, [](const files::PieceWriter& write) { return write("one ") && write("") && write("two"); }));
+    EXPECT_EQ(files::readFile(f), "one two");
+
+    std::error_code error;
+    EXPECT_FALSE(files::atomicWrite(
+        f, [](const files::PieceWriter& write) { return write("partly") && false; }, &error));
+    EXPECT_EQ(error, std::make_error_code(std::errc::operation_canceled));
+    EXPECT_EQ(files::readFile(f), "one two");
+    EXPECT_EQ(files::listFolder(dir), (std::vector<std::string>{"b.txt"}));
+    std::filesystem::remove_all(dir);
+}
+
 TEST(Files, PlainNames) {
     EXPECT_TRUE(files::isPlainName("rock.png"));
     for (const char* bad : {"", ".", "..", "../x", "a/b", "a\\b", "x..y"})

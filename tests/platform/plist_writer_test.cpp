@@ -35,6 +35,47 @@ TEST(XMLWriter, MatchesTheReferenceWriterOnGeneratedDocuments) {
     }
 }
 
+// A writer with a sink hands over, in pieces, exactly the document a writer without one keeps whole;
+// a sink that refuses a piece fails the write, and is handed nothing more.
+TEST(XMLWriter, ASinkTakesTheDocumentInPieces) {
+    for (uint64_t seed : {1u, 7u, 400u}) {
+        const auto write = [seed](XMLWriter& writer) {
+            writer.beginArray();
+            for (uint64_t copy = 0; copy < 4000; ++copy) {
+                plistreference::Generator(seed + copy).document(writer, 8);
+                writer.string(std::string(64, static_cast<char>('a' + copy % 26)));
+            }
+            writer.endArray();
+        };
+        XMLWriter whole;
+        write(whole);
+        const std::string expected = written(whole);
+        ASSERT_GT(expected.size(), 200000u) << "seed " << seed;
+
+        std::string pieces;
+        size_t count = 0;
+        XMLWriter streamed([&](std::string_view piece) {
+            pieces += piece;
+            ++count;
+            return true;
+        });
+        write(streamed);
+        const auto done = streamed.finish();
+        ASSERT_TRUE(done) << done.error();
+        EXPECT_TRUE(done->empty());
+        EXPECT_GT(count, 1u);
+        EXPECT_EQ(pieces, expected) << "seed " << seed;
+
+        size_t offered = 0;
+        XMLWriter refusing([&](std::string_view) { return ++offered < 2; });
+        write(refusing);
+        const auto refused = refusing.finish();
+        EXPECT_FALSE(refused);
+        EXPECT_NE(refused.error().find("could not be stored"), std::string::npos) << refused.error();
+        EXPECT_EQ(offered, 2u);
+    }
+}
+
 TEST(XMLWriter, MatchesTheReferenceWriterOnDeepNestingAndLimits) {
     plistreference::ValueBuilder builder;
     XMLWriter streamed;

@@ -241,6 +241,61 @@ TEST_F(LevelFileTest, AWriteThatFailsSaysWhy) {
     EXPECT_NE(platform::files::readFile(file), "old");
 }
 
+// A level far larger than what is written at a time: the file holds the same bytes as the whole text
+// would, its stamp is theirs (also when it is read back); a text XML cannot hold at the level's end leaves
+// the old file and no leftover beside it, whatever was written before it.
+TEST_F(LevelFileTest, ALargeLevelIsWrittenAsItWouldBeWhole) {
+    Level level;
+    level.obstacles.emplace();
+    for (int i = 0; i < 3000; ++i) {
+        ObstacleLevelItem item;
+        item.elementName = "Rock";
+        item.name = "Rock " + std::to_string(i);
+        item.zPosition = i;
+        Obstacle own;
+        own.devices = std::vector{DeviceProperties::make(
+            "defaultDevice", "{" + std::to_string(i) + ", 10}", "{64, 64}", std::nullopt, std::nullopt,
+            std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt)};
+        item.properties = own;
+        level.obstacles->push_back(std::move(item));
+    }
+    const std::vector<Level> levels{level};
+    SceneConfig expected;
+    Schema schema;
+    schema.apiVersion = LibraryVersion::currentVersion();
+    schema.schemaVersion = LibraryVersion::currentVersion();
+    expected.schema = schema;
+    expected.levels = levels;
+    const auto whole = encodeRecordXML(expected);
+    ASSERT_TRUE(whole);
+    ASSERT_GT(whole->size(), 1000000u);
+
+    ASSERT_TRUE(QDir().mkdir(QString::fromStdString(path("Large"))));
+    const std::string file = path("Large/Level.plist");
+    const SaveResult written = writeLevelFile(levels, file);
+    ASSERT_TRUE(written.saved);
+    const auto bytes = platform::files::readFile(file);
+    ASSERT_TRUE(bytes);
+    EXPECT_TRUE(*bytes == std::string_view(whole->view()));
+    ASSERT_TRUE(written.written);
+    EXPECT_TRUE(*written.written == stampOf(*bytes));
+    // Read back, it is stamped the same (a file this large is stamped while it is decoded).
+    projectTab reader(UUID(), "large");
+    ASSERT_TRUE(readLevelPlist(file, &reader));
+    EXPECT_EQ(reader.levelConfig().front().obstacles->size(), 3000u);
+    ASSERT_TRUE(reader.diskStamp());
+    EXPECT_TRUE(*reader.diskStamp() == *written.written);
+
+    std::vector<Level> refused = levels;
+    refused[0].obstacles->back().name = std::string("bad\0name", 8);
+    const SaveResult failed = writeLevelFile(refused, file);
+    EXPECT_FALSE(failed.saved);
+    ASSERT_EQ(failed.errors.size(), 1u);
+    EXPECT_NE(failed.errors[0].find("levels[0].obstacles[2999].name"), std::string::npos) << failed.errors[0];
+    EXPECT_TRUE(platform::files::readFile(file) == bytes);
+    EXPECT_EQ(QDir(QString::fromStdString(path("Large"))).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
 TEST_F(LevelFileTest, TheNewLevelRecord) {
     currentAppConfig.base.defaultSceneOrientation = sceneOrientationType::landscape;
     currentAppConfig.base.defaultScaleMode = "aspectFit";
