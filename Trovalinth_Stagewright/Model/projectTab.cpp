@@ -53,7 +53,13 @@ void projectTab::setFilePath(std::optional<std::string> path) {
 }
 void projectTab::setLevelConfig(std::vector<Level> levels) {
     if (sameValue(*levelConfig_, levels)) return;
-    levelConfig_ = std::make_shared<const std::vector<Level>>(std::move(levels));
+    levelConfig_ = std::make_shared<std::vector<Level>>(std::move(levels));
+    levelConfigRewritten();
+}
+std::vector<Level>* projectTab::levelConfigInPlace() {
+    return levelConfig_.use_count() == 1 ? levelConfig_.get() : nullptr;
+}
+void projectTab::levelConfigRewritten() {
     emit levelConfigChanged();
     emit changed();
 }

@@ -80,6 +80,10 @@ public:
     // them without a copy of its own).
     std::shared_ptr<const std::vector<Level>> sharedLevelConfig() const { return levelConfig_; }
     void setLevelConfig(std::vector<Level> levels);
+    // The levels to change in place, while nobody but the tab holds them (nullptr otherwise): a large
+    // level written back that way is never held twice. Whoever changed them says so once done.
+    std::vector<Level>* levelConfigInPlace();
+    void levelConfigRewritten();
     // The id of the level being edited.
     const UUID& levelSelected() const { return levelSelected_; }
     void setLevelSelected(const UUID& id);
@@ -197,7 +201,7 @@ private:
     std::string name_;
     std::optional<std::string> filePath_;
     std::optional<FileStamp> diskStamp_;
-    std::shared_ptr<const std::vector<Level>> levelConfig_ = std::make_shared<const std::vector<Level>>();
+    std::shared_ptr<std::vector<Level>> levelConfig_ = std::make_shared<std::vector<Level>>();
     UUID levelSelected_;
     selectedObjectModel selectedObject_;
     selectedDeviceModel selectedDeviceObject_;

@@ -113,43 +113,35 @@ void sceneEditor::saveToLevel(const std::optional<UUID>& levelId) {
         return level.id && *level.id == *levelId;
     });
     if (found == levels.end()) return;
-    const trovalinth::Level& current = *found;
     const size_t position = static_cast<size_t>(found - levels.begin());
 
-    trovalinth::LevelSettings settings = saveSettings(current.settings);
-    trovalinth::Background background = saveBackground(current.background);
-    std::vector<trovalinth::GroundSection> ground = saveGround();
-    std::vector<trovalinth::ObstacleLevelItem> obstacles = saveObstacles();
-    std::vector<trovalinth::CharacterLevelItem> characters = saveCharacters();
-    std::optional<trovalinth::LevelEndData> levelEnd = current.levelEnd;
-    std::optional<trovalinth::LevelEndData> phaseEnd = current.phaseEnd;
-    trovalinth::Artifacts artifacts = saveArtifacts(current.artifacts);
-    trovalinth::Shields shields = saveShields(current.shields);
-    trovalinth::Coins coins = saveCoins(current.coins);
-    trovalinth::CheckPointData checkpoints = saveCheckpoints(current.checkpoints);
-
-    // Every field of this level but its id is written anew, so only the other levels are copied.
-    std::vector<trovalinth::Level> updated;
-    updated.reserve(levels.size());
-    for (size_t i = 0; i < levels.size(); ++i)
-        if (i == position)
-            updated.emplace_back();
-        else
-            updated.push_back(levels[i]);
-    trovalinth::Level& level = updated[position];
-    level.id = current.id;
-    level.settings = std::move(settings);
-    level.background = std::move(background);
-    level.ground = std::move(ground);
-    level.obstacles = std::move(obstacles);
-    level.characters = std::move(characters);
-    level.levelEnd = std::move(levelEnd);
-    level.phaseEnd = std::move(phaseEnd);
-    level.artifacts = std::move(artifacts);
-    level.shields = std::move(shields);
-    level.coins = std::move(coins);
-    level.checkpoints = std::move(checkpoints);
-    owningTab_->setLevelConfig(std::move(updated));
+    // The levels are changed where they are, each part of this one replaced as soon as it is made (its
+    // id stays), so a large level's old and new records are never all held at once; levels someone
+    // else holds as well stay as they are for them, and a copy is changed instead.
+    std::vector<trovalinth::Level>* own = owningTab_->levelConfigInPlace();
+    std::optional<std::vector<trovalinth::Level>> copy;
+    if (!own) own = &copy.emplace(levels);
+    trovalinth::Level& level = (*own)[position];
+    bool changed = false;
+    const auto put = [&](auto& field, auto fresh) {
+        if (platform::plist::valueEqual(field, fresh)) return;
+        field = std::move(fresh);
+        changed = true;
+    };
+    put(level.settings, saveSettings(level.settings));
+    put(level.background, std::optional(saveBackground(level.background)));
+    put(level.ground, std::optional(saveGround()));
+    put(level.obstacles, std::optional(saveObstacles()));
+    put(level.characters, std::optional(saveCharacters()));
+    put(level.artifacts, std::optional(saveArtifacts(level.artifacts)));
+    put(level.shields, std::optional(saveShields(level.shields)));
+    put(level.coins, std::optional(saveCoins(level.coins)));
+    put(level.checkpoints, std::optional(saveCheckpoints(level.checkpoints)));
+    if (!changed) return;
+    if (copy)
+        owningTab_->setLevelConfig(std::move(*copy));
+    else
+        owningTab_->levelConfigRewritten();
 }
 
 trovalinth::LevelSettings sceneEditor::saveSettings(const trovalinth::LevelSettings& current) const {

@@ -7,6 +7,7 @@
 #include "scene_support.h"
 
 #include "Trovalinth/Classes/AppSharedSceneBase.h"
+#include "Trovalinth/Extensions/numberhelpers.h"
 #include "Trovalinth/Globals/libraryversion.h"
 #include "Trovalinth/Helpers/CreateCharacterHelper.h"
 #include "Trovalinth/Helpers/CreateObstacleHelper.h"
@@ -148,6 +149,48 @@ TEST_F(RoundTrip, SavedEqualsTheOriginalApartFromWhatAnOpenRenews) {
     open(settings, path("Saved.plist"));
     const std::string resaved = save(settings, "Resaved.plist");
     EXPECT_EQ(plistDiff(saved, resaved), renewedByAnOpen()) << join(plistDiff(saved, resaved));
+}
+
+// The write-back changes the tab's levels where they are and says so only when the scene changed
+// something; levels someone else holds (a level being built reads them) stay as they were for them.
+TEST_F(RoundTrip, TheWriteBackChangesOnlyLevelsNobodyElseHolds) {
+    SceneSettings settings;
+    const auto tab = open(settings);
+    ASSERT_TRUE(tab && tab->currentScene());
+    sceneEditor& scene = *tab->currentScene();
+    const UUID id = tab->levelSelected();
+    const auto moved = [&](double dx) {
+        const auto node = elements(scene.obstacleNodes).at(0);
+        node->position = {node->position.x + dx, node->position.y};
+        node->devices->front().position = trovalinth::pointText(node->position.x, node->position.y);
+    };
+    const auto firstObstacle = [](const std::vector<trovalinth::Level>& levels) {
+        return levels.front().obstacles->front().properties->devices->front().position;
+    };
+
+    stagewright::testing::SignalCounter changes(tab.get(), &projectTab::levelConfigChanged);
+    const std::vector<trovalinth::Level>* where = &tab->levelConfig();
+    const std::vector<trovalinth::Level> before = tab->levelConfig();
+    scene.saveToLevel(id);
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_TRUE(platform::plist::valueEqual(tab->levelConfig(), before));
+
+    moved(5);
+    scene.saveToLevel(id);
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(&tab->levelConfig(), where);
+    EXPECT_NE(firstObstacle(tab->levelConfig()), firstObstacle(before));
+    EXPECT_TRUE(
+        platform::plist::valueEqual(tab->levelConfig().front().characters, before.front().characters));
+
+    const auto held = tab->sharedLevelConfig();
+    const std::vector<trovalinth::Level> asHeld = *held;
+    moved(7);
+    scene.saveToLevel(id);
+    EXPECT_EQ(changes.count(), 2);
+    EXPECT_TRUE(platform::plist::valueEqual(*held, asHeld));
+    EXPECT_NE(&tab->levelConfig(), held.get());
+    EXPECT_NE(firstObstacle(tab->levelConfig()), firstObstacle(asHeld));
 }
 
 TEST_F(RoundTrip, EachEditChangesExactlyItsOwnKey) {
