@@ -159,7 +159,14 @@ void SKScene::treeWillChangeDuringPass() {
 }
 
 void SKScene::detachedDuringPass(std::shared_ptr<SKNode> node) {
-    if (inPass_) passLeft_.push_back(std::move(node));
+    if (!inPass_) return;
+    // The pass may still come to any node of the subtree, and a block may take one out of it, which no
+    // longer tells this scene: every node of the subtree is kept until the pass ends.
+    const size_t first = passLeft_.size();
+    passLeft_.push_back(std::move(node));
+    for (size_t i = first; i < passLeft_.size(); ++i)
+        for (const auto& child : passLeft_[i]->children_)
+            passLeft_.push_back(child);
 }
 
 void SKScene::actionsStartedDuringPass(SKNode& node) {

@@ -241,6 +241,32 @@ TEST(SceneActions, BlocksMayChangeTheTreeAndRemoveTheirNode) {
     EXPECT_EQ(addedRuns, 1);
 }
 
+// A subtree taken out of the scene during the pass no longer tells the scene of its own changes: a
+// node a block then takes out of it, listed for its turn, must neither run nor be read once freed.
+TEST(SceneActions, NodesLeavingARemovedSubtreeDuringThePassDoNotRun) {
+    Fixture f;
+    auto group = SKNode::node();
+    int innerRuns = 0;
+    // Lives as long as the inner node's action (no weak reference to the node itself, which would keep
+    // its memory).
+    auto token = std::make_shared<int>();
+    std::weak_ptr<int> innerAlive = token;
+    {
+        auto node = SKNode::node();
+        node->run(SKAction::repeatForever(SKAction::run([&innerRuns, token] { ++innerRuns; })));
+        group->addChild(node);
+    }
+    token.reset();
+    f.scene->addChild(group);
+    f.node->run(SKAction::run([&] {
+        group->removeFromParent();
+        group->removeAllChildren(); // the group held the last reference to its child
+    }));
+    f.scene->tick(0);
+    EXPECT_EQ(innerRuns, 0);
+    EXPECT_TRUE(innerAlive.expired()); // let go once the pass ended
+}
+
 TEST(SceneActions, PausedNodesAndSpeed) {
     Fixture f;
     auto parent = SKNode::node();
