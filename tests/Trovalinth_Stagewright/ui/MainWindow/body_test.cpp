@@ -352,6 +352,26 @@ protected:
         BodyTest::TearDown();
     }
 
+    // A new level with the panel over it, one obstacle "R1" at {10, 20}, chosen in the node list.
+    std::shared_ptr<elementNode> panelWithChosenRock() {
+        settings->newLevel();
+        test::flush();
+        makePanel();
+        sceneEditor& scene = *settings->selectedProjectTab()->currentScene();
+        auto rock = elementNode::make();
+        rock->name = "R1";
+        rock->position = {10, 20};
+        scene.obstacleNodes->addChild(rock);
+        settings->setNodeListItemSelected("rows");
+        test::flush();
+        QComboBox* nodes = view->nodeListPicker();
+        EXPECT_EQ(nodes->count(), 3);
+        nodes->setCurrentIndex(2);
+        emit nodes->activated(2);
+        test::flush();
+        return rock;
+    }
+
     void mouse(QEvent::Type type, QWidget* target, QPoint global, Qt::MouseButtons buttons) {
         const QPointF local = target->mapFromGlobal(QPointF(global));
         QMouseEvent event(type, local, QPointF(global),
@@ -446,22 +466,10 @@ TEST_F(PanelTest, RowsActOnTheShownTabsScene) {
 // layer for it), a node added or removed brings every row anew, and opening the menu does too.
 TEST_F(PanelTest, NodeListFollowsTheSceneWhileClosed) {
     test::RecordedOperations ops;
-    settings->newLevel();
-    test::flush();
-    makePanel();
-    const projectTabPtr tab = settings->selectedProjectTab();
-    sceneEditor& scene = *tab->currentScene();
-    auto rock = elementNode::make();
-    rock->name = "R1";
-    rock->position = {10, 20};
-    scene.obstacleNodes->addChild(rock);
-    settings->setNodeListItemSelected("rows");
-    test::flush();
+    const auto rock = panelWithChosenRock();
+    ASSERT_FALSE(HasFailure());
+    sceneEditor& scene = *settings->selectedProjectTab()->currentScene();
     QComboBox* nodes = view->nodeListPicker();
-    ASSERT_EQ(nodes->count(), 3);
-    nodes->setCurrentIndex(2);
-    emit nodes->activated(2);
-    test::flush();
     EXPECT_EQ(view->nodeListSelected(), "0:R1");
     EXPECT_EQ(nodes->currentText(), "{10.0,20.0}    ");
 
@@ -515,20 +523,8 @@ TEST_F(PanelTest, NodeListFollowsTheSceneWhileClosed) {
 // pass that changes nothing the panel shows draws none of it again, and the chosen row's text changing
 // draws the node list again with the new text.
 TEST_F(PanelTest, APassDrawsAgainOnlyWhatChanged) {
-    settings->newLevel();
-    test::flush();
-    makePanel();
-    sceneEditor& scene = *settings->selectedProjectTab()->currentScene();
-    auto rock = elementNode::make();
-    rock->name = "R1";
-    rock->position = {10, 20};
-    scene.obstacleNodes->addChild(rock);
-    settings->setNodeListItemSelected("rows");
-    test::flush();
+    const auto rock = panelWithChosenRock();
     QComboBox* nodes = view->nodeListPicker();
-    nodes->setCurrentIndex(2);
-    emit nodes->activated(2);
-    test::flush();
     QCoreApplication::processEvents();
 
     struct PaintCounter : QObject {
