@@ -245,10 +245,16 @@ struct Painter {
     }
 };
 
-// A hash of what an effect node's subtree looks like, to reuse a rasterised image.
-size_t subtreeKey(const SKNode& node, const SKTransform& toView) {
-    size_t h = std::hash<double>{}(toView.a) ^ (std::hash<double>{}(toView.d) << 1);
+// A hash of what an effect node's rasterised image shows: its subtree drawn through `toImage` (which
+// leads the node's space into the image's pixels) into an image of that size, blurred by `sigma`. Where
+// the image then stands in view is not part of it: an image moved by whole pixels is the same image.
+size_t rasterKey(const SKNode& node, const SKTransform& toImage, int width, int height, double sigma) {
+    size_t h = 0;
     auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+    for (double v : {toImage.a, toImage.b, toImage.c, toImage.d, toImage.tx, toImage.ty, sigma})
+        mix(std::hash<double>{}(v));
+    mix(std::hash<int>{}(width));
+    mix(std::hash<int>{}(height));
     std::function<void(const SKNode&)> visit = [&](const SKNode& n) {
         for (const auto& c : n.children()) {
             mix(std::hash<const void*>{}(c.get()));
@@ -298,7 +304,9 @@ void Painter::drawEffect(const SKEffectNode& e, const SKTransform& nodeToView, d
     const int height = static_cast<int>(std::ceil(content.maxY() + pad - oy));
     if (width <= 0 || height <= 0 || width > 8192 || height > 8192) return;
 
-    const size_t key = subtreeKey(e, nodeToView) ^ std::hash<double>{}(ox) ^ (std::hash<double>{}(oy) << 2);
+    // The children are drawn into the image with its top left corner at (ox, oy) in view.
+    const SKTransform toImage = SKTransform{1, 0, 0, 1, -ox, -oy}.concat(nodeToView);
+    const size_t key = rasterKey(e, toImage, width, height, sigma);
     std::shared_ptr<QImage> image;
     if (e.shouldRasterize && e.rasterCache && e.rasterKey == key) {
         image = std::static_pointer_cast<QImage>(e.rasterCache);
@@ -314,8 +322,7 @@ void Painter::drawEffect(const SKEffectNode& e, const SKTransform& nodeToView, d
                         CGRect{0, 0, static_cast<double>(width), static_cast<double>(height)},
                         innerOptions,
                         {}};
-            const SKTransform shift{1, 0, 0, 1, -ox, -oy};
-            list.update(e, shift.concat(nodeToView));
+            list.update(e, toImage);
             sub.drawTree(list);
             stats.drawCount += sub.stats.drawCount;
         }
@@ -506,37 +513,63 @@ void blurImage(QImage& image, double sigma) {
         const auto at = [&](int c) { return uint32_t{averages[static_cast<size_t>(sum[c])]}; };
         return at(0) | at(1) << 8 | at(2) << 16 | at(3) << 24;
     };
+    // Only the part of the image that is not clear is blurred: beyond it every window holds clear
+    // pixels, which average to clear. Each pass along rows widens that part by its radius to either
+    // side, each pass along columns up and down. [x0, x1) x [y0, y1) is that part.
+    int x0 = w, x1 = 0, y0 = h, y1 = 0;
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* line = imageLine(y);
+        int first = 0, last = w;
+        while (first < w && line[first] == 0)
+            ++first;
+        if (first == w) continue;
+        while (line[last - 1] == 0)
+            --last;
+        x0 = std::min(x0, first);
+        x1 = std::max(x1, last);
+        y0 = std::min(y0, y);
+        y1 = y + 1;
+    }
+    if (x0 >= x1) return;
+    // Rows [y0, y1) of `across`, columns [x0, x1) after the widening.
     auto rows = [&](int r) {
-        for (int y = 0; y < h; ++y) {
+        const int from = std::max(0, x0 - r), to = std::min(w, x1 + r);
+        for (int y = y0; y < y1; ++y) {
             const uint32_t* line = imageLine(y);
             uint32_t* out = acrossLine(y);
             int32_t sum[4] = {0, 0, 0, 0};
-            for (int x = 0; x <= r && x < w; ++x)
+            for (int x = std::max(0, from - r); x <= from + r && x < w; ++x)
                 channels(line[x], sum, 1);
-            for (int x = 0; x < w; ++x) {
+            for (int x = from; x < to; ++x) {
                 out[x] = average(sum);
                 if (x + r + 1 < w) channels(line[x + r + 1], sum, 1);
                 if (x - r >= 0) channels(line[x - r], sum, -1);
             }
         }
+        x0 = from;
+        x1 = to;
     };
+    // Rows [y0, y1) of the image after the widening, from those rows of `across`.
     auto columns = [&](int r) {
+        const int from = std::max(0, y0 - r), to = std::min(h, y1 + r);
         std::vector<int32_t> sums(static_cast<size_t>(w) * 4, 0);
         auto take = [&](int y, int32_t sign) {
-            if (y < 0 || y >= h) return;
+            if (y < y0 || y >= y1) return;
             const uint32_t* line = acrossLine(y);
-            for (int x = 0; x < w; ++x)
+            for (int x = x0; x < x1; ++x)
                 channels(line[x], sums.data() + static_cast<size_t>(x) * 4, sign);
         };
-        for (int y = 0; y <= r; ++y)
+        for (int y = from - r; y <= from + r; ++y)
             take(y, 1);
-        for (int y = 0; y < h; ++y) {
+        for (int y = from; y < to; ++y) {
             uint32_t* out = imageLine(y);
-            for (int x = 0; x < w; ++x)
+            for (int x = x0; x < x1; ++x)
                 out[x] = average(sums.data() + static_cast<size_t>(x) * 4);
             take(y + r + 1, 1);
             take(y - r, -1);
         }
+        y0 = from;
+        y1 = to;
     };
     for (int i = 0; i < n; ++i) {
         const int r = ((i < m ? wl : wu) - 1) / 2;

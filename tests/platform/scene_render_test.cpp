@@ -184,27 +184,44 @@ TEST(SceneRender, LabelsDrawAndAlign) {
     EXPECT_EQ(empty->frame(), (CGRect{0, 0, 0, 0}));
 }
 
-TEST(SceneRender, EffectNodeBlursItsChildrenBehindTheParent) {
-    auto scene = blackScene();
-    auto sprite = block(SKColor::whiteColor(), {24, 24, 16, 16});
-    scene->addChild(sprite);
+namespace {
+
+// A white 16 x 16 sprite at `place` in front of its red copy, 8 points larger, blurred by `radius`
+// (as the editor's selection glow), in a black 64 x 64 scene.
+struct GlowScene {
+    std::shared_ptr<SKScene> scene = blackScene();
+    std::shared_ptr<SKSpriteNode> sprite, copy;
+    std::shared_ptr<SKEffectNode> effect = std::make_shared<SKEffectNode>();
+};
+GlowScene glowScene(CGPoint place, double radius) {
+    GlowScene made;
+    made.sprite = block(SKColor::whiteColor(), {place.x, place.y, 16, 16});
+    made.scene->addChild(made.sprite);
     auto glowHolder = SKNode::node();
     glowHolder->name = "glow";
     glowHolder->zPosition = -1;
-    auto effect = std::make_shared<SKEffectNode>();
     auto blur = CIFilter::named("CIGaussianBlur");
-    ASSERT_TRUE(blur);
-    blur->inputRadius = 4;
-    effect->filter = blur;
-    effect->shouldRasterize = true;
-    auto copy = block(SKColor::redColor(), {-4, -4, 24, 24});
-    copy->colorBlendFactor = 1;
-    effect->addChild(copy);
-    glowHolder->addChild(effect);
-    sprite->addChild(glowHolder);
+    if (blur) blur->inputRadius = radius;
+    made.effect->filter = blur;
+    made.effect->shouldRasterize = true;
+    made.copy = block(SKColor::redColor(), {-4, -4, 24, 24});
+    made.copy->colorBlendFactor = 1;
+    made.effect->addChild(made.copy);
+    glowHolder->addChild(made.effect);
+    made.sprite->addChild(glowHolder);
+    return made;
+}
+
+} // namespace
+
+TEST(SceneRender, EffectNodeBlursItsChildrenBehindTheParent) {
+    const GlowScene glow = glowScene({24, 24}, 4);
+    const auto& effect = glow.effect;
+    const auto& copy = glow.copy;
+    ASSERT_TRUE(effect->filter);
     EXPECT_FALSE(CIFilter::named("CINoSuchFilter"));
 
-    auto img = renderSceneToImage(*scene);
+    auto img = renderSceneToImage(*glow.scene);
     EXPECT_EQ(at(img, 32, 32), QColor(Qt::white)); // the sprite in front of its glow
     const QColor edge = at(img, 24 - 6, 32);       // outside the copy: only the blur reaches it
     EXPECT_GT(edge.red(), 5);
@@ -215,11 +232,32 @@ TEST(SceneRender, EffectNodeBlursItsChildrenBehindTheParent) {
     // Rasterised: the second frame reuses the image.
     auto cached = effect->rasterCache;
     ASSERT_TRUE(cached);
-    renderSceneToImage(*scene);
+    renderSceneToImage(*glow.scene);
     EXPECT_EQ(effect->rasterCache, cached);
     copy->size = {30, 30};
-    renderSceneToImage(*scene);
+    renderSceneToImage(*glow.scene);
     EXPECT_NE(effect->rasterCache, cached);
+}
+
+TEST(SceneRender, AGlowMovedByWholePixelsKeepsItsImageAndLooksAsIfMadeWhereItStands) {
+    // As when the view scrolls with an element selected: each frame must look as a glow made afresh
+    // where the element now stands.
+    const GlowScene moved = glowScene({20, 24}, 4);
+    renderSceneToImage(*moved.scene);
+    ASSERT_TRUE(moved.effect->rasterCache);
+    struct Move {
+        double x, y;
+        bool keepsImage; // the image of the frame before
+    };
+    for (const Move move : {Move{27, 24, true}, Move{13, 30, true}, Move{27.25, 24, false},
+                            Move{13.25, 30, true}, Move{20, 24.5, false}, Move{20, 24, false}}) {
+        SCOPED_TRACE(testing::Message() << move.x << ", " << move.y);
+        const auto before = moved.effect->rasterCache;
+        moved.sprite->position = {move.x, move.y};
+        const QImage shown = renderSceneToImage(*moved.scene);
+        EXPECT_EQ(shown, renderSceneToImage(*glowScene({move.x, move.y}, 4).scene));
+        EXPECT_EQ(moved.effect->rasterCache == before, move.keepsImage);
+    }
 }
 
 TEST(SceneRender, BlurIsThreeBoxAveragesWithClearBeyondTheEdges) {
@@ -261,26 +299,41 @@ TEST(SceneRender, BlurIsThreeBoxAveragesWithClearBeyondTheEdges) {
         }
         return px;
     };
-    QImage image(37, 23, QImage::Format_ARGB32_Premultiplied);
+    // Random pixels everywhere; then only in a few places, the rest clear (as a glow's picture with its
+    // margin), where a pass that left out the clear part would show.
+    QImage random(37, 23, QImage::Format_ARGB32_Premultiplied);
     uint32_t seed = 12345;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            const int a = static_cast<int>(seed >> 24);
-            image.setPixel(x, y,
-                           qRgba((seed >> 16 & 0xFF) * a / 255, (seed >> 8 & 0xFF) * a / 255,
-                                 (seed & 0xFF) * a / 255, a));
+    const auto randomPixel = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        const uint32_t a = seed >> 24;
+        return qRgba((seed >> 16 & 0xFF) * a / 255, (seed >> 8 & 0xFF) * a / 255, (seed & 0xFF) * a / 255,
+                     static_cast<int>(a));
+    };
+    for (int y = 0; y < random.height(); ++y)
+        for (int x = 0; x < random.width(); ++x)
+            random.setPixel(x, y, randomPixel());
+    QImage sparse(41, 29, QImage::Format_ARGB32_Premultiplied);
+    sparse.fill(Qt::transparent);
+    for (int y = 6; y < 11; ++y)
+        for (int x = 19; x < 27; ++x)
+            sparse.setPixel(x, y, randomPixel() | 0xFF000000);
+    sparse.setPixel(31, 15, qRgba(200, 0, 0, 255));
+    for (const QImage& image : {random, sparse})
+        for (const double sigma : {0.8, 2.0, 4.5, 30.0}) {
+            SCOPED_TRACE(testing::Message() << image.width() << " x " << image.height() << ", " << sigma);
+            QImage blurred = image;
+            blurImage(blurred, sigma);
+            const auto expected = reference(image, sigma);
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    ASSERT_EQ(blurred.pixel(x, y), expected[static_cast<size_t>(y) * image.width() + x])
+                        << x << "," << y;
         }
-    for (const double sigma : {0.8, 2.0, 4.5, 30.0}) {
-        SCOPED_TRACE(sigma);
-        QImage blurred = image;
-        blurImage(blurred, sigma);
-        const auto expected = reference(image, sigma);
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                ASSERT_EQ(blurred.pixel(x, y), expected[static_cast<size_t>(y) * image.width() + x])
-                    << x << "," << y;
-    }
+    QImage clear(9, 5, QImage::Format_ARGB32_Premultiplied);
+    clear.fill(Qt::transparent);
+    QImage blurredClear = clear;
+    blurImage(blurredClear, 3);
+    EXPECT_EQ(blurredClear, clear);
 }
 
 TEST(SceneRender, CullingCountsOnlyVisibleNodes) {
