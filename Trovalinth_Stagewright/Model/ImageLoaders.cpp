@@ -7,6 +7,13 @@
 #include "platform/foundation/output.h"
 #include "platform/scene/texture.h"
 
+#include <QFileInfo>
+
+#include <algorithm>
+#include <filesystem>
+#include <list>
+#include <mutex>
+
 namespace stagewright {
 
 namespace {
@@ -95,16 +102,80 @@ void withWorkspaceAccess(const PermissionManager::Body& body) {
     }
 }
 
+// A picture decoded from a file, with the file's version then.
+struct DecodedFile {
+    std::string path;
+    FileVersion version;
+    std::optional<NSImage> image;
+    qsizetype bytes = 0;
+};
+constexpr size_t kDecodedFilesKept = 32;
+constexpr qsizetype kDecodedBytesKept = qsizetype(32) << 20;
+
+// The image in the file (or bundled resource) at `path`, decoded again only when the file's version
+// changed since it was last decoded.
+std::optional<NSImage> decodedFile(const std::string& path) {
+    static std::mutex guard;
+    // The latest decoded first.
+    static std::list<DecodedFile> kept;
+    const FileVersion version = fileVersion(path);
+    if (!version.exists) return NSImage::fromFile(path);
+    {
+        const std::lock_guard lock(guard);
+        const auto found = std::find_if(kept.begin(), kept.end(),
+                                        [&](const DecodedFile& file) { return file.path == path; });
+        if (found != kept.end() && found->version == version) {
+            kept.splice(kept.begin(), kept, found);
+            return found->image;
+        }
+        if (found != kept.end()) kept.erase(found);
+    }
+    std::optional<NSImage> image = NSImage::fromFile(path);
+    const qsizetype bytes = image ? image->representation().sizeInBytes() : 0;
+    if (bytes > kDecodedBytesKept) return image;
+    const std::lock_guard lock(guard);
+    std::erase_if(kept, [&](const DecodedFile& file) { return file.path == path; });
+    kept.push_front({path, version, image, bytes});
+    qsizetype total = 0;
+    for (const DecodedFile& file : kept)
+        total += file.bytes;
+    while (kept.size() > kDecodedFilesKept || total > kDecodedBytesKept) {
+        total -= kept.back().bytes;
+        kept.pop_back();
+    }
+    return image;
+}
+
 std::optional<NSImage> readImage(const std::string& path) {
     if (path.empty() || path.front() != '/') return std::nullopt;
-    return NSImage::fromFile(path);
+    return decodedFile(path);
 }
 
 } // namespace
 
+FileVersion fileVersion(const std::optional<std::string>& path) {
+    FileVersion version;
+    if (!path) return version;
+    if (path->starts_with(':')) {
+        const QFileInfo resource(QString::fromStdString(*path));
+        version.exists = resource.isFile();
+        version.size = version.exists ? static_cast<uintmax_t>(resource.size()) : 0;
+        return version;
+    }
+    std::error_code error;
+    const auto written = std::filesystem::last_write_time(*path, error);
+    if (error) return version;
+    const auto size = std::filesystem::file_size(*path, error);
+    if (error) return version;
+    version.exists = true;
+    version.size = size;
+    version.written = written.time_since_epoch().count();
+    return version;
+}
+
 NSImage placeholderImage() {
     if (const auto url = resourceURL("placeholder", "png"))
-        if (auto image = NSImage::fromFile(*url)) return *image;
+        if (auto image = decodedFile(*url)) return *image;
     const auto texture = platform::SKTexture::placeholder("placeholder");
     return NSImage(texture->image(), texture->size());
 }

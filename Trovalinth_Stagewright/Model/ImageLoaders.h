@@ -6,16 +6,28 @@
 //
 // Names come from documents, so they resolve only inside those folders: a name (or extension) that
 // is empty, or holds a path separator or "..", is refused and counts as a missing image. With no
-// workspace open nothing is read. The loaders decode the whole file at each call; nothing is cached.
+// workspace open nothing is read. The loaders keep the pictures of the last files they decoded (a few
+// dozen, a few tens of MB): a file read again while its version is unchanged is not decoded again.
 
 #include "Trovalinth/Extensions/textparsers.h"
 #include "Trovalinth_Stagewright/Model/EditorEnumerations.h"
 #include "Trovalinth_Stagewright/Model/NSImage.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
 namespace stagewright {
+
+// What tells a file's content apart between two reads: whether it is there, its size and when it was
+// last written (a bundled resource, which cannot change, by its size alone).
+struct FileVersion {
+    bool exists = false;
+    uintmax_t size = 0;
+    int64_t written = 0;
+    friend bool operator==(const FileVersion&, const FileVersion&) = default;
+};
+FileVersion fileVersion(const std::optional<std::string>& path);
 
 // The application's image "placeholder": the bundled template the workspaces are made with (the
 // platform's own placeholder should that be missing).

@@ -13,7 +13,6 @@
 #include <cmath>
 #include <cstdint>
 #include <exception>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <tuple>
@@ -54,34 +53,11 @@ bool withWorkspaceAccess(const std::optional<std::string>& failurePrefix, const 
 
 namespace {
 
-// What identifies a file's content between two reads: whether it is there, its size and the time it
-// was last written.
-struct FileStamp {
-    bool exists = false;
-    uintmax_t size = 0;
-    int64_t written = 0;
-    friend bool operator==(const FileStamp&, const FileStamp&) = default;
-};
-
-FileStamp stampOf(const std::optional<std::string>& path) {
-    FileStamp stamp;
-    if (!path) return stamp;
-    std::error_code error;
-    const auto written = std::filesystem::last_write_time(*path, error);
-    if (error) return stamp;
-    const auto size = std::filesystem::file_size(*path, error);
-    if (error) return stamp;
-    stamp.exists = true;
-    stamp.size = size;
-    stamp.written = written.time_since_epoch().count();
-    return stamp;
-}
-
 // An image as the loader gave it for one name, kind, size and flags, with the file it came from.
 struct KeptImage {
     std::optional<NSImage> image;
     std::optional<std::string> file;
-    FileStamp stamp;
+    FileVersion version;
     // The load (scope) in which the file was last found unchanged.
     uint64_t checkedIn = 0;
 };
@@ -189,8 +165,8 @@ std::optional<NSImage> readSceneImage(const std::string& name, trovalinth::scene
         return found->second.image;
 
     const std::optional<std::string> file = elementImageFile(name, std::string("png"), type);
-    const FileStamp stamp = stampOf(file);
-    if (found != kept.images.end() && found->second.file == file && found->second.stamp == stamp) {
+    const FileVersion version = fileVersion(file);
+    if (found != kept.images.end() && found->second.file == file && found->second.version == version) {
         if (kept.depth > 0) found->second.checkedIn = kept.scope;
         return found->second.image;
     }
@@ -198,7 +174,7 @@ std::optional<NSImage> readSceneImage(const std::string& name, trovalinth::scene
     auto [image, accessed] = load();
     if (!accessed) return image;
     if (found == kept.images.end() && kept.images.size() >= kKeptImages) kept.images.clear();
-    kept.images.insert_or_assign(key, KeptImage{image, file, stamp, kept.depth > 0 ? kept.scope : 0});
+    kept.images.insert_or_assign(key, KeptImage{image, file, version, kept.depth > 0 ? kept.scope : 0});
     return image;
 }
 

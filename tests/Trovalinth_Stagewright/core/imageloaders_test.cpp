@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -287,4 +288,50 @@ TEST_F(ImageLoading, WithoutAWorkspaceNothingIsRead) {
     EXPECT_EQ(loadNSImagePreview("Assets/Images/Obstacles/rock.png", false, zero), std::nullopt);
     EXPECT_EQ(out.lines(), std::vector<std::string>{"loadNSImagePreview: No workspace is open."});
     ASSERT_EQ(::chdir(cwd.c_str()), 0);
+}
+
+// A file read again while it is unchanged is not decoded again (the pictures share their pixels); a
+// file written since, or one pushed out by a few dozen other files read after it, is.
+TEST_F(ImageLoading, AFileIsDecodedAgainOnlyWhenItChanged) {
+    const std::string rock = workingSpacePath + "Assets/Images/Obstacles/rock.png";
+    const auto pixelsOf = [](const std::optional<NSImage>& image) {
+        return image ? image->representation().cacheKey() : 0;
+    };
+    const auto first = loadViewImage(rock);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(pixelsOf(loadViewImage(rock)), pixelsOf(first));
+    EXPECT_EQ(pixelsOf(loadLibraryImage("rock", "png", sceneObjectType::obstacles)), pixelsOf(first));
+    EXPECT_EQ(placeholderImage().representation().cacheKey(), placeholderImage().representation().cacheKey());
+
+    // The same size of file, written later.
+    const auto written = fs::last_write_time(rock);
+    const auto size = fs::file_size(rock);
+    writeImage(rock, 300, 200, Qt::blue);
+    ASSERT_EQ(fs::file_size(rock), size);
+    fs::last_write_time(rock, written + std::chrono::seconds(2));
+    auto image = loadViewImage(rock);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(colourOf(*image), QColor(Qt::blue));
+    // Another size of file, stamped as the one read.
+    writeImage(rock, 30, 20, Qt::green);
+    fs::last_write_time(rock, written + std::chrono::seconds(2));
+    image = loadElementImage("rock", "png", sceneObjectType::obstacles, false, false, zero);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), (platform::CGSize{30, 20}));
+    EXPECT_EQ(colourOf(*image), QColor(Qt::green));
+    // Gone, then back.
+    fs::remove(rock);
+    EXPECT_EQ(loadViewImage(rock), std::nullopt);
+    writeImage(rock, 30, 20, Qt::red);
+    image = loadViewImage(rock);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(colourOf(*image), QColor(Qt::red));
+
+    const auto kept = loadViewImage(rock);
+    for (int i = 0; i < 40; ++i) {
+        const std::string other = root + "/Work/Assets/Images/Coins/coin" + std::to_string(i) + ".png";
+        writeImage(other, 4, 4, Qt::yellow);
+        ASSERT_TRUE(loadViewImage(other));
+    }
+    EXPECT_NE(pixelsOf(loadViewImage(rock)), pixelsOf(kept));
 }
