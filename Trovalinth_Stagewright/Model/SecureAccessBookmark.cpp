@@ -156,9 +156,15 @@ void BookmarksManager::loadBookmarks() {
 void BookmarksManager::saveBookmark(const std::string& url, const std::string& key) {
     if (key.empty()) return;
     const std::string data = RememberedLocation::of(url).data();
+    const QByteArray stored(data.data(), static_cast<qsizetype>(data.size()));
     QVariantMap entries = storedEntries(bookmarksKey).value_or(QVariantMap());
-    entries.insert(QString::fromStdString(key), QByteArray(data.data(), static_cast<qsizetype>(data.size())));
-    storeEntries(bookmarksKey, entries);
+    // A folder granted again as it stands (each open of a level file grants its folder) leaves the
+    // defaults as they are: storing the same map would have them written out again.
+    const QString name = QString::fromStdString(key);
+    if (const auto kept = entries.constFind(name); kept == entries.cend() || kept->toByteArray() != stored) {
+        entries.insert(name, stored);
+        storeEntries(bookmarksKey, entries);
+    }
     auto bookmarks = resolvedBookmarks_;
     bookmarks[key] = url;
     setResolvedBookmarks(std::move(bookmarks));

@@ -2,6 +2,7 @@
 #include "Trovalinth_Stagewright/Model/UserDefaults.h"
 #include "platform/foundation/output.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QVariantMap>
 
@@ -156,8 +157,13 @@ TEST_F(Bookmarks, SavingStoresDataAndRecordsTheLocationAsGiven) {
     EXPECT_EQ(location->path, root + "/Work/Levels/");
     EXPECT_TRUE(location->isDirectory);
 
-    // The same again is no change for observers.
+    // The same again is no change for observers, and writes nothing: the store's file, taken away
+    // once written, is not made again.
+    UserDefaults::standard().synchronize();
+    ASSERT_TRUE(QFile::remove(defaults.filePath()));
     manager.saveBookmark(given, "k");
+    UserDefaults::standard().synchronize();
+    EXPECT_FALSE(QFile::exists(defaults.filePath()));
     EXPECT_EQ(changed.count, 1);
 
     // Saving under the same key replaces the entry.
