@@ -109,8 +109,11 @@ struct DecodedFile {
     std::optional<NSImage> image;
     qsizetype bytes = 0;
 };
+// Enough for the pictures of the elements a user goes between; a larger picture (a background) is
+// read once per level anyway, and is not kept.
 constexpr size_t kDecodedFilesKept = 32;
-constexpr qsizetype kDecodedBytesKept = qsizetype(32) << 20;
+constexpr qsizetype kDecodedBytesKept = qsizetype(4) << 20;
+constexpr qsizetype kLargestDecodedKept = qsizetype(1) << 20;
 
 // The image in the file (or bundled resource) at `path`, decoded again only when the file's version
 // changed since it was last decoded.
@@ -132,7 +135,7 @@ std::optional<NSImage> decodedFile(const std::string& path) {
     }
     std::optional<NSImage> image = NSImage::fromFile(path);
     const qsizetype bytes = image ? image->representation().sizeInBytes() : 0;
-    if (bytes > kDecodedBytesKept) return image;
+    if (bytes > kLargestDecodedKept) return image;
     const std::lock_guard lock(guard);
     std::erase_if(kept, [&](const DecodedFile& file) { return file.path == path; });
     kept.push_front({path, version, image, bytes});

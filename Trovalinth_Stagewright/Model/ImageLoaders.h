@@ -7,7 +7,8 @@
 // Names come from documents, so they resolve only inside those folders: a name (or extension) that
 // is empty, or holds a path separator or "..", is refused and counts as a missing image. With no
 // workspace open nothing is read. The loaders keep the pictures of the last files they decoded (a few
-// dozen, a few tens of MB): a file read again while its version is unchanged is not decoded again.
+// dozen, of 1 MB or less each, 4 MB in all): a file read again while its version is unchanged is not
+// decoded again.
 
 #include "Trovalinth/Extensions/textparsers.h"
 #include "Trovalinth_Stagewright/Model/EditorEnumerations.h"

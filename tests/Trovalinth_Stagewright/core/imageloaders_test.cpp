@@ -291,7 +291,7 @@ TEST_F(ImageLoading, WithoutAWorkspaceNothingIsRead) {
 }
 
 // A file read again while it is unchanged is not decoded again (the pictures share their pixels); a
-// file written since, or one pushed out by a few dozen other files read after it, is.
+// file written since, one pushed out by a few dozen other files read after it, or a large one, is.
 TEST_F(ImageLoading, AFileIsDecodedAgainOnlyWhenItChanged) {
     const std::string rock = workingSpacePath + "Assets/Images/Obstacles/rock.png";
     const auto pixelsOf = [](const std::optional<NSImage>& image) {
@@ -334,4 +334,8 @@ TEST_F(ImageLoading, AFileIsDecodedAgainOnlyWhenItChanged) {
         ASSERT_TRUE(loadViewImage(other));
     }
     EXPECT_NE(pixelsOf(loadViewImage(rock)), pixelsOf(kept));
+    // A picture of more than 1 MB is not kept.
+    const std::string large = root + "/Work/Assets/Images/Coins/large.png";
+    writeImage(large, 600, 600, Qt::yellow);
+    EXPECT_NE(pixelsOf(loadViewImage(large)), pixelsOf(loadViewImage(large)));
 }
