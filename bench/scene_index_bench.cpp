@@ -3,7 +3,7 @@
 // builds them. One step is what a click does to the tree: the previous element's glow (a holder
 // behind its element, with a child) taken away, another element given one, and the index brought up
 // to date. BM_TreeChange: `elements`; the figure is the time per step, which should not grow with the
-// level.
+// level. BM_LayerScroll: the same scene scrolled.
 #include "benchsupport.h"
 
 #include "platform/scene/scene.h"
@@ -25,15 +25,17 @@ std::shared_ptr<SKNode> glow() {
     return holder;
 }
 
-void BM_TreeChange(benchmark::State& state) {
-    bench::app();
-    const auto count = static_cast<int>(state.range(0));
-    auto scene = std::make_shared<SKScene>(CGSize{1280, 720});
+// The scene of `count` elements, with its layers and elements, and its index brought up to date.
+struct SpreadScene {
+    std::shared_ptr<SKScene> scene = std::make_shared<SKScene>(CGSize{1280, 720});
     std::vector<std::shared_ptr<SKNode>> layers, elements;
+};
+SpreadScene spreadScene(int count) {
+    SpreadScene made;
     for (int l = 0; l < kLayers; ++l) {
-        layers.push_back(SKNode::node());
-        layers.back()->zPosition = l;
-        scene->addChild(layers.back());
+        made.layers.push_back(SKNode::node());
+        made.layers.back()->zPosition = l;
+        made.scene->addChild(made.layers.back());
     }
     for (int i = 0; i < count; ++i) {
         auto element = SKSpriteNode::withColor(SKColor::redColor(), {32, 32});
@@ -44,11 +46,19 @@ void BM_TreeChange(benchmark::State& state) {
             handle->zPosition = 1;
             element->addChild(handle);
         }
-        layers[static_cast<size_t>(i % kLayers)]->addChild(element);
-        elements.push_back(element);
+        made.layers[static_cast<size_t>(i % kLayers)]->addChild(element);
+        made.elements.push_back(element);
     }
+    made.scene->index().update(*made.scene);
+    return made;
+}
+
+void BM_TreeChange(benchmark::State& state) {
+    bench::app();
+    SpreadScene spread = spreadScene(static_cast<int>(state.range(0)));
+    const auto& elements = spread.elements;
+    auto& scene = spread.scene;
     SKSceneIndex& index = scene->index();
-    index.update(*scene);
     std::shared_ptr<SKNode> shown;
     size_t next = 0;
     for (auto _ : state) {
@@ -61,5 +71,26 @@ void BM_TreeChange(benchmark::State& state) {
     state.counters["nodes"] = static_cast<double>(index.nodes().size());
 }
 BENCHMARK(BM_TreeChange)->Arg(5000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+
+// What a scroll costs the index: every layer moved 280 points (as the editor scrolls from one
+// element to another), the index brought up to date and asked for what meets the view, as the next
+// frame or hit test does.
+void BM_LayerScroll(benchmark::State& state) {
+    bench::app();
+    const int count = static_cast<int>(state.range(0));
+    SpreadScene spread = spreadScene(count);
+    SKSceneIndex& index = spread.scene->index();
+    const double middle = 40.0 * count / 2;
+    const CGRect view{middle, 0, 1280, 720};
+    bool there = false;
+    for (auto _ : state) {
+        there = !there;
+        for (const auto& layer : spread.layers)
+            layer->position = {there ? -280.0 : 0.0, 0};
+        index.update(*spread.scene);
+        benchmark::DoNotOptimize(index.meeting(view, view).size());
+    }
+}
+BENCHMARK(BM_LayerScroll)->Arg(5000)->Arg(50000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
