@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <utility>
 
 namespace platform {
 
@@ -57,13 +58,14 @@ uint32_t SKSceneIndex::enter(SKNode& node) {
 }
 
 void SKSceneIndex::update(SKNode& root) {
+    root_ = &root;
     Entry& top = entries_[enter(root)];
     top.world = {};
     top.alpha = 1;
     placed_ = 0;
     relistedCount_ = 0;
     if (!relistAll_) {
-        if (root.changedBelow_ || root.staleBelow_) refresh(root, false, 0, false);
+        if (root.changedBelow_ || root.staleBelow_) refresh(root, false, 0, false, false);
         root.changedBelow_ = false;
         if ((relisted_.empty() && gaps_ == 0) || patch(root)) return;
     }
@@ -90,7 +92,7 @@ void SKSceneIndex::relist(SKNode& root) {
     // The nodes listed before may be hidden now, or gone.
     std::fill(ranks_.begin(), ranks_.end(), kNone);
     listed_.clear();
-    refresh(root, false, 0, true);
+    refresh(root, false, 0, true, false);
     root.changedBelow_ = false;
     // Back to front: by accumulated z, ties in tree order.
     std::stable_sort(listed_.begin(), listed_.end(),
@@ -275,8 +277,12 @@ bool SKSceneIndex::precedes(const SKNode& node) const {
 
 // Works out again what is stale in the subtrees of `node`'s children (`all`: all of it), and, when
 // listing, lists every node met in tree order with its accumulated z (`z` is `node`'s).
-void SKSceneIndex::refresh(SKNode& node, bool all, double z, bool listing) {
+void SKSceneIndex::refresh(SKNode& node, bool all, double z, bool listing, bool boxesMoved) {
     const bool childrenStale = all || node.staleBelow_;
+    // A subtree that waited under an effect node has its boxes worked out again.
+    const bool boxesStale = boxesMoved || node.staleBelow_;
+    // The boxes below a child of the root are kept in that child's space: its moves leave them.
+    const bool top = &node == root_;
     node.staleBelow_ = false;
     // A copy: placing a child may add entries.
     const Entry parent = entries_[node.entry_];
@@ -290,7 +296,8 @@ void SKSceneIndex::refresh(SKNode& node, bool all, double z, bool listing) {
             continue;
         }
         const bool stale = childrenStale || n.stale_;
-        if (stale) place(n, parent);
+        const bool boxMoved = stale && (boxesStale || n.stale_);
+        if (stale) place(n, parent, boxMoved);
         n.stale_ = false;
         const double nz = z + n.zPosition;
         if (listing) listed_.push_back({&n, nz});
@@ -300,7 +307,7 @@ void SKSceneIndex::refresh(SKNode& node, bool all, double z, bool listing) {
             continue;
         }
         if (!n.children_.empty() && (listing || stale || n.changedBelow_ || n.staleBelow_))
-            refresh(n, stale, nz, listing);
+            refresh(n, stale, nz, listing, boxMoved && !top);
         n.changedBelow_ = false;
     }
 }
@@ -319,11 +326,13 @@ void SKSceneIndex::prefetchAhead(const std::vector<std::shared_ptr<SKNode>>& chi
     }
 }
 
-void SKSceneIndex::place(SKNode& n, const Entry& parent) {
+void SKSceneIndex::place(SKNode& n, const Entry& parent, bool boxMoved) {
+    // A node new to the index has no box yet.
+    boxMoved = boxMoved || n.entry_ == kNone;
     Entry& e = entries_[enter(n)];
     e.world = parent.world.concat(n.localTransform());
     e.alpha = parent.alpha * n.alpha;
-    if (!gridded(n)) return;
+    if (!boxMoved || !gridded(n)) return;
     ++placed_;
     if (e.pendingSlot != kNone) return;
     e.pendingSlot = static_cast<uint32_t>(pending_.size());
@@ -342,14 +351,28 @@ void SKSceneIndex::settle() {
 }
 
 void SKSceneIndex::regrid(SKNode& n) {
-    const CGRect b = entries_[n.entry_].world.applyToBounds(n.contentRect());
+    // The box in the space of the node's anchor: the root for the root's children, else the ancestor
+    // among them.
+    const CGRect content = n.contentRect();
+    SKNode* anchor = n.parent_;
+    CGRect b;
+    if (anchor == root_ || !anchor) {
+        anchor = root_;
+        b = entries_[n.entry_].world.applyToBounds(content);
+    } else {
+        SKTransform toAnchor = n.localTransform();
+        for (; anchor->parent_ != root_ && anchor->parent_; anchor = anchor->parent_)
+            toAnchor = anchor->localTransform().concat(toAnchor);
+        b = toAnchor.applyToBounds(content);
+    }
+    Grid& grid = gridOf(*anchor);
     const double side = std::max(b.width(), b.height());
-    Cell* cell = &large_;
+    Cell* cell = &grid.large;
     for (int level = 0; level < 2; ++level) {
         if (!(side <= cellSize(level))) continue;
         const double x = std::floor(b.minX() / cellSize(level)), y = std::floor(b.minY() / cellSize(level));
         if (x >= -kLimit && x <= kLimit && y >= -kLimit && y <= kLimit)
-            cell = &cells_[level][key(static_cast<int32_t>(x), static_cast<int32_t>(y))];
+            cell = &grid.cells[level][key(static_cast<int32_t>(x), static_cast<int32_t>(y))];
         break;
     }
     GridPlace& place = gridPlaces_[n.entry_];
@@ -360,6 +383,35 @@ void SKSceneIndex::regrid(SKNode& n) {
     unlink(n.entry_);
     place = {cell, static_cast<uint32_t>(cell->size())};
     cell->push_back({b, n.entry_});
+}
+
+SKSceneIndex::Grid& SKSceneIndex::gridOf(SKNode& anchor) {
+    const uint32_t entry = enter(anchor);
+    uint32_t& g = entries_[entry].grid;
+    if (g == kNone) {
+        g = static_cast<uint32_t>(grids_.size());
+        grids_.push_back(std::make_unique<Grid>());
+        grids_.back()->anchor = entry;
+    }
+    return *grids_[g];
+}
+
+void SKSceneIndex::dropGrid(uint32_t entry) {
+    const uint32_t g = std::exchange(entries_[entry].grid, kNone);
+    if (g == kNone) return;
+    // Its nodes left with the anchor; any left over lose their place.
+    const Grid& grid = *grids_[g];
+    const auto release = [&](const Cell& cell) {
+        for (const Item& item : cell)
+            gridPlaces_[item.entry].cell = nullptr;
+    };
+    release(grid.large);
+    for (const auto& cells : grid.cells)
+        for (const auto& [k, cell] : cells)
+            release(cell);
+    grids_[g] = std::move(grids_.back());
+    grids_.pop_back();
+    if (g < grids_.size()) entries_[grids_[g]->anchor].grid = g;
 }
 
 void SKSceneIndex::unlink(uint32_t entry) {
@@ -388,15 +440,17 @@ void SKSceneIndex::forget(SKNode& subtree) {
         subtree.relistPending_ = false;
         relisted_.erase(std::find(relisted_.begin(), relisted_.end(), &subtree));
     }
+    // The descendants first: their boxes may be in the grid of this node's space.
+    for (const auto& c : subtree.children_)
+        forget(*c);
     if (subtree.entry_ != kNone) {
         unlink(subtree.entry_);
         unpend(subtree.entry_);
         unlist(subtree.entry_);
+        dropGrid(subtree.entry_);
         freeEntries_.push_back(subtree.entry_);
         subtree.entry_ = kNone;
     }
-    for (const auto& c : subtree.children_)
-        forget(*c);
 }
 
 bool SKSceneIndex::mark(const CGRect& rect, const CGRect& inside) {
@@ -404,50 +458,71 @@ bool SKSceneIndex::mark(const CGRect& rect, const CGRect& inside) {
           std::isfinite(rect.maxY())))
         return false;
     visit_.clear();
-    size_t held = large_.size() + always_.size();
-    auto visit = [&](const Cell& cell) {
-        if (cell.empty()) return;
-        visit_.push_back(&cell);
-        held += cell.size();
-    };
-    for (int level = 0; level < 2; ++level) {
-        // A box in cell (x, y) starts in it and spans at most one cell: the cells from one before the
-        // rectangle's first to its last hold the boxes that may meet it.
-        const double side = cellSize(level);
-        const double x0 = std::floor(rect.minX() / side) - 1, y0 = std::floor(rect.minY() / side) - 1;
-        const double x1 = std::floor(rect.maxX() / side), y1 = std::floor(rect.maxY() / side);
-        const auto& cells = cells_[level];
-        if (x0 < -kLimit || x1 > kLimit || y0 < -kLimit || y1 > kLimit ||
-            (x1 - x0 + 1) * (y1 - y0 + 1) > static_cast<double>(cells.size())) {
-            // Fewer cells are held than the rectangle spans: each held one is looked at.
-            for (const auto& [k, cell] : cells)
-                visit(cell);
-            continue;
+    size_t held = always_.size();
+    for (const auto& grid : grids_) {
+        // The root's own grid needs no transform; another's boxes are taken into the root's space.
+        const SKTransform& toRoot = entries_[grid->anchor].world;
+        const bool plain = toRoot.a == 1 && toRoot.b == 0 && toRoot.c == 0 && toRoot.d == 1 &&
+                           toRoot.tx == 0 && toRoot.ty == 0;
+        auto visit = [&](const Cell& cell) {
+            if (cell.empty()) return;
+            visit_.push_back({&cell, plain ? nullptr : &toRoot});
+            held += cell.size();
+        };
+        visit(grid->large);
+        // The rectangle in the grid's space, a little larger for the rounding of the boxes kept there;
+        // every cell is looked at when the anchor squashes its space flat.
+        CGRect r = rect;
+        bool everyCell = false;
+        if (!plain) {
+            const double det = toRoot.a * toRoot.d - toRoot.b * toRoot.c;
+            everyCell = det == 0 || !std::isfinite(det);
+            const CGRect back = toRoot.inverted().applyToBounds(rect);
+            const double grow = 1e-6 * std::max({1.0, std::abs(back.minX()), std::abs(back.maxX()),
+                                                 std::abs(back.minY()), std::abs(back.maxY())});
+            r = {back.minX() - grow, back.minY() - grow, back.width() + 2 * grow, back.height() + 2 * grow};
         }
-        for (auto x = static_cast<int32_t>(x0); x <= static_cast<int32_t>(x1); ++x)
-            for (auto y = static_cast<int32_t>(y0); y <= static_cast<int32_t>(y1); ++y)
-                if (auto it = cells.find(key(x, y)); it != cells.end()) visit(it->second);
+        for (int level = 0; level < 2; ++level) {
+            // A box in cell (x, y) starts in it and spans at most one cell: the cells from one before the
+            // rectangle's first to its last hold the boxes that may meet it.
+            const double side = cellSize(level);
+            const double x0 = std::floor(r.minX() / side) - 1, y0 = std::floor(r.minY() / side) - 1;
+            const double x1 = std::floor(r.maxX() / side), y1 = std::floor(r.maxY() / side);
+            const auto& cells = grid->cells[level];
+            if (everyCell || !(x0 >= -kLimit && x1 <= kLimit && y0 >= -kLimit && y1 <= kLimit) ||
+                (x1 - x0 + 1) * (y1 - y0 + 1) > static_cast<double>(cells.size())) {
+                // Fewer cells are held than the rectangle spans: each held one is looked at.
+                for (const auto& [k, cell] : cells)
+                    visit(cell);
+                continue;
+            }
+            for (auto x = static_cast<int32_t>(x0); x <= static_cast<int32_t>(x1); ++x)
+                for (auto y = static_cast<int32_t>(y0); y <= static_cast<int32_t>(y1); ++y)
+                    if (auto it = cells.find(key(x, y)); it != cells.end()) visit(it->second);
+        }
     }
     // Looking at cells that hold half the nodes costs more than going through every node.
     if (2 * held >= order_.size()) return false;
     const size_t words = (order_.size() + 63) / 64;
     marks_.assign(words, 0);
     insideMarks_.assign(words, 0);
-    auto take = [&](const Item& item) {
-        if (!meets(item.box, rect)) return;
-        const uint32_t rank = ranks_[item.entry];
+    auto take = [&](const CGRect& b, uint32_t entry) {
+        if (!meets(b, rect)) return;
+        const uint32_t rank = ranks_[entry];
         if (rank == kNone) return;
         setMark(marks_, rank);
-        const CGRect& b = item.box;
         if (b.minX() > inside.minX() && b.maxX() < inside.maxX() && b.minY() > inside.minY() &&
             b.maxY() < inside.maxY())
             setMark(insideMarks_, rank);
     };
-    for (const Cell* cell : visit_)
-        for (const Item& item : *cell)
-            take(item);
-    for (const Item& item : large_)
-        take(item);
+    for (const auto& [cell, toRoot] : visit_) {
+        if (!toRoot)
+            for (const Item& item : *cell)
+                take(item.box, item.entry);
+        else
+            for (const Item& item : *cell)
+                take(toRoot->applyToBounds(item.box), item.entry);
+    }
     for (uint32_t rank : always_)
         setMark(marks_, rank);
     return true;

@@ -6,14 +6,17 @@
 // - the draw order (accumulated z, ties in tree order): a subtree added, or a node whose z position,
 //   visibility or drawing of its own subtree changed, has its subtree's nodes taken out and put back
 //   where they now belong, without going through the rest of the tree;
-// - a grid of the drawn boxes of sprites and shapes, which finds the nodes meeting a rectangle or a
+// - grids of the drawn boxes of sprites and shapes, which find the nodes meeting a rectangle or a
 //   point. A node's box and its cell are worked out when a query next needs them, not at each move.
-//   Labels and effect nodes, whose boxes are not kept, are met everywhere.
+//   Each box is kept in the space of the node's topmost ancestor below the root (the root's children
+//   keep theirs in the root's space): moving a whole layer, as a scroll does, leaves the boxes of the
+//   nodes in it as they are. Labels and effect nodes, whose boxes are not kept, are met everywhere.
 // A node of the tree knows only its entry's number; the entry and the grid belong to the index.
 
 #include "platform/scene/node.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -79,8 +82,17 @@ private:
         SKTransform world; // into the root's space
         double alpha = 1;
         uint32_t pendingSlot = kNone; // place among the nodes whose box is to be worked out
+        uint32_t grid = kNone;        // the grid of boxes in this node's space, in grids_
     };
-    // Where a node's box is in the grid, by the node's entry number.
+    // The boxes kept in one node's space (its anchor: the root, or a child of the root). Each box sits in
+    // one cell, by its corner with the least coordinates: small boxes in the fine grid, middling ones in
+    // the coarse grid, the rest in `large` (met by every query that their box meets).
+    struct Grid {
+        uint32_t anchor;
+        std::unordered_map<uint64_t, Cell> cells[2];
+        Cell large;
+    };
+    // Where a node's box is in the grids, by the node's entry number.
     struct GridPlace {
         Cell* cell = nullptr; // nullptr when the node has no box in the grid
         uint32_t slot = 0;
@@ -112,13 +124,16 @@ private:
     bool precedes(const SKNode& node) const;
     void renumberFrom(size_t rank);
     void collectAlways();
-    void refresh(SKNode& node, bool all, double z, bool listing);
-    void place(SKNode& node, const Entry& parent);
+    // `boxesMoved`: the boxes of the placed children moved in their anchor's space.
+    void refresh(SKNode& node, bool all, double z, bool listing, bool boxesMoved);
+    void place(SKNode& node, const Entry& parent, bool boxMoved);
     // Asks for what refreshing the children from the i-th on reads, a few children ahead.
     void prefetchAhead(const std::vector<std::shared_ptr<SKNode>>& children, size_t i) const;
     // Works out the boxes and cells of the nodes placed since the last query.
     void settle();
     void regrid(SKNode& node);
+    Grid& gridOf(SKNode& anchor);
+    void dropGrid(uint32_t entry);
     void unlink(uint32_t entry);
     void unpend(uint32_t entry);
     // Marks the listed nodes whose boxes meet the rectangle; false when the cells to look at hold half
@@ -128,7 +143,8 @@ private:
         marks[rank / 64] |= uint64_t{1} << (rank % 64);
     }
 
-    size_t placed_ = 0; // gridded nodes placed by the last update
+    SKNode* root_ = nullptr;
+    size_t placed_ = 0; // gridded nodes whose boxes the last update moved
     size_t relistedCount_ = 0;
     std::vector<Entry> entries_;
     std::vector<GridPlace> gridPlaces_;
@@ -148,12 +164,13 @@ private:
     std::vector<const SKNode*> chain_; // a subtree's top and its ancestors, while it is listed again
     std::vector<size_t> insertAt_;     // where each of its nodes goes
     std::vector<SKNode*> pending_;     // nodes whose box and cell are to be worked out
-    // Each gridded node sits in one cell, by the corner of its box with the least coordinates: small
-    // boxes in the fine grid, middling ones in the coarse grid, the rest in large_ (met by every query
-    // that their box meets).
-    std::unordered_map<uint64_t, Cell> cells_[2];
-    Cell large_;
-    std::vector<const Cell*> visit_;            // the cells a query looks at
+    std::vector<std::unique_ptr<Grid>> grids_;
+    // The cells a query looks at, each with the transform from its grid's space into the root's.
+    struct Visit {
+        const Cell* cell;
+        const SKTransform* toRoot;
+    };
+    std::vector<Visit> visit_;
     std::vector<uint64_t> marks_, insideMarks_; // by rank
     std::vector<Met> met_;
 };

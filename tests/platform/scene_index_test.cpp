@@ -480,6 +480,116 @@ TEST(SceneIndex, NodesMovedTogetherAreSeenByLaterFramesAndHitTests) {
     }
 }
 
+// A layer (a child of the scene) scrolled, turned, flipped or squashed flat leaves the boxes of the nodes
+// in it where they are in its space: the frame after it still finds what is in view through the grid,
+// and frames and hit tests find what the full walk finds, also after changes inside the layer.
+TEST(SceneIndex, LayersMovedWholeKeepTheirNodesBoxes) {
+    auto scene = std::make_shared<SKScene>(CGSize{600, 400});
+    scene->anchorPoint = {0, 0};
+    SKNodePtr layers[2] = {SKNode::node(), SKNode::node()};
+    std::vector<SKNodePtr> nodes;
+    for (int l = 0; l < 2; ++l) {
+        layers[l]->name = "layer" + std::to_string(l);
+        scene->addChild(layers[l]);
+        for (int i = 0; i < 24; ++i) {
+            const std::string name = layers[l]->name + "." + std::to_string(i);
+            auto s = sprite(name, {50.0 * i, 100.0 + 90 * l}, {12, 12}, i % 3);
+            // Every third one carries a node with a sprite in it, and a shape.
+            if (i % 3 == 0) {
+                auto group = SKNode::node();
+                group->position = {5, 5};
+                group->addChild(sprite(name + ".inner", {3, 3}, {4, 4}));
+                s->addChild(group);
+                auto ring = SKShapeNode::circleOfRadius(6);
+                ring->name = name + ".ring";
+                s->addChild(ring);
+            }
+            layers[l]->addChild(s);
+            nodes.push_back(s);
+        }
+    }
+    addFarSprites(*scene);
+    SKSceneIndex& index = scene->index();
+    auto paint = [&](bool culls) {
+        QImage image(600, 400, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        SKRenderOptions options;
+        options.cullsNonVisibleNodes = culls;
+        renderScene(*scene, painter, {600, 400}, options);
+        return image;
+    };
+    auto expectSame = [&](const std::string& step) {
+        expectSameAsFresh(*scene, step);
+        for (const auto& n : nodes) {
+            if (!n->scene()) continue;
+            const CGPoint origin = n->transformToRoot().apply({0, 0});
+            for (const CGPoint at :
+                 {origin, CGPoint{origin.x + 7, origin.y + 7}, CGPoint{origin.x + 9, origin.y}})
+                ASSERT_EQ(names(scene->nodes(at)), names(hitsByFullWalk(*scene, at))) << step;
+        }
+        EXPECT_EQ(paint(true), paint(false)) << step;
+    };
+    expectSame("built");
+    const struct {
+        std::string what;
+        std::function<void()> change;
+        bool wholeLayer; // only layers moved: no box is worked out again
+    } steps[] = {
+        {"scrolled",
+         [&] {
+             layers[0]->position = {-300, 0};
+         },
+         true},
+        {"both scrolled",
+         [&] {
+             for (auto& l : layers)
+                 l->position = {-1200, 20};
+         },
+         true},
+        {"scrolled, and a node in it moved",
+         [&] {
+             layers[1]->position = {-100, 0};
+             nodes[30]->position = {3000, 40};
+         },
+         false},
+        {"turned", [&] { layers[0]->zRotation = 0.6; }, true},
+        {"flipped", [&] { layers[1]->xScale = -1; }, true},
+        {"squashed flat", [&] { layers[0]->setScale(0); }, true},
+        {"scaled back", [&] { layers[0]->setScale(1.5); }, true},
+        {"turned back", [&] { layers[0]->zRotation = 0; }, true},
+        {"a group in it turned", [&] { nodes[3]->children().front()->zRotation = 1; }, false},
+        {"hidden, scrolled and shown",
+         [&] {
+             layers[1]->isHidden = true;
+             paint(true);
+             layers[1]->position = {50, -30};
+             paint(true);
+             layers[1]->isHidden = false;
+         },
+         false},
+        {"a node moved to the other layer", [&] { nodes[6]->moveToParent(layers[1]); }, false},
+        {"taken out, scrolled and put back",
+         [&] {
+             layers[0]->removeFromParent();
+             layers[0]->position = {-40, 10};
+             scene->addChild(layers[0]);
+         },
+         false},
+        {"scrolled after coming back",
+         [&] {
+             layers[0]->position = {-500, 10};
+         },
+         true},
+    };
+    for (const auto& step : steps) {
+        step.change();
+        index.update(*scene);
+        if (step.wholeLayer) EXPECT_FALSE(index.mostlyMoved()) << step.what;
+        expectSame(step.what);
+    }
+}
+
 namespace {
 
 // Reads the frame at a point of a scene whose origin is the view's bottom left corner.
