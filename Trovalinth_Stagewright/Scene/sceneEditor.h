@@ -299,16 +299,11 @@ public:
     // The ground nodes by sequenceId (stable), with the hidden sections (hiddenGround) at their former
     // places.
     std::vector<trovalinth::GroundSection> saveGround() const;
-    std::vector<trovalinth::ObstacleLevelItem> saveObstacles() const;
+    // The record of one child of the obstacle (character) layer, added to `into`; none for a child that
+    // is no element node (or a repeated obstacle).
     void saveObstacle(const platform::SKNode& child, std::vector<trovalinth::ObstacleLevelItem>& into) const;
-    std::vector<trovalinth::CharacterLevelItem> saveCharacters() const;
     void saveCharacter(const platform::SKNode& child,
                        std::vector<trovalinth::CharacterLevelItem>& into) const;
-    trovalinth::Artifacts saveArtifacts(const std::optional<trovalinth::Artifacts>& current) const;
-    trovalinth::Shields saveShields(const std::optional<trovalinth::Shields>& current) const;
-    trovalinth::Coins saveCoins(const std::optional<trovalinth::Coins>& current) const;
-    trovalinth::CheckPointData
-    saveCheckpoints(const std::optional<trovalinth::CheckPointData>& current) const;
 
     // The owning tab's levels (none without a tab).
     const std::vector<trovalinth::Level>& tabLevels() const;

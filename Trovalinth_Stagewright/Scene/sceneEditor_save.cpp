@@ -101,6 +101,94 @@ template <class T> const T* definitionAs(const elementNode& node) {
     return std::get_if<T>(&static_cast<const ElementDefinition::variant&>(*node.defaultViewProperties));
 }
 
+// Writes the records made from a layer's children over `list` (made when absent), each where it stands
+// and as soon as it is made; records past the last one made go. `make(child, into)` adds the records of
+// one child. Whether the list changed.
+template <class T, class Make>
+bool writeOver(std::optional<std::vector<T>>& list, const std::shared_ptr<SKNode>& layer, Make make) {
+    bool changed = !list;
+    if (!list) list.emplace();
+    size_t at = 0;
+    std::vector<T> made;
+    if (layer)
+        for (const auto& child : layer->children()) {
+            made.clear();
+            make(*child, made);
+            for (T& item : made) {
+                if (at == list->size()) {
+                    list->push_back(std::move(item));
+                    changed = true;
+                } else if (!platform::plist::valueEqual((*list)[at], item)) {
+                    (*list)[at] = std::move(item);
+                    changed = true;
+                }
+                ++at;
+            }
+        }
+    if (at < list->size()) {
+        list->erase(list->begin() + static_cast<std::ptrdiff_t>(at), list->end());
+        changed = true;
+    }
+    return changed;
+}
+
+// The record of each element node among a layer's children, made by `save`.
+template <class T> auto each(T (*save)(const elementNode&)) {
+    return [save](const SKNode& child, std::vector<T>& into) {
+        if (const auto* node = dynamic_cast<const elementNode*>(&child)) into.push_back(save(*node));
+    };
+}
+
+trovalinth::Artifact saveArtifact(const elementNode& node) {
+    const auto& own = node.artifactOverrides;
+    trovalinth::Artifact artifact = own ? *own : trovalinth::Artifact{};
+    artifact.elementName = collectibleName(node, own);
+    artifact.image = own ? own->image : std::nullopt;
+    artifact.alpha =
+        own && !own->alpha && node.alpha == 1.0 ? std::nullopt : std::optional<double>(node.alpha);
+    artifact.zPosition = collectibleDepth(node, own);
+    artifact.devices = carriedList(node.devices, !own || own->devices);
+    return artifact;
+}
+
+trovalinth::Shield saveShield(const elementNode& node) {
+    const auto& own = node.shieldOverrides;
+    trovalinth::Shield shield = own ? *own : trovalinth::Shield{};
+    shield.elementName = collectibleName(node, own);
+    shield.zPosition = collectibleDepth(node, own);
+    shield.devices = carriedList(node.devices, !own || own->devices);
+    return shield;
+}
+
+trovalinth::Coin saveCoin(const elementNode& node) {
+    const auto& own = node.coinOverrides;
+    trovalinth::Coin coin = own ? *own : trovalinth::Coin{};
+    coin.elementName = collectibleName(node, own);
+    coin.zPosition = collectibleDepth(node, own);
+    coin.devices = carriedList(node.devices, !own || own->devices);
+    if (node.property_useGravity && coin.devices)
+        coin.devices = groundedCoinDevices(std::move(*coin.devices));
+    // A coin without its own gravity flag keeps having none while the flag it reads as (on where its
+    // position's y is 0) is the node's.
+    bool implied = true;
+    if (coin.devices) {
+        const auto position = trovalinth::deviceValue(*coin.devices, trovalinth::fieldList::position);
+        if (const auto* p = std::get_if<CGPoint>(&position)) implied = p->y == 0;
+    }
+    if (!(own && !own->useGravity && node.property_useGravity == implied))
+        coin.useGravity = node.property_useGravity;
+    return coin;
+}
+
+trovalinth::CheckPointLocation saveCheckpoint(const elementNode& node) {
+    const auto& own = node.checkPointOverrides;
+    trovalinth::CheckPointLocation location = own ? *own : trovalinth::CheckPointLocation{};
+    location.elementName = collectibleName(node, own);
+    location.zPosition = node.zPosition;
+    location.devices = carriedList(node.devices, !own || own->devices);
+    return location;
+}
+
 } // namespace
 
 void sceneEditor::saveToLevel(const std::optional<UUID>& levelId) {
@@ -131,12 +219,25 @@ void sceneEditor::saveToLevel(const std::optional<UUID>& levelId) {
     put(level.settings, saveSettings(level.settings));
     put(level.background, std::optional(saveBackground(level.background)));
     put(level.ground, std::optional(saveGround()));
-    put(level.obstacles, std::optional(saveObstacles()));
-    put(level.characters, std::optional(saveCharacters()));
-    put(level.artifacts, std::optional(saveArtifacts(level.artifacts)));
-    put(level.shields, std::optional(saveShields(level.shields)));
-    put(level.coins, std::optional(saveCoins(level.coins)));
-    put(level.checkpoints, std::optional(saveCheckpoints(level.checkpoints)));
+    // The element lists are written over one record at a time: a large level's old and new records of
+    // one kind are never all held at once. A kind's record that is absent is made, without its texts.
+    const auto over = [&](auto& list, const std::shared_ptr<SKNode>& layer, auto make) {
+        if (writeOver(list, layer, make)) changed = true;
+    };
+    const auto within = [&](auto& record) -> auto& {
+        if (!record) {
+            record.emplace();
+            changed = true;
+        }
+        return *record;
+    };
+    over(level.obstacles, obstacleNodes, [&](const SKNode& child, auto& into) { saveObstacle(child, into); });
+    over(level.characters, characterNodes,
+         [&](const SKNode& child, auto& into) { saveCharacter(child, into); });
+    over(within(level.artifacts).artifacts, artifactNodes, each(saveArtifact));
+    over(within(level.shields).shields, shieldsNodes, each(saveShield));
+    over(within(level.coins).coins, coinNodes, each(saveCoin));
+    over(within(level.checkpoints).locations, checkpointNodes, each(saveCheckpoint));
     if (!changed) return;
     if (copy)
         owningTab_->setLevelConfig(std::move(*copy));
@@ -212,15 +313,6 @@ std::vector<trovalinth::GroundSection> sceneEditor::saveGround() const {
     return ground;
 }
 
-std::vector<trovalinth::ObstacleLevelItem> sceneEditor::saveObstacles() const {
-    std::vector<trovalinth::ObstacleLevelItem> items;
-    if (!obstacleNodes) return items;
-    items.reserve(obstacleNodes->children().size());
-    for (const auto& child : obstacleNodes->children())
-        saveObstacle(*child, items);
-    return items;
-}
-
 void sceneEditor::saveObstacle(const SKNode& child, std::vector<trovalinth::ObstacleLevelItem>& into) const {
     const auto* node = dynamic_cast<const elementNode*>(&child);
     if (!node || node->repeatedNode) return;
@@ -250,15 +342,6 @@ void sceneEditor::saveObstacle(const SKNode& child, std::vector<trovalinth::Obst
         item.properties = std::move(properties);
     }
     into.push_back(std::move(item));
-}
-
-std::vector<trovalinth::CharacterLevelItem> sceneEditor::saveCharacters() const {
-    std::vector<trovalinth::CharacterLevelItem> items;
-    if (!characterNodes) return items;
-    items.reserve(characterNodes->children().size());
-    for (const auto& child : characterNodes->children())
-        saveCharacter(*child, items);
-    return items;
 }
 
 void sceneEditor::saveCharacter(const SKNode& child,
@@ -301,97 +384,6 @@ void sceneEditor::saveCharacter(const SKNode& child,
             item.properties = std::move(properties);
     }
     into.push_back(std::move(item));
-}
-
-trovalinth::Artifacts sceneEditor::saveArtifacts(const std::optional<trovalinth::Artifacts>& current) const {
-    trovalinth::Artifacts record;
-    record.artifacts = std::vector<trovalinth::Artifact>{};
-    if (current) {
-        record.image = current->image;
-        record.startArtifactNumber = current->startArtifactNumber;
-        record.soundEffects = current->soundEffects;
-    }
-    for (const elementNode* node : elementChildren(artifactNodes)) {
-        const auto& own = node->artifactOverrides;
-        trovalinth::Artifact artifact = own ? *own : trovalinth::Artifact{};
-        artifact.elementName = collectibleName(*node, own);
-        artifact.image = own ? own->image : std::nullopt;
-        artifact.alpha =
-            own && !own->alpha && node->alpha == 1.0 ? std::nullopt : std::optional<double>(node->alpha);
-        artifact.zPosition = collectibleDepth(*node, own);
-        artifact.devices = carriedList(node->devices, !own || own->devices);
-        record.artifacts->push_back(std::move(artifact));
-    }
-    return record;
-}
-
-trovalinth::Shields sceneEditor::saveShields(const std::optional<trovalinth::Shields>& current) const {
-    trovalinth::Shields record;
-    record.shields = std::vector<trovalinth::Shield>{};
-    if (current) {
-        record.image = current->image;
-        record.soundEffects = current->soundEffects;
-    }
-    for (const elementNode* node : elementChildren(shieldsNodes)) {
-        const auto& own = node->shieldOverrides;
-        trovalinth::Shield shield = own ? *own : trovalinth::Shield{};
-        shield.elementName = collectibleName(*node, own);
-        shield.zPosition = collectibleDepth(*node, own);
-        shield.devices = carriedList(node->devices, !own || own->devices);
-        record.shields->push_back(std::move(shield));
-    }
-    return record;
-}
-
-trovalinth::Coins sceneEditor::saveCoins(const std::optional<trovalinth::Coins>& current) const {
-    trovalinth::Coins record;
-    record.coins = std::vector<trovalinth::Coin>{};
-    if (current) {
-        record.image = current->image;
-        record.startCoinNumber = current->startCoinNumber;
-        record.repeatDistance = current->repeatDistance;
-        record.soundEffects = current->soundEffects;
-    }
-    for (const elementNode* node : elementChildren(coinNodes)) {
-        const auto& own = node->coinOverrides;
-        trovalinth::Coin coin = own ? *own : trovalinth::Coin{};
-        coin.elementName = collectibleName(*node, own);
-        coin.zPosition = collectibleDepth(*node, own);
-        coin.devices = carriedList(node->devices, !own || own->devices);
-        if (node->property_useGravity && coin.devices)
-            coin.devices = groundedCoinDevices(std::move(*coin.devices));
-        // A coin without its own gravity flag keeps having none while the flag it reads as (on where
-        // its position's y is 0) is the node's.
-        bool implied = true;
-        if (coin.devices) {
-            const auto position = trovalinth::deviceValue(*coin.devices, trovalinth::fieldList::position);
-            if (const auto* p = std::get_if<CGPoint>(&position)) implied = p->y == 0;
-        }
-        if (!(own && !own->useGravity && node->property_useGravity == implied))
-            coin.useGravity = node->property_useGravity;
-        record.coins->push_back(std::move(coin));
-    }
-    return record;
-}
-
-trovalinth::CheckPointData
-sceneEditor::saveCheckpoints(const std::optional<trovalinth::CheckPointData>& current) const {
-    trovalinth::CheckPointData record;
-    record.locations = std::vector<trovalinth::CheckPointLocation>{};
-    if (current) {
-        record.image = current->image;
-        record.animateFromImage = current->animateFromImage;
-        record.soundEffects = current->soundEffects;
-    }
-    for (const elementNode* node : elementChildren(checkpointNodes)) {
-        const auto& own = node->checkPointOverrides;
-        trovalinth::CheckPointLocation location = own ? *own : trovalinth::CheckPointLocation{};
-        location.elementName = collectibleName(*node, own);
-        location.zPosition = node->zPosition;
-        location.devices = carriedList(node->devices, !own || own->devices);
-        record.locations->push_back(std::move(location));
-    }
-    return record;
 }
 
 } // namespace stagewright

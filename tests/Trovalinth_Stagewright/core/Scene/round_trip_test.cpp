@@ -16,6 +16,7 @@
 #include "platform/foundation/files.h"
 #include "platform/scene/physics.h"
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -191,6 +192,49 @@ TEST_F(RoundTrip, TheWriteBackChangesOnlyLevelsNobodyElseHolds) {
     EXPECT_TRUE(platform::plist::valueEqual(*held, asHeld));
     EXPECT_NE(&tab->levelConfig(), held.get());
     EXPECT_NE(firstObstacle(tab->levelConfig()), firstObstacle(asHeld));
+}
+
+// The write-back goes over each element list where it stands: a node taken out of the middle of a layer
+// takes its record out of the middle of the list, a node added at the end adds its record at the end,
+// and every other record stays as it was read.
+TEST_F(RoundTrip, ListsFollowTheirLayersWhenNodesLeaveAndCome) {
+    SceneSettings settings;
+    const auto tab = open(settings);
+    ASSERT_TRUE(tab && tab->currentScene());
+    sceneEditor& scene = *tab->currentScene();
+    const UUID id = tab->levelSelected();
+    const trovalinth::Level before = tab->levelConfig().front();
+    ASSERT_EQ(before.obstacles->size(), 4u);
+    ASSERT_EQ(before.coins->coins->size(), 4u);
+    ASSERT_EQ(before.characters->size(), 4u);
+
+    const auto secondObstacle = elements(scene.obstacleNodes).at(1);
+    const auto firstCoin = elements(scene.coinNodes).at(0);
+    secondObstacle->removeFromParent();
+    firstCoin->removeFromParent();
+    scene.saveToLevel(id);
+    {
+        const trovalinth::Level& level = tab->levelConfig().front();
+        auto obstacles = *before.obstacles;
+        obstacles.erase(obstacles.begin() + 1);
+        auto coins = *before.coins;
+        coins.coins->erase(coins.coins->begin());
+        EXPECT_TRUE(platform::plist::valueEqual(*level.obstacles, obstacles));
+        EXPECT_TRUE(platform::plist::valueEqual(*level.coins, coins));
+        EXPECT_TRUE(platform::plist::valueEqual(level.characters, before.characters));
+    }
+
+    scene.obstacleNodes->addChild(secondObstacle);
+    scene.coinNodes->addChild(firstCoin);
+    scene.saveToLevel(id);
+    const trovalinth::Level& level = tab->levelConfig().front();
+    auto obstacles = *before.obstacles;
+    std::rotate(obstacles.begin() + 1, obstacles.begin() + 2, obstacles.end());
+    auto coins = *before.coins;
+    std::rotate(coins.coins->begin(), coins.coins->begin() + 1, coins.coins->end());
+    EXPECT_TRUE(platform::plist::valueEqual(*level.obstacles, obstacles));
+    EXPECT_TRUE(platform::plist::valueEqual(*level.coins, coins));
+    EXPECT_TRUE(platform::plist::valueEqual(level.characters, before.characters));
 }
 
 TEST_F(RoundTrip, EachEditChangesExactlyItsOwnKey) {
