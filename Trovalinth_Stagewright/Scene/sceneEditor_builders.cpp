@@ -3,6 +3,7 @@
 
 #include "Trovalinth_Stagewright/Scene/elementNode.h"
 #include "Trovalinth_Stagewright/Scene/sceneEditor.h"
+#include "Trovalinth_Stagewright/Scene/sceneHelpers.h"
 
 #include "Trovalinth_Stagewright/Model/Extensions.h"
 #include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
@@ -158,7 +159,7 @@ void sceneEditor::addObstacle(const trovalinth::ObstacleLevelItem& item) {
     holdDefinition(*node, found, definition);
     node->obstacleOverrides = own;
     node->animationOverrides = own ? own->animation : std::nullopt;
-    node->devices = own && own->devices ? *own->devices : std::vector<DeviceProperties>{};
+    node->devices = takeDevices(node->obstacleOverrides);
     node->soundEffects = own && own->soundEffects ? *own->soundEffects : std::vector<trovalinth::GameSound>{};
     node->property_useGravity = gravity;
     node->property_objectName = item.name;
@@ -240,7 +241,7 @@ void sceneEditor::addCharacter(const trovalinth::CharacterLevelItem& item) {
     holdDefinition(*node, found, definition);
     node->animationOverrides = working.animation;
     node->characterOverrides = std::move(working);
-    node->devices = own && own->devices ? *own->devices : std::vector<DeviceProperties>{};
+    node->devices = takeDevices(node->characterOverrides);
     node->soundEffects = own && own->soundEffects ? *own->soundEffects : std::vector<trovalinth::GameSound>{};
     node->property_useGravity = gravity;
     node->property_objectName = item.name;
@@ -268,12 +269,12 @@ void sceneEditor::addCheckpoint(const trovalinth::CheckPointLocation& location,
     if (checkpointNodes) checkpointNodes->addChild(node);
 
     if (definition) holdDefinition(*node, definition, *definition);
-    node->devices = location.devices.value_or(std::vector<DeviceProperties>{});
     node->property_useGravity = true;
     node->imageOverride = definition ? definition->image : std::nullopt;
     // The location itself is the node's record, so that what the scene does not show of it (its own
     // image or none, its visibility) is written back as it was.
     node->checkPointOverrides = location;
+    node->devices = takeDevices(node->checkPointOverrides);
 
     node->createPhysicsBody(mask(collisionTypes::staticObjectBody), mask(collisionTypes::none),
                             mask(collisionTypes::none), true, false);
@@ -296,10 +297,10 @@ void sceneEditor::addCoin(const trovalinth::Coin& coin, const trovalinth::Coins&
     if (coinNodes) coinNodes->addChild(node);
 
     if (definition) holdDefinition(*node, definition, *definition);
-    node->devices = coin.devices.value_or(std::vector<DeviceProperties>{});
     node->imageOverride = image;
     node->property_useGravity = gravity;
     node->coinOverrides = coin;
+    node->devices = takeDevices(node->coinOverrides);
 
     if (repeatCount > kMostCopies)
         reportRefusedCopies("coin \"" + coin.elementName.value_or("") + "\" at " + description(position),
@@ -321,10 +322,10 @@ void sceneEditor::addArtifact(const trovalinth::Artifact& artifact, const troval
         makeElement(image, position, size, artifact.zPosition.value_or(1.0), sceneObjectType::artifact);
     if (artifactNodes) artifactNodes->addChild(node);
 
-    node->devices = artifact.devices.value_or(std::vector<DeviceProperties>{});
     if (definition) holdDefinition(*node, definition, *definition);
     node->imageOverride = image;
     node->artifactOverrides = artifact;
+    node->devices = takeDevices(node->artifactOverrides);
     // The scene shows the artifact's own opacity; the write-back takes it from the node.
     if (artifact.alpha) node->alpha = *artifact.alpha;
 
@@ -343,13 +344,13 @@ void sceneEditor::addShield(const trovalinth::Shield& shield, const trovalinth::
     auto node = makeElement(image, position, size, shield.zPosition.value_or(1.0), sceneObjectType::shield);
     if (shieldsNodes) shieldsNodes->addChild(node);
 
-    node->devices = shield.devices.value_or(std::vector<DeviceProperties>{});
     if (definition) holdDefinition(*node, definition, *definition);
     node->imageOverride = image;
     // The shield itself is the node's record (with the time the editor shows when it has none), so that
     // what the scene does not show of it is written back as it was.
     node->shieldOverrides = shield;
     node->shieldOverrides->timed = shield.timed.value_or(60);
+    node->devices = takeDevices(node->shieldOverrides);
 
     node->createPhysicsBody(mask(collisionTypes::staticObjectBody), mask(collisionTypes::none),
                             mask(collisionTypes::none), false, false);

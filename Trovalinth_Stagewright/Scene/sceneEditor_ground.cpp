@@ -3,6 +3,7 @@
 
 #include "Trovalinth_Stagewright/Scene/elementNode.h"
 #include "Trovalinth_Stagewright/Scene/sceneEditor.h"
+#include "Trovalinth_Stagewright/Scene/sceneHelpers.h"
 #include "Trovalinth_Stagewright/Scene/sceneImages.h"
 #include "Trovalinth_Stagewright/Scene/shapeNode.h"
 
@@ -165,7 +166,7 @@ void sceneEditor::addGroundSection(const trovalinth::GroundSection& section, CGF
         node->property_sceneObjectType = sceneObjectType::ground;
         node->groundSection = section;
         node->sequenceId = sequence;
-        node->devices = section.devices.value_or(std::vector<trovalinth::DeviceProperties>{});
+        node->devices = takeDevices(node->groundSection);
         return node;
     };
 

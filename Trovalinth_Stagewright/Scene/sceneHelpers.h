@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -41,6 +42,17 @@ std::optional<int64_t> defaultDeviceIndex(const std::vector<trovalinth::DevicePr
 // globals (the engine's default device stays none), so this is the element's "defaultDevice" entry, the
 // one the inspector shows.
 std::optional<int64_t> engineDefaultDeviceIndex(const std::vector<trovalinth::DeviceProperties>& devices);
+
+// The device list of an element's own record, for its node (which edits its own list from then on; an
+// empty list when the record has none). The list leaves the record, which keeps only whether it had one:
+// that is all the write-back reads of it. A list with a random position range stays in the record as
+// well, since re-stacking an obstacle reads the range from there.
+template <class Record> std::vector<trovalinth::DeviceProperties> takeDevices(Record& record) {
+    if (!record || !record->devices) return {};
+    for (const auto& entry : *record->devices)
+        if (entry.randomPositionRange) return *record->devices;
+    return std::exchange(*record->devices, {});
+}
 
 // The first record whose name (elementName; deviceName for device entries) is present and equals `name`.
 std::optional<trovalinth::Obstacle> firstRecord(const std::string& name,

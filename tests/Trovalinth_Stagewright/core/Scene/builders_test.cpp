@@ -149,6 +149,38 @@ TEST(ObstacleBuilder, StackCopiesAndRandomImageChoice) {
     EXPECT_FALSE(node->childNode("stack_3"));
 }
 
+// A repeat edit of a loaded obstacle lays its copies out again with the random range its record was
+// read with; a record without a range lays them out without one.
+TEST(ObstacleBuilder, ARepeatEditSpacesTheCopiesByTheRangeTheRecordWasReadWith) {
+    for (const bool ranged : {true, false}) {
+        SCOPED_TRACE(ranged ? "with a range" : "without a range");
+        Builders b;
+        b.ws.addImage(sceneObjectType::obstacles, "r1", 20, 20);
+        workspaceObstacles = {obstacleDefinition("rock", "r1")};
+        trovalinth::Obstacle own;
+        own.stack = true;
+        own.devices = std::vector{device("defaultDevice", "{0,300}", "{10,10}")};
+        if (ranged) own.devices->at(0).randomPositionRange = "{<2...2>,<4...4>}";
+        b.t.scene->addObstacle(placedObstacle("rock", own));
+        const auto node = elements(b.t.scene->obstacleNodes).at(0);
+        EXPECT_EQ(node->devices, own.devices);
+
+        selectedObjectModel object = b.t.tab->selectedObject();
+        object.type = sceneObjectType::obstacles;
+        object.name = node->name;
+        b.t.tab->setSelectedObject(object);
+        b.t.tab->setElementPhase(selectionPhase::Selected);
+        b.t.scene->updateSelectedElement(publishedElementList::repeatCount, int64_t{4}, std::string("none"));
+        const double step = ranged ? 4 + 5 : 5;
+        for (int k = 1; k <= 3; ++k) {
+            const auto copy = node->childNode("stack_" + std::to_string(k));
+            ASSERT_TRUE(copy);
+            EXPECT_EQ(copy->position, (CGPoint{0, k * step}));
+        }
+        EXPECT_FALSE(node->childNode("stack_4"));
+    }
+}
+
 TEST(ObstacleBuilder, MissingDefinitionStillGetsANodeWithItsRecords) {
     Builders b;
     workspaceObstacles = {obstacleDefinition("rock", "rock")};
@@ -161,7 +193,7 @@ TEST(ObstacleBuilder, MissingDefinitionStillGetsANodeWithItsRecords) {
     ASSERT_EQ(nodes.size(), 2u);
     const auto& orphan = nodes[0];
     EXPECT_EQ(orphan->defaultProperties(), "gone") << "a save keeps its element name";
-    EXPECT_TRUE(sameRecord(orphan->obstacleOverrides, own));
+    EXPECT_TRUE(sameRecord(withNodeDevices(orphan->obstacleOverrides, *orphan), own));
     EXPECT_EQ(orphan->imageOverride, "placeholder");
     EXPECT_FALSE(orphan->texture->image().isNull()) << "shown with the placeholder picture";
     EXPECT_EQ(orphan->position.x, 70);
@@ -206,7 +238,7 @@ TEST(CharacterBuilder, DefinitionMatchAndLog) {
     EXPECT_EQ(node->property_objectName, "Hero 1");
     EXPECT_EQ(node->imageOverride, "hero");
     EXPECT_EQ(node->defaultProperties(), "hero");
-    EXPECT_TRUE(sameRecord(node->characterOverrides, item.properties));
+    EXPECT_TRUE(sameRecord(withNodeDevices(node->characterOverrides, *node), item.properties));
     expectBody(*node, 33, 1024, 32, true, true);
     EXPECT_EQ(node->position, (CGPoint{100, 7 + 50 + 20}));
 }
@@ -251,7 +283,7 @@ TEST(CharacterBuilder, MissingDefinitionStillGetsANode) {
     const auto nodes = elements(b.t.scene->characterNodes);
     ASSERT_EQ(nodes.size(), 1u);
     EXPECT_EQ(nodes[0]->defaultProperties(), "hero");
-    EXPECT_TRUE(sameRecord(nodes[0]->characterOverrides, item.properties));
+    EXPECT_TRUE(sameRecord(withNodeDevices(nodes[0]->characterOverrides, *nodes[0]), item.properties));
     EXPECT_EQ(nodes[0]->property_objectName, "lost");
 }
 
@@ -317,9 +349,9 @@ TEST(CheckpointBuilder, AlwaysOnTheGround) {
     ASSERT_EQ(nodes.size(), 2u);
     EXPECT_EQ(nodes[0]->size, (CGSize{10, 10})) << "the level's image, the location's own being empty";
     EXPECT_EQ(nodes[0]->imageOverride, "flag");
-    // The node's record is the location as read (its own empty image, not the one shown), so that a
-    // save writes it back unchanged.
-    EXPECT_TRUE(sameRecord(nodes[0]->checkPointOverrides, location));
+    // The node's record is the location as read (its own empty image, not the one shown; its device
+    // list held by the node), so that a save writes it back unchanged.
+    EXPECT_TRUE(sameRecord(withNodeDevices(nodes[0]->checkPointOverrides, *nodes[0]), location));
     EXPECT_EQ(nodes[0]->zPosition, 12);
     EXPECT_TRUE(nodes[0]->property_useGravity);
     EXPECT_EQ(nodes[0]->position, (CGPoint{300, 50 + 5}));
@@ -359,7 +391,7 @@ TEST(CoinBuilder, ImagesGravityAndCopies) {
     EXPECT_EQ(nodes[0]->size, (CGSize{10, 10}));
     EXPECT_EQ(nodes[0]->position, (CGPoint{100, 50 + 5}));
     EXPECT_EQ(nodes[0]->imageOverride, "gold");
-    EXPECT_TRUE(sameRecord(nodes[0]->coinOverrides, resting));
+    EXPECT_TRUE(sameRecord(withNodeDevices(nodes[0]->coinOverrides, *nodes[0]), resting));
     EXPECT_EQ(nodes[0]->zPosition, 1.0);
     EXPECT_EQ(nodes[0]->childNode("stack_2")->position, (CGPoint{18, 0}));
     expectBody(*nodes[0], 2, 64, 64, true, false);
@@ -414,7 +446,7 @@ TEST(CollectibleBuilders, ArtifactsAndShields) {
 
     const auto gems = elements(b.t.scene->artifactNodes);
     ASSERT_EQ(gems.size(), 1u);
-    EXPECT_TRUE(sameRecord(gems[0]->artifactOverrides, artifact));
+    EXPECT_TRUE(sameRecord(withNodeDevices(gems[0]->artifactOverrides, *gems[0]), artifact));
     EXPECT_EQ(gems[0]->imageOverride, "gem");
     EXPECT_EQ(gems[0]->defaultProperties(), "gem");
     EXPECT_EQ(gems[0]->position, (CGPoint{200, 2 + 50 + 7.5}));

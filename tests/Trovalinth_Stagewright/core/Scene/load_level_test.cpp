@@ -516,7 +516,7 @@ TEST(LoadLevel, GroundPicturesBeyondTheLimitAreShownOnce) {
         ASSERT_EQ(nodes.size(), 1u);
         EXPECT_EQ(nodes[0]->size, c.size);
         EXPECT_EQ(output.lines(), c.line.empty() ? std::vector<std::string>{} : std::vector{c.line});
-        EXPECT_TRUE(platform::plist::fieldsEqual(*nodes[0]->groundSection, c.section));
+        EXPECT_TRUE(sameRecord(withNodeDevices(nodes[0]->groundSection, *nodes[0]), c.section));
     }
 }
 

@@ -103,6 +103,16 @@ template <class A, class B> bool sameRecord(const A& a, const B& b) {
         return a && platform::plist::fieldsEqual(*a, b);
 }
 
+// A node's own record as the write-back reads it: its device list is the node's (the record keeps only
+// whether it had one).
+template <class Record> auto withNodeDevices(const Record& record, const elementNode& node) {
+    std::optional<std::decay_t<decltype(*record)>> out;
+    if (!record) return out;
+    out = *record;
+    if (out->devices) out->devices = node.devices;
+    return out;
+}
+
 inline trovalinth::DeviceProperties device(const std::string& name, std::optional<std::string> position = {},
                                            std::optional<std::string> size = {},
                                            std::optional<std::string> offset = {}) {
