@@ -139,33 +139,35 @@ template <class T> auto each(T (*save)(const elementNode&)) {
     };
 }
 
+// A collectible's record: its own record (a fresh one when it has none) with the node's element name and
+// device list.
+template <class T> T collectibleRecord(const elementNode& node, const HeapOptional<T>& own) {
+    T record = own ? *own : T{};
+    record.elementName = collectibleName(node, own);
+    record.devices = carriedList(node.devices, !own || own->devices);
+    return record;
+}
+
 trovalinth::Artifact saveArtifact(const elementNode& node) {
     const auto& own = node.artifactOverrides;
-    trovalinth::Artifact artifact = own ? *own : trovalinth::Artifact{};
-    artifact.elementName = collectibleName(node, own);
+    trovalinth::Artifact artifact = collectibleRecord(node, own);
+    artifact.zPosition = collectibleDepth(node, own);
     artifact.image = own ? own->image : std::nullopt;
     artifact.alpha =
         own && !own->alpha && node.alpha == 1.0 ? std::nullopt : std::optional<double>(node.alpha);
-    artifact.zPosition = collectibleDepth(node, own);
-    artifact.devices = carriedList(node.devices, !own || own->devices);
     return artifact;
 }
 
 trovalinth::Shield saveShield(const elementNode& node) {
-    const auto& own = node.shieldOverrides;
-    trovalinth::Shield shield = own ? *own : trovalinth::Shield{};
-    shield.elementName = collectibleName(node, own);
-    shield.zPosition = collectibleDepth(node, own);
-    shield.devices = carriedList(node.devices, !own || own->devices);
+    trovalinth::Shield shield = collectibleRecord(node, node.shieldOverrides);
+    shield.zPosition = collectibleDepth(node, node.shieldOverrides);
     return shield;
 }
 
 trovalinth::Coin saveCoin(const elementNode& node) {
     const auto& own = node.coinOverrides;
-    trovalinth::Coin coin = own ? *own : trovalinth::Coin{};
-    coin.elementName = collectibleName(node, own);
+    trovalinth::Coin coin = collectibleRecord(node, own);
     coin.zPosition = collectibleDepth(node, own);
-    coin.devices = carriedList(node.devices, !own || own->devices);
     if (node.property_useGravity && coin.devices)
         coin.devices = groundedCoinDevices(std::move(*coin.devices));
     // A coin without its own gravity flag keeps having none while the flag it reads as (on where its
@@ -181,11 +183,8 @@ trovalinth::Coin saveCoin(const elementNode& node) {
 }
 
 trovalinth::CheckPointLocation saveCheckpoint(const elementNode& node) {
-    const auto& own = node.checkPointOverrides;
-    trovalinth::CheckPointLocation location = own ? *own : trovalinth::CheckPointLocation{};
-    location.elementName = collectibleName(node, own);
+    trovalinth::CheckPointLocation location = collectibleRecord(node, node.checkPointOverrides);
     location.zPosition = node.zPosition;
-    location.devices = carriedList(node.devices, !own || own->devices);
     return location;
 }
 
