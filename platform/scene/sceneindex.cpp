@@ -436,6 +436,10 @@ void SKSceneIndex::unpend(uint32_t entry) {
 }
 
 void SKSceneIndex::forget(SKNode& subtree) {
+    // Room for every entry to be freed, taken at once: a list grown step by step while a large subtree
+    // goes asks for ever larger blocks, and each large block asked for makes the allocator first sort
+    // through every small block freed so far (a subtree being taken down frees very many).
+    if (freeEntries_.capacity() < entries_.size()) freeEntries_.reserve(entries_.size());
     if (subtree.relistPending_) {
         subtree.relistPending_ = false;
         relisted_.erase(std::find(relisted_.begin(), relisted_.end(), &subtree));
