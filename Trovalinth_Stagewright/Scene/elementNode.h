@@ -20,7 +20,6 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -185,9 +184,10 @@ private:
         bool upwards = false;
         platform::CGFloat step = 0;
         int64_t count = 0;
-        // The copies that are nodes now: copy builtFirst + i is built[i].
+        // The copies that are nodes now: copy builtFirst + i is built[i]. (A plain list: a queue would
+        // hold a block of its own for every stacked element of a level, copies in view or not.)
         int64_t builtFirst = 1;
-        std::deque<std::shared_ptr<platform::SKSpriteNode>> built;
+        std::vector<std::shared_ptr<platform::SKSpriteNode>> built;
     };
     // Makes the copies of each row that lie in `part` (in the node's own coordinates; every copy when
     // there is none) into nodes, in order, and takes the others out.

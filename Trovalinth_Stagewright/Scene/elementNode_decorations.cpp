@@ -146,11 +146,12 @@ void elementNode::buildStackCopies(const std::optional<CGRect>& part) {
             row.built.clear();
             row.builtFirst = lo;
         }
-        while (!row.built.empty() && row.builtFirst < lo) {
-            row.built.front()->removeFromParent();
-            row.built.pop_front();
+        size_t dropped = 0;
+        while (dropped < row.built.size() && row.builtFirst < lo) {
+            row.built[dropped++]->removeFromParent();
             ++row.builtFirst;
         }
+        row.built.erase(row.built.begin(), row.built.begin() + static_cast<std::ptrdiff_t>(dropped));
         while (!row.built.empty() && row.builtFirst + static_cast<int64_t>(row.built.size()) - 1 > hi) {
             row.built.back()->removeFromParent();
             row.built.pop_back();
@@ -178,11 +179,15 @@ void elementNode::buildStackCopies(const std::optional<CGRect>& part) {
             continue;
         }
         // Copies before those there are go in front of them, copies after them behind.
-        const size_t front = indexOf(row.built.front());
-        for (int64_t k = row.builtFirst - 1; k >= lo; --k) {
-            row.built.push_front(make(k));
-            insertChild(row.built.front(), front);
-            row.builtFirst = k;
+        if (lo < row.builtFirst) {
+            size_t at = indexOf(row.built.front());
+            std::vector<std::shared_ptr<SKSpriteNode>> before;
+            for (int64_t k = lo; k < row.builtFirst; ++k) {
+                before.push_back(make(k));
+                insertChild(before.back(), at++);
+            }
+            row.built.insert(row.built.begin(), before.begin(), before.end());
+            row.builtFirst = lo;
         }
         size_t back = indexOf(row.built.back()) + 1;
         for (int64_t k = row.builtFirst + static_cast<int64_t>(row.built.size()); k <= hi; ++k) {

@@ -716,6 +716,34 @@ TEST(LoadLevel, StackCopiesOfAnElementThatShowedNoneFollowWhatChangedSince) {
     EXPECT_GT(shown(*node), 0);
 }
 
+// While the view slides along a row of copies, back and forth by steps short and long, the element shows
+// the copies a layout made anew there shows, in the same order.
+TEST(LoadLevel, StackCopiesSlidingWithTheViewAreThoseOfALayoutMadeThere) {
+    TabWithScene t;
+    auto node = plainElement(sceneObjectType::coin, {8, 8});
+    node->position = {100, 40};
+    t.scene->coinNodes->addChild(node);
+    node->addStackNode(false, kMostCopies, {0, 0});
+    const auto shown = [&] {
+        std::vector<std::pair<std::string, CGPoint>> out;
+        for (const auto& child : node->children())
+            out.emplace_back(child->name, child->position);
+        return out;
+    };
+    double x = 0;
+    for (const double step :
+         {300.0, 300.0, -700.0, 50.0, -50.0, 2000.0, -1500.0, 5.0, -900.0, 30000.0, -30100.0}) {
+        x += step;
+        SCOPED_TRACE(x);
+        t.scene->setScenePosition(publishedElementList::scenePosition, CGPoint{x, 0});
+        t.scene->update(0);
+        const auto slid = shown();
+        node->removeStackNodes();
+        node->addStackNode(false, kMostCopies, {0, 0});
+        EXPECT_EQ(slid, shown());
+    }
+}
+
 TEST(LoadLevel, StackCopiesFollowTheirElementAndTheLevelOfManyStaysSmall) {
     TabWithScene t;
     // A hundred elements 50,000 apart, each repeated 10,000 times 4 points apart: a million copies laid
