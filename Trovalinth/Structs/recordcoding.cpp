@@ -10,6 +10,10 @@ template <class T> platform::plist::Result<T> decodeRecord(std::string_view byte
     return platform::plist::decode<T>(bytes);
 }
 
+template <class T> platform::plist::Result<T> decodeRecord(const platform::plist::Pieces& next, size_t size) {
+    return platform::plist::decode<T>(next, size);
+}
+
 template <class T> platform::plist::Result<T> decodeRecord(platform::plist::Node node) {
     return platform::plist::decode<T>(node);
 }
@@ -28,6 +32,7 @@ template <class T> platform::plist::Value encodeValue(const T& value) {
 
 #define TROVALINTH_CODED(T)                                                                                  \
     template platform::plist::Result<T> decodeRecord<T>(std::string_view);                                   \
+    template platform::plist::Result<T> decodeRecord<T>(const platform::plist::Pieces&, size_t);             \
     template platform::plist::Result<T> decodeRecord<T>(platform::plist::Node);                              \
     template platform::plist::Result<platform::plist::Bytes> encodeRecordXML<T>(const T&);                   \
     template platform::plist::Bytes encodeRecord<T>(const T&);                                               \

@@ -16,6 +16,9 @@ namespace trovalinth {
 
 // From property-list bytes (XML or binary) whose root has T's form.
 template <class T> platform::plist::Result<T> decodeRecord(std::string_view bytes);
+// From property-list bytes handed over a piece at a time (`size`: their whole size as known before);
+// an XML list is never held whole.
+template <class T> platform::plist::Result<T> decodeRecord(const platform::plist::Pieces& next, size_t size);
 // From a node of a parsed document.
 template <class T> platform::plist::Result<T> decodeRecord(platform::plist::Node node);
 

@@ -19,7 +19,7 @@
 #include <openssl/evp.h>
 
 #include <filesystem>
-#include <future>
+#include <fstream>
 #include <system_error>
 
 #include <map>
@@ -292,10 +292,9 @@ SaveResult saveLevelPlist(const projectTab* tab, const std::optional<std::string
 
 namespace {
 
-// Files from this size on are stamped on a thread of their own while they are decoded.
-constexpr size_t kStampAsideSize = 1 << 20;
-
-// The level file at the path, or nothing with the reason; `stamp` gets the stamp of what was read.
+// The level file at the path, or nothing with the reason; `stamp` gets the stamp of what was read. The
+// file is read a piece at a time, each piece stamped and decoded as it comes: a large level's text is
+// never held whole.
 std::optional<SceneConfig> decodeLevelFile(const std::string& path, std::string& reason,
                                            std::optional<FileStamp>& stamp) {
     if (!platform::files::exists(path)) {
@@ -306,22 +305,41 @@ std::optional<SceneConfig> decodeLevelFile(const std::string& path, std::string&
         reason = "\"" + path + "\" is a folder, not a file";
         return std::nullopt;
     }
-    const auto bytes = platform::files::readFile(path);
-    if (!bytes) {
-        reason = "\"" + path + "\" could not be read";
+    const std::string unreadable = "\"" + path + "\" could not be read";
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        reason = unreadable;
         return std::nullopt;
     }
-    // A large file is stamped on another thread while it is decoded here.
-    std::future<FileStamp> stamping;
-    if (bytes->size() >= kStampAsideSize) {
-        try {
-            stamping = std::async(std::launch::async, [&bytes] { return stampOf(*bytes); });
-        } catch (const std::system_error&) {
-            // No thread to spare: the file is stamped here after its decode.
-        }
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(path, error);
+    Stamper stamper;
+    std::string buffer;
+    bool failed = false;
+    auto decoded = decodeRecord<SceneConfig>(
+        [&](size_t most) -> std::optional<std::string_view> {
+            buffer.resize(most);
+            in.read(buffer.data(), static_cast<std::streamsize>(most));
+            if (in.bad()) {
+                failed = true;
+                return std::nullopt;
+            }
+            const std::string_view piece(buffer.data(), static_cast<size_t>(in.gcount()));
+            stamper.add(piece);
+            return piece;
+        },
+        error ? 0 : static_cast<size_t>(size));
+    // A list that ended or failed before the file did is stamped whole all the same.
+    while (!failed && in) {
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        failed = in.bad();
+        stamper.add(std::string_view(buffer.data(), static_cast<size_t>(in.gcount())));
     }
-    auto decoded = decodeRecord<SceneConfig>(*bytes);
-    stamp = stamping.valid() ? stamping.get() : stampOf(*bytes);
+    if (failed) {
+        reason = unreadable;
+        return std::nullopt;
+    }
+    stamp = stamper.stamp();
     if (!decoded) {
         reason = decoded.error();
         return std::nullopt;

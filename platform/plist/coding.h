@@ -333,6 +333,20 @@ template <class T> Result<T> decode(std::string_view bytes) {
     return decode<T>(document->root(), maximumDecodedBytesPerByte * std::max<size_t>(bytes.size(), 1));
 }
 
+// The same from pieces of bytes (see Document::parse), bounded by the bytes read.
+template <class T> Result<T> decode(const Pieces& next, size_t size) {
+    size_t read = 0;
+    auto document = Document::parse(
+        [&](size_t most) {
+            auto piece = next(most);
+            if (piece) read += piece->size();
+            return piece;
+        },
+        size);
+    if (!document) return Result<T>::failure(document.error());
+    return decode<T>(document->root(), maximumDecodedBytesPerByte * std::max<size_t>(read, 1));
+}
+
 template <class T> Value encode(const T& value) {
     return Coding<T>::encode(value);
 }

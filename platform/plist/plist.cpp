@@ -182,6 +182,51 @@ Result<Document> Document::parse(std::string_view bytes) {
     return Document(storage, storage->root);
 }
 
+Result<Document> Document::parse(const Pieces& next, size_t size) {
+    // The form is told by the first bytes; a piece too short to tell is gathered with the rest.
+    static constexpr const char* unreadable = "the property list could not be read";
+    constexpr size_t firstPiece = size_t{1} << 18;
+    const std::optional<std::string_view> first = next(firstPiece);
+    if (!first) return Result<Document>::failure(unreadable);
+    if (first->size() < 6 || std::memcmp(first->data(), "bplist", 6) == 0) {
+        std::string bytes(*first);
+        for (auto piece = first; !piece->empty();) {
+            piece = next(firstPiece);
+            if (!piece) return Result<Document>::failure(unreadable);
+            bytes.append(*piece);
+        }
+        return parse(bytes);
+    }
+    // Sizes and counts are kept in 32 bits.
+    size_t read = 0;
+    bool failedRead = false, tooLarge = false;
+    bool firstGiven = false;
+    const Pieces counted = [&](size_t most) -> std::optional<std::string_view> {
+        const std::optional<std::string_view> piece = std::exchange(firstGiven, true) ? next(most) : first;
+        if (!piece) {
+            failedRead = true;
+            return piece;
+        }
+        read += piece->size();
+        if (read > std::numeric_limits<uint32_t>::max()) {
+            tooLarge = true;
+            return std::nullopt;
+        }
+        return piece;
+    };
+    std::string error;
+    detail::Storage* storage = nullptr;
+    try {
+        storage = detail::readXML(counted, size, error);
+    } catch (const std::bad_alloc&) {
+        return Result<Document>::failure("the property list cannot be read: out of memory");
+    }
+    if (tooLarge) return Result<Document>::failure("the property list is too large");
+    if (failedRead) return Result<Document>::failure(unreadable);
+    if (!storage) return Result<Document>::failure("the data is not a valid property list: " + error);
+    return Document(storage, storage->root);
+}
+
 Document& Document::operator=(Document&& other) noexcept {
     if (this != &other) {
         delete storage_;

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -119,12 +120,19 @@ inline constexpr int maximumDepth = 512;
 // The memory the reader takes is bounded by the same multiple (of the 16-byte items it builds).
 inline constexpr size_t maximumItemsPerByte = 4;
 
+// The bytes of a property list, a piece at a time: the next piece of at most `most` bytes (empty at the
+// end), or nothing when they could not be read. A piece stays valid until the next is asked for.
+using Pieces = std::function<std::optional<std::string_view>(size_t most)>;
+
 class Document {
 public:
     // XML or binary, read strictly: anything malformed (an element, a number, a reference, a text
     // that is not UTF-8, nesting deeper than the limit, ...) fails the document with a description,
     // and so does running out of memory (nothing is thrown).
     static Result<Document> parse(std::string_view bytes);
+    // The same from pieces: an XML list is read as they come, never held whole (a binary one is
+    // gathered first). `size`: its whole size as known before (as a file's, before it is read).
+    static Result<Document> parse(const Pieces& next, size_t size);
 
     Document(Document&& other) noexcept
         : storage_(std::exchange(other.storage_, nullptr)), root_(std::exchange(other.root_, nullptr)) {}

@@ -159,8 +159,10 @@ struct Access {
     static Bytes bytes(char* data, size_t size) { return Bytes(data, size); }
 };
 
-// The readers: a tree, or nothing with the reason in `error`.
+// The readers: a tree, or nothing with the reason in `error`. XML is also read from pieces (`size`:
+// the list's whole size as known before).
 Storage* readXML(std::string_view bytes, std::string& error);
+Storage* readXML(const Pieces& next, size_t size, std::string& error);
 Storage* readBinary(std::string_view bytes, std::string& error);
 
 } // namespace platform::plist::detail

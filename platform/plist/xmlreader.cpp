@@ -1,6 +1,7 @@
 // Reading XML property lists: Expat checks the XML (well-formedness, UTF-8, entities) and hands over
-// elements and text one at a time; the tree is built with a stack of open elements, each
-// container's values gathered at the end of one list and moved into the arena when it closes.
+// elements and text one at a time, from the bytes as they come; the tree is built with a stack of open
+// elements, each container's values gathered at the end of one list and moved into the arena when it
+// closes.
 
 #include "platform/plist/numbers.h"
 #include "platform/plist/tree.h"
@@ -14,6 +15,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform::plist::detail {
@@ -69,10 +71,10 @@ bool isBlank(char c) {
 
 class Reader {
 public:
-    Reader(std::string_view bytes, std::string& error)
-        : bytes_(bytes), error_(error), limit_(maximumItemsPerByte * std::max<size_t>(bytes.size(), 1)) {}
+    // `size`: the list's whole size as known before reading it.
+    Reader(size_t size, std::string& error) : size_(size), error_(error) { countBytes(0); }
 
-    Storage* read() {
+    Storage* read(const Pieces& next) {
         XML_Parser parser = XML_ParserCreate(nullptr);
         if (!parser) {
             error_ = "out of memory";
@@ -87,23 +89,21 @@ public:
         XML_SetSkippedEntityHandler(parser, &Reader::onSkippedEntity);
         XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
 
-        storage_ = std::make_unique<Storage>(std::clamp<size_t>(bytes_.size() / 2, 4096, size_t{4} << 20));
-        // The whole buffer at once (in the largest pieces Expat takes): Expat scans a token that is
-        // cut at the end of a piece again from its start with each further piece.
-        constexpr size_t piece = std::numeric_limits<int>::max();
-        size_t at = 0;
-        do {
-            const size_t n = std::min(piece, bytes_.size() - at);
-            const bool last = at + n == bytes_.size();
-            if (XML_Parse(parser, bytes_.data() + at, static_cast<int>(n), last ? XML_TRUE : XML_FALSE) !=
-                XML_STATUS_OK) {
-                if (outOfMemory_) throw std::bad_alloc(); // for the caller, past Expat
-                if (error_.empty())
-                    error_ = std::string(XML_ErrorString(XML_GetErrorCode(parser))) + onLine();
+        storage_ = std::make_unique<Storage>(std::clamp<size_t>(size_ / 2, 4096, size_t{4} << 20));
+        // Expat scans a token cut at the end of a piece again from its start with each further piece:
+        // while most of a piece is left unparsed (a long token), the next one is twice as long, so a
+        // token is scanned a few times, however long.
+        constexpr size_t piece = size_t{1} << 18;
+        for (size_t most = piece;;) {
+            const std::optional<std::string_view> bytes = next(most);
+            if (!bytes) {
+                error_ = "its bytes could not be read";
                 return nullptr;
             }
-            at += n;
-        } while (at < bytes_.size());
+            if (!parse(*bytes, bytes->empty())) return nullptr;
+            if (bytes->empty()) break;
+            most = read_ - parsedTo_ > most / 2 ? most * 2 : piece;
+        }
         if (!root_) {
             error_ = "no value";
             return nullptr;
@@ -113,6 +113,31 @@ public:
     }
 
 private:
+    // Hands a piece to Expat (in the largest pieces it takes); `last`: no bytes follow.
+    bool parse(std::string_view bytes, bool last) {
+        constexpr size_t most = std::numeric_limits<int>::max();
+        do {
+            const size_t n = std::min(most, bytes.size());
+            countBytes(n);
+            const bool end = last && n == bytes.size();
+            if (XML_Parse(parser_, bytes.data(), static_cast<int>(n), end ? XML_TRUE : XML_FALSE) !=
+                XML_STATUS_OK) {
+                if (outOfMemory_) throw std::bad_alloc(); // for the caller, past Expat
+                if (error_.empty())
+                    error_ = std::string(XML_ErrorString(XML_GetErrorCode(parser_))) + onLine();
+                return false;
+            }
+            bytes.remove_prefix(n);
+        } while (!bytes.empty());
+        return true;
+    }
+
+    // The values the list may hold grow with the bytes read, beyond the size it was expected to have.
+    void countBytes(size_t n) {
+        read_ += n;
+        limit_ = maximumItemsPerByte * std::max<size_t>({size_, read_, 1});
+    }
+
     struct Open {
         Element element;
         uint32_t start; // containers: where their values begin in `values_`
@@ -131,13 +156,27 @@ private:
         }
     }
     static void XMLCALL onStart(void* self, const XML_Char* name, const XML_Char**) {
-        guarded(self, [&](Reader& r) { r.start(name); });
+        guarded(self, [&](Reader& r) {
+            r.parsed();
+            r.start(name);
+        });
     }
     static void XMLCALL onEnd(void* self, const XML_Char*) {
-        guarded(self, [](Reader& r) { r.end(); });
+        guarded(self, [](Reader& r) {
+            r.parsed();
+            r.end();
+        });
     }
     static void XMLCALL onText(void* self, const XML_Char* s, int length) {
-        guarded(self, [&](Reader& r) { r.characters(std::string_view(s, static_cast<size_t>(length))); });
+        guarded(self, [&](Reader& r) {
+            r.parsed();
+            r.characters(std::string_view(s, static_cast<size_t>(length)));
+        });
+    }
+    // Notes how far Expat has parsed: to the end of the event being handled.
+    void parsed() {
+        parsedTo_ = static_cast<size_t>(XML_GetCurrentByteIndex(parser_)) +
+                    static_cast<size_t>(XML_GetCurrentByteCount(parser_));
     }
     static void XMLCALL onEntityDeclaration(void* self, const XML_Char* name, int, const XML_Char*, int,
                                             const XML_Char*, const XML_Char*, const XML_Char*,
@@ -307,9 +346,10 @@ private:
             }
     }
 
-    std::string_view bytes_;
+    const size_t size_;
     std::string& error_;
-    const size_t limit_;
+    size_t read_ = 0, limit_ = 0;
+    size_t parsedTo_ = 0; // bytes Expat has handed over events for
     XML_Parser parser_ = nullptr;
     std::unique_ptr<Storage> storage_;
     std::vector<Open> open_;
@@ -329,7 +369,15 @@ private:
 } // namespace
 
 Storage* readXML(std::string_view bytes, std::string& error) {
-    return Reader(bytes, error).read();
+    // The whole buffer at once: no token of it is cut.
+    bool given = false;
+    return Reader(bytes.size(), error).read([&](size_t) -> std::optional<std::string_view> {
+        return std::exchange(given, true) ? std::string_view() : bytes;
+    });
+}
+
+Storage* readXML(const Pieces& next, size_t size, std::string& error) {
+    return Reader(size, error).read(next);
 }
 
 } // namespace platform::plist::detail

@@ -23,6 +23,23 @@ void expectSameTree(std::string_view bytes, const std::string& what) {
     EXPECT_EQ(plistreference::difference(ours->root(), reference), "") << what;
 }
 
+// Hands the bytes over a piece at a time, as much as asked for but never more than `cap` bytes at once
+// (nothing from piece number `failAt` on); counts the pieces asked for.
+struct PieceSource {
+    std::string_view bytes;
+    size_t cap = SIZE_MAX;
+    size_t failAt = SIZE_MAX;
+    size_t asked = 0;
+    Pieces pieces() {
+        return [this](size_t most) -> std::optional<std::string_view> {
+            if (asked++ >= failAt) return std::nullopt;
+            const std::string_view piece = bytes.substr(0, std::min({most, cap, bytes.size()}));
+            bytes.remove_prefix(piece.size());
+            return piece;
+        };
+    }
+};
+
 // Reads a value back from the reference library's tree, for the kinds a value holds.
 Value fromReference(plist_t node) {
     platform::CLocaleGuard c;
@@ -409,6 +426,67 @@ TEST(PropertyListReader, ReadsAVeryLongCommentWhole) {
     auto doc = Document::parse(bytes);
     ASSERT_TRUE(doc) << doc.error();
     EXPECT_EQ(doc->root().string(), "a");
+}
+
+TEST(PropertyListReader, ReadsPiecesAsItReadsTheWholeList) {
+    // Generated lists in both forms and every crafted one refused, cut anywhere: the same tree, or the
+    // same failure.
+    std::vector<std::string> lists;
+    for (uint64_t seed = 2000; seed < 2040; ++seed) {
+        plistreference::ValueBuilder builder;
+        plistreference::Generator(seed).document(builder, static_cast<int>(seed % 10));
+        const Value value = builder.take();
+        lists.push_back(toXML(value));
+        lists.push_back(toBinary(value));
+    }
+    for (auto& bytes : plistcrafted::malformedXML())
+        lists.push_back(std::move(bytes));
+    lists.push_back(plistcrafted::deepXMLBehindProcessingInstruction());
+    lists.push_back(plistcrafted::referenceBomb());
+    lists.push_back(plistcrafted::unpairedSurrogate());
+    lists.push_back("");
+    lists.push_back("<tru");
+    for (const std::string& bytes : lists) {
+        const auto whole = Document::parse(bytes);
+        // (The reference library reads deep nesting by recursion: it is asked only about lists read.)
+        const auto reference = whole ? plistreference::parse(bytes) : plistreference::Tree();
+        for (const size_t cap : {size_t{1}, size_t{5}, size_t{4093}, SIZE_MAX}) {
+            if (cap == 1 && bytes.size() > 65536) continue;
+            PieceSource source{bytes, cap};
+            const auto pieces = Document::parse(source.pieces(), bytes.size());
+            ASSERT_EQ(pieces.ok(), whole.ok())
+                << bytes.size() << " bytes in pieces of " << cap << ": " << pieces.error() << whole.error();
+            if (whole && reference)
+                EXPECT_EQ(plistreference::difference(pieces->root(), reference), "") << cap;
+            else if (!whole)
+                EXPECT_EQ(pieces.error(), whole.error()) << cap;
+        }
+    }
+}
+
+TEST(PropertyListReader, APieceThatCannotBeReadFailsTheList) {
+    plistreference::ValueBuilder builder;
+    plistreference::Generator(7).document(builder, 9);
+    const Value value = builder.take();
+    for (const std::string& bytes : {std::string(toXML(value)), std::string(toBinary(value))})
+        for (const size_t failAt : {0, 1, 2}) {
+            ASSERT_GT(bytes.size(), 3 * 8u);
+            PieceSource source{bytes, 8, failAt};
+            const auto doc = Document::parse(source.pieces(), bytes.size());
+            ASSERT_FALSE(doc) << failAt;
+            EXPECT_EQ(doc.error(), "the property list could not be read");
+        }
+}
+
+TEST(PropertyListReader, ReadsAVeryLongCommentInPiecesInAFewSteps) {
+    // A token Expat has to scan again with each piece that does not end it is given longer pieces.
+    const std::string bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<!--" +
+                              std::string(size_t{32} << 20, 'c') + "-->\n<string>a</string>\n</plist>\n";
+    PieceSource source{bytes};
+    auto doc = Document::parse(source.pieces(), bytes.size());
+    ASSERT_TRUE(doc) << doc.error();
+    EXPECT_EQ(doc->root().string(), "a");
+    EXPECT_LT(source.asked, 16u);
 }
 
 TEST(PropertyListReader, IntegersCoverTheFullRange) {

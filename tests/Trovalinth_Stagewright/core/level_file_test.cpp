@@ -279,12 +279,20 @@ TEST_F(LevelFileTest, ALargeLevelIsWrittenAsItWouldBeWhole) {
     EXPECT_TRUE(*bytes == std::string_view(whole->view()));
     ASSERT_TRUE(written.written);
     EXPECT_TRUE(*written.written == stampOf(*bytes));
-    // Read back, it is stamped the same (a file this large is stamped while it is decoded).
+    // Read back (a piece at a time), it is stamped the same.
     projectTab reader(UUID(), "large");
     ASSERT_TRUE(readLevelPlist(file, &reader));
     EXPECT_EQ(reader.levelConfig().front().obstacles->size(), 3000u);
     ASSERT_TRUE(reader.diskStamp());
     EXPECT_TRUE(*reader.diskStamp() == *written.written);
+    // One that fails to decode at its start is stamped whole all the same.
+    std::string broken = *bytes;
+    broken.replace(broken.find("<dict>"), 6, "<dicx>");
+    ASSERT_TRUE(platform::files::atomicWrite(path("Broken.plist"), broken));
+    projectTab brokenReader(UUID(), "broken");
+    EXPECT_FALSE(readLevelPlist(path("Broken.plist"), &brokenReader));
+    ASSERT_TRUE(brokenReader.diskStamp());
+    EXPECT_TRUE(*brokenReader.diskStamp() == stampOf(broken));
 
     std::vector<Level> refused = levels;
     refused[0].obstacles->back().name = std::string("bad\0name", 8);
