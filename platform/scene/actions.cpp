@@ -530,13 +530,15 @@ public:
     int64_t count = 0; // < 0: forever
     struct State : ActionState {
         const RepeatAction* rep;
+        // The action's count, kept here: a frame reads the state and not the action (often one per node).
+        const int64_t count;
         int64_t done = 0;
         bool entered = false; // the body's state has started this time round
         std::unique_ptr<ActionState> current;
-        explicit State(const RepeatAction* r) : rep(r) {}
+        explicit State(const RepeatAction* r) : rep(r), count(r->count) {}
         double advance(SKNode& node, double dt) override {
-            const bool forever = rep->count < 0;
-            while (forever || done < rep->count) {
+            const bool forever = count < 0;
+            while (forever || done < count) {
                 if (!entered) {
                     startChild(current, *rep->body, node);
                     entered = true;

@@ -124,6 +124,8 @@ void SKScene::prefetchTurns() const {
         const SKNode& node = *passItems_[at + 4 * kTurnsAhead].node;
         __builtin_prefetch(&node.liveActions_);
         __builtin_prefetch(&node.actions_);
+        // Most actions move their node.
+        __builtin_prefetch(&node.position);
     }
     if (at + 3 * kTurnsAhead < count)
         __builtin_prefetch(passItems_[at + 3 * kTurnsAhead].node->actions_.data());
@@ -138,7 +140,12 @@ void SKScene::prefetchTurns() const {
 void SKScene::listActionNodes(SKNode& node, double parentSpeed) {
     const auto& children = node.children_;
     for (size_t i = 0; i < children.size(); ++i) {
-        if (i + kAhead < children.size()) __builtin_prefetch(&children[i + kAhead]->actionNodes_);
+        if (i + kAhead < children.size()) {
+            // What is read here may lie on two cache lines.
+            const SKNode& ahead = *children[i + kAhead];
+            __builtin_prefetch(&ahead.isPaused);
+            __builtin_prefetch(&ahead.actionNodes_);
+        }
         SKNode& n = *children[i];
         if (n.actionNodes_ == 0 || n.isPaused) continue;
         const double s = parentSpeed * n.speed;
