@@ -18,11 +18,13 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
-
-#include <map>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace stagewright {
 
@@ -46,12 +48,12 @@ template <class Definition> void completeDefinition(std::optional<Definition>& d
 }
 
 // Items of a file that share an id (an older file, a hand edit) are each kept as their own, and the
-// ids stay as written; every shared id is reported once.
+// ids stay as written; every shared id is reported once, in the order the file first gives it. The ids
+// are sorted with where each stands, which finds the shared ones without a tree node per item.
 void reportSharedIds(const std::vector<Level>& levels) {
-    std::map<UUID, size_t> uses;
-    std::vector<UUID> order;
+    std::vector<std::pair<UUID, size_t>> ids;
     auto note = [&](const std::optional<UUID>& id) {
-        if (id && uses[*id]++ == 0) order.push_back(*id);
+        if (id) ids.emplace_back(*id, ids.size());
     };
     for (const Level& level : levels) {
         if (level.background && level.background->backgrounds)
@@ -67,10 +69,18 @@ void reportSharedIds(const std::vector<Level>& levels) {
             for (const CharacterLevelItem& item : *level.characters)
                 if (item.properties) note(item.properties->id);
     }
-    for (const UUID& id : order)
-        if (const size_t count = uses[id]; count > 1)
-            platform::printLine(std::to_string(count) + " items of the level file share the id " +
-                                id.uuidString() + "; each is kept as its own.");
+    std::sort(ids.begin(), ids.end());
+    // Each shared id: where it first stands, the id, how many items have it.
+    std::vector<std::tuple<size_t, UUID, size_t>> shared;
+    for (size_t i = 0, next = 0; i < ids.size(); i = next) {
+        for (next = i + 1; next < ids.size() && ids[next].first == ids[i].first;)
+            ++next;
+        if (next - i > 1) shared.emplace_back(ids[i].second, ids[i].first, next - i);
+    }
+    std::sort(shared.begin(), shared.end());
+    for (const auto& [first, id, count] : shared)
+        platform::printLine(std::to_string(count) + " items of the level file share the id " +
+                            id.uuidString() + "; each is kept as its own.");
 }
 
 } // namespace
