@@ -1,8 +1,10 @@
 #include "platform/scene/scene.h"
 
 #include "platform/scene/physics.h"
+#include "platform/scene/sprite.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace platform {
 
@@ -71,6 +73,8 @@ const SKNode* rootOf(const SKNode& node) {
 constexpr size_t kAhead = 16;
 // The turns between the steps of asking for what a turn reads (see prefetchTurns).
 constexpr size_t kTurnsAhead = 3;
+// The cache lines asked for from a running action's state on (see prefetchTurns).
+constexpr uintptr_t kStateLines = 4;
 
 uint32_t nextPassId() {
     static uint32_t counter = 0;
@@ -116,8 +120,9 @@ void SKScene::evaluateAllActions(double dt) {
     passLeft_.clear();
 }
 
-// A node's turn reads the node, its list of running actions, the actions and their states, each found
-// through the one before: each is asked for a few turns ahead, once the one before it is there.
+// A node's turn reads the node, its list of running actions, the actions and their states (with the
+// states those made), each found through the one before: each is asked for a few turns ahead, once the
+// one before it is there.
 void SKScene::prefetchTurns() const {
     const size_t at = passCursor_, count = passItems_.size();
     if (at + 4 * kTurnsAhead < count) {
@@ -127,14 +132,26 @@ void SKScene::prefetchTurns() const {
         // Most actions move their node.
         __builtin_prefetch(&node.position);
     }
-    if (at + 3 * kTurnsAhead < count)
-        __builtin_prefetch(passItems_[at + 3 * kTurnsAhead].node->actions_.data());
+    if (at + 3 * kTurnsAhead < count) {
+        const SKNode& node = *passItems_[at + 3 * kTurnsAhead].node;
+        __builtin_prefetch(node.actions_.data());
+        // A sprite's actions often show another texture.
+        if (node.kind_ == SKNodeKind::sprite)
+            __builtin_prefetch(&static_cast<const SKSpriteNode&>(node).texture);
+    }
     if (at + 2 * kTurnsAhead < count)
         for (const auto& ra : passItems_[at + 2 * kTurnsAhead].node->actions_)
             __builtin_prefetch(ra.get());
     if (at + kTurnsAhead < count)
-        for (const auto& ra : passItems_[at + kTurnsAhead].node->actions_)
-            __builtin_prefetch(ra->state.get());
+        for (const auto& ra : passItems_[at + kTurnsAhead].node->actions_) {
+            // The states an action makes as it starts (a repeat's body, a sequence's first step...) are
+            // made one after another, mostly on the lines just after its own.
+            // (Addresses past the state are worked out as numbers: they may lie outside it.)
+            const auto state = reinterpret_cast<uintptr_t>(ra->state.get());
+            if (!state) continue;
+            for (uintptr_t line = 0; line < kStateLines; ++line)
+                __builtin_prefetch(reinterpret_cast<const void*>(state + 64 * line));
+        }
 }
 
 void SKScene::listActionNodes(SKNode& node, double parentSpeed) {
