@@ -15,6 +15,8 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace stagewright {
 
@@ -286,7 +288,9 @@ CGRect sceneEditor::partInView() {
 // What a frame needs to know of the stacked nodes: each is looked at in full (elementNode::
 // showStackCopiesIn) unless it shows no copy and stands as it stood when last looked at, with its parent,
 // its ancestors and the part in view as they were. Looking at every node of a large level in full each
-// frame costs more than the frame's drawing.
+// frame costs more than the frame's drawing. The watched nodes and their ancestors count their moves
+// (SKNode::setMovesWatched): while the part in view stays and no ancestor moved, a frame looks only at
+// the nodes that moved, were laid out again or show copies, not at every watched node.
 struct sceneEditor::StackWatches {
     struct Watch {
         std::weak_ptr<elementNode> node;
@@ -301,8 +305,18 @@ struct sceneEditor::StackWatches {
         bool fresh = true;
     };
     std::vector<Watch> watches;
-    // The place of each node's watch in `watches`.
-    std::map<std::weak_ptr<elementNode>, size_t, std::owner_less<std::weak_ptr<elementNode>>> places;
+    // The place of each node's watch in `watches`, by the node's address (a node made where a gone one
+    // was takes its watch over).
+    std::unordered_map<const SKNode*, size_t> places;
+    // What the next frame looks at when it need not go over every watch: the watches laid out again or
+    // showing copies, and those of the nodes moved since the count of watched moves `movesSeen`, while
+    // the part in view is `part`.
+    std::vector<size_t> toLook;
+    uint64_t movesSeen = 0;
+    CGRect part;
+    bool everyWatch = true;
+    // The parents of the watched nodes and their ancestors, as the chains last found them.
+    std::unordered_set<const SKNode*> chained;
 
     // The parents of the watched nodes: their ancestors (the parent first) with the placing of each, and
     // the part in view, numbered anew whenever any of them changes.
@@ -318,7 +332,7 @@ struct sceneEditor::StackWatches {
     uint64_t frame = 0, numbers = 0;
 
     // The chain of `parent` as it is in this frame.
-    const Chain& chainOf(const SKNode* parent, const CGRect& part) {
+    const Chain& chainOf(SKNode* parent, const CGRect& part) {
         auto found = std::find_if(chains.begin(), chains.end(),
                                   [&](const Chain& chain) { return chain.parent == parent; });
         if (found == chains.end()) {
@@ -330,7 +344,9 @@ struct sceneEditor::StackWatches {
         chain.frame = frame;
         bool same = chain.number != 0 && chain.part == part;
         size_t depth = 0;
-        for (const SKNode* node = parent; node; node = node->parent(), ++depth) {
+        for (SKNode* node = parent; node; node = node->parent(), ++depth) {
+            node->setMovesWatched(true);
+            chained.insert(node);
             const elementNode::Placing placing = elementNode::placing(*node);
             if (depth < chain.nodes.size()) {
                 same = same && chain.nodes[depth] == node && chain.placings[depth] == placing;
@@ -354,9 +370,14 @@ struct sceneEditor::StackWatches {
 void sceneEditor::watchStackCopies(const std::shared_ptr<elementNode>& node) {
     if (!stackWatches_) stackWatches_ = std::make_shared<StackWatches>();
     StackWatches& w = *stackWatches_;
-    const auto [place, added] = w.places.emplace(node, w.watches.size());
-    if (added) w.watches.push_back({node, node.get()});
+    const auto [place, added] = w.places.emplace(node.get(), w.watches.size());
+    if (added)
+        w.watches.push_back({node, node.get()});
+    else if (w.watches[place->second].node.expired())
+        w.watches[place->second] = {node, node.get()};
     w.watches[place->second].fresh = true;
+    w.toLook.push_back(place->second);
+    node->setMovesWatched(true);
 }
 
 void sceneEditor::showCopiesInView() {
@@ -366,6 +387,8 @@ void sceneEditor::showCopiesInView() {
     if (stackWatches_) {
         StackWatches& w = *stackWatches_;
         ++w.frame;
+        // A node under more than three ancestors is looked at in full at every frame.
+        bool untraced = false;
         // Whether each node stays watched. The nodes are read a few ahead of their turn: most are
         // passed over after reading where they stand.
         constexpr size_t kAhead = 8;
@@ -376,6 +399,7 @@ void sceneEditor::showCopiesInView() {
             const elementNode::Placing placing = elementNode::placing(node);
             // The placement a node's copies were made for has room for the node and three ancestors.
             const bool traced = chain.nodes.size() <= 3;
+            untraced = untraced || !traced;
             if (traced && !watch.fresh && !watch.showsCopies && watch.chain == chain.number &&
                 watch.placing == placing)
                 return true;
@@ -387,21 +411,56 @@ void sceneEditor::showCopiesInView() {
             watch.fresh = false;
             return true;
         };
-        size_t kept = 0;
-        for (size_t i = 0; i < w.watches.size(); ++i) {
-            if (i + kAhead < w.watches.size()) __builtin_prefetch(w.watches[i + kAhead].at);
-            if (!keep(w.watches[i])) {
-                w.places.erase(w.watches[i].node);
-                continue;
-            }
-            if (kept != i) {
-                w.watches[kept] = std::move(w.watches[i]);
-                w.places[w.watches[kept].node] = kept;
-            }
-            ++kept;
+        // Every watch is looked at when the part in view changed, or too many moves went by to know
+        // which; a move of an ancestor, or of a node no longer watched, goes over every watch too.
+        const uint64_t moves = watchedNodeMoves();
+        bool every = w.everyWatch || !(w.part == part) || moves - w.movesSeen > kBodyNodeMovesKept;
+        for (uint64_t n = w.movesSeen; n < moves && !every; ++n) {
+            const SKNode* moved = watchedNodeMoved(n);
+            const auto found = w.places.find(moved);
+            every = w.chained.contains(moved) || found == w.places.end();
+            if (!every) w.toLook.push_back(found->second);
         }
-        w.watches.resize(kept);
-        std::erase_if(w.chains, [&](const StackWatches::Chain& chain) { return chain.frame != w.frame; });
+        bool dropped = false;
+        if (every) {
+            w.chained.clear();
+            size_t kept = 0;
+            for (size_t i = 0; i < w.watches.size(); ++i) {
+                if (i + kAhead < w.watches.size()) __builtin_prefetch(w.watches[i + kAhead].at);
+                if (!keep(w.watches[i])) {
+                    // A node that lays out no copies any more counts no moves as such.
+                    if (const auto node = w.watches[i].node.lock(); node && !w.chained.contains(node.get()))
+                        node->setMovesWatched(false);
+                    w.places.erase(w.watches[i].at);
+                    continue;
+                }
+                if (kept != i) {
+                    w.watches[kept] = std::move(w.watches[i]);
+                    w.places[w.watches[kept].at] = kept;
+                }
+                ++kept;
+            }
+            w.watches.resize(kept);
+            std::erase_if(w.chains, [&](const StackWatches::Chain& chain) { return chain.frame != w.frame; });
+            w.toLook.clear();
+            for (size_t i = 0; i < kept; ++i)
+                if (w.watches[i].showsCopies) w.toLook.push_back(i);
+        } else {
+            std::vector<size_t> looking = std::exchange(w.toLook, {});
+            std::sort(looking.begin(), looking.end());
+            looking.erase(std::unique(looking.begin(), looking.end()), looking.end());
+            for (const size_t i : looking) {
+                // One that goes leaves with the next frame's look at every watch.
+                if (!keep(w.watches[i])) {
+                    dropped = true;
+                    continue;
+                }
+                if (w.watches[i].showsCopies) w.toLook.push_back(i);
+            }
+        }
+        w.movesSeen = moves;
+        w.part = part;
+        w.everyWatch = untraced || dropped;
     }
 
     if (!pinnedCopies_ || !pinnedBackgroundNodes) return;

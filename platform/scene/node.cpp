@@ -83,6 +83,7 @@ void SKNode::attached() {
         root = n;
     }
     if (bodyNodes_ > 0 && root->kind_ == SKNodeKind::scene) static_cast<SKScene*>(root)->bodiesChanged();
+    if (movesWatched_) countWatchedNodeMove(*this);
     markStale();
 }
 
@@ -128,21 +129,45 @@ void SKNode::detached(std::shared_ptr<SKNode> child) {
 }
 
 namespace {
-std::atomic<uint64_t> bodyNodeMoveCount{0};
-std::array<std::atomic<const SKNode*>, kBodyNodeMovesKept> bodyNodesMoved{};
+// A count of moves, with the nodes of the last ones.
+struct MoveLog {
+    std::atomic<uint64_t> count{0};
+    std::array<std::atomic<const SKNode*>, kBodyNodeMovesKept> nodes{};
+
+    void add(const SKNode& node) {
+        const uint64_t n = count.fetch_add(1, std::memory_order_relaxed);
+        nodes[n % kBodyNodeMovesKept].store(&node, std::memory_order_relaxed);
+    }
+    uint64_t moves() const { return count.load(std::memory_order_relaxed); }
+    const SKNode* moved(uint64_t n) const {
+        return nodes[n % kBodyNodeMovesKept].load(std::memory_order_relaxed);
+    }
+};
+MoveLog bodyNodeMoveLog, watchedNodeMoveLog;
 } // namespace
 
 void countBodyNodeMove(const SKNode& node) {
-    const uint64_t n = bodyNodeMoveCount.fetch_add(1, std::memory_order_relaxed);
-    bodyNodesMoved[n % kBodyNodeMovesKept].store(&node, std::memory_order_relaxed);
+    bodyNodeMoveLog.add(node);
 }
 
 uint64_t bodyNodeMoves() {
-    return bodyNodeMoveCount.load(std::memory_order_relaxed);
+    return bodyNodeMoveLog.moves();
 }
 
 const SKNode* bodyNodeMoved(uint64_t n) {
-    return bodyNodesMoved[n % kBodyNodeMovesKept].load(std::memory_order_relaxed);
+    return bodyNodeMoveLog.moved(n);
+}
+
+void countWatchedNodeMove(const SKNode& node) {
+    watchedNodeMoveLog.add(node);
+}
+
+uint64_t watchedNodeMoves() {
+    return watchedNodeMoveLog.moves();
+}
+
+const SKNode* watchedNodeMoved(uint64_t n) {
+    return watchedNodeMoveLog.moved(n);
 }
 
 void SKNode::bodyChanged(int change) {

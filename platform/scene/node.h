@@ -397,6 +397,11 @@ public:
     // Nodes of this subtree (this one included) with a physics body.
     uint32_t bodiesInSubtree() const { return bodyNodes_; }
 
+    // Whether this node's moves (its position, rotation or scale assigned, or its joining a parent) are
+    // counted among the watched moves (see watchedNodeMoves()).
+    bool movesWatched() const { return movesWatched_; }
+    void setMovesWatched(bool watched) { movesWatched_ = watched; }
+
 protected:
     explicit SKNode(SKNodeKind kind);
 
@@ -449,6 +454,7 @@ private:
     bool hasEnded_ : 1 = false; // actions_ holds ended entries
     // The scene's index is to list this node's subtree again (see SKSceneIndex::relistSubtree).
     bool relistPending_ : 1 = false;
+    bool movesWatched_ : 1 = false;
     SKNodeKind kind_ = SKNodeKind::node;
     // Evaluations of this node's actions under way: ended actions stay in actions_ (marked removed)
     // until the last of them is over.
@@ -493,18 +499,25 @@ void countBodyNodeMove(const SKNode& node);
 // How many times a node with a physics body in its subtree was moved, turned or scaled: while the count
 // stays the same, no node between a scene's bodies and its root did.
 uint64_t bodyNodeMoves();
-// How many of the last such moves keep their node.
+// How many of the last such moves keep their node (also of the watched moves).
 inline constexpr uint64_t kBodyNodeMovesKept = 256;
 // The node of the move that bodyNodeMoves() counted as its `n`-th (from 0), for one of the last
 // kBodyNodeMovesKept moves (a later move takes the place of an earlier one: read the count again after).
 const SKNode* bodyNodeMoved(uint64_t n);
+// The same for the nodes whose moves are watched (SKNode::setMovesWatched), joining a parent included:
+// while the count stays the same, no such node moved.
+void countWatchedNodeMove(const SKNode& node);
+uint64_t watchedNodeMoves();
+const SKNode* watchedNodeMoved(uint64_t n);
 
 inline void nodeFieldChanged(void* field, SKNodeFieldId id) {
     SKNode& node = nodeOfField(field, id);
     node.fieldChanged(changeOf(id));
     const bool moves = id == SKNodeFieldId::position || id == SKNodeFieldId::zRotation ||
                        id == SKNodeFieldId::xScale || id == SKNodeFieldId::yScale;
-    if (moves && node.bodiesInSubtree() != 0) countBodyNodeMove(node);
+    if (!moves) return;
+    if (node.bodiesInSubtree() != 0) countBodyNodeMove(node);
+    if (node.movesWatched()) countWatchedNodeMove(node);
 }
 
 using SKNodePtr = std::shared_ptr<SKNode>;

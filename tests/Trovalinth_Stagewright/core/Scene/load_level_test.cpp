@@ -744,6 +744,76 @@ TEST(LoadLevel, StackCopiesSlidingWithTheViewAreThoseOfALayoutMadeThere) {
     }
 }
 
+TEST(LoadLevel, StackCopiesFollowEveryMoveBetweenFrames) {
+    // Elements far apart, each repeated 10,000 times 4 points apart: a frame shows the copies of the one
+    // moved into view, however many other moves came before it, and whatever else looked at the scene
+    // in between.
+    TabWithScene t;
+    std::vector<std::shared_ptr<elementNode>> nodes;
+    for (int i = 0; i < 20; ++i) {
+        nodes.push_back(plainElement(sceneObjectType::coin, {8, 8}));
+        nodes.back()->position = {100000 + 50000.0 * i, 40};
+        t.scene->coinNodes->addChild(nodes.back());
+        nodes.back()->addStackNode(false, kMostCopies, {0, 0});
+    }
+    t.scene->update(0);
+    const auto shown = [&](size_t i) {
+        return std::count_if(nodes[i]->children().begin(), nodes[i]->children().end(),
+                             [](const auto& child) { return child->name.starts_with("stack_"); });
+    };
+    const auto noneShown = [&] {
+        for (size_t i = 0; i < nodes.size(); ++i)
+            EXPECT_EQ(shown(i), 0) << i;
+    };
+    noneShown();
+    const struct {
+        std::string what;
+        std::function<void(elementNode&)> moveIn;
+    } steps[] = {
+        {"moved in",
+         [](elementNode& node) {
+             node.position = {-100, 40};
+         }},
+        {"moved in after a hit test",
+         [&](elementNode& node) {
+             node.position = {-100, 40};
+             t.scene->nodes({0, 0});
+         }},
+        {"moved in among many moves of others out of view",
+         [&](elementNode& node) {
+             for (int round = 0; round < 20; ++round)
+                 for (const auto& other : nodes)
+                     if (other.get() != &node) other->position = {other->position.x + 1, 40};
+             node.position = {-100, 40};
+         }},
+        {"moved in, away and in again",
+         [](elementNode& node) {
+             node.position = {-100, 40};
+             node.position = {300000, 40};
+             node.position = {-100, 40};
+         }},
+        {"turned into view",
+         [](elementNode& node) {
+             node.position = {-100, 40};
+             node.zRotation = M_PI;
+             node.position = {40000, 40};
+         }},
+    };
+    for (size_t s = 0; s < std::size(steps); ++s) {
+        SCOPED_TRACE(steps[s].what);
+        elementNode& node = *nodes[s];
+        const CGPoint away = node.position;
+        steps[s].moveIn(node);
+        t.scene->update(0);
+        EXPECT_GT(shown(s), 0);
+        // Back where it stood, out of view: its copies go at the next frame.
+        node.zRotation = 0;
+        node.position = away;
+        t.scene->update(0);
+        noneShown();
+    }
+}
+
 TEST(LoadLevel, StackCopiesFollowTheirElementAndTheLevelOfManyStaysSmall) {
     TabWithScene t;
     // A hundred elements 50,000 apart, each repeated 10,000 times 4 points apart: a million copies laid
