@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -79,6 +80,10 @@ protected:
         currentAppConfig = savedConfig_;
         setWorkspaceTemplateRoot(savedTemplateRoot_);
         resetWorkspaceGlobals();
+        // Removed by bytes: Qt's own removal reads names as text and leaves behind a file whose name
+        // is not UTF-8, and with it the folder.
+        std::error_code ignored;
+        std::filesystem::remove_all(path(), ignored);
     }
 
     static void resetWorkspaceGlobals() {
