@@ -19,8 +19,7 @@ using namespace platform;
 namespace {
 
 // The rectangle of `size` from the origin. Every element has a handle of one size: that path is built
-// once and copied (a copy takes its memory in one piece, where building a path grows its list of
-// elements step by step).
+// once, and the handles' copies share its elements.
 CGPath handleRect(CGSize size) {
     static const CGSize common{10, 10};
     static const CGPath commonRect = CGPath::rect({{0, 0}, common});
@@ -47,22 +46,23 @@ std::shared_ptr<shapeNode> shapeNode::makeSizer(CGFloat parentHeight) {
 void shapeNode::mouseDown(const SKMouseEvent&) {
     auto* sprite = dynamic_cast<SKSpriteNode*>(parent());
     if (!sprite) return;
-    startingSize = sprite->size;
-    startingPosition = position;
+    const CGSize size = sprite->size;
     // A parent without height has no proportion to keep: its width then stays as it is.
-    imageRatio = sprite->size.height != 0 ? sprite->size.width / sprite->size.height : 0;
-    printLine("imageRatio: " + numberText(imageRatio));
+    press_ = std::make_unique<Press>(Press{.startingSize = size,
+                                           .startingPosition = position,
+                                           .imageRatio = size.height != 0 ? size.width / size.height : 0});
+    printLine("imageRatio: " + numberText(press_->imageRatio));
 }
 
 void shapeNode::mouseDragged(const SKMouseEvent& event) {
     if (sizeType != SizerType::top) return;
     auto* sprite = dynamic_cast<SKSpriteNode*>(parent());
-    if (!sprite || !startingSize) return;
+    if (!sprite || !press_) return;
     isDragging = true;
     const CGFloat ly = event.location(*sprite).y;
-    const CGFloat y0 = startingPosition ? startingPosition->y : 0;
-    const CGFloat h = std::max(minimumHeight, startingSize->height - (y0 - ly));
-    const CGFloat w = imageRatio != 0 ? h * imageRatio : startingSize->width;
+    const CGFloat h =
+        std::max(minimumHeight, press_->startingSize.height - (press_->startingPosition.y - ly));
+    const CGFloat w = press_->imageRatio != 0 ? h * press_->imageRatio : press_->startingSize.width;
     sprite->size = {w, h};
     position = {0, h * 0.5};
 

@@ -5,6 +5,7 @@
 
 #include "platform/scene/shape.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -13,7 +14,7 @@ namespace stagewright {
 class shapeNode : public platform::SKShapeNode {
 public:
     // Which edge the handle drags; only a top handle resizes.
-    enum class SizerType { top, right };
+    enum class SizerType : uint8_t { top, right };
 
     shapeNode() = default;
     // A handle whose path is the rectangle of `size` with its lower left corner at the handle's origin.
@@ -27,13 +28,19 @@ public:
 
     bool isSelected = false;
     std::optional<SizerType> sizeType;
-    // The parent's size and the handle's own position at mouse-down.
-    std::optional<platform::CGSize> startingSize;
-    std::optional<platform::CGPoint> startingPosition;
-    // The parent's width divided by its height at mouse-down (0 for a parent without height).
-    platform::CGFloat imageRatio = 0;
     // From the first drag step of a top handle until mouse-up.
     bool isDragging = false;
+
+    // What the last mouse-down on the handle read: the parent's size and the handle's own position, and
+    // the parent's width divided by its height (0 for a parent without height).
+    struct Press {
+        platform::CGSize startingSize;
+        platform::CGPoint startingPosition;
+        platform::CGFloat imageRatio = 0;
+    };
+    // None before the first mouse-down (with a sprite for parent). Every element has a handle and few
+    // are ever pressed: it is held apart.
+    const Press* press() const { return press_.get(); }
 
     void mouseDown(const platform::SKMouseEvent& event) override;
     void mouseDragged(const platform::SKMouseEvent& event) override;
@@ -41,6 +48,9 @@ public:
 
     // The smallest height a drag gives an element, in points.
     static constexpr platform::CGFloat minimumHeight = 1;
+
+private:
+    std::unique_ptr<Press> press_;
 };
 
 } // namespace stagewright

@@ -18,6 +18,27 @@ double distance(CGPoint a, CGPoint b) {
 }
 } // namespace
 
+const std::vector<CGPath::Element>& CGPath::elements() const {
+    static const std::vector<Element> none;
+    return shared_ ? shared_->elements : none;
+}
+
+bool operator==(const CGPath& a, const CGPath& b) {
+    if (a.shared_ == b.shared_) return true;
+    return a.elements() == b.elements() && a.currentPoint() == b.currentPoint() &&
+           (a.shared_ ? a.shared_->subpathStart : CGPoint{}) ==
+               (b.shared_ ? b.shared_->subpathStart : CGPoint{});
+}
+
+CGPath::Shared& CGPath::changed() {
+    if (!shared_)
+        shared_ = std::make_shared<Shared>();
+    else if (shared_.use_count() > 1)
+        shared_ = std::make_shared<Shared>(*shared_);
+    shared_->boxKnown = false;
+    return *shared_;
+}
+
 CGPath CGPath::rect(const CGRect& r) {
     CGPath p;
     p.addRect(r);
@@ -38,19 +59,19 @@ CGPath CGPath::lines(const std::vector<CGPoint>& between, bool close) {
 }
 
 void CGPath::move(CGPoint to) {
-    changed();
-    elements_.push_back({ElementType::moveToPoint, {to}});
-    current_ = subpathStart_ = to;
+    Shared& s = changed();
+    s.elements.push_back({ElementType::moveToPoint, {to}});
+    s.current = s.subpathStart = to;
 }
 
 void CGPath::addLine(CGPoint to) {
-    if (elements_.empty()) {
+    if (isEmpty()) {
         move(to);
         return;
     }
-    changed();
-    elements_.push_back({ElementType::addLineToPoint, {to}});
-    current_ = to;
+    Shared& s = changed();
+    s.elements.push_back({ElementType::addLineToPoint, {to}});
+    s.current = to;
 }
 
 void CGPath::addLines(const std::vector<CGPoint>& between) {
@@ -61,17 +82,17 @@ void CGPath::addLines(const std::vector<CGPoint>& between) {
 }
 
 void CGPath::addQuadCurve(CGPoint to, CGPoint control) {
-    if (elements_.empty()) move(current_);
-    changed();
-    elements_.push_back({ElementType::addQuadCurveToPoint, {control, to}});
-    current_ = to;
+    if (isEmpty()) move(currentPoint());
+    Shared& s = changed();
+    s.elements.push_back({ElementType::addQuadCurveToPoint, {control, to}});
+    s.current = to;
 }
 
 void CGPath::addCurve(CGPoint to, CGPoint control1, CGPoint control2) {
-    if (elements_.empty()) move(current_);
-    changed();
-    elements_.push_back({ElementType::addCurveToPoint, {control1, control2, to}});
-    current_ = to;
+    if (isEmpty()) move(currentPoint());
+    Shared& s = changed();
+    s.elements.push_back({ElementType::addCurveToPoint, {control1, control2, to}});
+    s.current = to;
 }
 
 void CGPath::addRect(const CGRect& r) {
@@ -96,16 +117,16 @@ void CGPath::addEllipse(const CGRect& in) {
 }
 
 void CGPath::closeSubpath() {
-    if (elements_.empty() || elements_.back().type == ElementType::closeSubpath) return;
-    changed();
-    elements_.push_back({ElementType::closeSubpath, {}});
-    current_ = subpathStart_;
+    if (isEmpty() || shared_->elements.back().type == ElementType::closeSubpath) return;
+    Shared& s = changed();
+    s.elements.push_back({ElementType::closeSubpath, {}});
+    s.current = s.subpathStart;
 }
 
 std::vector<CGPath::Polyline> CGPath::polylines() const {
     std::vector<Polyline> out;
     CGPoint cur;
-    for (const auto& e : elements_) {
+    for (const auto& e : elements()) {
         switch (e.type) {
         case ElementType::moveToPoint:
             out.push_back({{e.points[0]}, false});
@@ -149,7 +170,8 @@ std::vector<CGPath::Polyline> CGPath::polylines() const {
 }
 
 CGRect CGPath::boundingBox() const {
-    if (boxKnown_) return box_;
+    if (!shared_) return {};
+    if (shared_->boxKnown) return shared_->box;
     bool any = false;
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     for (const auto& pl : polylines()) {
@@ -165,9 +187,9 @@ CGRect CGPath::boundingBox() const {
             y1 = std::max(y1, p.y);
         }
     }
-    box_ = {x0, y0, x1 - x0, y1 - y0};
-    boxKnown_ = true;
-    return box_;
+    shared_->box = {x0, y0, x1 - x0, y1 - y0};
+    shared_->boxKnown = true;
+    return shared_->box;
 }
 
 CGPath CGPath::copy(double phase, const std::vector<double>& lengths) const {

@@ -1,9 +1,13 @@
 #pragma once
 // A path of straight and curved segments, for shape nodes and polygon physics bodies.
 // Subpaths start with a move; a close joins back to the subpath's start.
+//
+// Copies share their elements until one of them changes (many shape nodes show the same small
+// rectangle: they hold one list of its elements between them). An empty path holds nothing.
 
 #include "platform/geometry/geometry.h"
 
+#include <memory>
 #include <vector>
 
 namespace platform {
@@ -41,9 +45,9 @@ public:
     void addEllipse(const CGRect& in);
     void closeSubpath();
 
-    const std::vector<Element>& elements() const { return elements_; }
-    bool isEmpty() const { return elements_.empty(); }
-    CGPoint currentPoint() const { return current_; }
+    const std::vector<Element>& elements() const;
+    bool isEmpty() const { return !shared_ || shared_->elements.empty(); }
+    CGPoint currentPoint() const { return shared_ ? shared_->current : CGPoint{}; }
     // The smallest box holding every point on the path (curves flattened). Worked out once, when first
     // asked after a change (a shape's box is asked for on every hit test and frame).
     CGRect boundingBox() const;
@@ -65,19 +69,22 @@ public:
     // Even-odd containment of a point in the closed area of the path.
     bool contains(CGPoint p) const;
 
-    friend bool operator==(const CGPath& a, const CGPath& b) {
-        return a.elements_ == b.elements_ && a.current_ == b.current_ && a.subpathStart_ == b.subpathStart_;
-    }
+    friend bool operator==(const CGPath& a, const CGPath& b);
 
 private:
-    void changed() { boxKnown_ = false; }
+    struct Shared {
+        std::vector<Element> elements;
+        CGPoint current;
+        CGPoint subpathStart;
+        // The bounding box, while `boxKnown`.
+        mutable CGRect box;
+        mutable bool boxKnown = false;
+    };
+    // The elements to change: this path's own (copied first when other paths share them), with the box
+    // to be worked out again.
+    Shared& changed();
 
-    std::vector<Element> elements_;
-    CGPoint current_;
-    CGPoint subpathStart_;
-    // The bounding box, while `boxKnown_`.
-    mutable CGRect box_;
-    mutable bool boxKnown_ = false;
+    std::shared_ptr<Shared> shared_;
 };
 
 using CGMutablePath = CGPath;

@@ -4,8 +4,10 @@
 #include "platform/scene/texture.h"
 
 #include <QImage>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace platform;
@@ -134,6 +136,74 @@ TEST(ScenePath, BoundsFollowChanges) {
     p = copy;
     EXPECT_EQ(p.boundingBox(), copy.boundingBox());
     EXPECT_EQ(p, copy);
+}
+
+// Copies share their elements until one of them changes; a change, by any means, reaches only the path
+// changed.
+TEST(ScenePath, CopiesShareTheirElementsUntilOneChanges) {
+    const CGPath original = CGPath::lines({{0, 0}, {10, 0}, {10, 10}});
+    const auto elements = original.elements();
+    const CGRect box = original.boundingBox();
+    const std::vector<std::pair<const char*, std::function<void(CGPath&)>>> changes = {
+        {"move",
+         [](CGPath& p) {
+             p.move({5, 5});
+         }},
+        {"line",
+         [](CGPath& p) {
+             p.addLine({-5, 5});
+         }},
+        {"lines",
+         [](CGPath& p) {
+             p.addLines({{1, 1}, {2, 2}});
+         }},
+        {"quad curve",
+         [](CGPath& p) {
+             p.addQuadCurve({20, 20}, {15, 0});
+         }},
+        {"curve",
+         [](CGPath& p) {
+             p.addCurve({20, 20}, {15, 0}, {20, 15});
+         }},
+        {"rectangle",
+         [](CGPath& p) {
+             p.addRect({-10, -10, 5, 5});
+         }},
+        {"ellipse",
+         [](CGPath& p) {
+             p.addEllipse({-10, -10, 5, 5});
+         }},
+        {"close", [](CGPath& p) { p.closeSubpath(); }},
+        {"assigned",
+         [](CGPath& p) {
+             p = CGPath::rect({0, 0, 1, 1});
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        CGPath copy = original;
+        EXPECT_EQ(&copy.elements(), &original.elements());
+        EXPECT_EQ(copy.boundingBox(), box);
+        change(copy);
+        EXPECT_NE(copy, original);
+        EXPECT_NE(&copy.elements(), &original.elements());
+        EXPECT_EQ(original.elements(), elements);
+        EXPECT_EQ(original.currentPoint(), (CGPoint{10, 10}));
+        EXPECT_EQ(original.boundingBox(), box);
+        // A copy of the changed path is its own again.
+        const CGPath second = copy;
+        copy.addLine({100, 100});
+        EXPECT_NE(second, copy);
+        EXPECT_NE(second.currentPoint(), (CGPoint{100, 100}));
+    }
+    // The empty path holds nothing, and a path made empty again is equal to it.
+    EXPECT_TRUE(CGPath().isEmpty());
+    EXPECT_TRUE(CGPath().elements().empty());
+    EXPECT_EQ(CGPath().boundingBox(), (CGRect{}));
+    EXPECT_EQ(CGPath().currentPoint(), (CGPoint{}));
+    CGPath curveFromNothing;
+    curveFromNothing.addQuadCurve({4, 4}, {2, 0});
+    EXPECT_EQ(curveFromNothing.elements().front().points, (std::vector<CGPoint>{{0, 0}}));
 }
 
 TEST(ScenePath, DashedCopy) {

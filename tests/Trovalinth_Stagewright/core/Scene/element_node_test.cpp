@@ -50,6 +50,8 @@ TEST(ElementNode, CreationPerKind) {
         {sceneObjectType::ground, true},     {sceneObjectType::background, false},
         {sceneObjectType::levelEnd, true},   {sceneObjectType::none, true},
     };
+    // Every handle shows the same rectangle: the handles hold one list of its elements between them.
+    const std::vector<platform::CGPath::Element>* handleElements = nullptr;
     for (const auto& c : cases) {
         ws.addImage(c.type, "pic", 60, 30);
         auto node = makeNode(c.type, "pic", {40, 20});
@@ -68,6 +70,8 @@ TEST(ElementNode, CreationPerKind) {
             EXPECT_TRUE(handle->isUserInteractionEnabled);
             EXPECT_EQ(handle->path, platform::CGPath::rect({{0, 0}, {10, 10}}));
             EXPECT_EQ(handle->fillColor, platform::SKColor::blackColor());
+            if (!handleElements) handleElements = &handle->path->elements();
+            EXPECT_EQ(&handle->path->elements(), handleElements);
         }
         // Only a ground node stands where it was asked to; the others are placed from their records.
         if (c.type == sceneObjectType::ground)

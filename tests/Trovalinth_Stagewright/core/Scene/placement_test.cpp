@@ -219,8 +219,9 @@ TEST(ResizeHandle, DragKeepsTheProportion) {
     platform::CapturedOutput output;
     f.handle->mouseDown(eventAt(*f.t.scene, {0, 25}));
     EXPECT_EQ(output.lines(), std::vector<std::string>{"imageRatio: 2.0"});
-    EXPECT_EQ(f.handle->startingSize, (CGSize{100, 50}));
-    EXPECT_EQ(f.handle->startingPosition, (CGPoint{0, 25}));
+    ASSERT_TRUE(f.handle->press());
+    EXPECT_EQ(f.handle->press()->startingSize, (CGSize{100, 50}));
+    EXPECT_EQ(f.handle->press()->startingPosition, (CGPoint{0, 25}));
 
     f.drag(55);
     EXPECT_EQ(f.node->size, (CGSize{160, 80}));
@@ -247,7 +248,8 @@ TEST(ResizeHandle, ElementWithoutHeightKeepsItsWidth) {
     f.node->size = {100, 0};
     f.handle->position = {0, 0};
     f.handle->mouseDown(eventAt(*f.t.scene, {0, 0}));
-    EXPECT_EQ(f.handle->imageRatio, 0);
+    ASSERT_TRUE(f.handle->press());
+    EXPECT_EQ(f.handle->press()->imageRatio, 0);
     f.drag(30);
     EXPECT_EQ(f.node->size, (CGSize{100, 30}));
 }
