@@ -3,6 +3,8 @@
 // along the level behind its three backgrounds), each edited in the application's main window shown
 // offscreen with the inspector and the floating panel. One session per size measures, in order:
 //   open_ms       the level file opened into a new tab, the window caught up (the pass and the events);
+//   open_faults   the page faults of that open (on many machines a fresh page costs far more than the
+//                 work done in it), and open_cpu_ms its processor time (less swayed by a busy machine);
 //   frame_ms      one painted frame (the view's frame step, then the view repainted in its window);
 //   window_ms     the whole window rendered into an image, every widget (as a screenshot takes it);
 //   scroll_ms     the scene scrolled to an element and the frame that shows it painted;
@@ -51,6 +53,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -75,6 +79,17 @@ double median(std::vector<double> values) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+// The process's use so far: its page faults and its processor time.
+rusage usage() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u;
+}
+double cpuMs(const rusage& u) {
+    const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + t.tv_usec / 1e3; };
+    return ms(u.ru_utime) + ms(u.ru_stime);
 }
 
 double residentMB() {
@@ -276,13 +291,18 @@ void BM_EditorAtScale(benchmark::State& state) {
         auto* main = app.mainWindow()->findChild<MainMenu_Mac*>();
         QImage frame(app.mainWindow()->size(), QImage::Format_ARGB32_Premultiplied);
 
-        std::vector<double> opens, frames, windows, scrolls, selects, drags, saves, closes, perElement;
+        std::vector<double> opens, openFaults, openCpu, frames, windows, scrolls, selects, drags, saves,
+            closes, perElement;
         for (auto _ : state) {
             const double before = residentMB();
+            const rusage used = usage();
             double start = nowMs();
             const OpenLevelResult opened = settings.openLevel(file);
             settle();
             opens.push_back(nowMs() - start);
+            const rusage usedAfter = usage();
+            openFaults.push_back(static_cast<double>(usedAfter.ru_minflt - used.ru_minflt));
+            openCpu.push_back(cpuMs(usedAfter) - cpuMs(used));
             if (!opened.opened) {
                 state.SkipWithError("the level did not open");
                 break;
@@ -374,7 +394,8 @@ void BM_EditorAtScale(benchmark::State& state) {
             closes.push_back(nowMs() - start);
             state.SetIterationTime(opens.back() / 1000.0);
         }
-        figures = {{"open_ms", median(opens)},        {"frame_ms", median(frames)},
+        figures = {{"open_ms", median(opens)},        {"open_faults", median(openFaults)},
+                   {"open_cpu_ms", median(openCpu)},  {"frame_ms", median(frames)},
                    {"window_ms", median(windows)},    {"scroll_ms", median(scrolls)},
                    {"select_ms", median(selects)},    {"drag_ms", median(drags)},
                    {"save_ms", median(saves)},        {"close_ms", median(closes)},

@@ -25,6 +25,7 @@
 #include "Trovalinth_Stagewright/Views/MainWindow/MainWindow.h"
 #include "Trovalinth_Stagewright/Views/ObjectLibrary/selectObjectsView.h"
 #include "Trovalinth_Stagewright/Views/Panels/GroundSortSheet.h"
+#include "platform/foundation/memory.h"
 #include "platform/foundation/output.h"
 
 #include <QAbstractSpinBox>
@@ -163,6 +164,7 @@ StagewrightApp::StagewrightApp(std::shared_ptr<ShellDialogs> dialogs, std::share
                                QObject* parent)
     : QObject(parent), dialogs_(dialogs ? std::move(dialogs) : std::make_shared<QtShellDialogs>()),
       opener_(opener ? std::move(opener) : std::make_shared<DesktopUrlOpener>()) {
+    platform::prepareHeap();
     Theme::install();
     if (!OpenPanelManager::applicationPrompt())
         OpenPanelManager::setApplicationPrompt(std::make_shared<FolderAccessPrompt>());

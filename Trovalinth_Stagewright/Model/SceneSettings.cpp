@@ -7,6 +7,7 @@
 #include "Trovalinth_Stagewright/Model/SceneLink.h"
 #include "Trovalinth_Stagewright/Model/SecureAccessBookmark.h"
 #include "Trovalinth_Stagewright/Model/UserDefaults.h"
+#include "platform/foundation/memory.h"
 #include "platform/foundation/numbertext.h"
 #include "platform/foundation/output.h"
 
@@ -352,6 +353,10 @@ void SceneSettings::closeProjectTab(const std::optional<UUID>& id) {
     setProjectTabs(std::move(tabs));
     if (projectTabs_.empty()) newLevel();
     selectTab(projectTabs_.empty() ? nullptr : projectTabs_.front());
+    // The memory the level held is given back a moment later, once its views have let it go too, and
+    // off the close itself.
+    constexpr int kReleaseDelayMs = 2000;
+    QTimer::singleShot(kReleaseDelayMs, this, [] { platform::releaseFreeMemory(); });
 }
 
 std::function<void(const std::string&)>& SceneSettings::fileRevealer() {
