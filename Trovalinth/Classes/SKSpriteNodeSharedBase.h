@@ -109,8 +109,9 @@ public:
     pathDirection damageDirection = pathDirection::right;
     // The level scene the node belongs to (its switches, texture cache and custom delegate).
     std::shared_ptr<AppSharedSceneBase> gameScene;
-    std::optional<Character> characterProperties;
-    std::optional<Obstacle> obstacleProperties;
+    // The record the node was built from: a character's or an obstacle's, never both.
+    HeapOptional<Character> characterProperties;
+    HeapOptional<Obstacle> obstacleProperties;
     // Kept for the game.
     std::optional<ProjectileProperties> projectile;
     // Kept for the game.

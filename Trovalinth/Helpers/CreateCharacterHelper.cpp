@@ -120,7 +120,7 @@ SKSpriteNodeEnemy2dBase::Ptr CreateCharacterHelper(const CharacterLevelItem& lev
         copy.useGravity = overrides->useGravity ? overrides->useGravity
                           : copy.useGravity     ? copy.useGravity
                                                 : std::optional<bool>(position.y == 0);
-        const std::optional<CollisionDetection>& overrideMasks = overrides->collisionMasks;
+        const auto& overrideMasks = overrides->collisionMasks;
         auto mergedText = [&](std::optional<std::string> CollisionDetection::*field) {
             if (overrideMasks && (*overrideMasks).*field) return *((*overrideMasks).*field);
             if (copy.collisionMasks && (*copy.collisionMasks).*field) return *((*copy.collisionMasks).*field);

@@ -1,5 +1,6 @@
 #pragma once
-// The definition of one character.
+// The definition of one character. Its large parts that many characters leave out (collision masks,
+// target distances, actions, animation and physics) are kept on the heap.
 
 #include "Trovalinth/Structs/animation.h"
 #include "Trovalinth/Structs/behaviour.h"
@@ -19,17 +20,17 @@ struct Character {
     std::optional<bool> isVisible;
     std::optional<std::string> characterType;
     std::optional<std::string> objectClassType;
-    std::optional<CollisionDetection> collisionMasks;
+    HeapOptional<CollisionDetection> collisionMasks;
     std::optional<std::string> sceneObjectType;
     std::optional<std::string> callbackFunction;
     std::optional<int64_t> allowedTimesToHit;
     std::optional<bool> useGravity;
     std::optional<bool> isDynamic;
     std::optional<bool> usePrecision;
-    std::optional<TargetDistances> targetDistances;
-    std::optional<Actions> actions;
-    std::optional<AnimationProperty> animation;
-    std::optional<PhysicsProperty> physics;
+    HeapOptional<TargetDistances> targetDistances;
+    HeapOptional<Actions> actions;
+    HeapOptional<AnimationProperty> animation;
+    HeapOptional<PhysicsProperty> physics;
     std::optional<std::vector<DeviceProperties>> devices;
     std::optional<std::vector<ExtraProperties>> extraProperties;
     std::optional<std::vector<ProjectileProperties>> projectiles;

@@ -1,5 +1,6 @@
 #pragma once
-// The definition of one obstacle or level object.
+// The definition of one obstacle or level object. Its large parts that most obstacles leave out
+// (physics, collision masks, animation and rotation) are kept on the heap.
 
 #include "Trovalinth/Structs/animation.h"
 #include "Trovalinth/Structs/behaviour.h"
@@ -37,13 +38,13 @@ struct Obstacle {
     std::optional<std::string> objectActsOn;
     std::optional<std::string> callbackFunction;
     std::optional<bool> allowHeroAttach;
-    std::optional<PhysicsProperty> physics;
-    std::optional<CollisionDetection> collisionMasks;
-    std::optional<AnimationProperty> animation;
+    HeapOptional<PhysicsProperty> physics;
+    HeapOptional<CollisionDetection> collisionMasks;
+    HeapOptional<AnimationProperty> animation;
     std::optional<std::vector<DeviceProperties>> devices;
     std::optional<std::vector<ExtraProperties>> extraProperties;
     std::optional<std::vector<ProjectileProperties>> projectiles;
-    std::optional<RotationProperties> rotationProperties;
+    HeapOptional<RotationProperties> rotationProperties;
     std::optional<std::vector<SiblingProperties>> siblings;
     std::optional<std::vector<GameSound>> soundEffects;
 

@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "Trovalinth/Structs/heapoptional.h"
 #include "platform/foundation/uuid.h"
 #include "platform/plist/fields.h"
 

@@ -213,8 +213,7 @@ void sceneEditor::addCharacter(const trovalinth::CharacterLevelItem& item) {
     const std::string image = working.image ? *working.image : definition.image.value_or("placeholder");
     const bool gravity = working.useGravity ? *working.useGravity : definition.useGravity.value_or(false);
     const bool dynamic = working.isDynamic ? *working.isDynamic : definition.isDynamic.value_or(false);
-    const std::optional<trovalinth::PhysicsProperty> physics =
-        working.physics ? working.physics : definition.physics;
+    const auto& physics = working.physics ? working.physics : definition.physics;
 
     auto maskOf = [&](std::optional<std::string> trovalinth::CollisionDetection::*field) {
         std::optional<std::string> text;

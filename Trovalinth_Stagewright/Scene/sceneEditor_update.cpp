@@ -76,7 +76,7 @@ std::string sizeText(const EditValue& value) {
 
 // The shapes of an edit taken over by the record's own physics (created when absent); the record
 // keeps its own id.
-void takeOverShapes(std::optional<PhysicsProperty>& target, const PhysicsProperty& shapes) {
+void takeOverShapes(HeapOptional<PhysicsProperty>& target, const PhysicsProperty& shapes) {
     if (!target) target = PhysicsProperty();
     target->edges = shapes.edges;
     target->radiuses = shapes.radiuses;

@@ -226,9 +226,12 @@ template <class T> bool decodeField(const Entry* entry, const char* key, T& fiel
             field.reset();
             return true;
         }
+        using V = typename T::value_type;
+        // A value held apart from its record (on the heap) is memory of its own.
+        constexpr bool heldApart = !std::is_same_v<T, std::optional<V>>;
         d.pushKey(key);
-        auto value = freshValue<typename T::value_type>();
-        const bool ok = Coding<typename T::value_type>::decode(entry->value(), value, d);
+        auto value = freshValue<V>();
+        const bool ok = (!heldApart || d.charge(sizeof(V))) && Coding<V>::decode(entry->value(), value, d);
         d.pop();
         if (ok) field = std::move(value);
         return ok;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <concepts>
 #include <unordered_set>
@@ -421,6 +422,64 @@ TEST(RecordEquality, FollowsValuesAndPresence) {
     EXPECT_FALSE(GenericObject() == GenericObject());
     std::unordered_set<GenericObject> set{g1, g2, GenericObject()};
     EXPECT_EQ(set.size(), 2u);
+}
+
+// An obstacle's and a character's large parts (animation, physics, rotation, masks, ...) are held on
+// the heap: a record without them is small, and one with them copies deeply, compares, hashes and
+// writes exactly as it did with the parts inline.
+namespace {
+
+template <class R, class... Part> void checkPartsHeldApart(std::pair<const char*, Part R::*>... parts) {
+    R record;
+    recordtest::Filler{}.fill(record, "");
+    const std::string bytes = encodeRecord(record);
+    const size_t hash = platform::plist::recordHash(record);
+    const auto check = [&](const char* key, auto part) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(record.*part);
+        // A changed copy leaves the record as it was.
+        R changed = record;
+        EXPECT_TRUE(fieldsEqual(changed, record));
+        recordtest::Filler{1000}.fill(*(changed.*part), "other");
+        EXPECT_FALSE(fieldsEqual(changed, record));
+        EXPECT_NE(platform::plist::recordHash(changed), hash);
+        EXPECT_EQ(encodeRecord(record), bytes);
+        // A copy without the part writes nothing for it, and reads back without it.
+        R without = record;
+        (without.*part).reset();
+        EXPECT_TRUE(record.*part);
+        EXPECT_FALSE(fieldsEqual(without, record));
+        Keys keys = keysOf(record);
+        keys.erase(std::find(keys.begin(), keys.end(), key));
+        EXPECT_EQ(keysOf(without), keys);
+        const std::string written = encodeRecord(without);
+        const auto back = decodeRecord<R>(written);
+        ASSERT_TRUE(back) << back.error();
+        EXPECT_TRUE(fieldsEqual(*back, without));
+        EXPECT_FALSE((*back).*part);
+    };
+    (check(parts.first, parts.second), ...);
+    // The whole record, parts and all, reads back equal and writes the same bytes again.
+    const auto back = decodeRecord<R>(bytes);
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_TRUE(fieldsEqual(*back, record));
+    EXPECT_EQ(platform::plist::recordHash(*back), hash);
+    EXPECT_EQ(encodeRecord(*back), bytes);
+}
+
+} // namespace
+
+TEST(RecordParts, LargePartsAreHeldApartWithValueSemantics) {
+    static_assert(sizeof(HeapOptional<AnimationProperty>) == sizeof(void*));
+    static_assert(sizeof(Obstacle) < 1024 && sizeof(Character) < 1024);
+    checkPartsHeldApart(std::pair{"physics", &Obstacle::physics},
+                        std::pair{"collisionMasks", &Obstacle::collisionMasks},
+                        std::pair{"animation", &Obstacle::animation},
+                        std::pair{"rotationProperties", &Obstacle::rotationProperties});
+    checkPartsHeldApart(
+        std::pair{"collisionMasks", &Character::collisionMasks},
+        std::pair{"targetDistances", &Character::targetDistances}, std::pair{"actions", &Character::actions},
+        std::pair{"animation", &Character::animation}, std::pair{"physics", &Character::physics});
 }
 
 TEST(PinnedRangeOrder, ByLowerBoundOnly) {
