@@ -66,6 +66,8 @@ void SKNode::insertChild(const std::shared_ptr<SKNode>& child, size_t index) {
 }
 
 SKScene* SKNode::childrenWillChange() {
+    // The child named as the only one with stale nodes below may be the one leaving.
+    if (changedBelow_) changedChild_ = this;
     const SKNode* root = this;
     while (root->parent_)
         root = root->parent_;
@@ -98,12 +100,20 @@ void SKNode::orderChanged() {
 
 void SKNode::markStale() {
     stale_ = true;
-    if (parent_) parent_->markChangedBelow();
+    if (parent_) parent_->markChangedBelow(this);
 }
 
-void SKNode::markChangedBelow() {
-    for (SKNode* n = this; n && !n->changedBelow_; n = n->parent_)
-        n->changedBelow_ = true;
+void SKNode::markChangedBelow(SKNode* child) {
+    for (SKNode* n = this; n; child = n, n = n->parent_) {
+        if (!n->changedBelow_) {
+            n->changedBelow_ = true;
+            n->changedChild_ = child;
+            continue;
+        }
+        // The path above is marked already.
+        if (n->changedChild_ != child) n->changedChild_ = n;
+        return;
+    }
 }
 
 void SKNode::detachChild(size_t index) {

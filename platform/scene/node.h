@@ -440,14 +440,23 @@ private:
     void orderChanged();
 
     void markStale();
-    // Marks this node and its ancestors up to the first marked one: a stale node lies below them.
-    void markChangedBelow();
+    // Marks this node and its ancestors up to the first marked one: a stale node lies below them, in the
+    // subtree of `child` (a child of this node).
+    void markChangedBelow(SKNode* child);
+    // The path through this node is brought up to date.
+    void clearChangedBelow() {
+        changedBelow_ = false;
+        changedChild_ = nullptr;
+    }
 
     // The fields a frame's action pass and the scene index's update read and write for every moving
     // node come first, together (with the public fields before them).
     // When what the scene's index keeps of the node is to be worked out again: stale_ for this node and
     // its subtree, staleBelow_ for its descendants only; changedBelow_ marks the path from the root to
     // every stale node.
+    // changedChild_, while changedBelow_ is set, is the one child under which stale nodes lie (so that the
+    // other children, of a node with very many, are not gone through), or this node itself when they lie
+    // under more than one child; it is null while changedBelow_ is not set.
     bool stale_ : 1 = true;
     bool staleBelow_ : 1 = false;
     bool changedBelow_ : 1 = false;
@@ -476,6 +485,7 @@ private:
     std::vector<std::unique_ptr<RunningAction>> actions_;
     SKNode* parent_ = nullptr;
     std::vector<std::shared_ptr<SKNode>> children_;
+    SKNode* changedChild_ = nullptr;
 };
 
 inline void SKNode::fieldChanged(SKNodeChange change) {
@@ -483,7 +493,8 @@ inline void SKNode::fieldChanged(SKNodeChange change) {
     // A stale node's path from the root is marked already.
     if (stale_) return;
     stale_ = true;
-    if (parent_ && !parent_->changedBelow_) parent_->markChangedBelow();
+    if (parent_ && parent_->changedChild_ != this && parent_->changedChild_ != parent_)
+        parent_->markChangedBelow(this);
 }
 
 // The node holding a field (see SKNodeFieldId).

@@ -66,7 +66,7 @@ void SKSceneIndex::update(SKNode& root) {
     relistedCount_ = 0;
     if (!relistAll_) {
         if (root.changedBelow_ || root.staleBelow_) refresh(root, false, 0, false, false);
-        root.changedBelow_ = false;
+        root.clearChangedBelow();
         if ((relisted_.empty() && gaps_ == 0) || patch(root)) return;
     }
     relist(root);
@@ -93,7 +93,7 @@ void SKSceneIndex::relist(SKNode& root) {
     std::fill(ranks_.begin(), ranks_.end(), kNone);
     listed_.clear();
     refresh(root, false, 0, true, false);
-    root.changedBelow_ = false;
+    root.clearChangedBelow();
     // Back to front: by accumulated z, ties in tree order.
     std::stable_sort(listed_.begin(), listed_.end(),
                      [](const Listed& a, const Listed& b) { return a.z < b.z; });
@@ -286,30 +286,39 @@ void SKSceneIndex::refresh(SKNode& node, bool all, double z, bool listing, bool 
     node.staleBelow_ = false;
     // A copy: placing a child may add entries.
     const Entry parent = entries_[node.entry_];
+    const Refreshing r{parent, z, childrenStale, boxesStale, top, listing};
+    // Only one child has stale nodes below it: the others need nothing.
+    if (!childrenStale && !listing && node.changedChild_ && node.changedChild_ != &node) {
+        refreshChild(*node.changedChild_, r);
+        return;
+    }
     const auto& children = node.children_;
     for (size_t i = 0; i < children.size(); ++i) {
         prefetchAhead(children, i);
-        SKNode& n = *children[i];
-        if (n.isHidden) {
-            // Not drawn nor hit: worked out when shown again (which lists the nodes again).
-            if (childrenStale) n.stale_ = true;
-            continue;
-        }
-        const bool stale = childrenStale || n.stale_;
-        const bool boxMoved = stale && (boxesStale || n.stale_);
-        if (stale) place(n, parent, boxMoved);
-        n.stale_ = false;
-        const double nz = z + n.zPosition;
-        if (listing) listed_.push_back({&n, nz});
-        if (n.kind_ == SKNodeKind::effect && n.rendersSubtree()) {
-            // It draws its subtree itself: the descendants wait until it no longer does.
-            if (stale) n.staleBelow_ = true;
-            continue;
-        }
-        if (!n.children_.empty() && (listing || stale || n.changedBelow_ || n.staleBelow_))
-            refresh(n, stale, nz, listing, boxMoved && !top);
-        n.changedBelow_ = false;
+        refreshChild(*children[i], r);
     }
+}
+
+void SKSceneIndex::refreshChild(SKNode& n, const Refreshing& r) {
+    if (n.isHidden) {
+        // Not drawn nor hit: worked out when shown again (which lists the nodes again).
+        if (r.childrenStale) n.stale_ = true;
+        return;
+    }
+    const bool stale = r.childrenStale || n.stale_;
+    const bool boxMoved = stale && (r.boxesStale || n.stale_);
+    if (stale) place(n, r.parent, boxMoved);
+    n.stale_ = false;
+    const double nz = r.z + n.zPosition;
+    if (r.listing) listed_.push_back({&n, nz});
+    if (n.kind_ == SKNodeKind::effect && n.rendersSubtree()) {
+        // It draws its subtree itself: the descendants wait until it no longer does.
+        if (stale) n.staleBelow_ = true;
+        return;
+    }
+    if (!n.children_.empty() && (r.listing || stale || n.changedBelow_ || n.staleBelow_))
+        refresh(n, stale, nz, r.listing, boxMoved && !r.top);
+    n.clearChangedBelow();
 }
 
 void SKSceneIndex::prefetchAhead(const std::vector<std::shared_ptr<SKNode>>& children, size_t i) const {

@@ -1050,3 +1050,108 @@ TEST(SceneIndex, PatchedDrawOrderMatchesAFullRelist) {
         EXPECT_GT(patched, updates * 3 / 4) << "most changes are patched in";
     }
 }
+
+// A node with many children, of which only one has changed nodes below it, has only that child gone
+// through: each change below one child, alone or followed by another under a sibling, by the child's
+// leaving, hiding or moving elsewhere, or by the children changing, is still seen by the next update.
+TEST(SceneIndex, AChangeBelowOneOfManyChildrenIsSeenWhateverFollowsIt) {
+    struct Fixture {
+        std::shared_ptr<SKScene> scene = std::make_shared<SKScene>(CGSize{800, 600});
+        SKNodePtr layer = SKNode::node(), other = SKNode::node();
+        std::vector<SKNodePtr> children;
+        SKNode& inner(size_t i) const { return *children[i]->children().front(); }
+    };
+    auto build = [] {
+        Fixture f;
+        f.scene->addChild(f.layer);
+        f.scene->addChild(f.other);
+        f.other->position = {300, -200};
+        for (int i = 0; i < 40; ++i) {
+            auto child = sprite("c" + std::to_string(i), {i * 30.0, i % 5 * 20.0}, {12, 12}, i % 3);
+            child->addChild(sprite("in" + std::to_string(i), {4, 4}, {6, 6}));
+            f.layer->addChild(child);
+            f.children.push_back(child);
+        }
+        return f;
+    };
+    using Step = std::function<void(Fixture&)>;
+    const auto moveInner = [](size_t i) {
+        return Step([i](Fixture& f) { f.inner(i).position = {f.inner(i).position.x + 7, -3}; });
+    };
+    const Step update = [](Fixture& f) { f.scene->index().update(*f.scene); };
+    const struct {
+        const char* name;
+        std::vector<Step> steps; // the state is checked after each
+    } cases[] = {
+        {"one child, then the same child again", {moveInner(3), moveInner(3), moveInner(3)}},
+        {"one child, then another", {moveInner(3), moveInner(30)}},
+        {"two children before an update", {[&](Fixture& f) {
+             moveInner(3)(f);
+             moveInner(30)(f);
+         }}},
+        {"a grandchild and its parent's sibling itself", {[&](Fixture& f) {
+             moveInner(5)(f);
+             f.children[6]->zRotation = 0.5;
+         }}},
+        {"the changed child leaves, a sibling changes", {[&](Fixture& f) {
+             moveInner(8)(f);
+             f.children[8]->removeFromParent();
+             moveInner(9)(f);
+         }}},
+        {"the changed child leaves alone and goes", {[&](Fixture& f) {
+             moveInner(8)(f);
+             f.children[8]->removeFromParent();
+             f.children[8] = nullptr;
+         }}},
+        {"the changed child moves to another layer",
+         {[&](Fixture& f) {
+              moveInner(10)(f);
+              f.children[10]->moveToParent(f.other);
+              moveInner(11)(f);
+          },
+          moveInner(10)}},
+        {"a child comes before the changed one", {[&](Fixture& f) {
+             moveInner(12)(f);
+             f.layer->insertChild(sprite("new", {-40, 0}), 0);
+         }}},
+        {"the changed child is hidden, changed again and shown",
+         {[&](Fixture& f) {
+              moveInner(14)(f);
+              f.children[14]->isHidden = true;
+          },
+          moveInner(14), [](Fixture& f) { f.children[14]->isHidden = false; }}},
+        {"the changed child's own children all go", {[&](Fixture& f) {
+             moveInner(15)(f);
+             f.children[15]->removeAllChildren();
+             moveInner(16)(f);
+         }}},
+        {"the layer's children all go after a change", {[&](Fixture& f) {
+             moveInner(17)(f);
+             f.layer->removeAllChildren();
+         }}},
+        {"the layer moves after a change below one child",
+         {[&](Fixture& f) {
+              moveInner(18)(f);
+              f.layer->position = {-50, 25};
+          },
+          moveInner(19)}},
+        {"updates with nothing changed between changes", {moveInner(20), update, update, moveInner(21)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f = build();
+        expectSameAsFresh(*f.scene, "built");
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            c.steps[i](f);
+            expectSameAsFresh(*f.scene, "step " + std::to_string(i));
+            // Hit tests follow as well.
+            for (const auto& child : f.children) {
+                if (!child || !child->scene()) continue;
+                const CGPoint at = child->children().empty()
+                                       ? child->transformToRoot().apply({0, 0})
+                                       : child->children().front()->transformToRoot().apply({0, 0});
+                ASSERT_EQ(names(f.scene->nodes(at)), names(hitsByFullWalk(*f.scene, at))) << child->name;
+            }
+        }
+    }
+}
