@@ -8,7 +8,8 @@
 //   frame_ms      one painted frame (the view's frame step, then the view repainted in its window);
 //   window_ms     the whole window rendered into an image, every widget (as a screenshot takes it);
 //   scroll_ms     the scene scrolled to an element and the frame that shows it painted;
-//   select_ms     then a click on that element, its inspector filled, and the frame that shows it;
+//   select_ms     then a click on that element, its inspector filled, and the frame that shows it (an
+//                 obstacle and an artifact near the level's middle in turn: the same kinds at each size);
 //   drag_ms       one step of a drag of the selected element's resize handle, and the frame that shows it;
 //   save_ms       the scene written back into its level and the file written;
 //   close_ms      the tab closed and its scene let go;
@@ -231,14 +232,14 @@ SampleWorkspace* sampleWorkspace(benchmark::State& state) {
     return nullptr;
 }
 
-// The element of the level nearest its middle that a click at its centre selects directly (it is the
-// only element there but backgrounds), with its resize handle.
-std::shared_ptr<elementNode> clickableElement(sceneEditor& scene, size_t skip) {
+// The element of a layer nearest the middle of its elements that a click at its centre selects directly
+// (it is the only element there but backgrounds), with its resize handle. Every size clicks elements of
+// the same kinds, whose inspectors are the same, so that the figures differ by the level's size alone.
+std::shared_ptr<elementNode> clickableElement(const platform::SKNodePtr& layer) {
     std::vector<std::shared_ptr<elementNode>> candidates;
-    for (const auto& layer : {scene.obstacleNodes, scene.coinNodes, scene.artifactNodes, scene.shieldsNodes})
-        for (const auto& child : layer->children())
-            if (auto node = std::dynamic_pointer_cast<elementNode>(child))
-                if (node->childNode("nodeSizer") && !node->repeatedNode) candidates.push_back(node);
+    for (const auto& child : layer->children())
+        if (auto node = std::dynamic_pointer_cast<elementNode>(child))
+            if (node->childNode("nodeSizer") && !node->repeatedNode) candidates.push_back(node);
     std::sort(candidates.begin(), candidates.end(),
               [](const auto& a, const auto& b) { return a->position.x < b->position.x; });
     for (size_t i = candidates.size() / 2; i < candidates.size(); ++i) {
@@ -247,7 +248,7 @@ std::shared_ptr<elementNode> clickableElement(sceneEditor& scene, size_t skip) {
         for (const auto& hit : node->parent()->nodes(node->position))
             if (auto e = std::dynamic_pointer_cast<elementNode>(hit))
                 if (e->property_sceneObjectType != trovalinth::sceneObjectType::background) ++elements;
-        if (elements == 1 && skip-- == 0) return node;
+        if (elements == 1) return node;
     }
     return nullptr;
 }
@@ -312,8 +313,9 @@ void BM_EditorAtScale(benchmark::State& state) {
             sceneEditor& scene = *tab->currentScene();
             platform::SKView* view = main->workspaceArea()->sceneView(tab->id());
 
-            // Two elements near the middle of the level, in view in turn.
-            const auto first = clickableElement(scene, 0), second = clickableElement(scene, 1);
+            // An obstacle and an artifact near the middle of the level, in view in turn.
+            const auto first = clickableElement(scene.obstacleNodes),
+                       second = clickableElement(scene.artifactNodes);
             if (!view || !first || !second) {
                 state.SkipWithError("no element to click");
                 break;
