@@ -11,6 +11,7 @@
 #include "Trovalinth_Stagewright/Model/SecureAccessBookmark.h"
 #include "Trovalinth_Stagewright/Model/UpdateGuard.h"
 #include "platform/foundation/files.h"
+#include "platform/foundation/memory.h"
 #include "platform/foundation/output.h"
 #include "platform/plist/coding.h"
 
@@ -478,6 +479,11 @@ OpenLevelResult SceneSettings::openLevel(const std::string& url) {
         projectTabs_.size() == 1 && projectTabs_.front()->name().starts_with("Untitled ")
             ? projectTabs_.front()
             : nullptr;
+    // What a closed level let go of is used again for this one; what is left is given back after.
+    platform::keepFreeMemory();
+    struct ReleaseAfter {
+        ~ReleaseAfter() { platform::releaseFreeMemorySoon(); }
+    } releaseAfter;
     newLevel();
     const projectTabPtr tab = selectedProjectTab_;
     std::string reason;

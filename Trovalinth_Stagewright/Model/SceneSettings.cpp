@@ -355,8 +355,7 @@ void SceneSettings::closeProjectTab(const std::optional<UUID>& id) {
     selectTab(projectTabs_.empty() ? nullptr : projectTabs_.front());
     // The memory the level held is given back a moment later, once its views have let it go too, and
     // off the close itself.
-    constexpr int kReleaseDelayMs = 2000;
-    QTimer::singleShot(kReleaseDelayMs, this, [] { platform::releaseFreeMemory(); });
+    platform::releaseFreeMemorySoon();
 }
 
 std::function<void(const std::string&)>& SceneSettings::fileRevealer() {

@@ -1,5 +1,7 @@
 #include "platform/foundation/memory.h"
 
+#include "platform/foundation/scheduler.h"
+
 #include <cstdint>
 #include <cstdlib>
 
@@ -67,5 +69,23 @@ void prepareHeap() {}
 void releaseFreeMemory() {}
 
 #endif
+
+namespace {
+constexpr double kReleaseDelay = 5; // seconds
+Scheduler::Token pendingRelease = 0;
+} // namespace
+
+void releaseFreeMemorySoon() {
+    keepFreeMemory();
+    pendingRelease = scheduler().after(kReleaseDelay, [] {
+        pendingRelease = 0;
+        releaseFreeMemory();
+    });
+}
+
+void keepFreeMemory() {
+    scheduler().cancel(pendingRelease);
+    pendingRelease = 0;
+}
 
 } // namespace platform

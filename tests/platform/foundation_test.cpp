@@ -1,6 +1,8 @@
 #include "platform/foundation/files.h"
+#include "platform/foundation/memory.h"
 #include "platform/foundation/numbertext.h"
 #include "platform/foundation/output.h"
+#include "platform/foundation/scheduler.h"
 #include "platform/foundation/uuid.h"
 #include "platform/geometry/geometry.h"
 
@@ -9,7 +11,9 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <limits>
+#include <memory>
 #include <set>
+#include <vector>
 
 using namespace platform;
 
@@ -132,6 +136,41 @@ TEST(Files, PlainNames) {
     EXPECT_TRUE(files::isPlainName("rock.png"));
     for (const char* bad : {"", ".", "..", "../x", "a/b", "a\\b", "x..y"})
         EXPECT_FALSE(files::isPlainName(bad)) << bad;
+}
+
+// The heap set up for large scenes still hands out, keeps and takes back blocks of every size, and a
+// release asked for again or after an open stays one job, or none.
+TEST(Memory, TheHeapServesEverySizeAndAReleaseIsOneJobThatAnOpenCancels) {
+    platform::prepareHeap();
+    platform::prepareHeap();
+    std::vector<std::unique_ptr<char[]>> blocks;
+    for (size_t size = 1; size <= (size_t(64) << 20); size *= 3) {
+        blocks.push_back(std::make_unique<char[]>(size));
+        blocks.back()[0] = 1;
+        blocks.back()[size - 1] = 2;
+    }
+    for (size_t i = 0; i < blocks.size(); i += 2)
+        blocks[i].reset();
+    platform::releaseFreeMemory();
+    size_t size = 1;
+    for (const auto& block : blocks) {
+        if (block) EXPECT_EQ(block[0] + block[size - 1], size == 1 ? 4 : 3);
+        size *= 3;
+    }
+
+    platform::ManualScheduler clock;
+    platform::releaseFreeMemorySoon();
+    platform::releaseFreeMemorySoon();
+    EXPECT_EQ(clock.pending(), 1u);
+    platform::keepFreeMemory();
+    EXPECT_EQ(clock.pending(), 0u);
+    platform::releaseFreeMemorySoon();
+    clock.advance(1);
+    EXPECT_EQ(clock.pending(), 1u);
+    clock.advance(10);
+    EXPECT_EQ(clock.pending(), 0u);
+    platform::keepFreeMemory(); // (nothing left to cancel)
+    EXPECT_EQ(clock.pending(), 0u);
 }
 
 TEST(Output, CapturedLines) {
