@@ -11,11 +11,13 @@
 #include <QTimer>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <utility>
 
 namespace stagewright {
@@ -80,6 +82,16 @@ std::string asideName(const std::string& path) {
     return name;
 }
 
+// Has the database write its changes to a log beside it: a change is appended without a sync, and
+// the log is folded into the file when the last connection closes. An application that dies keeps
+// every change; a machine that loses power may lose the last ones, never the file's soundness. Left in
+// the file's own mode (another editor may be in the midst of using it) when the log cannot be had.
+void writeAheadLogged(const sqlite::Connection& connection) {
+    sqlite::Statement mode = connection.prepare("PRAGMA journal_mode = WAL;");
+    if (!mode || mode.step() != SQLITE_ROW || mode.columnText(0) != "wal") return;
+    sqlite3_exec(connection.get(), "PRAGMA synchronous = NORMAL;", nullptr, nullptr, nullptr);
+}
+
 template <class E> E caseOr(const std::string& name, E fallback) {
     return trovalinth::from<E>(name).value_or(fallback);
 }
@@ -95,6 +107,7 @@ sqlite::Connection DBHelper::openDatabase(bool showSuccess, const std::string& f
         return {};
     }
     const std::string path = platform::files::join(folderPath, name);
+    DatabaseHold::letGoOfMoved(path);
     int result = SQLITE_OK;
     sqlite::Connection connection = sqlite::Connection::open(path, result);
     if (!connection) {
@@ -119,6 +132,7 @@ sqlite::Connection DBHelper::openDatabase(bool showSuccess, const std::string& f
         sqlite3_busy_timeout(dbConnection.get(), 0);
         break;
     case Health::sound:
+        writeAheadLogged(dbConnection);
         restoreMissingTables();
         break;
     }
@@ -131,6 +145,7 @@ sqlite::Connection DBHelper::openDatabase(bool showSuccess, const std::string& f
 sqlite::Connection DBHelper::rebuildDamaged(sqlite::Connection damaged, const std::string& path,
                                             const std::string& reason) {
     damaged = sqlite::Connection();
+    DatabaseHold::letGoOfDamaged(path);
     const std::string aside = asideName(path);
     std::error_code ec;
     std::filesystem::rename(path, aside, ec);
@@ -155,6 +170,7 @@ sqlite::Connection DBHelper::rebuildDamaged(sqlite::Connection damaged, const st
                                            "\" could not be made again: " + sqlite3_errstr(result) + ".");
         return {};
     }
+    writeAheadLogged(dbConnection);
     createTables();
     DatabaseProblems::shared().add(
         workspace_,
@@ -413,6 +429,76 @@ QString DatabaseProblems::message(const QString& workspace, const QStringList& p
     return QStringLiteral("The database of the workspace \"%1\" could not do everything asked of it:\n")
                .arg(workspace) +
            problems.join(QLatin1Char('\n'));
+}
+
+namespace {
+
+std::vector<DatabaseHold*>& liveHolds() {
+    static std::vector<DatabaseHold*> holds;
+    return holds;
+}
+
+// The file at the path (its device and number), or none.
+std::optional<std::pair<dev_t, ino_t>> fileIdentity(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return std::pair{info.st_dev, info.st_ino};
+}
+
+} // namespace
+
+DatabaseHold::DatabaseHold(const std::string& folder)
+    : path_(platform::files::join(locationPath(folder), "editor.xspace")) {
+    liveHolds().push_back(this);
+    if (!platform::files::exists(path_)) return;
+    int result = SQLITE_OK;
+    connection_ = sqlite::Connection::open(path_, result);
+    if (!connection_) return;
+    // It never waits for another editor; it holds the database from its first read on.
+    sqlite3_busy_timeout(connection_.get(), 0);
+    sqlite::Statement read = connection_.prepare("SELECT count(*) FROM sqlite_master;");
+    read.step();
+    for (const char* companion : {"-wal", "-shm"})
+        companions_.emplace_back(companion, fileIdentity(path_ + companion));
+}
+
+DatabaseHold::~DatabaseHold() {
+    std::erase(liveHolds(), this);
+    letGo(true);
+}
+
+bool DatabaseHold::moved() const {
+    int moved = 0;
+    sqlite3_file_control(connection_.get(), "main", SQLITE_FCNTL_HAS_MOVED, &moved);
+    return moved != 0;
+}
+
+void DatabaseHold::letGo(bool fold) {
+    if (!connection_) return;
+    const bool away = moved();
+    if (fold && away) {
+        // SQLite folds no log into a file that left its path, and the log beside the path would be
+        // read into whatever file stands there now: it is folded into the held file here, and goes.
+        sqlite3_wal_checkpoint_v2(connection_.get(), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        fold = false;
+    }
+    if (!fold) sqlite3_db_config(connection_.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    connection_ = sqlite::Connection();
+    if (!away) return;
+    std::error_code ec;
+    for (const auto& [companion, identity] : companions_)
+        if (identity && fileIdentity(path_ + companion) == identity)
+            std::filesystem::remove(path_ + companion, ec);
+}
+
+void DatabaseHold::letGoOfMoved(const std::string& path) {
+    for (DatabaseHold* hold : liveHolds())
+        if (hold->path_ == path && hold->connection_ && hold->moved()) hold->letGo(true);
+}
+
+void DatabaseHold::letGoOfDamaged(const std::string& path) {
+    for (DatabaseHold* hold : liveHolds())
+        if (hold->path_ == path) hold->letGo(false);
 }
 
 void closeDatabase(DBHelper& db) {

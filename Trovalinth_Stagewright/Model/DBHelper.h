@@ -14,6 +14,7 @@
 // listed per operation) and give the operation's fallback; nothing is thrown. Every failure is also
 // handed to DatabaseProblems, which tells the user.
 //
+// Changes are written to a log beside the file (write-ahead), without a sync of their own.
 // A database another editor holds is waited for (a busy timeout). A damaged file (not a database, or
 // malformed) is set aside beside it, renamed and never deleted, and a new one is made; a table that
 // went missing from a database that has the others is made again.
@@ -27,8 +28,11 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
+#include <utility>
 #include <vector>
 
 // The Settings columns updateSetting can change; raw values 0...7. The order differs from the
@@ -143,6 +147,39 @@ private:
 
     // The workspace folder of the open database (for the reports).
     std::string workspace_;
+};
+
+// Keeps the database of a workspace folder open while it lives (the workspace open in the editor), on
+// a silent connection of its own. While it is held, a task's connection finds the database's log ready
+// and leaves it unfolded when it closes, so a task's changes reach the disk without a sync; the log is
+// folded into the file (and removed) when the hold goes. Every task lets go first of a held file that
+// was moved or replaced, so that the file standing at the path is taken as it is.
+class DatabaseHold {
+public:
+    // Holds nothing when the folder has no database file.
+    explicit DatabaseHold(const std::string& folder);
+    ~DatabaseHold();
+    DatabaseHold(const DatabaseHold&) = delete;
+    DatabaseHold& operator=(const DatabaseHold&) = delete;
+
+    // Lets go of the holds of the database at the path whose file is no longer the one there, its
+    // log folded into it.
+    static void letGoOfMoved(const std::string& path);
+    // Lets go of the holds of the damaged database at the path, which is set aside with its log as
+    // they are.
+    static void letGoOfDamaged(const std::string& path);
+
+private:
+    // Whether the held file left its path (moved, replaced or removed).
+    bool moved() const;
+    // Closes the connection, folding the log into the file when asked. The log and index of a file that
+    // left its path are folded into it and removed, so that no other file at the path reads them.
+    void letGo(bool fold);
+
+    std::string path_;
+    sqlite::Connection connection_;
+    // The log and index beside the file as the hold found them ("-wal", "-shm"; none when missing).
+    std::vector<std::pair<std::string, std::optional<std::pair<dev_t, ino_t>>>> companions_;
 };
 
 // Closes the helper's connection; prints "error closing database" when SQLite refuses.

@@ -1,6 +1,7 @@
 #include "Trovalinth_Stagewright/Model/SceneSettings.h"
 
 #include "Trovalinth/Extensions/textparsers.h"
+#include "Trovalinth_Stagewright/Model/DBHelper.h"
 #include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
 #include "Trovalinth_Stagewright/Model/LevelFile.h"
 #include "Trovalinth_Stagewright/Model/PermissionManager.h"

@@ -28,6 +28,7 @@
 
 namespace stagewright {
 
+class DatabaseHold;
 class elementNode;
 
 // The result of a save: whether the file was written, and why not (one message per reason; never
@@ -244,6 +245,8 @@ private:
     QPointer<QObject> floatingWindowController_;
     bool popoutMenuDisplayed_ = false;
     bool menuHiddenByButton_ = false;
+    // The open workspace's database, held open while the workspace is.
+    std::unique_ptr<DatabaseHold> workspaceDatabase_;
 };
 
 // The editor's one shared state, created on first use and kept for the whole run.

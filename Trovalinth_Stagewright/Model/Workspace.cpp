@@ -166,6 +166,7 @@ void SceneSettings::loadWorkspaceFolder(const std::string& url, const std::strin
         setRecentDocumentItemsList(db.readRecentDocuments());
         currentAppConfig = db.readSettings();
     });
+    workspaceDatabase_ = std::make_unique<DatabaseHold>(folderPath(database));
 
     const std::string assets = workingSpacePath + "Assets/";
     workspaceObjects = configurationList<GenericObject>(

@@ -268,4 +268,98 @@ TEST_F(WorkspaceDatabaseTrouble, FailedStatementsAreToldOnceNamingTheWorkspace) 
     EXPECT_TRUE(alert.contains("refused here"));
 }
 
+// An editor that records level files and dies without closing anything, run by the test below as a
+// process of its own.
+TEST_F(WorkspaceDatabaseTrouble, EditorThatDies) {
+    const char* shared = std::getenv("STAGEWRIGHT_DYING_WORKSPACE");
+    if (!shared) GTEST_SKIP() << "run by RecordingsOutliveTheEditorAndEndInTheFileAlone";
+    auto* settings = new SceneSettings;
+    ASSERT_TRUE(settings->openWorkspace(shared));
+    std::istringstream files(std::getenv("STAGEWRIGHT_DYING_WORKSPACE_LEVELS"));
+    for (std::string file; std::getline(files, file);)
+        ASSERT_TRUE(settings->openLevel(file).opened) << file;
+    std::_Exit(0);
+}
+
+// While a workspace is open its recordings wait in the database's log (no sync of the file for each
+// level opened); they outlive an editor that dies, and reach the database file itself, with nothing
+// left beside it, once the workspace is let go.
+TEST_F(WorkspaceDatabaseTrouble, RecordingsOutliveTheEditorAndEndInTheFileAlone) {
+    run("DELETE FROM Documents;");
+    const std::string log = database + "-wal";
+    // The names recorded in the copy of the file alone, newest first.
+    const auto recorded = [&] {
+        const std::string copy = path("copy.xspace");
+        std::filesystem::remove(copy);
+        std::filesystem::copy_file(database, copy);
+        DBHelper db;
+        db.dbConnection = db.openDatabase(true, path(), "copy.xspace");
+        std::vector<std::string> names;
+        for (const recentDocumentItem& item : db.readRecentDocuments())
+            names.push_back(item.name);
+        closeDatabase(db);
+        return names;
+    };
+
+    QProcess dying;
+    stagewright::testing::startEditorProcess(
+        dying, QStringLiteral("WorkspaceDatabaseTrouble.EditorThatDies"),
+        {{QStringLiteral("STAGEWRIGHT_DYING_WORKSPACE"), QString::fromStdString(workspace)},
+         {QStringLiteral("STAGEWRIGHT_DYING_WORKSPACE_LEVELS"),
+          QString::fromStdString(level("Died1.plist") + "\n" + level("Died2.plist"))}});
+    ASSERT_TRUE(dying.waitForFinished(300000));
+    const std::string printed = dying.readAll().toStdString();
+    ASSERT_EQ(dying.exitCode(), 0) << printed;
+    ASSERT_EQ(printed.find("[  FAILED  ]"), std::string::npos) << printed;
+    // What it recorded is read from the log it left (and folded into the file as that connection closes).
+    EXPECT_EQ(count("SELECT count(*) FROM Documents WHERE name IN ('Died1.plist', 'Died2.plist');"), 2);
+    EXPECT_EQ(count("SELECT count(*) FROM pragma_quick_check WHERE quick_check = 'ok';"), 1);
+
+    {
+        SceneSettings settings;
+        ASSERT_TRUE(settings.openWorkspace(workspace));
+        EXPECT_EQ(recorded(), (std::vector<std::string>{"Died2.plist", "Died1.plist"}));
+        ASSERT_TRUE(settings.openLevel(level("One.plist")).opened);
+        ASSERT_TRUE(settings.openLevel(level("Two.plist")).opened);
+        ASSERT_EQ(settings.recentDocumentItemsList().size(), 4u);
+        // Not folded into the file at every recording.
+        EXPECT_EQ(recorded(), (std::vector<std::string>{"Died2.plist", "Died1.plist"}));
+    }
+    EXPECT_FALSE(platform::files::exists(log));
+    EXPECT_FALSE(platform::files::exists(database + "-shm"));
+    EXPECT_EQ(recorded(), (std::vector<std::string>{"Two.plist", "One.plist", "Died2.plist", "Died1.plist"}));
+    EXPECT_TRUE(problems().empty());
+}
+
+// A database file replaced by another program while the workspace is open (a copy put back, a folder
+// synchronised) is the one the next recording goes to, whole: nothing of the log of the file it
+// replaced is read into it.
+TEST_F(WorkspaceDatabaseTrouble, ADatabaseReplacedWhileTheWorkspaceIsOpenIsTakenAsItStands) {
+    const std::string other = path("Other/");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(other)));
+    ASSERT_TRUE(createWorkspace(other));
+    {
+        DBHelper db;
+        db.dbConnection = db.openDatabase(true, other, "editor.xspace");
+        db.addRecentDocument(other + "Levels/", "Kept.plist");
+        closeDatabase(db);
+    }
+    const auto replacement = platform::files::readFile(other + "editor.xspace");
+    ASSERT_TRUE(replacement);
+
+    SceneSettings settings;
+    ASSERT_TRUE(settings.openWorkspace(workspace));
+    for (const char* name : {"One.plist", "Two.plist", "Three.plist"})
+        ASSERT_TRUE(settings.openLevel(level(name)).opened);
+    ASSERT_TRUE(platform::files::atomicWrite(database, *replacement));
+    ASSERT_TRUE(settings.openLevel(level("Four.plist")).opened);
+
+    std::vector<std::string> names;
+    for (const recentDocumentItem& item : settings.recentDocumentItemsList())
+        names.push_back(item.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Four.plist", "Kept.plist"}));
+    EXPECT_EQ(count("SELECT count(*) FROM pragma_quick_check WHERE quick_check = 'ok';"), 1);
+    EXPECT_TRUE(problems().empty());
+}
+
 } // namespace
