@@ -312,7 +312,7 @@ CGVector SKPhysicsBody::velocity() const {
         const b2Vec2 v = impl_->body->GetLinearVelocity();
         return {v.x * kPointsPerUnit, v.y * kPointsPerUnit};
     }
-    return impl_->pendingVelocity.value_or(CGVector{});
+    return impl_->pending ? impl_->pending->velocity.value_or(CGVector{}) : CGVector{};
 }
 
 void SKPhysicsBody::setVelocity(CGVector v) {
@@ -324,13 +324,13 @@ void SKPhysicsBody::setVelocity(CGVector v) {
             impl_->world->startFollowing(*impl_);
         impl_->body->SetLinearVelocity(toUnits({v.dx, v.dy}));
     } else {
-        impl_->pendingVelocity = v;
+        impl_->requests().velocity = v;
     }
 }
 
 CGFloat SKPhysicsBody::angularVelocity() const {
     if (impl_->body) return impl_->body->GetAngularVelocity();
-    return impl_->pendingAngularVelocity.value_or(0);
+    return impl_->pending ? impl_->pending->angularVelocity.value_or(0) : 0;
 }
 
 void SKPhysicsBody::setAngularVelocity(CGFloat w) {
@@ -341,7 +341,7 @@ void SKPhysicsBody::setAngularVelocity(CGFloat w) {
             impl_->world->startFollowing(*impl_);
         impl_->body->SetAngularVelocity(static_cast<float>(w));
     } else {
-        impl_->pendingAngularVelocity = w;
+        impl_->requests().angularVelocity = w;
     }
 }
 
@@ -353,8 +353,9 @@ void SKPhysicsBody::applyImpulse(CGVector impulse) {
             impl_->body->ApplyLinearImpulseToCenter(toUnits({impulse.dx, impulse.dy}), true);
         return;
     }
-    impl_->pendingImpulse.dx += impulse.dx;
-    impl_->pendingImpulse.dy += impulse.dy;
+    auto& pending = impl_->requests().impulse;
+    pending.dx += impulse.dx;
+    pending.dy += impulse.dy;
 }
 
 void SKPhysicsBody::applyAngularImpulse(CGFloat impulse) {
@@ -366,7 +367,7 @@ void SKPhysicsBody::applyAngularImpulse(CGFloat impulse) {
             impl_->body->ApplyAngularImpulse(static_cast<float>(impulse / perSquareUnit), true);
         return;
     }
-    impl_->pendingAngularImpulse += impulse;
+    impl_->requests().angularImpulse += impulse;
 }
 
 void SKPhysicsBody::applyForce(CGVector force) {
@@ -377,8 +378,9 @@ void SKPhysicsBody::applyForce(CGVector force) {
             impl_->body->ApplyForceToCenter(toUnits({force.dx, force.dy}), true);
         return;
     }
-    impl_->pendingForce.dx += force.dx;
-    impl_->pendingForce.dy += force.dy;
+    auto& pending = impl_->requests().force;
+    pending.dx += force.dx;
+    pending.dy += force.dy;
 }
 
 void SKPhysicsBody::applyTorque(CGFloat torque) {
@@ -390,7 +392,7 @@ void SKPhysicsBody::applyTorque(CGFloat torque) {
             impl_->body->ApplyTorque(static_cast<float>(torque / perSquareUnit), true);
         return;
     }
-    impl_->pendingTorque += torque;
+    impl_->requests().torque += torque;
 }
 
 bool SKPhysicsBody::isResting() const {

@@ -94,13 +94,20 @@ struct SKPhysicsBodyImpl {
         uint32_t category = 0, collision = 0, contact = 0;
         double restitution = 0, friction = 0, linearDamping = 0, angularDamping = 0, density = 0;
     } applied;
-    // Requests made while the body is not in a world.
-    std::optional<CGVector> pendingVelocity; // points per second
-    std::optional<double> pendingAngularVelocity;
-    CGVector pendingImpulse; // kilogram-points per second
-    double pendingAngularImpulse = 0;
-    CGVector pendingForce;
-    double pendingTorque = 0;
+    // Requests made while the body is not in a world, kept apart (most bodies never have any).
+    struct Requests {
+        std::optional<CGVector> velocity; // points per second
+        std::optional<double> angularVelocity;
+        CGVector impulse; // kilogram-points per second
+        double angularImpulse = 0;
+        CGVector force;
+        double torque = 0;
+    };
+    std::unique_ptr<Requests> pending;
+    Requests& requests() {
+        if (!pending) pending = std::make_unique<Requests>();
+        return *pending;
+    }
 
     SKPhysicsBody* owner = nullptr;
     SKPhysicsShapes shapes;
@@ -109,7 +116,8 @@ struct SKPhysicsBodyImpl {
     // The other bodies of the world's `pairs` this body is in: a body leaving the world lets go of its
     // pairs by looking each up, never by going through every pair.
     std::vector<SKPhysicsBodyImpl*> partners;
-    int suspendedContacts = 0; // entries of the world's `suspended` it is in
+    int suspendedContacts = 0;  // entries of the world's `suspended` it is in
+    bool fixturesBuilt = false; // (at `builtScaleX` and `builtScaleY`, below)
     // The node's place in the scene as last worked out (or after the step wrote a dynamic body back to
     // it): position, rotation and scale of its transform to the root; moved on since by its world's
     // `drift` less `placeDrift` (see placeNow()).
@@ -121,7 +129,6 @@ struct SKPhysicsBodyImpl {
     CGVector placeDrift;
     // The node transform the fixtures were built for (scale only) and last written or read.
     double builtScaleX = 1, builtScaleY = 1;
-    bool fixturesBuilt = false;
     CGPoint writtenPosition; // node's position as last written back or read
     double writtenRotation = 0;
     double rotationOffset = 0; // body angle minus node zRotation

@@ -704,28 +704,23 @@ void applySettings(SKPhysicsBodyImpl& impl, const SKPhysicsBody& s) {
 }
 
 void applyPending(SKPhysicsBodyImpl& impl) {
+    if (!impl.pending) return;
+    const auto requests = std::move(impl.pending);
     b2Body* body = impl.body;
     constexpr double perSquareUnit = kPointsPerUnit * kPointsPerUnit;
-    if (impl.pendingVelocity)
-        body->SetLinearVelocity(toUnits({impl.pendingVelocity->dx, impl.pendingVelocity->dy}));
-    if (impl.pendingAngularVelocity)
-        body->SetAngularVelocity(static_cast<float>(*impl.pendingAngularVelocity));
+    if (requests->velocity)
+        body->SetLinearVelocity(toUnits({requests->velocity->dx, requests->velocity->dy}));
+    if (requests->angularVelocity) body->SetAngularVelocity(static_cast<float>(*requests->angularVelocity));
     if (body->GetType() == b2_dynamicBody) {
-        if (impl.pendingImpulse.dx != 0 || impl.pendingImpulse.dy != 0)
-            body->ApplyLinearImpulseToCenter(toUnits({impl.pendingImpulse.dx, impl.pendingImpulse.dy}), true);
-        if (impl.pendingAngularImpulse != 0)
-            body->ApplyAngularImpulse(static_cast<float>(impl.pendingAngularImpulse / perSquareUnit), true);
-        if (impl.pendingForce.dx != 0 || impl.pendingForce.dy != 0)
-            body->ApplyForceToCenter(toUnits({impl.pendingForce.dx, impl.pendingForce.dy}), true);
-        if (impl.pendingTorque != 0)
-            body->ApplyTorque(static_cast<float>(impl.pendingTorque / perSquareUnit), true);
+        const CGVector impulse = requests->impulse, force = requests->force;
+        if (impulse.dx != 0 || impulse.dy != 0)
+            body->ApplyLinearImpulseToCenter(toUnits({impulse.dx, impulse.dy}), true);
+        if (requests->angularImpulse != 0)
+            body->ApplyAngularImpulse(static_cast<float>(requests->angularImpulse / perSquareUnit), true);
+        if (force.dx != 0 || force.dy != 0) body->ApplyForceToCenter(toUnits({force.dx, force.dy}), true);
+        if (requests->torque != 0)
+            body->ApplyTorque(static_cast<float>(requests->torque / perSquareUnit), true);
     }
-    impl.pendingVelocity.reset();
-    impl.pendingAngularVelocity.reset();
-    impl.pendingImpulse = {};
-    impl.pendingAngularImpulse = 0;
-    impl.pendingForce = {};
-    impl.pendingTorque = 0;
 }
 
 // A contact that pushes only one of its bodies: the simulation did not solve it, so the pushed body
