@@ -72,20 +72,21 @@ void releaseFreeMemory() {}
 
 namespace {
 constexpr double kReleaseDelay = 5; // seconds
-Scheduler::Token pendingRelease = 0;
+uint64_t releasesAsked = 0;         // releases asked for, or called off, so far
 } // namespace
 
 void releaseFreeMemorySoon() {
-    keepFreeMemory();
-    pendingRelease = scheduler().after(kReleaseDelay, [] {
-        pendingRelease = 0;
-        releaseFreeMemory();
+    // A job finding that another release was asked for, or one called off, since it was does nothing.
+    // (No job is cancelled: its token would name nothing, or another job, once the scheduler that
+    // made it is replaced, as tests do.)
+    const uint64_t asked = ++releasesAsked;
+    scheduler().after(kReleaseDelay, [asked] {
+        if (asked == releasesAsked) releaseFreeMemory();
     });
 }
 
 void keepFreeMemory() {
-    scheduler().cancel(pendingRelease);
-    pendingRelease = 0;
+    ++releasesAsked;
 }
 
 } // namespace platform

@@ -18,8 +18,9 @@ void prepareHeap();
 // Gives the free pages of the heap back to the system (the reserve keeps its address space).
 void releaseFreeMemory();
 
-// Gives them back a few seconds from now, on the main thread (see scheduler()), unless keepFreeMemory()
-// is called first: a level opened after another was closed uses again what that one let go of.
+// Gives them back a few seconds from now, on the main thread (see scheduler()), unless asked again or
+// keepFreeMemory() is called first: a level opened after another was closed uses again what that one
+// let go of.
 void releaseFreeMemorySoon();
 void keepFreeMemory();
 
