@@ -113,8 +113,8 @@ void SKSceneIndex::relist(SKNode& root) {
 
 void SKSceneIndex::collectAlways() {
     always_.clear();
-    for (size_t i = 0; i < slots_.size(); ++i)
-        if (slots_[i].always) always_.push_back(static_cast<uint32_t>(i));
+    for (const Slot& slot : slots_)
+        if (slot.always) always_.push_back(slot.entry);
 }
 
 bool SKSceneIndex::patch(SKNode& root) {
@@ -137,7 +137,6 @@ bool SKSceneIndex::patch(SKNode& root) {
     for (SKNode* n : relisted_)
         if (!listSubtree(root, *n, budget)) return false;
     relisted_.clear();
-    collectAlways();
     return true;
 }
 
@@ -153,6 +152,11 @@ bool SKSceneIndex::unlistSubtree(SKNode& node, size_t& budget) {
 void SKSceneIndex::unlist(uint32_t entry) {
     uint32_t& rank = ranks_[entry];
     if (rank == kNone) return;
+    if (slots_[rank].always) {
+        // The last one takes its place.
+        *std::find(always_.begin(), always_.end(), entry) = always_.back();
+        always_.pop_back();
+    }
     slots_[rank].entry = kNone;
     order_[rank] = nullptr;
     rank = kNone;
@@ -228,6 +232,7 @@ bool SKSceneIndex::listSubtree(SKNode& root, SKNode& top, size_t& budget) {
         SKNode& n = *listed_[i].node;
         order_[write] = &n;
         slots_[write] = {listed_[i].z, n.entry_, metEverywhere(n)};
+        if (slots_[write].always) always_.push_back(n.entry_);
     }
     renumberFrom(at[0]);
     return true;
@@ -536,8 +541,8 @@ bool SKSceneIndex::mark(const CGRect& rect, const CGRect& inside) {
             for (const Item& item : *cell)
                 take(toRoot->applyToBounds(item.box), item.entry);
     }
-    for (uint32_t rank : always_)
-        setMark(marks_, rank);
+    for (uint32_t entry : always_)
+        setMark(marks_, ranks_[entry]);
     return true;
 }
 

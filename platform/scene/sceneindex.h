@@ -123,6 +123,7 @@ private:
     size_t rankFor(double z) const;
     bool precedes(const SKNode& node) const;
     void renumberFrom(size_t rank);
+    // Lists again the entries of the nodes met everywhere (after a full relist).
     void collectAlways();
     // `boxesMoved`: the boxes of the placed children moved in their anchor's space.
     void refresh(SKNode& node, bool all, double z, bool listing, bool boxesMoved);
@@ -160,7 +161,7 @@ private:
     std::vector<Listed> listed_;
     std::vector<SKNode*> order_;   // back to front
     std::vector<Slot> slots_;      // by rank, beside order_
-    std::vector<uint32_t> always_; // ranks of labels and effect nodes
+    std::vector<uint32_t> always_; // entries of the listed labels and effect nodes, in no order
     // The subtrees to list again at the next update, each marked (SKNode::relistPending_); beyond
     // kMostRelisted of them, all nodes are listed again.
     static constexpr size_t kMostRelisted = 64;

@@ -1155,3 +1155,49 @@ TEST(SceneIndex, AChangeBelowOneOfManyChildrenIsSeenWhateverFollowsIt) {
         }
     }
 }
+
+// Labels and effect nodes are met by every query, through patches of the draw order that add, hide,
+// show, reorder and remove them among other nodes, and no longer once they leave or are hidden.
+TEST(SceneIndex, LabelsAndEffectNodesAreMetEverywhereThroughPatches) {
+    auto scene = std::make_shared<SKScene>(CGSize{800, 600});
+    addFarSprites(*scene);
+    std::vector<SKNodePtr> always;
+    for (int i = 0; i < 12; ++i) {
+        SKNodePtr n =
+            i % 2 == 0 ? SKNodePtr(SKLabelNode::withText("label")) : std::make_shared<SKEffectNode>();
+        n->name = "always" + std::to_string(i);
+        n->position = {i * 50.0, 0};
+        n->zPosition = i % 3;
+        always.push_back(n);
+    }
+    SKSceneIndex& index = scene->index();
+    auto expectMet = [&](const std::string& step) {
+        index.update(*scene);
+        ASSERT_LT(index.relistedLastUpdate(), index.nodes().size()) << step << ": patched, not relisted";
+        std::vector<std::string> expected;
+        for (const SKNode* n : index.nodes())
+            if (n->name.rfind("always", 0) == 0) expected.push_back(n->name);
+        std::vector<std::string> met;
+        for (const auto& m : index.meeting({-30000, 30000, 1, 1}, {}))
+            if (m.node->name.rfind("always", 0) == 0) met.push_back(m.node->name);
+        EXPECT_EQ(met, expected) << step;
+    };
+    index.update(*scene);
+    for (size_t i = 0; i < always.size(); ++i) {
+        scene->addChild(always[i]);
+        expectMet("added " + std::to_string(i));
+    }
+    always[3]->isHidden = true;
+    expectMet("hidden");
+    always[5]->zPosition = -4;
+    always[0]->removeFromParent();
+    expectMet("reordered and removed");
+    always[3]->isHidden = false;
+    always[7]->moveToParent(always[1]);
+    expectMet("shown and moved under another");
+    always[1]->removeFromParent();
+    always[0] = nullptr;
+    expectMet("removed with a child");
+    scene->addChild(always[1]);
+    expectMet("put back");
+}
