@@ -96,6 +96,7 @@ public:
         if (!a || !b) return !a && !b;
         return *a == *b;
     }
+    friend bool operator==(const HeapOptional& a, const T& b) { return a && *a == b; }
 
 private:
     const T* get() const { return value_.get(); }

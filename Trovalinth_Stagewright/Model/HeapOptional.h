@@ -1,11 +1,15 @@
 #pragma once
 // The optional holders of the editor's element nodes: HeapOptional (a value on the heap, deep copies)
-// for the node's own records, and SharedOptional for what the nodes made from one definition share.
+// for the node's own records, SharedOptional for what the nodes made from one definition share, and
+// HeapText for the texts few nodes have.
 
 #include "Trovalinth/Structs/heapoptional.h"
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
 
 namespace stagewright {
 
@@ -33,6 +37,38 @@ public:
 
 private:
     std::shared_ptr<const T> value_;
+};
+
+// A text that most holders leave empty, kept on the heap: it reads as a std::string (empty when none
+// was given) and costs one pointer while it is empty.
+class HeapText {
+public:
+    HeapText() = default;
+    HeapText(const HeapText& other) { *this = other.get(); }
+    HeapText(HeapText&&) noexcept = default;
+    HeapText& operator=(const HeapText& other) { return *this = other.get(); }
+    HeapText& operator=(HeapText&&) noexcept = default;
+    HeapText& operator=(std::string text) {
+        if (text.empty())
+            value_.reset();
+        else if (value_)
+            *value_ = std::move(text);
+        else
+            value_ = std::make_unique<std::string>(std::move(text));
+        return *this;
+    }
+
+    const std::string& get() const {
+        static const std::string none;
+        return value_ ? *value_ : none;
+    }
+    operator const std::string&() const { return get(); }
+    bool empty() const { return value_ == nullptr; }
+
+    friend bool operator==(const HeapText& a, std::string_view b) { return std::string_view(a.get()) == b; }
+
+private:
+    std::unique_ptr<std::string> value_;
 };
 
 } // namespace stagewright

@@ -76,7 +76,8 @@ public:
     HeapOptional<trovalinth::Coin> coinOverrides;
     HeapOptional<trovalinth::Shield> shieldOverrides;
     HeapOptional<trovalinth::CheckPointLocation> checkPointOverrides;
-    std::optional<platform::UUID> backgroundAssociatedId;
+    // Fields that only some elements have are held on the heap (HeapOptional, HeapText).
+    HeapOptional<platform::UUID> backgroundAssociatedId;
     std::optional<std::vector<trovalinth::GameSound>> soundEffects;
     std::optional<std::string> imageOverride;
     std::optional<int64_t> sequenceId;
@@ -86,22 +87,22 @@ public:
     bool activelySelected = false;
     trovalinth::pathDirection snaptoLocation = trovalinth::pathDirection::none;
     bool repeatedNode = false;
-    std::string repeatParentNode;
+    HeapText repeatParentNode;
     bool lockPosition = false;
     bool property_useGravity = false;
     std::optional<std::string> property_objectName;
     std::optional<trovalinth::sceneObjectType> property_sceneObjectType;
-    std::string property_hidesBehindObject;
-    std::string backgroundImagename;
+    HeapText property_hidesBehindObject;
+    HeapText backgroundImagename;
     std::shared_ptr<distanceNode> distanceGuideNode;
     // What the scene does not show of a loaded obstacle's or character's level entry as it was read,
     // written back from here.
     struct LevelEntryAsRead {
         std::optional<bool> isVisible;
         // Whether the entry had a record of its own (the node holds that record as its override
-        // record), and an obstacle's rotation in it.
+        // record), and an obstacle's rotation in it (few have one).
         bool hadRecord = false;
-        std::optional<trovalinth::RotationProperties> rotation;
+        HeapOptional<trovalinth::RotationProperties> rotation;
         // A character's texts.
         std::optional<std::string> sceneObjectType;
         std::optional<std::string> charClassType;

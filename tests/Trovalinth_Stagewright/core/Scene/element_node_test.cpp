@@ -128,6 +128,31 @@ TEST(ElementNode, RecordsAreOptionalValuesKeptOnTheHeap) {
     EXPECT_TRUE(node->physics->edges);
 }
 
+// The texts few nodes have read and write like strings, copy deeply, and cost a pointer while empty.
+TEST(ElementNode, RareTextsAreStringsKeptOnTheHeap) {
+    static_assert(sizeof(HeapText) == sizeof(void*));
+    auto node = makeNode(sceneObjectType::character, "slime");
+    EXPECT_TRUE(node->property_hidesBehindObject.empty());
+    EXPECT_EQ(node->property_hidesBehindObject.get(), "");
+    node->property_hidesBehindObject = "tree";
+    EXPECT_FALSE(node->property_hidesBehindObject.empty());
+    EXPECT_EQ(node->property_hidesBehindObject, "tree");
+
+    HeapText copy = node->property_hidesBehindObject;
+    copy = "bush";
+    EXPECT_EQ(node->property_hidesBehindObject, "tree");
+    const std::string& read = node->property_hidesBehindObject;
+    EXPECT_EQ(read, "tree");
+    node->property_hidesBehindObject = copy;
+    EXPECT_EQ(node->property_hidesBehindObject, "bush");
+    const HeapText& same = node->property_hidesBehindObject;
+    node->property_hidesBehindObject = same;
+    EXPECT_EQ(node->property_hidesBehindObject, "bush");
+    node->property_hidesBehindObject = std::string();
+    EXPECT_TRUE(node->property_hidesBehindObject.empty());
+    EXPECT_EQ(copy, "bush");
+}
+
 TEST(ElementNode, ImageSizeAndMissingImages) {
     TestWorkspace ws;
     ws.addImage(sceneObjectType::obstacles, "rock", 120, 60);
