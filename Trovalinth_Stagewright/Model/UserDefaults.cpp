@@ -2,8 +2,10 @@
 
 #include "platform/foundation/numbertext.h"
 
+#include <QEvent>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cmath>
 
@@ -63,6 +65,32 @@ int64_t truncated(double d) {
     return static_cast<int64_t>(d);
 }
 
+// Writes a store's changes out a moment after the first of them, where QSettings would write them at the
+// next turn of the event loop: the turn that made them (opening a level grants its folder) is not held
+// up by the file's write and its syncs, and a burst of changes is written once. What is pending when
+// the store goes is written then. A child of the store.
+class DeferredWrite : public QObject {
+public:
+    static constexpr int delayMilliseconds = 500;
+
+    explicit DeferredWrite(QSettings* settings) : QObject(settings) {
+        timer_.setSingleShot(true);
+        timer_.setInterval(delayMilliseconds);
+        QObject::connect(&timer_, &QTimer::timeout, settings, &QSettings::sync);
+        settings->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::UpdateRequest) return false;
+        if (!timer_.isActive()) timer_.start();
+        return true;
+    }
+
+private:
+    QTimer timer_;
+};
+
 } // namespace
 
 UserDefaults& UserDefaults::standard() {
@@ -74,10 +102,14 @@ UserDefaults& UserDefaults::standard() {
 UserDefaults::UserDefaults()
     : settings_(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
                                             QString::fromLatin1(organizationName),
-                                            QString::fromLatin1(applicationName))) {}
+                                            QString::fromLatin1(applicationName))) {
+    new DeferredWrite(settings_.get());
+}
 
 UserDefaults::UserDefaults(const QString& filePath)
-    : settings_(std::make_unique<QSettings>(filePath, QSettings::IniFormat)) {}
+    : settings_(std::make_unique<QSettings>(filePath, QSettings::IniFormat)) {
+    new DeferredWrite(settings_.get());
+}
 
 UserDefaults::~UserDefaults() = default;
 

@@ -4,8 +4,8 @@
 // QSettings under fixed organisation and application names.
 //
 // Reads are forgiving, as the original's were: an absent key reads as false, 0 or nothing, and a
-// value of another type is converted where that makes sense. Values are written at once; QSettings
-// flushes them to disk.
+// value of another type is converted where that makes sense. Values are set at once and reach the disk
+// half a second after the first change of a burst, or when the store goes.
 
 #include <QString>
 #include <QVariant>

@@ -1,6 +1,11 @@
 #include "Trovalinth_Stagewright/Model/UserDefaults.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QVariantMap>
 
 #include <cmath>
@@ -96,6 +101,37 @@ TEST(UserDefaults, ConversionsBetweenKinds) {
     EXPECT_FALSE(d.boolForKey("m"));
     EXPECT_EQ(d.doubleForKey("m"), 0.0);
     EXPECT_EQ(d.stringForKey("m"), std::nullopt);
+}
+
+// Changes reach the file a moment after the first of a burst, not in the turn of the event loop that made
+// them (opening a level stores a grant), and in one write; what is pending when the store goes is written.
+TEST(UserDefaults, ChangesReachTheFileAMomentLaterOrWhenTheStoreGoes) {
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("UserDefaults.ini"));
+    const auto written = [&] {
+        QFile in(file);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    };
+    {
+        UserDefaults d(file);
+        d.setString("workingSpacePath", "/a/Work/");
+        QCoreApplication::processEvents();
+        d.setBool("isDark", true);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(written(), QByteArray());
+        QElapsedTimer waited;
+        waited.start();
+        while (written().isEmpty() && waited.elapsed() < 5000) {
+            QCoreApplication::processEvents();
+            QThread::msleep(10);
+        }
+        EXPECT_TRUE(written().contains("workingSpacePath=/a/Work/"));
+        EXPECT_TRUE(written().contains("isDark=true"));
+        d.setString("workingSpacePath", "/b/Play/");
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(written().contains("workingSpacePath=/a/Work/"));
+    }
+    EXPECT_TRUE(written().contains("workingSpacePath=/b/Play/"));
 }
 
 // The stored map of data blocks keeps its form through the file (remembered locations rely on it).
