@@ -291,39 +291,39 @@ void SKSceneIndex::refresh(SKNode& node, bool all, double z, bool listing, bool 
     node.staleBelow_ = false;
     // A copy: placing a child may add entries.
     const Entry parent = entries_[node.entry_];
-    const Refreshing r{parent, z, childrenStale, boxesStale, top, listing};
+    const auto refreshChild = [&](SKNode& n) {
+        if (n.isHidden) {
+            // Not drawn nor hit: worked out when shown again (which lists the nodes again).
+            if (childrenStale) n.stale_ = true;
+            return;
+        }
+        const bool stale = childrenStale || n.stale_;
+        const bool boxMoved = stale && (boxesStale || n.stale_);
+        if (stale) place(n, parent, boxMoved);
+        n.stale_ = false;
+        const double nz = z + n.zPosition;
+        if (listing) listed_.push_back({&n, nz});
+        if (n.kind_ == SKNodeKind::effect && n.rendersSubtree()) {
+            // It draws its subtree itself: the descendants wait until it no longer does.
+            if (stale) n.staleBelow_ = true;
+            return;
+        }
+        if (!n.children_.empty() && (listing || stale || n.changedBelow_ || n.staleBelow_))
+            refresh(n, stale, nz, listing, boxMoved && !top);
+        // (a node with nothing changed below, as most are, has the line holding its changed child left
+        // alone)
+        if (n.changedBelow_) n.clearChangedBelow();
+    };
     // Only one child has stale nodes below it: the others need nothing.
     if (!childrenStale && !listing && node.changedChild_ && node.changedChild_ != &node) {
-        refreshChild(*node.changedChild_, r);
+        refreshChild(*node.changedChild_);
         return;
     }
     const auto& children = node.children_;
     for (size_t i = 0; i < children.size(); ++i) {
         prefetchAhead(children, i);
-        refreshChild(*children[i], r);
+        refreshChild(*children[i]);
     }
-}
-
-void SKSceneIndex::refreshChild(SKNode& n, const Refreshing& r) {
-    if (n.isHidden) {
-        // Not drawn nor hit: worked out when shown again (which lists the nodes again).
-        if (r.childrenStale) n.stale_ = true;
-        return;
-    }
-    const bool stale = r.childrenStale || n.stale_;
-    const bool boxMoved = stale && (r.boxesStale || n.stale_);
-    if (stale) place(n, r.parent, boxMoved);
-    n.stale_ = false;
-    const double nz = r.z + n.zPosition;
-    if (r.listing) listed_.push_back({&n, nz});
-    if (n.kind_ == SKNodeKind::effect && n.rendersSubtree()) {
-        // It draws its subtree itself: the descendants wait until it no longer does.
-        if (stale) n.staleBelow_ = true;
-        return;
-    }
-    if (!n.children_.empty() && (r.listing || stale || n.changedBelow_ || n.staleBelow_))
-        refresh(n, stale, nz, r.listing, boxMoved && !r.top);
-    n.clearChangedBelow();
 }
 
 void SKSceneIndex::prefetchAhead(const std::vector<std::shared_ptr<SKNode>>& children, size_t i) const {

@@ -127,13 +127,6 @@ private:
     void collectAlways();
     // `boxesMoved`: the boxes of the placed children moved in their anchor's space.
     void refresh(SKNode& node, bool all, double z, bool listing, bool boxesMoved);
-    // What refreshing a node's children reads of the node.
-    struct Refreshing {
-        const Entry& parent;
-        double z;
-        bool childrenStale, boxesStale, top, listing;
-    };
-    void refreshChild(SKNode& child, const Refreshing& r);
     void place(SKNode& node, const Entry& parent, bool boxMoved);
     // Asks for what refreshing the children from the i-th on reads, a few children ahead.
     void prefetchAhead(const std::vector<std::shared_ptr<SKNode>>& children, size_t i) const;
