@@ -12,6 +12,7 @@
 #include "Trovalinth/Structs/recordcoding.h"
 #include "Trovalinth/Structs/records.h"
 #include "platform/plist/plist.h"
+#include "platform/plist/tree.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 
 using namespace trovalinth;
@@ -174,6 +176,16 @@ void BM_LibplistParseBinary(benchmark::State& state) {
 void BM_DocumentParse(benchmark::State& state) {
     decodeBenchmark(state, levelBytes(), documentParse);
 }
+// The same parse by Expat alone, which reads what the quick XML reader gives way on.
+void BM_DocumentParseExpat(benchmark::State& state) {
+    decodeBenchmark(state, levelBytes(), [](const std::string& bytes) {
+        std::string error;
+        const std::unique_ptr<platform::plist::detail::Storage> tree(
+            platform::plist::detail::readXMLWithExpat(bytes, error));
+        if (!tree) std::abort();
+        benchmark::DoNotOptimize(tree.get());
+    });
+}
 void BM_DocumentParseBinary(benchmark::State& state) {
     decodeBenchmark(state, binaryLevelBytes(), documentParse);
 }
@@ -236,6 +248,7 @@ PLIST_DECODE_BENCHMARK(BM_LibplistParse);
 PLIST_DECODE_BENCHMARK(BM_LevelFileDecodeBinary);
 PLIST_DECODE_BENCHMARK(BM_LibplistParseBinary);
 PLIST_DECODE_BENCHMARK(BM_DocumentParse);
+PLIST_DECODE_BENCHMARK(BM_DocumentParseExpat);
 PLIST_DECODE_BENCHMARK(BM_DocumentParseBinary);
 BENCHMARK(BM_LevelFileEncode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibplistWrite)->Unit(benchmark::kMillisecond);

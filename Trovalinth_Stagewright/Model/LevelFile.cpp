@@ -304,8 +304,7 @@ SaveResult saveLevelPlist(const projectTab* tab, const std::optional<std::string
 namespace {
 
 // The level file at the path, or nothing with the reason; `stamp` gets the stamp of what was read. The
-// file is read a piece at a time, each piece stamped and decoded as it comes: a large level's text is
-// never held whole.
+// file is read a piece at a time, each piece stamped as it comes.
 std::optional<SceneConfig> decodeLevelFile(const std::string& path, std::string& reason,
                                            std::optional<FileStamp>& stamp) {
     if (!platform::files::exists(path)) {

@@ -163,6 +163,9 @@ struct Access {
 // the list's whole size as known before).
 Storage* readXML(std::string_view bytes, std::string& error);
 Storage* readXML(const Pieces& next, size_t size, std::string& error);
+// The two XML readers apart, for tests: the quick one (nothing when it gives way to Expat) and Expat.
+Storage* readXMLQuickly(std::string_view bytes);
+Storage* readXMLWithExpat(std::string_view bytes, std::string& error);
 Storage* readBinary(std::string_view bytes, std::string& error);
 
 } // namespace platform::plist::detail

@@ -1,7 +1,12 @@
-// Reading XML property lists: Expat checks the XML (well-formedness, UTF-8, entities) and hands over
-// elements and text one at a time, from the bytes as they come; the tree is built with a stack of open
-// elements, each container's values gathered at the end of one list and moved into the arena when it
-// closes.
+// Reading XML property lists. The tree is built with a stack of open elements, each container's values
+// gathered at the end of one list and moved into the arena when it closes; the elements and texts come
+// from one of two readers:
+// - a quick one of our own for the plain XML that property lists are written in (an XML declaration,
+//   a document type without declarations of its own, elements with plain attributes, texts in UTF-8
+//   with the five named entities and character references, comments). It reads the whole text at once
+//   and checks it as XML as it goes; on anything else, or on anything wrong, it stops and gives way to
+// - Expat, which reads every XML, checks it (well-formedness, UTF-8, entities) and says where a fault
+//   lies. What the quick reader accepts, Expat reads to the same tree: the quick reader only saves time.
 
 #include "platform/plist/numbers.h"
 #include "platform/plist/tree.h"
@@ -31,8 +36,7 @@ bool holdsText(Element e) {
     return e >= Element::Key && e <= Element::Data;
 }
 
-std::optional<Element> elementNamed(const char* name) {
-    const std::string_view n(name);
+std::optional<Element> elementNamed(std::string_view n) {
     switch (n.size()) {
     case 3:
         if (n == "key") return Element::Key;
@@ -74,7 +78,8 @@ public:
     // `size`: the list's whole size as known before reading it.
     Reader(size_t size, std::string& error) : size_(size), error_(error) { countBytes(0); }
 
-    Storage* read(const Pieces& next) {
+    // Expat on the whole text.
+    Storage* read(std::string_view bytes) {
         XML_Parser parser = XML_ParserCreate(nullptr);
         if (!parser) {
             error_ = "out of memory";
@@ -90,20 +95,7 @@ public:
         XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
 
         storage_ = std::make_unique<Storage>(std::clamp<size_t>(size_ / 2, 4096, size_t{4} << 20));
-        // Expat scans a token cut at the end of a piece again from its start with each further piece:
-        // while most of a piece is left unparsed (a long token), the next one is twice as long, so a
-        // token is scanned a few times, however long.
-        constexpr size_t piece = size_t{1} << 18;
-        for (size_t most = piece;;) {
-            const std::optional<std::string_view> bytes = next(most);
-            if (!bytes) {
-                error_ = "its bytes could not be read";
-                return nullptr;
-            }
-            if (!parse(*bytes, bytes->empty())) return nullptr;
-            if (bytes->empty()) break;
-            most = read_ - parsedTo_ > most / 2 ? most * 2 : piece;
-        }
+        if (!parse(bytes)) return nullptr;
         if (!root_) {
             error_ = "no value";
             return nullptr;
@@ -113,13 +105,13 @@ public:
     }
 
 private:
-    // Hands a piece to Expat (in the largest pieces it takes); `last`: no bytes follow.
-    bool parse(std::string_view bytes, bool last) {
+    // Hands the text to Expat (in the largest pieces it takes).
+    bool parse(std::string_view bytes) {
         constexpr size_t most = std::numeric_limits<int>::max();
         do {
             const size_t n = std::min(most, bytes.size());
             countBytes(n);
-            const bool end = last && n == bytes.size();
+            const bool end = n == bytes.size();
             if (XML_Parse(parser_, bytes.data(), static_cast<int>(n), end ? XML_TRUE : XML_FALSE) !=
                 XML_STATUS_OK) {
                 if (outOfMemory_) throw std::bad_alloc(); // for the caller, past Expat
@@ -156,27 +148,13 @@ private:
         }
     }
     static void XMLCALL onStart(void* self, const XML_Char* name, const XML_Char**) {
-        guarded(self, [&](Reader& r) {
-            r.parsed();
-            r.start(name);
-        });
+        guarded(self, [&](Reader& r) { r.start(name); });
     }
     static void XMLCALL onEnd(void* self, const XML_Char*) {
-        guarded(self, [](Reader& r) {
-            r.parsed();
-            r.end();
-        });
+        guarded(self, [](Reader& r) { r.end(); });
     }
     static void XMLCALL onText(void* self, const XML_Char* s, int length) {
-        guarded(self, [&](Reader& r) {
-            r.parsed();
-            r.characters(std::string_view(s, static_cast<size_t>(length)));
-        });
-    }
-    // Notes how far Expat has parsed: to the end of the event being handled.
-    void parsed() {
-        parsedTo_ = static_cast<size_t>(XML_GetCurrentByteIndex(parser_)) +
-                    static_cast<size_t>(XML_GetCurrentByteCount(parser_));
+        guarded(self, [&](Reader& r) { r.characters(std::string_view(s, static_cast<size_t>(length))); });
     }
     static void XMLCALL onEntityDeclaration(void* self, const XML_Char* name, int, const XML_Char*, int,
                                             const XML_Char*, const XML_Char*, const XML_Char*,
@@ -188,18 +166,398 @@ private:
         guarded(self, [&](Reader& r) { r.fail(std::string("an unknown entity \"") + name + "\""); });
     }
 
+public:
+    // The quick reader on the whole text: the tree, or nothing when the text is not of the plain XML it
+    // reads or holds a fault (Expat is to read it instead).
+    Storage* readQuick(std::string_view bytes) {
+        countBytes(bytes.size());
+        storage_ = std::make_unique<Storage>(std::clamp<size_t>(size_ / 2, 4096, size_t{4} << 20));
+        QuickText text{bytes.data(), bytes.data() + bytes.size()};
+        if (!quickProlog(text) || !quickElements(text) || !quickEpilog(text) || !error_.empty() || !root_)
+            return nullptr;
+        storage_->root = root_;
+        return storage_.release();
+    }
+
+private:
+    struct QuickText {
+        const char* at;
+        const char* end;
+        size_t left() const { return static_cast<size_t>(end - at); }
+        bool startsWith(std::string_view s) const {
+            return left() >= s.size() && std::memcmp(at, s.data(), s.size()) == 0;
+        }
+        void skipBlanks() {
+            while (at < end && isBlank(*at))
+                ++at;
+        }
+    };
+
+    // Bytes that end a plain run of text: markup, entities, line ends to normalise, the start of a
+    // "]]>", control characters and everything beyond ASCII (checked as UTF-8 one by one).
+    static const std::array<bool, 256>& special() {
+        static const std::array<bool, 256> table = [] {
+            std::array<bool, 256> t{};
+            for (int c = 0; c < 256; ++c)
+                t[static_cast<size_t>(c)] = c < 0x20 || c >= 0x80 || c == '<' || c == '&' || c == ']';
+            t['\t'] = t['\n'] = false;
+            return t;
+        }();
+        return table;
+    }
+
+    // The length of the XML character in UTF-8 at `p` (a byte at or beyond 0x80 or a control
+    // character), 0 when it is none. U+FFFE and U+FFFF are left to Expat.
+    static size_t characterLength(const char* p, const char* end) {
+        const auto b = [&](size_t i) { return static_cast<unsigned char>(p[i]); };
+        const size_t left = static_cast<size_t>(end - p);
+        const unsigned char c = b(0);
+        if (c < 0x80) return c == '\t' || c == '\n' || c == '\r' || c >= 0x20 ? 1 : 0;
+        const auto follows = [&](size_t i, unsigned char low = 0x80, unsigned char high = 0xBF) {
+            return i < left && b(i) >= low && b(i) <= high;
+        };
+        if (c >= 0xC2 && c <= 0xDF) return follows(1) ? 2 : 0;
+        if (c >= 0xE0 && c <= 0xEF) {
+            const unsigned char low = c == 0xE0 ? 0xA0 : 0x80, high = c == 0xED ? 0x9F : 0xBF;
+            if (!follows(1, low, high) || !follows(2)) return 0;
+            if (c == 0xEF && b(1) == 0xBF && b(2) >= 0xBE) return 0;
+            return 3;
+        }
+        if (c >= 0xF0 && c <= 0xF4) {
+            const unsigned char low = c == 0xF0 ? 0x90 : 0x80, high = c == 0xF4 ? 0x8F : 0xBF;
+            return follows(1, low, high) && follows(2) && follows(3) ? 4 : 0;
+        }
+        return 0;
+    }
+
+    // Whether every byte of the span is an XML character (line ends as they are).
+    static bool allCharacters(const char* p, const char* end) {
+        const auto& stop = special();
+        while (p < end) {
+            if (!stop[static_cast<unsigned char>(*p)]) {
+                ++p;
+                continue;
+            }
+            if (*p == '<' || *p == '&' || *p == ']' || *p == '\r') {
+                ++p;
+                continue;
+            }
+            const size_t n = characterLength(p, end);
+            if (n == 0) return false;
+            p += n;
+        }
+        return true;
+    }
+
+    static bool isNameStart(char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+    }
+    static bool isNameCharacter(char c) {
+        return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    }
+    // An ASCII name; empty when there is none (or it goes on beyond ASCII).
+    static std::string_view quickName(QuickText& t) {
+        const char* start = t.at;
+        if (t.at == t.end || !isNameStart(*t.at)) return {};
+        while (t.at < t.end && isNameCharacter(*t.at))
+            ++t.at;
+        if (t.at < t.end && static_cast<unsigned char>(*t.at) >= 0x80) return {};
+        return {start, static_cast<size_t>(t.at - start)};
+    }
+    // A quoted literal's contents, without '<' or '&' and of XML characters (a '<' cannot be in an
+    // attribute; references in one are left to Expat); nothing when there is none.
+    static std::optional<std::string_view> quickLiteral(QuickText& t) {
+        if (t.at == t.end || (*t.at != '"' && *t.at != '\'')) return std::nullopt;
+        const char quote = *t.at++;
+        const char* start = t.at;
+        const void* close = std::memchr(t.at, quote, t.left());
+        if (!close) return std::nullopt;
+        t.at = static_cast<const char*>(close);
+        const std::string_view value(start, static_cast<size_t>(t.at - start));
+        ++t.at;
+        if (value.find_first_of("<&") != std::string_view::npos ||
+            !allCharacters(start, start + value.size()))
+            return std::nullopt;
+        return value;
+    }
+    // `S? = S?`
+    static bool quickEquals(QuickText& t) {
+        t.skipBlanks();
+        if (t.at == t.end || *t.at != '=') return false;
+        ++t.at;
+        t.skipBlanks();
+        return true;
+    }
+
+    // A comment from just after its "<!--", through its "-->".
+    static bool quickComment(QuickText& t) {
+        const std::string_view rest(t.at, t.left());
+        const size_t dashes = rest.find("--");
+        // ("--" ends a comment, and only before '>')
+        if (dashes == std::string_view::npos || dashes + 2 >= rest.size() || rest[dashes + 2] != '>')
+            return false;
+        if (!allCharacters(t.at, t.at + dashes)) return false;
+        t.at += dashes + 3;
+        return true;
+    }
+
+    // Whitespace and comments between the declarations and the elements.
+    static bool quickMisc(QuickText& t) {
+        for (;;) {
+            t.skipBlanks();
+            if (!t.startsWith("<!--")) return true;
+            t.at += 4;
+            if (!quickComment(t)) return false;
+        }
+    }
+
+    // The byte-order mark, the XML declaration (version 1.0, in UTF-8), comments and the document type
+    // (a name and an external identifier at most), up to the first element.
+    bool quickProlog(QuickText& t) {
+        if (t.startsWith("\xEF\xBB\xBF")) t.at += 3;
+        if (t.startsWith("<?xml") && t.left() > 5 && isBlank(t.at[5])) {
+            t.at += 5;
+            bool version = false, encoding = false, standalone = false;
+            for (;;) {
+                const char* before = t.at;
+                t.skipBlanks();
+                if (t.startsWith("?>")) {
+                    t.at += 2;
+                    break;
+                }
+                if (t.at == before) return false; // (attributes stand apart)
+                const std::string_view name = quickName(t);
+                if (!quickEquals(t)) return false;
+                const auto value = quickLiteral(t);
+                if (!value) return false;
+                // Each in its order, each once: version, encoding, standalone.
+                if (name == "version" && !version && !encoding && !standalone) {
+                    if (*value != "1.0") return false;
+                    version = true;
+                } else if (name == "encoding" && version && !encoding && !standalone) {
+                    if (value->size() != 5 || (std::strncmp(value->data(), "UTF-8", 5) != 0 &&
+                                               std::strncmp(value->data(), "utf-8", 5) != 0))
+                        return false;
+                    encoding = true;
+                } else if (name == "standalone" && version && !standalone) {
+                    if (*value != "yes" && *value != "no") return false;
+                    standalone = true;
+                } else {
+                    return false;
+                }
+            }
+            if (!version) return false;
+        }
+        if (!quickMisc(t)) return false;
+        if (t.startsWith("<!DOCTYPE")) {
+            t.at += 9;
+            if (t.at == t.end || !isBlank(*t.at)) return false;
+            t.skipBlanks();
+            if (quickName(t).empty()) return false;
+            const char* before = t.at;
+            t.skipBlanks();
+            const bool system = t.startsWith("SYSTEM"), publicId = t.startsWith("PUBLIC");
+            if ((system || publicId) && t.at != before) {
+                t.at += 6;
+                if (t.at == t.end || !isBlank(*t.at)) return false;
+                t.skipBlanks();
+                if (publicId) {
+                    const auto id = quickLiteral(t);
+                    constexpr std::string_view pubid = " \r\n-'()+,./:=?;!*#@$_%";
+                    if (!id) return false;
+                    for (char c : *id)
+                        if (!isNameStart(c) && !(c >= '0' && c <= '9') &&
+                            pubid.find(c) == std::string_view::npos)
+                            return false;
+                    if (t.at == t.end || !isBlank(*t.at)) return false;
+                    t.skipBlanks();
+                }
+                if (!quickLiteral(t)) return false;
+                t.skipBlanks();
+            }
+            if (t.at == t.end || *t.at != '>') return false;
+            ++t.at;
+            if (!quickMisc(t)) return false;
+        }
+        return true;
+    }
+
+    // After the document's element: whitespace and comments alone.
+    static bool quickEpilog(QuickText& t) { return quickMisc(t) && t.at == t.end; }
+
+    // A reference from just after its '&', added to the open text.
+    bool quickReference(QuickText& t) {
+        const void* semicolon = std::memchr(t.at, ';', std::min<size_t>(t.left(), 12));
+        if (!semicolon) return false;
+        const std::string_view name(t.at, static_cast<size_t>(static_cast<const char*>(semicolon) - t.at));
+        t.at += name.size() + 1;
+        if (name.empty()) return false;
+        if (name[0] != '#') {
+            static constexpr std::pair<std::string_view, std::string_view> named[] = {
+                {"lt", "<"}, {"gt", ">"}, {"amp", "&"}, {"quot", "\""}, {"apos", "'"}};
+            for (const auto& [entity, character] : named)
+                if (name == entity) {
+                    characters(character);
+                    return true;
+                }
+            return false; // (Expat tells a declared entity from an unknown one)
+        }
+        const bool hex = name.size() > 1 && name[1] == 'x';
+        const std::string_view digits = name.substr(hex ? 2 : 1);
+        if (digits.empty()) return false;
+        uint32_t code = 0;
+        for (char c : digits) {
+            int digit;
+            if (c >= '0' && c <= '9')
+                digit = c - '0';
+            else if (hex && c >= 'a' && c <= 'f')
+                digit = c - 'a' + 10;
+            else if (hex && c >= 'A' && c <= 'F')
+                digit = c - 'A' + 10;
+            else
+                return false;
+            code = code * (hex ? 16 : 10) + static_cast<uint32_t>(digit);
+            if (code > 0x10FFFF) return false;
+        }
+        const bool character = code == 0x9 || code == 0xA || code == 0xD ||
+                               (code >= 0x20 && code <= 0xD7FF) || (code >= 0xE000 && code <= 0xFFFD) ||
+                               code >= 0x10000;
+        if (!character) return false;
+        char utf8[4];
+        size_t n;
+        if (code < 0x80) {
+            utf8[0] = static_cast<char>(code);
+            n = 1;
+        } else if (code < 0x800) {
+            utf8[0] = static_cast<char>(0xC0 | (code >> 6));
+            utf8[1] = static_cast<char>(0x80 | (code & 0x3F));
+            n = 2;
+        } else if (code < 0x10000) {
+            utf8[0] = static_cast<char>(0xE0 | (code >> 12));
+            utf8[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            utf8[2] = static_cast<char>(0x80 | (code & 0x3F));
+            n = 3;
+        } else {
+            utf8[0] = static_cast<char>(0xF0 | (code >> 18));
+            utf8[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            utf8[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            utf8[3] = static_cast<char>(0x80 | (code & 0x3F));
+            n = 4;
+        }
+        characters(std::string_view(utf8, n));
+        return true;
+    }
+
+    // Text up to the next markup other than a comment, handed over in runs: references replaced,
+    // line ends made "\n".
+    bool quickText(QuickText& t) {
+        const auto& stop = special();
+        for (;;) {
+            const char* start = t.at;
+            while (t.at < t.end && !stop[static_cast<unsigned char>(*t.at)])
+                ++t.at;
+            if (t.at != start) characters(std::string_view(start, static_cast<size_t>(t.at - start)));
+            if (t.at == t.end) return true;
+            switch (*t.at) {
+            case '<':
+                if (!t.startsWith("<!--")) return true;
+                t.at += 4;
+                if (!quickComment(t)) return false;
+                break;
+            case '&':
+                ++t.at;
+                if (!quickReference(t)) return false;
+                break;
+            case '\r':
+                ++t.at;
+                if (t.at < t.end && *t.at == '\n') ++t.at;
+                characters("\n");
+                break;
+            case ']':
+                if (t.startsWith("]]>")) return false;
+                ++t.at;
+                characters("]");
+                break;
+            default: {
+                const size_t n = characterLength(t.at, t.end);
+                if (n == 0) return false;
+                characters(std::string_view(t.at, n));
+                t.at += n;
+            }
+            }
+            if (!error_.empty()) return false;
+        }
+    }
+
+    // The document's element and everything in it.
+    bool quickElements(QuickText& t) {
+        std::vector<std::string_view> names; // of the open elements, as written
+        do {
+            if (!names.empty() && holdsText(open_.back().element)) {
+                if (!quickText(t)) return false;
+            } else {
+                // (only blanks or comments stand between the elements of a container)
+                if (!quickMisc(t)) return false;
+            }
+            if (t.at == t.end || *t.at != '<' || t.left() < 2) return false;
+            ++t.at;
+            if (*t.at == '/') {
+                ++t.at;
+                const std::string_view name = quickName(t);
+                t.skipBlanks();
+                if (names.empty() || name != names.back() || t.at == t.end || *t.at != '>') return false;
+                ++t.at;
+                names.pop_back();
+                end();
+            } else {
+                const std::string_view name = quickName(t);
+                if (name.empty()) return false; // (declarations, instructions and sections too)
+                std::array<std::string_view, 4> attributes;
+                size_t count = 0;
+                for (;;) {
+                    const char* before = t.at;
+                    t.skipBlanks();
+                    if (t.at == t.end) return false;
+                    if (*t.at == '>' || *t.at == '/') break;
+                    if (t.at == before || count == attributes.size()) return false;
+                    const std::string_view attribute = quickName(t);
+                    if (attribute.empty() || std::find(attributes.begin(), attributes.begin() + count,
+                                                       attribute) != attributes.begin() + count)
+                        return false;
+                    attributes[count++] = attribute;
+                    if (!quickEquals(t) || !quickLiteral(t)) return false;
+                }
+                const bool empty = *t.at == '/';
+                if (empty && (t.left() < 2 || t.at[1] != '>')) return false;
+                t.at += empty ? 2 : 1;
+                start(name);
+                if (empty && error_.empty())
+                    end();
+                else
+                    names.push_back(name);
+            }
+            if (!error_.empty() || outOfMemory_) return false;
+        } while (!names.empty());
+        return true;
+    }
+
     std::string onLine() const { return " on line " + std::to_string(XML_GetCurrentLineNumber(parser_)); }
 
     void fail(const std::string& message) {
         if (!error_.empty() || outOfMemory_) return;
+        if (!parser_) {
+            // The quick reader gives way to Expat, which finds the same fault and says where.
+            error_ = message;
+            return;
+        }
         error_ = message + onLine();
         XML_StopParser(parser_, XML_FALSE);
     }
 
-    void start(const char* name) {
+    void start(std::string_view name) {
         if (!error_.empty()) return;
         const auto element = elementNamed(name);
-        if (!element) return fail(std::string("an unknown element <") + name + ">");
+        if (!element) return fail("an unknown element <" + std::string(name) + ">");
         if (open_.empty()) {
             // The document: <plist> around one value, or the value alone.
             if (*element == Element::Key) return fail("<key> outside a <dict>");
@@ -208,23 +566,23 @@ private:
             switch (parent.element) {
             case Element::Plist:
                 if (*element == Element::Plist || *element == Element::Key)
-                    return fail(std::string("<") + name + "> inside <plist>");
+                    return fail("<" + std::string(name) + "> inside <plist>");
                 if (parent.complete) return fail("a second value inside <plist>");
                 break;
             case Element::Array:
                 if (*element == Element::Plist || *element == Element::Key)
-                    return fail(std::string("<") + name + "> inside <array>");
+                    return fail("<" + std::string(name) + "> inside <array>");
                 break;
             case Element::Dict: {
                 const bool expectingKey = (values_.size() - parent.start) % 2 == 0;
                 if (*element == Element::Plist) return fail("<plist> inside <dict>");
                 if (expectingKey && *element != Element::Key)
-                    return fail(std::string("<") + name + "> where <dict> expects a <key>");
+                    return fail("<" + std::string(name) + "> where <dict> expects a <key>");
                 if (!expectingKey && *element == Element::Key) return fail("a <key> without a value");
                 break;
             }
             default:
-                return fail(std::string("<") + name + "> inside <" + nameOf(parent.element) + ">");
+                return fail("<" + std::string(name) + "> inside <" + nameOf(parent.element) + ">");
             }
         }
         if (isContainer(*element) && ++depth_ > maximumDepth) return fail("nesting too deep");
@@ -349,7 +707,6 @@ private:
     const size_t size_;
     std::string& error_;
     size_t read_ = 0, limit_ = 0;
-    size_t parsedTo_ = 0; // bytes Expat has handed over events for
     XML_Parser parser_ = nullptr;
     std::unique_ptr<Storage> storage_;
     std::vector<Open> open_;
@@ -368,16 +725,37 @@ private:
 
 } // namespace
 
+Storage* readXMLQuickly(std::string_view bytes) {
+    std::string error;
+    return Reader(bytes.size(), error).readQuick(bytes);
+}
+
+Storage* readXMLWithExpat(std::string_view bytes, std::string& error) {
+    return Reader(bytes.size(), error).read(bytes);
+}
+
 Storage* readXML(std::string_view bytes, std::string& error) {
-    // The whole buffer at once: no token of it is cut.
-    bool given = false;
-    return Reader(bytes.size(), error).read([&](size_t) -> std::optional<std::string_view> {
-        return std::exchange(given, true) ? std::string_view() : bytes;
-    });
+    if (Storage* storage = readXMLQuickly(bytes)) return storage;
+    return readXMLWithExpat(bytes, error);
 }
 
 Storage* readXML(const Pieces& next, size_t size, std::string& error) {
-    return Reader(size, error).read(next);
+    // The pieces are gathered and read whole: the quick reader needs the whole text, and Expat is to
+    // read it from its start should the quick reader give way. Pieces grow to a few megabytes, so a
+    // source that reads into a buffer of the size asked for holds little beside the text.
+    std::string text;
+    text.reserve(std::min(size, size_t{256} << 20) + 1);
+    constexpr size_t firstPiece = size_t{1} << 18, largestPiece = size_t{8} << 20;
+    for (size_t most = firstPiece;; most = std::min(most * 2, largestPiece)) {
+        const std::optional<std::string_view> bytes = next(most);
+        if (!bytes) {
+            error = "its bytes could not be read";
+            return nullptr;
+        }
+        if (bytes->empty()) break;
+        text.append(*bytes);
+    }
+    return readXML(std::string_view(text), error);
 }
 
 } // namespace platform::plist::detail
