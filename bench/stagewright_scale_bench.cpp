@@ -2,7 +2,8 @@
 // shape (its level's ground, obstacles, characters, checkpoints, coins, artifacts and shields repeated
 // along the level behind its three backgrounds), each edited in the application's main window shown
 // offscreen with the inspector and the floating panel. One session per size measures, in order:
-//   open_ms       the level file opened into a new tab, the window caught up (the pass and the events);
+//   open_ms       the level file opened into a new tab, the window caught up (the pass and the events)
+//                 and the tab's first frame run (when its timer has not run it yet) and painted;
 //   open_faults   the page faults of that open (on many machines a fresh page costs far more than the
 //                 work done in it), and open_cpu_ms its processor time (less swayed by a busy machine);
 //   frame_ms      one painted frame (the view's frame step, then the view repainted in its window);
@@ -300,6 +301,13 @@ void BM_EditorAtScale(benchmark::State& state) {
             double start = nowMs();
             const OpenLevelResult opened = settings.openLevel(file);
             settle();
+            // The first frame builds the tab's physics world: whether its timer ran it in the events
+            // above depends on how long the open took, so it is run here when it did not.
+            if (const projectTabPtr tab = settings.selectedProjectTab(); opened.opened && tab)
+                if (platform::SKView* view = main->workspaceArea()->sceneView(tab->id())) {
+                    if (view->framesRun() == 0) view->stepFrame();
+                    view->repaint();
+                }
             opens.push_back(nowMs() - start);
             const rusage usedAfter = usage();
             openFaults.push_back(static_cast<double>(usedAfter.ru_minflt - used.ru_minflt));

@@ -106,6 +106,7 @@ void SKView::stepFrame() {
         fps_ = fps_ == 0 ? instant : fps_ * 0.9 + instant * 0.1;
     }
     lastFrameTime_ = now;
+    ++framesRun_;
     auto keep = scene_;
     syncViewSize();
     keep->tick(now);

@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -69,6 +70,8 @@ public:
     std::function<double()> clock;
     // Runs one frame now (what the timer does).
     void stepFrame();
+    // The frames run since the view was made.
+    uint64_t framesRun() const { return framesRun_; }
     // Starts the frames again when they stopped (nothing happens while paused).
     void requestFrames();
     // Whether the coming frames have work: a mouse button held in the view, a running action or a
@@ -103,6 +106,7 @@ private:
     double fps_ = 0;
     double lastFrameTime_ = -1;
     int quietFrames_ = 0;
+    uint64_t framesRun_ = 0;
     bool mouseHeld_ = false;
     SKRenderStats lastStats_;
 };
