@@ -8,7 +8,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <unordered_set>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -83,6 +82,7 @@ struct SKPhysicsBodyImpl {
     bool following = false;
     bool placeValid = false; // `place` is where its node stands unless the node or an ancestor moved
     int32_t movingSlot = -1; // its entry of its world's `moving` (-1: none)
+    int32_t bodySlot = -1;   // its entry of its world's `bodies` (-1: in no world)
     // Whether `applied` holds the settings given to the simulation, and what a still body reads of
     // them (its pinned setting with them).
     bool appliedValid = false, appliedDynamic = true, appliedPinned = false, appliedPrecise = false;
@@ -171,7 +171,21 @@ struct SKPhysicsWorldImpl {
     // How far the places of all bodies moved in steps where a node above them all moved alone, by a
     // translation (a layer scrolled): such a step moves the origin and leaves each body as it is.
     CGVector drift;
-    std::unordered_set<SKPhysicsBodyImpl*> bodies;
+    // The bodies in the simulation, in no particular order (each knows its slot: see addBody and
+    // removeBody).
+    std::vector<SKPhysicsBodyImpl*> bodies;
+    void addBody(SKPhysicsBodyImpl& body) {
+        body.bodySlot = static_cast<int32_t>(bodies.size());
+        bodies.push_back(&body);
+    }
+    void removeBody(SKPhysicsBodyImpl& body) {
+        if (body.bodySlot < 0) return;
+        SKPhysicsBodyImpl* last = bodies.back();
+        bodies[static_cast<size_t>(body.bodySlot)] = last;
+        last->bodySlot = body.bodySlot;
+        bodies.pop_back();
+        body.bodySlot = -1;
+    }
     std::vector<std::shared_ptr<SKPhysicsJointPin>> joints;
     std::vector<PendingContact> pending;
     bool filtersChanged = false; // a body's masks changed in this step

@@ -199,6 +199,7 @@ SKPhysicsWorldImpl::SKPhysicsWorldImpl(SKPhysicsWorld* o) : owner(o) {}
 SKPhysicsWorldImpl::~SKPhysicsWorldImpl() {
     for (auto* body : bodies) {
         body->world = nullptr;
+        body->bodySlot = -1;
         body->body = nullptr;
         body->fixturesBuilt = false;
         body->partners.clear();
@@ -361,7 +362,7 @@ void SKPhysicsWorldImpl::destroyBody(SKPhysicsBodyImpl* body, bool reportEnds) {
     body->following = false;
     body->placeValid = false;
     body->world = nullptr;
-    bodies.erase(body);
+    removeBody(*body);
     left = true;
     if (body->movingSlot >= 0) {
         // (in constant time: a scene taken down lets go of every body it has in motion)
@@ -980,7 +981,7 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
             impl.body = w.world->CreateBody(&def);
             impl.world = &w;
             impl.following = false;
-            w.bodies.insert(&impl);
+            w.addBody(impl);
             buildFixtures(impl, body, place.scaleX, place.scaleY);
             applySettings(impl, body);
             applyPending(impl);
