@@ -17,7 +17,8 @@
 //   KB/element    memory the open level holds, per element (resident memory after open less before);
 //   peak_MB       the process's peak resident memory so far (run one size alone to read its own).
 // BM_EngineDecodeAndBuild reads the same files as a game would: the level decoded, its obstacles and
-// characters built with the engine's builders (what open_ms is held against).
+// characters built with the engine's builders (what open_ms is held against); with the first frame,
+// their physics world built as well.
 // Each figure is a median of several runs where a run is cheap; the sizes run from small to large, and
 // the larger ones also report each figure divided by the 500-element one ("x500" counters).
 #include "Trovalinth_Stagewright/App/Launch.h"
@@ -43,6 +44,7 @@
 #include "Trovalinth/Loaders/configloader.h"
 #include "platform/foundation/output.h"
 #include "platform/plist/coding.h"
+#include "platform/scene/physics.h"
 #include "platform/scene/sprite.h"
 #include "platform/scene/view/skview.h"
 
@@ -434,8 +436,9 @@ BENCHMARK(BM_EditorAtScale)
 
 // The engine's decode and build of the same level: the file decoded, each obstacle built from its
 // workspace definition with the item's name, depth and devices, each character from the item and its
-// definition (as a game places them).
-void BM_EngineDecodeAndBuild(benchmark::State& state) {
+// definition (as a game places them); with its first frame, also the physics world of what it built
+// (what the editor's open does in the new tab's first frame).
+void engineDecodeAndBuild(benchmark::State& state, bool firstFrame) {
     const auto count = static_cast<size_t>(state.range(0));
     SampleWorkspace* shared = sampleWorkspace(state);
     if (!shared) return;
@@ -487,13 +490,31 @@ void BM_EngineDecodeAndBuild(benchmark::State& state) {
                     break;
                 }
         nodes = layer->children().size();
+        if (firstFrame) {
+            // A game's first frame builds the physics world of what it placed; the scene's teardown,
+            // the world's with it, is not counted.
+            if (scene->physicsWorld) scene->physicsWorld->simulate(*scene, 0);
+            state.PauseTiming();
+            scene->removeAllChildren();
+            layer.reset();
+            scene.reset();
+            state.ResumeTiming();
+            continue;
+        }
         scene->removeAllChildren();
     }
     platform::setPrintSink({});
     state.counters["elements"] = static_cast<double>(count);
     state.counters["nodes"] = static_cast<double>(nodes);
 }
+void BM_EngineDecodeAndBuild(benchmark::State& state) {
+    engineDecodeAndBuild(state, false);
+}
+void BM_EngineDecodeBuildAndFirstFrame(benchmark::State& state) {
+    engineDecodeAndBuild(state, true);
+}
 BENCHMARK(BM_EngineDecodeAndBuild)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineDecodeBuildAndFirstFrame)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 // The main window's frame with the 500-element level open in each of 20 tabs (a copy of the file for
 // each, as a file opens in one tab only): every view's frame step (what their timers do), then the window
