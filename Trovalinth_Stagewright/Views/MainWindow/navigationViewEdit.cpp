@@ -12,6 +12,8 @@
 #include "Trovalinth_Stagewright/Views/Inspector/PropertyRows.h"
 #include "Trovalinth_Stagewright/Views/Inspector/getPickerContent.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineF>
@@ -24,6 +26,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 
@@ -151,14 +154,32 @@ void navigationViewEdit::rebuildRows() {
     const UUID id = tab ? tab->id() : UUID();
     if (hasRows_ && rows_ && id == rowsTab_) return;
     hasRows_ = true;
-    rowsTab_ = id;
-    if (rows_) {
+    // The rows stay for the next tab while nothing in them is being used: they take that tab's values
+    // as a new set of rows would. Rows in use (a field being typed in, an open menu, a button held
+    // down) are made anew, so what was being done there ends with the tab it was done for.
+    const bool fresh = !rows_ || rowsInUse();
+    if (fresh && rows_) {
+        // Hidden, a field being typed in gives its value to the tab it was typed for.
         UpdatePass::shared().release(rows_);
         rows_->hide();
         rows_->deleteLater();
     }
-    nodeListSelected_.clear();
-    nodeListLookedUp_.reset();
+    rowsTabShown_ = tab;
+    if (fresh) makeRows();
+    showTab(tab);
+}
+
+bool navigationViewEdit::rowsInUse() const {
+    if (!rows_) return false;
+    if (QWidget* focus = QApplication::focusWidget(); focus && rows_->isAncestorOf(focus)) return true;
+    for (const QComboBox* picker : {nodeList_, scaling_})
+        if (picker->view()->isVisible()) return true;
+    const auto buttons = rows_->findChildren<QAbstractButton*>();
+    return std::any_of(buttons.begin(), buttons.end(), [](const QAbstractButton* b) { return b->isDown(); });
+}
+
+void navigationViewEdit::makeRows() {
+    rowWatches_.clear();
 
     auto* rows = new QWidget(rowsColumn_);
     rows->setObjectName(QStringLiteral("navigationRows"));
@@ -166,7 +187,6 @@ void navigationViewEdit::rebuildRows() {
     auto* column = new QVBoxLayout(rows);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    const std::weak_ptr<projectTab> weakTab = tab;
 
     // Node List.
     auto* nodeRow = new QWidget(rows);
@@ -198,12 +218,12 @@ void navigationViewEdit::rebuildRows() {
     h->setContentsMargins(0, 0, 0, 0);
     h->addWidget(makeLabel(QStringLiteral("Position"), 80, positionRow));
     Binding<CGPoint> position(
-        [weakTab] {
-            const auto t = weakTab.lock();
+        [this] {
+            const auto t = rowsTabShown_.lock();
             return t ? t->scenePosition() : CGPoint{};
         },
-        [weakTab](const CGPoint& p) {
-            if (const auto t = weakTab.lock()) t->setScenePosition(p);
+        [this](const CGPoint& p) {
+            if (const auto t = rowsTabShown_.lock()) t->setScenePosition(p);
         });
     position_ =
         new LabelledPointStepper(position, QString(), QString(), 50, {0, std::numeric_limits<double>::max()},
@@ -239,40 +259,53 @@ void navigationViewEdit::rebuildRows() {
     hideBackground_ = new ToggleSwitch(hideRow);
     hideBackground_->setObjectName(QStringLiteral("hideBackgroundSwitch"));
     h->addWidget(hideBackground_);
-    connect(hideBackground_, &QAbstractButton::toggled, this, [weakTab](bool on) {
-        if (const auto t = weakTab.lock()) t->setBackgroundElementsHidden(on);
+    connect(hideBackground_, &QAbstractButton::toggled, this, [this](bool on) {
+        if (const auto t = rowsTabShown_.lock()) t->setBackgroundElementsHidden(on);
         UpdatePass::shared().request();
     });
     column->addWidget(hideRow);
     for (QWidget* w : {nodeRow, positionRow, scalingRow, hideRow})
         watchForDrag(w);
 
+    rowsColumn_->layout()->addWidget(rows);
+    rows_ = rows;
+}
+
+void navigationViewEdit::showTab(const projectTabPtr& tab) {
+    rowsTab_ = tab ? tab->id() : UUID();
+    rowsTabShown_ = tab;
+    nodeListSelected_.clear();
+    nodeListLookedUp_.reset();
+
+    // The rows' watchers start from this tab's values: what the tab holds as it comes is no change.
     auto& pass = UpdatePass::shared();
-    pass.watch(
-        rows, "navigationViewEdit Node List", [this] { return nodeListSelected_; },
-        [this](const std::string&, const std::string& tag) { nodeListSelectionChanged(tag); });
-    pass.watch(
-        rows, "navigationViewEdit Position",
-        [weakTab] {
-            const auto t = weakTab.lock();
-            return t ? t->scenePosition() : CGPoint{};
-        },
-        [this](const CGPoint&, const CGPoint& p) { scenePositionChanged(p); });
-    pass.watch(
-        rows, "navigationViewEdit Hide Background?",
-        [weakTab] {
-            const auto t = weakTab.lock();
-            return t ? t->backgroundElementsHidden() : false;
-        },
-        [this](bool, bool hidden) { backgroundHiddenChanged(hidden); });
+    for (const UpdatePass::WatchId watch : rowWatches_)
+        pass.remove(watch);
+    const auto shown = [this] { return rowsTabShown_.lock(); };
+    rowWatches_ = {
+        pass.watch(
+            rows_, "navigationViewEdit Node List", [this] { return nodeListSelected_; },
+            [this](const std::string&, const std::string& tag) { nodeListSelectionChanged(tag); }),
+        pass.watch(
+            rows_, "navigationViewEdit Position",
+            [shown] {
+                const auto t = shown();
+                return t ? t->scenePosition() : CGPoint{};
+            },
+            [this](const CGPoint&, const CGPoint& p) { scenePositionChanged(p); }),
+        pass.watch(
+            rows_, "navigationViewEdit Hide Background?",
+            [shown] {
+                const auto t = shown();
+                return t ? t->backgroundElementsHidden() : false;
+            },
+            [this](bool, bool hidden) { backgroundHiddenChanged(hidden); }),
+    };
     if (tab) {
         pass.follow(tab.get(), &projectTab::scenePositionChanged);
         pass.follow(tab.get(), &projectTab::backgroundElementsHiddenChanged);
         pass.follow(tab.get(), &projectTab::currentSceneChanged);
     }
-
-    rowsColumn_->layout()->addWidget(rows);
-    rows_ = rows;
     refresh();
 }
 

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,8 +65,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The rows, made anew for each tab shown (their watchers start from that tab's values).
+    // The rows for the tab shown: kept from the tab before when they are not in use, else made anew.
     void rebuildRows();
+    // Whether the user is busy in the rows: a field has the focus, a menu is open or a button is down.
+    bool rowsInUse() const;
+    // The rows' widgets, acting on the tab in rowsTabShown_.
+    void makeRows();
+    // The rows act on the tab and show its values; their watchers start from them.
+    void showTab(const projectTabPtr& tab);
     void refresh();
     // The node list follows the shown tab's scene and the choice; `menuShown`: its menu is open or opens.
     void refreshNodeList(bool menuShown);
@@ -82,7 +89,10 @@ private:
     std::optional<QPoint> pressLocation_;
     bool dragging_ = false;
     UUID rowsTab_;
+    std::weak_ptr<projectTab> rowsTabShown_;
     bool hasRows_ = false;
+    // The rows' watchers of the tab's values, registered again for each tab.
+    std::vector<uint64_t> rowWatches_;
 
     QWidget* plate_ = nullptr;
     QToolButton* chevron_ = nullptr;

@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -460,6 +461,104 @@ TEST_F(PanelTest, RowsActOnTheShownTabsScene) {
     test::click(view->positionStepper()->xPlus());
     EXPECT_EQ(second->scenePosition(), (CGPoint{100, 0}));
     EXPECT_EQ(ops.calls.size(), before);
+}
+
+// Another tab shown keeps the rows: they show that tab's values as rows made for it would, nothing
+// runs for the values it comes with, and the edits go to it; the node list takes its scene's rows.
+TEST_F(PanelTest, RowsKeptForAnotherTabShowItsValues) {
+    test::RecordedOperations ops;
+    settings->newLevel();
+    settings->newLevel();
+    test::flush();
+    const auto& tabs = settings->projectTabs();
+    ASSERT_GE(tabs.size(), 2u);
+    const projectTabPtr first = tabs[tabs.size() - 2];
+    const projectTabPtr second = tabs.back();
+    ASSERT_TRUE(first->currentScene() && second->currentScene());
+    first->setScenePosition({100, 0});
+    second->setBackgroundElementsHidden(true);
+    auto crate = elementNode::make();
+    crate->name = "ABC";
+    second->currentScene()->obstacleNodes->addChild(crate);
+    settings->selectTab(first);
+    test::flush();
+    makePanel();
+    LabelledPointStepper* stepper = view->positionStepper();
+    QComboBox* nodes = view->nodeListPicker();
+    EXPECT_DOUBLE_EQ(stepper->xField()->text().toDouble(), 100);
+    EXPECT_FALSE(view->backgroundSwitch()->isChecked());
+    EXPECT_EQ(nodes->count(), 1);
+
+    struct Shown {
+        double x;
+        bool hidden;
+        int nodeRows;
+    };
+    const auto check = [&](const projectTabPtr& tab, Shown shown) {
+        settings->selectTab(tab);
+        test::flush();
+        EXPECT_EQ(view->positionStepper(), stepper);
+        EXPECT_DOUBLE_EQ(stepper->xField()->text().toDouble(), shown.x);
+        EXPECT_EQ(stepper->xMinus()->isEnabled(), shown.x > 0);
+        EXPECT_EQ(view->backgroundSwitch()->isChecked(), shown.hidden);
+        EXPECT_EQ(nodes->count(), shown.nodeRows);
+        EXPECT_TRUE(view->nodeListSelected().empty());
+        EXPECT_TRUE(ops.calls.empty());
+    };
+    check(second, {0, true, 3});
+    check(first, {100, false, 1});
+    check(second, {0, true, 3});
+
+    // The edits go to the tab shown.
+    test::click(stepper->xPlus());
+    ASSERT_EQ(ops.calls.size(), 1u);
+    EXPECT_EQ(ops.calls[0].op, "setScenePosition");
+    EXPECT_EQ(ops.calls[0].scene, second->currentScene().get());
+    EXPECT_EQ(second->scenePosition(), (CGPoint{50, 0}));
+    EXPECT_EQ(first->scenePosition(), (CGPoint{100, 0}));
+    test::click(view->backgroundSwitch());
+    EXPECT_FALSE(second->backgroundElementsHidden());
+    EXPECT_FALSE(second->currentScene()->backgroundNodes->isHidden);
+    nodes->setCurrentIndex(2);
+    emit nodes->activated(2);
+    test::flush();
+    ASSERT_EQ(ops.calls.size(), 2u);
+    EXPECT_EQ(ops.calls[1].op, "selectElement");
+    EXPECT_EQ(ops.calls[1].text, "0:ABC");
+    EXPECT_EQ(ops.calls[1].scene, second->currentScene().get());
+    crate->removeFromParent();
+}
+
+// A value being typed in the position field when another tab is shown goes to the tab it was typed
+// for as the focus moves on (here to a field beside the panel), and the field then shows the other
+// tab's position.
+TEST_F(PanelTest, ATypedPositionStaysWithItsTab) {
+    settings->newLevel();
+    settings->newLevel();
+    test::flush();
+    const auto& tabs = settings->projectTabs();
+    ASSERT_GE(tabs.size(), 2u);
+    const projectTabPtr first = tabs[tabs.size() - 2];
+    const projectTabPtr second = tabs.back();
+    settings->selectTab(first);
+    test::flush();
+    makePanel();
+    auto* elsewhere = new QLineEdit(panel.get());
+    elsewhere->show();
+    panel->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
+    NumberField* x = view->positionStepper()->xField();
+    x->setFocus();
+    ASSERT_TRUE(x->hasFocus());
+    x->selectAll();
+    QTest::keyClicks(x, "150");
+
+    settings->selectTab(second);
+    test::flush();
+    EXPECT_EQ(first->scenePosition(), (CGPoint{150, 0}));
+    EXPECT_EQ(second->scenePosition(), (CGPoint{0, 0}));
+    EXPECT_DOUBLE_EQ(view->positionStepper()->xField()->text().toDouble(), 0);
+    EXPECT_TRUE(elsewhere->hasFocus());
 }
 
 // The closed node list follows the scene: its chosen row's text follows the element (a pass walks no
