@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <vector>
 
 namespace stagewright {
 
@@ -343,9 +344,39 @@ void SegmentedControlView::discardAndClose() {
     settings_.closeProjectTab(sceneToClose_);
 }
 
+SegmentedControlView::Row SegmentedControlView::makeRow() {
+    Row row;
+    row.box = new QWidget(content_);
+    row.box->setObjectName(QStringLiteral("tab"));
+    row.box->setAttribute(Qt::WA_StyledBackground);
+    row.box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* h = new QHBoxLayout(row.box);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(0);
+    row.close = new QToolButton(row.box);
+    row.close->setObjectName(QStringLiteral("closeBox"));
+    row.close->setAutoRaise(true);
+    row.close->setCursor(Qt::ArrowCursor);
+    const int glyph = Theme::pixelSize(TextStyle::title3);
+    row.close->setIconSize(QSize(glyph, glyph));
+    row.close->setFixedSize(glyph + 8, glyph + 8);
+    row.button = new QToolButton(row.box);
+    row.button->setObjectName(QStringLiteral("tabTitle"));
+    row.button->setAutoRaise(true);
+    row.button->setFont(Theme::font(TextStyle::body));
+    row.button->setFocusPolicy(Qt::NoFocus);
+    row.close->setFocusPolicy(Qt::NoFocus);
+    h->addWidget(row.close);
+    h->addWidget(row.button);
+    return row;
+}
+
 void SegmentedControlView::rebuild() {
-    // Tabs that went: their rows go. Tabs that came: new rows. Then the rows in list order.
+    // Tabs that went: their rows go, or serve the tabs that came (a level opened in place of the
+    // untitled tab takes that tab's row rather than a row made, styled and laid out anew). Tabs that
+    // came and found no such row: new rows. Then the rows in list order.
     QHash<QString, Row> kept;
+    std::vector<projectTabPtr> came;
     for (const auto& tab : settings_.projectTabs()) {
         const QString k = key(tab->id());
         auto it = rows_.find(k);
@@ -354,29 +385,19 @@ void SegmentedControlView::rebuild() {
             rows_.erase(it);
             continue;
         }
+        came.push_back(tab);
+    }
+    for (const projectTabPtr& tab : came) {
         Row row;
-        row.box = new QWidget(content_);
-        row.box->setObjectName(QStringLiteral("tab"));
-        row.box->setAttribute(Qt::WA_StyledBackground);
-        row.box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        auto* h = new QHBoxLayout(row.box);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->setSpacing(0);
-        row.close = new QToolButton(row.box);
-        row.close->setObjectName(QStringLiteral("closeBox"));
-        row.close->setAutoRaise(true);
-        row.close->setCursor(Qt::ArrowCursor);
-        const int glyph = Theme::pixelSize(TextStyle::title3);
-        row.close->setIconSize(QSize(glyph, glyph));
-        row.close->setFixedSize(glyph + 8, glyph + 8);
-        row.button = new QToolButton(row.box);
-        row.button->setObjectName(QStringLiteral("tabTitle"));
-        row.button->setAutoRaise(true);
-        row.button->setFont(Theme::font(TextStyle::body));
-        row.button->setFocusPolicy(Qt::NoFocus);
-        row.close->setFocusPolicy(Qt::NoFocus);
-        h->addWidget(row.close);
-        h->addWidget(row.button);
+        if (!rows_.isEmpty()) {
+            row = *rows_.begin();
+            rows_.erase(rows_.begin());
+            // The row's clicks go to the tab that takes it.
+            disconnect(row.button, &QToolButton::clicked, this, nullptr);
+            disconnect(row.close, &QToolButton::clicked, this, nullptr);
+        } else {
+            row = makeRow();
+        }
         const UUID id = tab->id();
         connect(row.button, &QToolButton::clicked, this, [this, id] {
             selectTab(id);
@@ -386,7 +407,7 @@ void SegmentedControlView::rebuild() {
             requestClose(id);
             UpdatePass::shared().request();
         });
-        kept.insert(k, row);
+        kept.insert(key(id), row);
     }
     for (auto& gone : rows_) {
         UpdatePass::shared().release(gone.box);

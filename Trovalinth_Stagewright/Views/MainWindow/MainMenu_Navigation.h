@@ -105,6 +105,8 @@ private:
         QToolButton* button = nullptr;
         QToolButton* close = nullptr;
     };
+    // A tab's row, without its clicks.
+    Row makeRow();
     void rebuild();
     void refresh();
     void styleRow(const projectTab& tab, Row& row);

@@ -3,6 +3,7 @@
 #include "Trovalinth_Stagewright/Model/BundledContent.h"
 #include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
 #include "Trovalinth_Stagewright/Model/PermissionManager.h"
+#include "Trovalinth_Stagewright/Model/UpdateGuard.h"
 #include "Trovalinth_Stagewright/Model/UserDefaults.h"
 #include "Trovalinth_Stagewright/Scene/elementNode.h"
 #include "Trovalinth_Stagewright/Scene/sceneEditor.h"
@@ -328,6 +329,48 @@ TEST_F(MainWindowTest, ClosingACleanTabIsImmediateAndADirtyOneAsksFirst) {
     ASSERT_EQ(settings->projectTabs().size(), 1u);
     EXPECT_EQ(settings->selectedProjectTab(), tab(0));
     EXPECT_EQ(strip->buttonIds(), std::vector<UUID>{tab(0)->id()});
+}
+
+// Tabs that come as others go within one pass (a level opened in place of the untitled tab) take the
+// rows of the tabs that went, and new rows are made only for the others: every row shows its own
+// tab's title, in the tabs' order, and its clicks act on its own tab.
+TEST_F(MainWindowTest, TabsThatComeAsOthersGoTakeTheirRows) {
+    openThreeTabs();
+    makeWindow();
+    SegmentedControlView* strip = window->tabStrip();
+    const UUID gone = tab(2)->id();
+    QToolButton* title = strip->tabButton(gone);
+    QToolButton* close = strip->closeBox(gone);
+    ASSERT_TRUE(title && close);
+    {
+        const UpdateGuard guard;
+        settings->closeProjectTab(gone);
+        settings->newLevel();
+        settings->newLevel();
+    }
+    test::flush();
+    ASSERT_EQ(settings->projectTabs().size(), 4u);
+    std::vector<UUID> ids;
+    for (size_t i = 0; i < 4; ++i)
+        ids.push_back(tab(i)->id());
+    EXPECT_EQ(strip->buttonIds(), ids);
+    EXPECT_EQ(strip->tabButton(gone), nullptr);
+    // One of the two new tabs has the row of the tab that went.
+    EXPECT_TRUE(strip->tabButton(ids[2]) == title || strip->tabButton(ids[3]) == title);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(strip->tabButton(ids[i])->text().remove('*'), QString::fromStdString(tab(i)->name()));
+        test::click(strip->tabButton(ids[i]));
+        EXPECT_EQ(settings->tabSelected(), ids[i]);
+    }
+
+    // The close box of the row taken over closes the tab that has it.
+    const UUID owner = strip->tabButton(ids[2]) == title ? ids[2] : ids[3];
+    EXPECT_EQ(strip->closeBox(owner), close);
+    test::click(close);
+    ASSERT_EQ(settings->projectTabs().size(), 3u);
+    EXPECT_EQ(strip->tabButton(owner), nullptr);
+    for (const projectTabPtr& left : settings->projectTabs())
+        EXPECT_NE(left->id(), owner);
 }
 
 TEST_F(MainWindowTest, EveryChangeOfTheSelectedIdSelectsThatTabAndEmptiesTheNodeSelection) {
