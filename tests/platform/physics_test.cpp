@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -330,6 +331,40 @@ TEST(Physics, NonDynamicBodiesFollowTheirNodes) {
     EXPECT_NEAR(box->position.y - lift->position.y, restingOffset, 4) << "carried up by the platform";
     EXPECT_EQ(scene->physicsWorld->body({0, 300}), platformBody);
     EXPECT_EQ(scene->physicsWorld->body({0, 0}), nullptr);
+}
+
+TEST(Physics, BodiesLeaveAndRejoinTheWorldInAnyOrder) {
+    // Static squares in a row; some leave (first, middle, last, neighbours), then come back: the world
+    // finds exactly the bodies in the tree at each point.
+    const std::vector<std::vector<int>> leaving = {
+        {0}, {9}, {4}, {0, 9}, {3, 4, 5}, {9, 0, 5, 2}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}};
+    for (const auto& gone : leaving) {
+        auto scene = presentedScene();
+        std::vector<std::shared_ptr<SKNode>> nodes;
+        std::vector<std::shared_ptr<SKPhysicsBody>> bodies;
+        for (int i = 0; i < 10; ++i) {
+            bodies.push_back(SKPhysicsBody::rectangleOf({20, 20}));
+            bodies.back()->isDynamic = false;
+            nodes.push_back(addNode(*scene, {i * 50.0, 0}, bodies.back()));
+        }
+        double clock = 0;
+        run(*scene, 0.1, clock);
+        for (int i : gone)
+            nodes[static_cast<size_t>(i)]->removeFromParent();
+        run(*scene, 0.1, clock);
+        for (int i = 0; i < 10; ++i) {
+            const bool left = std::find(gone.begin(), gone.end(), i) != gone.end();
+            EXPECT_EQ(scene->physicsWorld->body({i * 50.0, 0}),
+                      left ? nullptr : bodies[static_cast<size_t>(i)])
+                << i;
+        }
+        for (int i : gone)
+            scene->addChild(nodes[static_cast<size_t>(i)]);
+        run(*scene, 0.1, clock);
+        for (int i = 0; i < 10; ++i)
+            EXPECT_EQ(scene->physicsWorld->body({i * 50.0, 0}), nodes[static_cast<size_t>(i)]->physicsBody)
+                << i;
+    }
 }
 
 TEST(Physics, MovingADynamicNodeMovesItsBody) {
