@@ -33,7 +33,7 @@ SKNode::SKNode() : SKNode(SKNodeKind::node) {}
 
 SKNode::SKNode(SKNodeKind kind) : kind_(kind) {
     SKNodeFieldPlaces::measure(*this, physicsBody, position, zPosition, zRotation, xScale, yScale, alpha,
-                               isHidden);
+                               isHidden, isPaused, speed);
 }
 
 SKNode::~SKNode() {
@@ -73,7 +73,7 @@ SKScene* SKNode::childrenWillChange() {
         root = root->parent_;
     if (root->kind_ != SKNodeKind::scene) return nullptr;
     auto* scene = static_cast<SKScene*>(const_cast<SKNode*>(root));
-    scene->treeWillChangeDuringPass();
+    scene->treeWillChange();
     return scene;
 }
 
@@ -96,6 +96,10 @@ void SKNode::orderChanged() {
     // A node hidden, or under an effect, was passed over while stale, and its path from the root
     // may have been cleared since: what is stale in it is worked out as it is listed again.
     markStale();
+}
+
+void SKNode::runningChanged() {
+    if (SKScene* s = scene()) s->actionListChanged();
 }
 
 void SKNode::markStale() {
@@ -634,12 +638,16 @@ void SKNode::actionsStarted() {
         ++n->actionNodes_;
         root = n;
     }
-    if (root->kind_ == SKNodeKind::scene) static_cast<SKScene*>(root)->actionsStartedDuringPass(*this);
+    if (root->kind_ == SKNodeKind::scene) static_cast<SKScene*>(root)->actionsStartedOn(*this);
 }
 
 void SKNode::actionsStopped() {
-    for (SKNode* n = this; n; n = n->parent_)
+    SKNode* root = this;
+    for (SKNode* n = this; n; n = n->parent_) {
         --n->actionNodes_;
+        root = n;
+    }
+    if (root->kind_ == SKNodeKind::scene) static_cast<SKScene*>(root)->actionListChanged();
 }
 
 void SKNode::endAction(size_t index) {

@@ -75,6 +75,7 @@ enum class SKNodeChange : uint8_t {
     place,   // the node's transform or alpha, and with them its descendants'
     order,   // the draw order (a z position, a visibility)
     content, // the node's drawn box in its own space
+    running, // what the scene's action pass lists (a pause, a speed)
 };
 
 // The fields that tell their node when they are assigned. Such a field holds no pointer to its node:
@@ -89,6 +90,8 @@ enum class SKNodeFieldId : uint8_t {
     yScale,
     alpha,
     isHidden,
+    isPaused,
+    speed,
     // a sprite's
     size,
     anchorPoint,
@@ -117,6 +120,9 @@ constexpr SKNodeChange changeOf(SKNodeFieldId id) {
     case SKNodeFieldId::lineWidth:
     case SKNodeFieldId::glowWidth:
         return SKNodeChange::content;
+    case SKNodeFieldId::isPaused:
+    case SKNodeFieldId::speed:
+        return SKNodeChange::running;
     default:
         return SKNodeChange::place;
     }
@@ -307,9 +313,9 @@ public:
     SKNodeField<bool, SKNodeFieldId::isHidden> isHidden{false};
     bool isUserInteractionEnabled = false;
     // Pauses this node's actions and those of its descendants.
-    bool isPaused = false;
+    SKNodeField<bool, SKNodeFieldId::isPaused> isPaused{false};
     // Multiplies the time of this node's actions and those of its descendants.
-    CGFloat speed = 1;
+    SKNodeField<CGFloat, SKNodeFieldId::speed> speed{1};
     SKNodeBody physicsBody;
 
     void setScale(CGFloat s) { xScale = yScale = s; }
@@ -438,6 +444,8 @@ private:
     void bodyChanged(int change);
     // Tells the scene, if any, that this subtree's place in its draw order is to be found again.
     void orderChanged();
+    // Tells the scene, if any, that the nodes its action pass lists, or their speeds, may have changed.
+    void runningChanged();
 
     void markStale();
     // Marks this node and its ancestors up to the first marked one: a stale node lies below them, in the
@@ -489,6 +497,10 @@ private:
 };
 
 inline void SKNode::fieldChanged(SKNodeChange change) {
+    if (change == SKNodeChange::running) {
+        runningChanged();
+        return;
+    }
     if (change == SKNodeChange::order) orderChanged();
     // A stale node's path from the root is marked already.
     if (stale_) return;

@@ -94,18 +94,30 @@ uint32_t nextPassId() {
 // first time the tree is about to change during the pass, or an idle node starts an action, the rest
 // of the list is filled with every node after the current one (the tree is still as it was then), which
 // keeps those rules exact.
+//
+// The list is kept for the next pass: what it holds changes only with the tree, a node starting or
+// ending its actions, or a pause or speed, and each of those tells the scene. A frame of many nodes
+// running actions thus goes through them once, at their turns, rather than listing them first.
 void SKScene::evaluateAllActions(double dt) {
     if (inPass_) return; // a block ticking its own scene again: the running pass goes on
-    passItems_.clear();
-    if (isPaused) return;
-    passId_ = nextPassId();
+    if (isPaused) {
+        passItems_.clear();
+        passListKept_ = false;
+        return;
+    }
     passCursor_ = 0;
     passTreeChanged_ = false;
     passListsAll_ = false;
-    passItems_.push_back({this, speed});
-    listedInPass_ = passId_;
-    passSpeed_ = speed;
-    if (actionNodes_ > (liveActions_ > 0 ? 1u : 0u)) listActionNodes(*this, speed);
+    if (!passListKept_) {
+        passItems_.clear();
+        passId_ = nextPassId();
+        passItems_.push_back({this, speed});
+        listedInPass_ = passId_;
+        passSpeed_ = speed;
+        if (actionNodes_ > (liveActions_ > 0 ? 1u : 0u)) listActionNodes(*this, speed);
+        // (a change during the pass drops it again)
+        passListKept_ = true;
+    }
     inPass_ = true;
     for (; passCursor_ < passItems_.size(); ++passCursor_) {
         prefetchTurns();
@@ -176,7 +188,8 @@ void SKScene::listActionNodes(SKNode& node, double parentSpeed) {
     }
 }
 
-void SKScene::treeWillChangeDuringPass() {
+void SKScene::treeWillChange() {
+    passListKept_ = false;
     if (!inPass_) return;
     if (!passListsAll_) listRestOfPass();
     passTreeChanged_ = true;
@@ -193,7 +206,8 @@ void SKScene::detachedDuringPass(std::shared_ptr<SKNode> node) {
             passLeft_.push_back(child);
 }
 
-void SKScene::actionsStartedDuringPass(SKNode& node) {
+void SKScene::actionsStartedOn(SKNode& node) {
+    passListKept_ = false;
     if (inPass_ && !passListsAll_ && node.listedInPass_ != passId_) listRestOfPass();
 }
 

@@ -99,10 +99,13 @@ private:
     void listActionNodes(SKNode& node, double speed);
     void listRestOfPass();
     void listAll(SKNode& parent, double speed, size_t firstChild);
-    // The tree and running actions changing while the action pass goes on.
-    void treeWillChangeDuringPass();
+    // The tree changing, a node starting to run actions, and (actionListChanged) a node's last action
+    // ending or a pause or speed changing: the action pass lists its nodes again, and a change while the
+    // pass goes on keeps the pass's rules (see evaluateAllActions).
+    void treeWillChange();
     void detachedDuringPass(std::shared_ptr<SKNode> node);
-    void actionsStartedDuringPass(SKNode& node);
+    void actionsStartedOn(SKNode& node);
+    void actionListChanged() { passListKept_ = false; }
     void bodiesChanged();
 
     // The action pass: the nodes to evaluate in tree order with their speeds, the one being evaluated,
@@ -119,6 +122,9 @@ private:
     bool inPass_ = false;
     bool passTreeChanged_ = false;
     bool passListsAll_ = false;
+    // passItems_ holds what listing the nodes would give now (the list of the last pass, made again only
+    // after one of the changes above).
+    bool passListKept_ = false;
 
     uint64_t bodiesVersion_;
     mutable SKSceneIndex index_;

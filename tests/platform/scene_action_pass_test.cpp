@@ -2,6 +2,7 @@
 #include "platform/scene/actions.h"
 #include "platform/scene/scene.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -166,4 +167,66 @@ TEST(SceneActionPass, SpeedsMultiplyDownTheTreeForNodesListedAndStartedLate) {
     f.scene->tick(0.25);
     EXPECT_NEAR(child->position.x, 0.25 * 3 * 10, 1e-9);
     EXPECT_NEAR(lateAhead->position.x, 0.25 * 0.5 * 10, 1e-9);
+}
+
+// The pass keeps its list of nodes from frame to frame: every change between two frames that bears on
+// which nodes run, or how fast, shows in the next frame.
+TEST(SceneActionPass, TheListKeptBetweenFramesFollowsEveryChangeToWhatRuns) {
+    struct Case {
+        const char* name;
+        std::function<void(Fixture&, SKNode& layer, SKNode& a, SKNode& idle, SKNode& pausedHolder)> change;
+        double a, b, idle; // x after two more frames of 0.1 s
+    };
+    auto forever = [] { return SKAction::repeatForever(SKAction::moveBy(10, 0, 1)); };
+    const Case cases[] = {
+        {"a node's speed", [](auto&, auto&, auto& a, auto&, auto&) { a.speed = 3; }, 8, 4, 0},
+        {"an ancestor's speed", [](auto&, auto& layer, auto&, auto&, auto&) { layer.speed = 0.5; }, 3, 3, 0},
+        {"the scene's speed", [](auto& f, auto&, auto&, auto&, auto&) { f.scene->speed = 2; }, 6, 6, 0},
+        {"an ancestor paused", [](auto&, auto& layer, auto&, auto&, auto&) { layer.isPaused = true; }, 2, 2,
+         0},
+        {"a node's last action removed", [](auto&, auto&, auto& a, auto&, auto&) { a.removeAllActions(); }, 2,
+         4, 0},
+        {"an idle node starting", [&](auto&, auto&, auto&, auto& idle, auto&) { idle.run(forever()); }, 4, 4,
+         1},
+        {"a node taken out", [](auto&, auto&, auto& a, auto&, auto&) { a.removeFromParent(); }, 2, 4, 0},
+        {"a node moved under a paused one",
+         [](auto&, auto&, auto& a, auto&, auto& pausedHolder) {
+             a.moveToParent(pausedHolder.shared_from_this());
+         },
+         2, 4, 0},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        auto layer = f.add(*f.scene);
+        auto a = f.add(*layer);
+        auto b = f.add(*layer);
+        auto idle = f.add(*layer);
+        auto pausedHolder = f.add(*f.scene);
+        pausedHolder->isPaused = true;
+        a->run(forever());
+        b->run(forever());
+        for (double t : {0.0, 0.1, 0.2})
+            f.scene->tick(t);
+        ASSERT_NEAR(a->position.x, 2, 1e-9) << c.name;
+        c.change(f, *layer, *a, *idle, *pausedHolder);
+        for (double t : {0.3, 0.4})
+            f.scene->tick(t);
+        EXPECT_NEAR(a->position.x, c.a, 1e-9) << c.name;
+        EXPECT_NEAR(b->position.x, c.b, 1e-9) << c.name;
+        EXPECT_NEAR(idle->position.x, c.idle, 1e-9) << c.name;
+    }
+}
+
+TEST(SceneActionPass, ASpeedChangedByABlockCountsFromTheNextFrame) {
+    Fixture f;
+    auto runner = f.add(*f.scene);
+    auto later = f.add(*f.scene);
+    later->run(SKAction::repeatForever(SKAction::moveBy(10, 0, 1)));
+    f.scene->tick(0);
+    f.scene->tick(0.1);
+    runner->run(SKAction::run([&] { later->speed = 3; }));
+    f.scene->tick(0.2);
+    EXPECT_NEAR(later->position.x, 2, 1e-9) << "listed at its old speed when the pass began";
+    f.scene->tick(0.3);
+    EXPECT_NEAR(later->position.x, 5, 1e-9);
 }
