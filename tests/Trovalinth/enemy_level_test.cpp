@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <set>
 
 using namespace enemytest;
@@ -38,7 +39,8 @@ struct LevelGame : SceneBaseCustomDelegate, SceneBaseContactDelegate {
 
     // What happened.
     std::vector<std::pair<enemyStateType, double>> states;
-    std::set<platform::SKNode*> projectiles;
+    // Told apart by their control blocks: the next projectile may be made where a freed one was.
+    std::set<std::weak_ptr<platform::SKNode>, std::owner_less<>> projectiles;
     int projectileHits = 0;
     int strikes = 0;
     bool animationAfterDeath = false;
@@ -60,7 +62,7 @@ struct LevelGame : SceneBaseCustomDelegate, SceneBaseContactDelegate {
         }
         if (auto s = scene.lock())
             for (const auto& projectile : s->nodesMatching("//PROJECTILE_*"))
-                projectiles.insert(projectile.get());
+                projectiles.insert(projectile);
     }
     void didFinishSceneUpdate() override {}
 

@@ -154,7 +154,9 @@ TEST(Memory, TheHeapServesEverySizeAndReleasesRunOut) {
     platform::releaseFreeMemory();
     size_t size = 1;
     for (const auto& block : blocks) {
-        if (block) EXPECT_EQ(block[0] + block[size - 1], size == 1 ? 4 : 3);
+        if (block) {
+            EXPECT_EQ(block[0] + block[size - 1], size == 1 ? 4 : 3);
+        }
         size *= 3;
     }
 

@@ -630,7 +630,9 @@ TEST(Physics, EveryWayABodyJoinsOrLeavesTheTreeIsSeenAtTheNextStep) {
         const auto expected = c.change(*scene, *holder, *layer);
         run(*scene, 1.0 / 60, clock);
         EXPECT_EQ(scene->physicsWorld->body(c.at), expected);
-        if (c.at.x != 0 || c.at.y != 0) EXPECT_EQ(scene->physicsWorld->body({0, 0}), holder->physicsBody);
+        if (c.at.x != 0 || c.at.y != 0) {
+            EXPECT_EQ(scene->physicsWorld->body({0, 0}), holder->physicsBody);
+        }
     }
 }
 

@@ -456,10 +456,11 @@ TEST(PropertyListReader, ReadsPiecesAsItReadsTheWholeList) {
             const auto pieces = Document::parse(source.pieces(), bytes.size());
             ASSERT_EQ(pieces.ok(), whole.ok())
                 << bytes.size() << " bytes in pieces of " << cap << ": " << pieces.error() << whole.error();
-            if (whole && reference)
+            if (whole && reference) {
                 EXPECT_EQ(plistreference::difference(pieces->root(), reference), "") << cap;
-            else if (!whole)
+            } else if (!whole) {
                 EXPECT_EQ(pieces.error(), whole.error()) << cap;
+            }
         }
     }
 }

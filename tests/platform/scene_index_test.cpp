@@ -585,7 +585,9 @@ TEST(SceneIndex, LayersMovedWholeKeepTheirNodesBoxes) {
     for (const auto& step : steps) {
         step.change();
         index.update(*scene);
-        if (step.wholeLayer) EXPECT_FALSE(index.mostlyMoved()) << step.what;
+        if (step.wholeLayer) {
+            EXPECT_FALSE(index.mostlyMoved()) << step.what;
+        }
         expectSame(step.what);
     }
 }
