@@ -3,11 +3,13 @@
 #include "platform/plist/tree.h"
 #include "platform/plist/xmlwriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <new>
 #include <ostream>
+#include <string>
 
 namespace platform::plist {
 
@@ -183,48 +185,26 @@ Result<Document> Document::parse(std::string_view bytes) {
 }
 
 Result<Document> Document::parse(const Pieces& next, size_t size) {
-    // The form is told by the first bytes; a piece too short to tell is gathered with the rest.
-    static constexpr const char* unreadable = "the property list could not be read";
-    constexpr size_t firstPiece = size_t{1} << 18;
-    const std::optional<std::string_view> first = next(firstPiece);
-    if (!first) return Result<Document>::failure(unreadable);
-    if (first->size() < 6 || std::memcmp(first->data(), "bplist", 6) == 0) {
-        std::string bytes(*first);
-        for (auto piece = first; !piece->empty();) {
-            piece = next(firstPiece);
-            if (!piece) return Result<Document>::failure(unreadable);
+    // The pieces are gathered and read whole: the quick XML reader needs the whole text, and Expat
+    // reads it again from its start should the quick one give way. Pieces grow to a few megabytes, so a
+    // source that reads into a buffer of the size asked for holds little beside the text.
+    constexpr size_t firstPiece = size_t{1} << 18, largestPiece = size_t{8} << 20;
+    std::string bytes;
+    try {
+        bytes.reserve(std::min(size, size_t{256} << 20));
+        for (size_t most = firstPiece;; most = std::min(most * 2, largestPiece)) {
+            const std::optional<std::string_view> piece = next(most);
+            if (!piece) return Result<Document>::failure("the property list could not be read");
+            if (piece->empty()) break;
+            // Sizes and counts are kept in 32 bits.
+            if (bytes.size() + piece->size() > std::numeric_limits<uint32_t>::max())
+                return Result<Document>::failure("the property list is too large");
             bytes.append(*piece);
         }
-        return parse(bytes);
-    }
-    // Sizes and counts are kept in 32 bits.
-    size_t read = 0;
-    bool failedRead = false, tooLarge = false;
-    bool firstGiven = false;
-    const Pieces counted = [&](size_t most) -> std::optional<std::string_view> {
-        const std::optional<std::string_view> piece = std::exchange(firstGiven, true) ? next(most) : first;
-        if (!piece) {
-            failedRead = true;
-            return piece;
-        }
-        read += piece->size();
-        if (read > std::numeric_limits<uint32_t>::max()) {
-            tooLarge = true;
-            return std::nullopt;
-        }
-        return piece;
-    };
-    std::string error;
-    detail::Storage* storage = nullptr;
-    try {
-        storage = detail::readXML(counted, size, error);
     } catch (const std::bad_alloc&) {
         return Result<Document>::failure("the property list cannot be read: out of memory");
     }
-    if (tooLarge) return Result<Document>::failure("the property list is too large");
-    if (failedRead) return Result<Document>::failure(unreadable);
-    if (!storage) return Result<Document>::failure("the data is not a valid property list: " + error);
-    return Document(storage, storage->root);
+    return parse(bytes);
 }
 
 Document& Document::operator=(Document&& other) noexcept {

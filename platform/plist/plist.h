@@ -130,8 +130,8 @@ public:
     // that is not UTF-8, nesting deeper than the limit, ...) fails the document with a description,
     // and so does running out of memory (nothing is thrown).
     static Result<Document> parse(std::string_view bytes);
-    // The same from pieces: an XML list is read as they come, never held whole (a binary one is
-    // gathered first). `size`: its whole size as known before (as a file's, before it is read).
+    // The same from pieces, gathered first. `size`: its whole size as known before (as a file's,
+    // before it is read).
     static Result<Document> parse(const Pieces& next, size_t size);
 
     Document(Document&& other) noexcept

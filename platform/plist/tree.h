@@ -159,10 +159,8 @@ struct Access {
     static Bytes bytes(char* data, size_t size) { return Bytes(data, size); }
 };
 
-// The readers: a tree, or nothing with the reason in `error`. XML is also read from pieces (`size`:
-// the list's whole size as known before).
+// The readers: a tree, or nothing with the reason in `error`.
 Storage* readXML(std::string_view bytes, std::string& error);
-Storage* readXML(const Pieces& next, size_t size, std::string& error);
 // The two XML readers apart, for tests: the quick one (nothing when it gives way to Expat) and Expat.
 Storage* readXMLQuickly(std::string_view bytes);
 Storage* readXMLWithExpat(std::string_view bytes, std::string& error);

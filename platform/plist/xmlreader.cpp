@@ -9,6 +9,7 @@
 //   lies. What the quick reader accepts, Expat reads to the same tree: the quick reader only saves time.
 
 #include "platform/plist/numbers.h"
+#include "platform/plist/text.h"
 #include "platform/plist/tree.h"
 
 #include <expat.h>
@@ -172,8 +173,9 @@ public:
     Storage* readQuick(std::string_view bytes) {
         countBytes(bytes.size());
         storage_ = std::make_unique<Storage>(std::clamp<size_t>(size_ / 2, 4096, size_t{4} << 20));
-        QuickText text{bytes.data(), bytes.data() + bytes.size()};
-        if (!quickProlog(text) || !quickElements(text) || !quickEpilog(text) || !error_.empty() || !root_)
+        QuickText document{bytes.data(), bytes.data() + bytes.size()};
+        if (!quickProlog(document) || !quickElements(document) || !quickEpilog(document) || !error_.empty() ||
+            !root_)
             return nullptr;
         storage_->root = root_;
         return storage_.release();
@@ -206,28 +208,19 @@ private:
         return table;
     }
 
-    // The length of the XML character in UTF-8 at `p` (a byte at or beyond 0x80 or a control
-    // character), 0 when it is none. U+FFFE and U+FFFF are left to Expat.
+    // XML's characters: tab, line feed, carriage return and all others from U+0020 on but the
+    // surrogates, U+FFFE and U+FFFF.
+    static bool isXMLCharacter(char32_t c) {
+        return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+               (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+    }
+
+    // The length of the XML character in UTF-8 at `p`, 0 when it is none.
     static size_t characterLength(const char* p, const char* end) {
-        const auto b = [&](size_t i) { return static_cast<unsigned char>(p[i]); };
-        const size_t left = static_cast<size_t>(end - p);
-        const unsigned char c = b(0);
-        if (c < 0x80) return c == '\t' || c == '\n' || c == '\r' || c >= 0x20 ? 1 : 0;
-        const auto follows = [&](size_t i, unsigned char low = 0x80, unsigned char high = 0xBF) {
-            return i < left && b(i) >= low && b(i) <= high;
-        };
-        if (c >= 0xC2 && c <= 0xDF) return follows(1) ? 2 : 0;
-        if (c >= 0xE0 && c <= 0xEF) {
-            const unsigned char low = c == 0xE0 ? 0xA0 : 0x80, high = c == 0xED ? 0x9F : 0xBF;
-            if (!follows(1, low, high) || !follows(2)) return 0;
-            if (c == 0xEF && b(1) == 0xBF && b(2) >= 0xBE) return 0;
-            return 3;
-        }
-        if (c >= 0xF0 && c <= 0xF4) {
-            const unsigned char low = c == 0xF0 ? 0x90 : 0x80, high = c == 0xF4 ? 0x8F : 0xBF;
-            return follows(1, low, high) && follows(2) && follows(3) ? 4 : 0;
-        }
-        return 0;
+        char32_t c;
+        const size_t n = text::decodeUTF8(reinterpret_cast<const unsigned char*>(p),
+                                          reinterpret_cast<const unsigned char*>(end), c);
+        return n && isXMLCharacter(c) ? n : 0;
     }
 
     // Whether every byte of the span is an XML character (line ends as they are).
@@ -419,32 +412,10 @@ private:
             code = code * (hex ? 16 : 10) + static_cast<uint32_t>(digit);
             if (code > 0x10FFFF) return false;
         }
-        const bool character = code == 0x9 || code == 0xA || code == 0xD ||
-                               (code >= 0x20 && code <= 0xD7FF) || (code >= 0xE000 && code <= 0xFFFD) ||
-                               code >= 0x10000;
-        if (!character) return false;
-        char utf8[4];
-        size_t n;
-        if (code < 0x80) {
-            utf8[0] = static_cast<char>(code);
-            n = 1;
-        } else if (code < 0x800) {
-            utf8[0] = static_cast<char>(0xC0 | (code >> 6));
-            utf8[1] = static_cast<char>(0x80 | (code & 0x3F));
-            n = 2;
-        } else if (code < 0x10000) {
-            utf8[0] = static_cast<char>(0xE0 | (code >> 12));
-            utf8[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            utf8[2] = static_cast<char>(0x80 | (code & 0x3F));
-            n = 3;
-        } else {
-            utf8[0] = static_cast<char>(0xF0 | (code >> 18));
-            utf8[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            utf8[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            utf8[3] = static_cast<char>(0x80 | (code & 0x3F));
-            n = 4;
-        }
-        characters(std::string_view(utf8, n));
+        if (!isXMLCharacter(code)) return false;
+        std::string utf8;
+        text::appendUTF8(utf8, code);
+        characters(utf8);
         return true;
     }
 
@@ -491,9 +462,9 @@ private:
 
     // The document's element and everything in it.
     bool quickElements(QuickText& t) {
-        std::vector<std::string_view> names; // of the open elements, as written
+        // (the elements open are those the tree has open: it takes only the names it knows, as written)
         do {
-            if (!names.empty() && holdsText(open_.back().element)) {
+            if (!open_.empty() && holdsText(open_.back().element)) {
                 if (!quickText(t)) return false;
             } else {
                 // (only blanks or comments stand between the elements of a container)
@@ -505,9 +476,9 @@ private:
                 ++t.at;
                 const std::string_view name = quickName(t);
                 t.skipBlanks();
-                if (names.empty() || name != names.back() || t.at == t.end || *t.at != '>') return false;
+                if (open_.empty() || name != nameOf(open_.back().element) || t.at == t.end || *t.at != '>')
+                    return false;
                 ++t.at;
-                names.pop_back();
                 end();
             } else {
                 const std::string_view name = quickName(t);
@@ -531,13 +502,10 @@ private:
                 if (empty && (t.left() < 2 || t.at[1] != '>')) return false;
                 t.at += empty ? 2 : 1;
                 start(name);
-                if (empty && error_.empty())
-                    end();
-                else
-                    names.push_back(name);
+                if (empty && error_.empty()) end();
             }
-            if (!error_.empty() || outOfMemory_) return false;
-        } while (!names.empty());
+            if (!error_.empty()) return false;
+        } while (!open_.empty());
         return true;
     }
 
@@ -737,25 +705,6 @@ Storage* readXMLWithExpat(std::string_view bytes, std::string& error) {
 Storage* readXML(std::string_view bytes, std::string& error) {
     if (Storage* storage = readXMLQuickly(bytes)) return storage;
     return readXMLWithExpat(bytes, error);
-}
-
-Storage* readXML(const Pieces& next, size_t size, std::string& error) {
-    // The pieces are gathered and read whole: the quick reader needs the whole text, and Expat is to
-    // read it from its start should the quick reader give way. Pieces grow to a few megabytes, so a
-    // source that reads into a buffer of the size asked for holds little beside the text.
-    std::string text;
-    text.reserve(std::min(size, size_t{256} << 20) + 1);
-    constexpr size_t firstPiece = size_t{1} << 18, largestPiece = size_t{8} << 20;
-    for (size_t most = firstPiece;; most = std::min(most * 2, largestPiece)) {
-        const std::optional<std::string_view> bytes = next(most);
-        if (!bytes) {
-            error = "its bytes could not be read";
-            return nullptr;
-        }
-        if (bytes->empty()) break;
-        text.append(*bytes);
-    }
-    return readXML(std::string_view(text), error);
 }
 
 } // namespace platform::plist::detail
