@@ -147,6 +147,38 @@ struct PendingContact {
     SKPhysicsContact contact;
 };
 
+// Bodies listed in no particular order, each knowing its entry (its `Slot`, -1 when not listed): a body
+// is added, taken out and told to be listed in constant time (a scene taken down lets go of every
+// body it has).
+template <int32_t SKPhysicsBodyImpl::*Slot> class BodyList {
+public:
+    void add(SKPhysicsBodyImpl& body) {
+        if (body.*Slot >= 0) return;
+        body.*Slot = static_cast<int32_t>(bodies_.size());
+        bodies_.push_back(&body);
+    }
+    void remove(SKPhysicsBodyImpl& body) {
+        if (body.*Slot < 0) return;
+        SKPhysicsBodyImpl* last = bodies_.back();
+        bodies_[static_cast<size_t>(body.*Slot)] = last;
+        last->*Slot = body.*Slot;
+        bodies_.pop_back();
+        body.*Slot = -1;
+    }
+    void clear() {
+        for (SKPhysicsBodyImpl* body : bodies_)
+            body->*Slot = -1;
+        bodies_.clear();
+    }
+    size_t size() const { return bodies_.size(); }
+    bool empty() const { return bodies_.empty(); }
+    auto begin() const { return bodies_.begin(); }
+    auto end() const { return bodies_.end(); }
+
+private:
+    std::vector<SKPhysicsBodyImpl*> bodies_;
+};
+
 struct SKPhysicsWorldImpl {
     SKPhysicsWorld* owner = nullptr;
     std::unique_ptr<b2World> world;
@@ -171,21 +203,8 @@ struct SKPhysicsWorldImpl {
     // How far the places of all bodies moved in steps where a node above them all moved alone, by a
     // translation (a layer scrolled): such a step moves the origin and leaves each body as it is.
     CGVector drift;
-    // The bodies in the simulation, in no particular order (each knows its slot: see addBody and
-    // removeBody).
-    std::vector<SKPhysicsBodyImpl*> bodies;
-    void addBody(SKPhysicsBodyImpl& body) {
-        body.bodySlot = static_cast<int32_t>(bodies.size());
-        bodies.push_back(&body);
-    }
-    void removeBody(SKPhysicsBodyImpl& body) {
-        if (body.bodySlot < 0) return;
-        SKPhysicsBodyImpl* last = bodies.back();
-        bodies[static_cast<size_t>(body.bodySlot)] = last;
-        last->bodySlot = body.bodySlot;
-        bodies.pop_back();
-        body.bodySlot = -1;
-    }
+    // The bodies in the simulation.
+    BodyList<&SKPhysicsBodyImpl::bodySlot> bodies;
     std::vector<std::shared_ptr<SKPhysicsJointPin>> joints;
     std::vector<PendingContact> pending;
     bool filtersChanged = false; // a body's masks changed in this step
@@ -284,7 +303,7 @@ struct SKPhysicsWorldImpl {
     // The dynamic bodies that may be moving, for the view to tell whether it needs frames: those awake
     // after the last step of `movingScene` (its bodies' version then `movingVersion`) and those asked
     // to move since. `movingUnknown`: a dynamic body of the tree is not in the simulation.
-    std::vector<SKPhysicsBodyImpl*> moving;
+    BodyList<&SKPhysicsBodyImpl::movingSlot> moving;
     const SKScene* movingScene = nullptr;
     uint64_t movingVersion = 0;
     uint64_t movingRequests = 0; // motionRequestsOutsideWorlds() then
@@ -314,7 +333,6 @@ struct SKPhysicsWorldImpl {
     void endContact(SKPhysicsBodyImpl* a, SKPhysicsBodyImpl* b);
     // A body was asked to move; one may be moving.
     void noteMoving(SKPhysicsBodyImpl& body);
-    void addMoving(SKPhysicsBodyImpl& body);
     // The step wrote a place back to the body's node.
     void noteWritten(const SKPhysicsBodyImpl& body, const SKNode& node);
     void listMoving(const SKScene& scene, bool stepped);

@@ -199,12 +199,13 @@ SKPhysicsWorldImpl::SKPhysicsWorldImpl(SKPhysicsWorld* o) : owner(o) {}
 SKPhysicsWorldImpl::~SKPhysicsWorldImpl() {
     for (auto* body : bodies) {
         body->world = nullptr;
-        body->bodySlot = -1;
         body->body = nullptr;
         body->fixturesBuilt = false;
         body->partners.clear();
     }
     bodies.clear();
+    // (a body let go of while listed as moving may join another world, and be listed there)
+    moving.clear();
     for (auto& joint : joints) {
         joint->joint_ = nullptr;
         joint->world_ = nullptr;
@@ -362,16 +363,9 @@ void SKPhysicsWorldImpl::destroyBody(SKPhysicsBodyImpl* body, bool reportEnds) {
     body->following = false;
     body->placeValid = false;
     body->world = nullptr;
-    removeBody(*body);
+    bodies.remove(*body);
+    moving.remove(*body);
     left = true;
-    if (body->movingSlot >= 0) {
-        // (in constant time: a scene taken down lets go of every body it has in motion)
-        SKPhysicsBodyImpl* last = moving.back();
-        moving[static_cast<size_t>(body->movingSlot)] = last;
-        last->movingSlot = body->movingSlot;
-        moving.pop_back();
-        body->movingSlot = -1;
-    }
 }
 
 void SKPhysicsWorldImpl::buryDead() {
@@ -981,7 +975,7 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
             impl.body = w.world->CreateBody(&def);
             impl.world = &w;
             impl.following = false;
-            w.addBody(impl);
+            w.bodies.add(impl);
             buildFixtures(impl, body, place.scaleX, place.scaleY);
             applySettings(impl, body);
             applyPending(impl);
@@ -1167,18 +1161,10 @@ void SKPhysicsWorldImpl::noteWritten(const SKPhysicsBodyImpl& body, const SKNode
 
 void SKPhysicsWorldImpl::noteMoving(SKPhysicsBodyImpl& body) {
     asked = true;
-    addMoving(body);
-}
-
-void SKPhysicsWorldImpl::addMoving(SKPhysicsBodyImpl& body) {
-    if (body.movingSlot >= 0) return;
-    body.movingSlot = static_cast<int32_t>(moving.size());
-    moving.push_back(&body);
+    moving.add(body);
 }
 
 void SKPhysicsWorldImpl::listMoving(const SKScene& scene, bool stepped) {
-    for (auto* body : moving)
-        body->movingSlot = -1;
     moving.clear();
     movingScene = &scene;
     movingVersion = scene.bodiesVersion();
@@ -1192,11 +1178,11 @@ void SKPhysicsWorldImpl::listMoving(const SKScene& scene, bool stepped) {
         if (!impl.body || impl.world != this)
             movingUnknown = true; // not in the simulation (a place it cannot take): only its velocity tells
         else if (impl.body->IsAwake())
-            addMoving(impl);
+            moving.add(impl);
     }
     for (size_t i = 0; stepped && i < dynamic.size(); ++i) {
         auto& impl = *dynamic[i].second;
-        if (impl.body && impl.world == this && impl.body->IsAwake()) addMoving(impl);
+        if (impl.body && impl.world == this && impl.body->IsAwake()) moving.add(impl);
     }
 }
 

@@ -367,6 +367,28 @@ TEST(Physics, BodiesLeaveAndRejoinTheWorldInAnyOrder) {
     }
 }
 
+TEST(Physics, ABodyMovingWhenItsWorldWentJoinsAnotherWorld) {
+    // A falling box whose scene is let go of while it falls, taken into another scene: that scene's
+    // world lists it as moving, and lets go of it when it leaves.
+    const auto box = SKPhysicsBody::rectangleOf({20, 20});
+    std::shared_ptr<SKNode> node;
+    double clock = 0;
+    {
+        auto first = presentedScene();
+        node = addNode(*first, {0, 200}, box);
+        run(*first, 0.2, clock);
+        ASSERT_EQ(first->physicsWorld->bodiesMoving(*first), true);
+        first->removeAllChildren();
+    }
+    auto second = presentedScene();
+    second->addChild(node);
+    run(*second, 0.1, clock);
+    EXPECT_EQ(second->physicsWorld->bodiesMoving(*second), true) << "listed as moving in its new world";
+    node->removeFromParent();
+    run(*second, 0.1, clock);
+    EXPECT_EQ(second->physicsWorld->bodiesMoving(*second), false);
+}
+
 TEST(Physics, MovingADynamicNodeMovesItsBody) {
     auto scene = presentedScene();
     auto body = SKPhysicsBody::rectangleOf({20, 20});
