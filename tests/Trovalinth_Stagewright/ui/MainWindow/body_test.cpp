@@ -353,6 +353,16 @@ protected:
         BodyTest::TearDown();
     }
 
+    // Two new levels, in their order; none when they could not be made.
+    std::pair<projectTabPtr, projectTabPtr> twoNewTabs() {
+        settings->newLevel();
+        settings->newLevel();
+        test::flush();
+        const auto& tabs = settings->projectTabs();
+        if (tabs.size() < 2) return {};
+        return {tabs[tabs.size() - 2], tabs.back()};
+    }
+
     // A new level with the panel over it, one obstacle "R1" at {10, 20}, chosen in the node list.
     std::shared_ptr<elementNode> panelWithChosenRock() {
         settings->newLevel();
@@ -386,13 +396,8 @@ protected:
 
 TEST_F(PanelTest, RowsActOnTheShownTabsScene) {
     test::RecordedOperations ops;
-    settings->newLevel();
-    settings->newLevel();
-    test::flush();
-    const auto& tabs = settings->projectTabs();
-    ASSERT_GE(tabs.size(), 2u);
-    const projectTabPtr first = tabs[tabs.size() - 2];
-    const projectTabPtr second = tabs.back();
+    const auto [first, second] = twoNewTabs();
+    ASSERT_TRUE(first && second);
     ASSERT_TRUE(first->currentScene() && second->currentScene());
     settings->selectTab(first);
     test::flush();
@@ -467,13 +472,8 @@ TEST_F(PanelTest, RowsActOnTheShownTabsScene) {
 // runs for the values it comes with, and the edits go to it; the node list takes its scene's rows.
 TEST_F(PanelTest, RowsKeptForAnotherTabShowItsValues) {
     test::RecordedOperations ops;
-    settings->newLevel();
-    settings->newLevel();
-    test::flush();
-    const auto& tabs = settings->projectTabs();
-    ASSERT_GE(tabs.size(), 2u);
-    const projectTabPtr first = tabs[tabs.size() - 2];
-    const projectTabPtr second = tabs.back();
+    const auto [first, second] = twoNewTabs();
+    ASSERT_TRUE(first && second);
     ASSERT_TRUE(first->currentScene() && second->currentScene());
     first->setScenePosition({100, 0});
     second->setBackgroundElementsHidden(true);
@@ -533,13 +533,8 @@ TEST_F(PanelTest, RowsKeptForAnotherTabShowItsValues) {
 // for as the focus moves on (here to a field beside the panel), and the field then shows the other
 // tab's position.
 TEST_F(PanelTest, ATypedPositionStaysWithItsTab) {
-    settings->newLevel();
-    settings->newLevel();
-    test::flush();
-    const auto& tabs = settings->projectTabs();
-    ASSERT_GE(tabs.size(), 2u);
-    const projectTabPtr first = tabs[tabs.size() - 2];
-    const projectTabPtr second = tabs.back();
+    const auto [first, second] = twoNewTabs();
+    ASSERT_TRUE(first && second);
     settings->selectTab(first);
     test::flush();
     makePanel();
