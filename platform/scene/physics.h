@@ -221,6 +221,11 @@ public:
     CGFloat speed = 1;
     // Not owned; the scene often is its own delegate.
     SKPhysicsContactDelegate* contactDelegate = nullptr;
+    // The wall-clock time (seconds) one simulate() may spend stepping; 0 for no limit. A frame whose
+    // steps would run past it steps fewer times (at least once), losing the rest of its time, so that
+    // a world too slow to keep up slows down instead of stretching every frame (the view sets it from
+    // its frame rate).
+    double stepTimeBudget = 0;
 
     void add(const std::shared_ptr<SKPhysicsJointPin>& joint);
     void remove(const std::shared_ptr<SKPhysicsJointPin>& joint);

@@ -8,6 +8,7 @@
 #include "platform/scene/scene.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace platform {
@@ -1080,7 +1081,14 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
         resting = !b || b->GetType() == b2_staticBody || !b->IsAwake();
     }
     const bool stepped = steps > 0 && !resting;
+    const auto began = std::chrono::steady_clock::now();
     for (int i = 0; i < steps && !resting; ++i) {
+        if (i > 0 && stepTimeBudget > 0) {
+            // Another step as long as the ones so far would end past the budget: the rest is lost.
+            const double spent =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+            if (spent + spent / i > stepTimeBudget) break;
+        }
         for (auto& f : followers) {
             if (!(f.impl->owner->pinned && f.impl->owner->isDynamic)) continue;
             f.impl->body->SetLinearVelocity(b2Vec2_zero);

@@ -260,6 +260,22 @@ TEST(Physics, ABodyFallsAsGravitySays) {
     EXPECT_EQ(body->node(), node);
 }
 
+// A long frame is simulated in up to 8 steps; with a step budget the world stops stepping once
+// another step would run past it (always stepping once), and the rest of the frame's time is lost.
+TEST(Physics, AStepBudgetCutsALongFrameShortAfterOneStep) {
+    for (const double budget : {0.0, 1e-12}) {
+        SCOPED_TRACE(budget);
+        auto scene = presentedScene();
+        scene->physicsWorld->stepTimeBudget = budget;
+        auto body = SKPhysicsBody::rectangleOf({150, 150});
+        body->linearDamping = 0;
+        addNode(*scene, {0, 500}, body);
+        scene->tick(0);
+        scene->tick(0.5); // the frame took half a second: 8 steps of 1/60 s, the rest lost
+        const double steps = budget > 0 ? 1 : 8;
+        EXPECT_NEAR(body->velocity().dy, -9.8 * 150 * steps / 60, 1);
+    }
+}
 TEST(Physics, ABoxFallsOntoAStaticEdgeAndRests) {
     auto scene = presentedScene();
     addNode(*scene, {0, 0}, ground())->physicsBody->contactTestBitMask = 1;

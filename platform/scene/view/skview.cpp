@@ -109,6 +109,8 @@ void SKView::stepFrame() {
     ++framesRun_;
     auto keep = scene_;
     syncViewSize();
+    // The simulation may take half a frame, leaving the rest for the scene's own work and the paint.
+    if (keep->physicsWorld) keep->physicsWorld->stepTimeBudget = 0.5 / preferredFps_;
     keep->tick(now);
     if (needsFrames())
         quietFrames_ = 0;
