@@ -91,6 +91,19 @@ struct Painter {
     CGRect viewRect;
     const SKRenderOptions& options;
     SKRenderStats stats;
+    // Whether a shape set the antialiasing hint it draws with. Anything else is drawn with it off
+    // once a shape has drawn; the hint is only changed where it differs, as the raster engine draws a
+    // clip path again at each change (the view's rounded corners).
+    bool shapeSetAntialiasing = false;
+
+    void antialias(bool on) {
+        if (p.testRenderHint(QPainter::Antialiasing) != on) p.setRenderHint(QPainter::Antialiasing, on);
+    }
+    void endShapeAntialiasing() {
+        if (!shapeSetAntialiasing) return;
+        antialias(false);
+        shapeSetAntialiasing = false;
+    }
 
     bool culled(const CGRect& content, const SKTransform& nodeToView) const {
         if (!options.cullsNonVisibleNodes) return false;
@@ -107,6 +120,7 @@ struct Painter {
         if (!inView && culled({x0, y0, w, h}, nodeToView)) return;
         ++stats.nodeCount;
         if (w == 0 || h == 0) return;
+        endShapeAntialiasing();
         p.setOpacity(std::clamp(alpha, 0.0, 1.0));
         const SKTexture* texture = s.texture.get();
         // A null image is 0 x 0 pixels.
@@ -133,7 +147,8 @@ struct Painter {
     void drawShape(const SKShapeNode& s, const SKTransform& nodeToView, double alpha) {
         p.setTransform(toQt(nodeToView));
         p.setOpacity(std::clamp(alpha, 0.0, 1.0));
-        p.setRenderHint(QPainter::Antialiasing, s.isAntialiased);
+        antialias(s.isAntialiased);
+        shapeSetAntialiasing = true;
         const QPainterPath path = toQt(s.path);
         if (s.fillColor.alpha > 0) {
             p.fillPath(path, toQt(s.fillColor));
@@ -155,11 +170,11 @@ struct Painter {
             p.strokePath(path, QPen(toQt(s.strokeColor), s.lineWidth, Qt::SolidLine, cap, join));
             ++stats.drawCount;
         }
-        p.setRenderHint(QPainter::Antialiasing, false);
     }
 
     void drawLabel(const SKLabelNode& l, const SKTransform& nodeToView, double alpha) {
         const auto layout = detail::layoutLabel(l);
+        endShapeAntialiasing();
         // Text is drawn y-down: flip the node's space back for the glyphs.
         p.setTransform(toQt(nodeToView.concat(SKTransform{1, 0, 0, -1, 0, 0})));
         p.setOpacity(std::clamp(alpha, 0.0, 1.0));
@@ -334,6 +349,7 @@ void Painter::drawEffect(const SKEffectNode& e, const SKTransform& nodeToView, d
             mutableNode.rasterCache.reset();
         }
     }
+    endShapeAntialiasing();
     p.setTransform(QTransform());
     p.setOpacity(std::clamp(alpha, 0.0, 1.0));
     p.drawImage(QPointF(ox, oy), *image);
@@ -462,6 +478,7 @@ SKRenderStats renderScene(const SKScene& scene, QPainter& painter, CGSize viewSi
         const auto nodes = index.nodes();
         p.drawIndexed(index, nodes.size(), [&](size_t i) { return SKSceneIndex::Met{nodes[i], false}; });
     }
+    p.endShapeAntialiasing();
     drawOverlays(painter, scene, sceneToView, viewSize, options, p.stats);
     painter.restore();
     return p.stats;

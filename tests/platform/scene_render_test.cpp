@@ -11,6 +11,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -144,6 +145,72 @@ TEST(SceneRender, ShapesWithRoundCapsAndDashes) {
     scene->addChild(box);
     img = renderSceneToImage(*scene);
     EXPECT_EQ(at(img, 32, 54), QColor(Qt::blue));
+}
+
+// Each shape draws with its own antialiasing, and what is drawn after a shape draws without any:
+// a turned sprite and an aliased shape drawn after an antialiased shape look as they do alone,
+// also in a painter clipped to a rounded rectangle drawn antialiased (as the view paints).
+TEST(SceneRender, AShapesAntialiasingStaysWithTheShape) {
+    const auto ring = [] {
+        auto s = SKShapeNode::circleOfRadius(10);
+        s->position = {14, 14};
+        s->strokeColor = SKColor::redColor();
+        s->lineWidth = 3;
+        return s;
+    };
+    const auto turnedSprite = [] {
+        auto s = SKSpriteNode::withColor(SKColor::greenColor(), {20, 20});
+        s->position = {44, 44};
+        s->zRotation = 0.5;
+        s->zPosition = 1;
+        return s;
+    };
+    const auto aliasedRing = [&] {
+        auto s = ring();
+        s->position = {44, 20};
+        s->isAntialiased = false;
+        s->zPosition = 2;
+        return s;
+    };
+    const auto draw = [](const SKScene& scene, bool roundedClip) {
+        QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        if (roundedClip) {
+            QPainterPath clip;
+            clip.addRoundedRect(QRectF(0, 0, 64, 64), 6, 6);
+            painter.setClipPath(clip);
+            painter.setRenderHint(QPainter::Antialiasing);
+        }
+        renderScene(scene, painter, {64, 64});
+        return image;
+    };
+    auto alone = blackScene();
+    alone->addChild(turnedSprite());
+    alone->addChild(aliasedRing());
+    const QImage a = draw(*alone, false);
+    for (const bool roundedClip : {false, true}) {
+        SCOPED_TRACE(roundedClip);
+        auto together = blackScene();
+        together->addChild(ring());
+        together->addChild(turnedSprite());
+        together->addChild(aliasedRing());
+        const QImage b = draw(*together, roundedClip);
+        // Away from the ring, and from the clip's corners.
+        for (int y = 6; y < 58; ++y)
+            for (int x = 30; x < 58; ++x)
+                ASSERT_EQ(a.pixel(x, y), b.pixel(x, y)) << x << "," << y;
+        // The antialiased ring has partly covered pixels; the aliased one none.
+        int partial = 0, partialAliased = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const int red = qRed(b.pixel(x, y));
+                const bool isPartial = red > 0 && red < 255 && qGreen(b.pixel(x, y)) == 0;
+                (x < 30 ? partial : partialAliased) += isPartial;
+            }
+        EXPECT_GT(partial, 10);
+        EXPECT_EQ(partialAliased, 0);
+    }
 }
 
 TEST(SceneRender, LabelsDrawAndAlign) {
