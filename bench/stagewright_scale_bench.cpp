@@ -295,8 +295,8 @@ void BM_EditorAtScale(benchmark::State& state) {
         auto* main = app.mainWindow()->findChild<MainMenu_Mac*>();
         QImage frame(app.mainWindow()->size(), QImage::Format_ARGB32_Premultiplied);
 
-        std::vector<double> opens, openFaults, openCpu, frames, windows, scrolls, selects, drags, saves,
-            closes, perElement;
+        std::vector<double> opens, openFaults, openCpu, settles, settleFrames, frames, windows, scrolls,
+            selects, drags, saves, closes, perElement;
         for (auto _ : state) {
             const double before = residentMB();
             const rusage used = usage();
@@ -322,6 +322,24 @@ void BM_EditorAtScale(benchmark::State& state) {
             const projectTabPtr tab = settings.selectedProjectTab();
             sceneEditor& scene = *tab->currentScene();
             platform::SKView* view = main->workspaceArea()->sceneView(tab->id());
+
+            // The level settles: its characters come to rest on the ground, frame by frame as the view's
+            // timer runs them. How long that takes and its longest frame are told apart; the frames,
+            // clicks and drags below are timed on the level at rest.
+            if (view) {
+                start = nowMs();
+                double longest = 0;
+                // (The open's frame simulated no time: nothing moves before the next.)
+                for (int i = 0; i < 2000; ++i) {
+                    const double frameStart = nowMs();
+                    view->stepFrame();
+                    view->repaint();
+                    longest = std::max(longest, nowMs() - frameStart);
+                    if (!scene.physicsWorld->bodiesMoving(scene).value_or(true)) break;
+                }
+                settles.push_back(nowMs() - start);
+                settleFrames.push_back(longest);
+            }
 
             // An obstacle and an artifact near the middle of the level, in view in turn.
             const auto first = clickableElement(scene.obstacleNodes),
@@ -406,11 +424,18 @@ void BM_EditorAtScale(benchmark::State& state) {
             closes.push_back(nowMs() - start);
             state.SetIterationTime(opens.back() / 1000.0);
         }
-        figures = {{"open_ms", median(opens)},        {"open_faults", median(openFaults)},
-                   {"open_cpu_ms", median(openCpu)},  {"frame_ms", median(frames)},
-                   {"window_ms", median(windows)},    {"scroll_ms", median(scrolls)},
-                   {"select_ms", median(selects)},    {"drag_ms", median(drags)},
-                   {"save_ms", median(saves)},        {"close_ms", median(closes)},
+        figures = {{"open_ms", median(opens)},
+                   {"open_faults", median(openFaults)},
+                   {"open_cpu_ms", median(openCpu)},
+                   {"settle_ms", median(settles)},
+                   {"settle_frame_ms", median(settleFrames)},
+                   {"frame_ms", median(frames)},
+                   {"window_ms", median(windows)},
+                   {"scroll_ms", median(scrolls)},
+                   {"select_ms", median(selects)},
+                   {"drag_ms", median(drags)},
+                   {"save_ms", median(saves)},
+                   {"close_ms", median(closes)},
                    {"KB/element", median(perElement)}};
     }
     settle();
