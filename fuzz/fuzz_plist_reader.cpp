@@ -9,38 +9,12 @@
 #include "platform/plist/xmlwriter.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <memory>
+#include <string>
 
 using namespace platform::plist;
 
 namespace {
-
-bool sameItems(const detail::Item& a, const detail::Item& b) {
-    if (a.type != b.type) return false;
-    switch (a.type) {
-    case Type::String:
-    case Type::Data:
-        return a.text() == b.text();
-    case Type::Array:
-    case Type::Dictionary: {
-        if (a.size != b.size) return false;
-        const size_t n = a.type == Type::Dictionary ? 2 * size_t{a.size} : a.size;
-        for (size_t i = 0; i < n; ++i)
-            if (!sameItems(a.items[i], b.items[i])) return false;
-        return true;
-    }
-    case Type::Integer:
-        return a.integer == b.integer && a.size == b.size;
-    case Type::Real:
-    case Type::Date:
-        return std::memcmp(&a.real, &b.real, sizeof(double)) == 0;
-    case Type::Boolean:
-        return a.flag == b.flag;
-    default:
-        return true;
-    }
-}
 
 void expectQuickReadsAsExpat(std::string_view bytes) {
     const std::unique_ptr<detail::Storage> quick(detail::readXMLQuickly(bytes));
@@ -48,7 +22,8 @@ void expectQuickReadsAsExpat(std::string_view bytes) {
     std::string error;
     const std::unique_ptr<detail::Storage> expat(detail::readXMLWithExpat(bytes, error));
     if (!expat) fuzzsupport::fail("the quick reader read what Expat refuses: " + error);
-    if (!sameItems(*quick->root, *expat->root)) fuzzsupport::fail("the quick reader and Expat read apart");
+    if (const std::string d = detail::treeDifference(*quick->root, *expat->root); !d.empty())
+        fuzzsupport::fail("the quick reader and Expat read apart at " + d);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 #include <string_view>
 
 #include "platform/plist/plist.h"
@@ -165,5 +166,36 @@ Storage* readXML(std::string_view bytes, std::string& error);
 Storage* readXMLQuickly(std::string_view bytes);
 Storage* readXMLWithExpat(std::string_view bytes, std::string& error);
 Storage* readBinary(std::string_view bytes, std::string& error);
+
+// For tests: "" when the two trees hold the same values, else where they first differ (`at` names
+// the first tree's place, items of containers numbered below it).
+inline std::string treeDifference(const Item& a, const Item& b, const std::string& at = "root") {
+    if (a.type != b.type) return at + ": the types differ";
+    switch (a.type) {
+    case Type::String:
+    case Type::Data:
+        if (a.text() == b.text()) return "";
+        return at + ": \"" + std::string(a.text()) + "\" against \"" + std::string(b.text()) + "\"";
+    case Type::Array:
+    case Type::Dictionary: {
+        if (a.size != b.size) return at + ": the sizes differ";
+        const size_t n = a.type == Type::Dictionary ? 2 * size_t{a.size} : a.size;
+        for (size_t i = 0; i < n; ++i)
+            if (std::string d = treeDifference(a.items[i], b.items[i], at + "/" + std::to_string(i));
+                !d.empty())
+                return d;
+        return "";
+    }
+    case Type::Integer:
+        return a.integer == b.integer && a.size == b.size ? "" : at + ": the integers differ";
+    case Type::Real:
+    case Type::Date:
+        return std::memcmp(&a.real, &b.real, sizeof(double)) == 0 ? "" : at + ": the numbers differ";
+    case Type::Boolean:
+        return a.flag == b.flag ? "" : at + ": the booleans differ";
+    default:
+        return "";
+    }
+}
 
 } // namespace platform::plist::detail

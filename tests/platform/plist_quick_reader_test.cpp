@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -22,35 +21,6 @@ namespace {
 
 using Tree = std::unique_ptr<Storage>;
 
-// "" when the two trees hold the same values, else where they first differ.
-std::string difference(const Item& a, const Item& b, const std::string& at = "root") {
-    if (a.type != b.type) return at + ": the types differ";
-    switch (a.type) {
-    case Type::String:
-    case Type::Data:
-        if (a.text() == b.text()) return "";
-        return at + ": \"" + std::string(a.text()) + "\" against \"" + std::string(b.text()) + "\"";
-    case Type::Array:
-    case Type::Dictionary: {
-        if (a.size != b.size) return at + ": the sizes differ";
-        const size_t n = a.type == Type::Dictionary ? 2 * size_t{a.size} : a.size;
-        for (size_t i = 0; i < n; ++i)
-            if (std::string d = difference(a.items[i], b.items[i], at + "/" + std::to_string(i)); !d.empty())
-                return d;
-        return "";
-    }
-    case Type::Integer:
-        return a.integer == b.integer && a.size == b.size ? "" : at + ": the integers differ";
-    case Type::Real:
-    case Type::Date:
-        return std::memcmp(&a.real, &b.real, sizeof(double)) == 0 ? "" : at + ": the numbers differ";
-    case Type::Boolean:
-        return a.flag == b.flag ? "" : at + ": the booleans differ";
-    default:
-        return "";
-    }
-}
-
 // Expects that what the quick reader reads of the bytes, Expat reads to the same tree; true when the
 // quick reader read them (false when it gave way).
 bool readsAsExpat(std::string_view bytes, const std::string& what) {
@@ -60,7 +30,7 @@ bool readsAsExpat(std::string_view bytes, const std::string& what) {
     const Tree expat(detail::readXMLWithExpat(bytes, error));
     EXPECT_TRUE(expat) << what << ": the quick reader read what Expat refuses (" << error << ")";
     if (expat) {
-        EXPECT_EQ(difference(*quick->root, *expat->root), "") << what;
+        EXPECT_EQ(detail::treeDifference(*quick->root, *expat->root), "") << what;
     }
     return true;
 }

@@ -6,12 +6,12 @@
 // the collapsed state are kept in the user defaults.
 
 #include "Trovalinth_Stagewright/Model/SceneSettings.h"
+#include "Trovalinth_Stagewright/Views/Foundation/UpdatePass.h"
 
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -92,7 +92,7 @@ private:
     std::weak_ptr<projectTab> rowsTabShown_;
     bool hasRows_ = false;
     // The rows' watchers of the tab's values, registered again for each tab.
-    std::vector<uint64_t> rowWatches_;
+    std::vector<UpdatePass::WatchId> rowWatches_;
 
     QWidget* plate_ = nullptr;
     QToolButton* chevron_ = nullptr;
