@@ -329,13 +329,15 @@ void BM_EditorAtScale(benchmark::State& state) {
             if (view) {
                 start = nowMs();
                 double longest = 0;
-                // (The open's frame simulated no time: nothing moves before the next.)
-                for (int i = 0; i < 2000; ++i) {
+                // (The open's frame simulated no time: nothing moves before the next. A large level's
+                // bodies enter the simulation over its first frames. A step that lands bodies on the
+                // ground can leave them still for that step alone: at rest is two frames still.)
+                for (int i = 0, still = 0; i < 2000 && still < 2; ++i) {
                     const double frameStart = nowMs();
                     view->stepFrame();
                     view->repaint();
                     longest = std::max(longest, nowMs() - frameStart);
-                    if (!scene.physicsWorld->bodiesMoving(scene).value_or(true)) break;
+                    still = scene.physicsWorld->bodiesMoving(scene).value_or(true) ? 0 : still + 1;
                 }
                 settles.push_back(nowMs() - start);
                 settleFrames.push_back(longest);

@@ -224,7 +224,9 @@ public:
     // The wall-clock time (seconds) one simulate() may spend stepping; 0 for no limit. A frame whose
     // steps would run past it steps fewer times (at least once), losing the rest of its time, so that
     // a world too slow to keep up slows down instead of stretching every frame (the view sets it from
-    // its frame rate).
+    // its frame rate). Bodies entering the simulation are made for up to half of it (a few hundred at
+    // least): when more are waiting, they enter in the next frames, and the world does not step, its
+    // frames' time lost, until all are in (a large level's first frames).
     double stepTimeBudget = 0;
 
     void add(const std::shared_ptr<SKPhysicsJointPin>& joint);
@@ -242,7 +244,7 @@ public:
     // Whether a dynamic body of the scene's tree outside paused nodes is moving (awake, with a speed),
     // told from the bodies awake after this world's last step of the scene and those asked to move
     // since; nothing when that does not tell (the scene's bodies changed since, or a body in no world
-    // was asked to move).
+    // was asked to move). True while bodies of the scene wait to enter the simulation.
     std::optional<bool> bodiesMoving(const SKScene& scene) const;
 
 private:

@@ -189,6 +189,10 @@ struct SKPhysicsWorldImpl {
     // whether the simulation stepped, whether a body of this world was asked to move or left it.
     uint64_t settingsThen = 0;
     bool stepped = false, asked = false, left = false;
+    // Bodies of the tree wait to enter the simulation: the last step made as many as its time allowed.
+    // The simulation does not step until every one of them is in (nothing may fall through a body not
+    // made yet).
+    bool waiting = false;
     // Where the simulation's origin stands in the scene. When every body of the world moved by the same
     // amount since the last step (a layer holding them all scrolled), the origin moves instead of each
     // body: nothing moved against anything else.

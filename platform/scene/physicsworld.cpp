@@ -19,6 +19,9 @@ constexpr double kStep = 1.0 / 60.0; // longest simulated step
 constexpr int kMaxSteps = 8;         // a longer frame loses the time beyond this many steps
 constexpr int kVelocityIterations = 8;
 constexpr int kPositionIterations = 3;
+// However short a step's time, it makes this many bodies entering the simulation (a world of ordinary
+// size is made in one step on any machine); more while within half its time budget.
+constexpr size_t kBodiesMadeAtLeast = 512;
 // How far ahead a pass over every body asks for the memory it reads (bodies and nodes lie all over).
 constexpr size_t kAhead = 8;
 // The most nodes (layers) moving in one step that can still count as a scroll of all the bodies.
@@ -912,11 +915,11 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
             continue;
         }
         found.push_back(f);
+        if (!here) continue; // (placed as it enters the simulation, below)
         const Placement before = placeNow(w, impl);
         setPlace(w, impl, f.node ? placementOf(*f.node) : Placement{});
         impl.placeValid = f.node != nullptr;
         impl.movedInStep = w.step;
-        if (!here) continue;
         const CGVector by{impl.place.position.x - before.position.x,
                           impl.place.position.y - before.position.y};
         if (moved++ == 0 && !scroll) shift = by;
@@ -951,13 +954,28 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
     }
 
     // 3. New bodies enter; the others take their settings and, when not dynamic, their node's place.
-    // A body is written to the simulation only when its node (or an ancestor) moved.
+    // A body is written to the simulation only when its node (or an ancestor) moved. Making many bodies
+    // takes long (a large level's first step): past half the time budget, the rest wait for the next
+    // steps, and the simulation does not step until they are all in.
     auto& followers = w.followers;
     followers.clear();
+    const auto making = std::chrono::steady_clock::now();
+    size_t made = 0;
+    w.waiting = false;
     for (const auto& f : found) {
         SKPhysicsBody& body = *f.body;
         auto& impl = *f.impl;
         if (impl.world && impl.world != &w) impl.detach(true);
+        if (!impl.body) {
+            if (!w.waiting && stepTimeBudget > 0 && made >= kBodiesMadeAtLeast && made % 64 == 0)
+                w.waiting = std::chrono::duration<double>(std::chrono::steady_clock::now() - making).count() >
+                            stepTimeBudget / 2;
+            if (w.waiting) continue;
+            ++made;
+            setPlace(w, impl, f.node ? placementOf(*f.node) : Placement{});
+            impl.placeValid = f.node != nullptr;
+            impl.movedInStep = w.step;
+        }
         const bool unchanged = impl.body && (together || impl.movedInStep != w.step);
         if (impl.body) precise = precise || body.usesPreciseCollisionDetection;
         const Placement place = placeNow(w, impl);
@@ -1051,7 +1069,8 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
 
     // 4. Step.
     const double simulated = std::min(std::max(0.0, dt), kStep * kMaxSteps);
-    const int steps = simulated > 0 ? std::max(1, static_cast<int>(std::ceil(simulated / kStep - 1e-9))) : 0;
+    const int steps =
+        simulated > 0 && !w.waiting ? std::max(1, static_cast<int>(std::ceil(simulated / kStep - 1e-9))) : 0;
     const double h = steps > 0 ? simulated / steps : 0;
     for (auto& f : followers) {
         b2Body* body = f.impl->body;
@@ -1196,6 +1215,7 @@ void SKPhysicsWorldImpl::listMoving(const SKScene& scene, bool stepped) {
 
 std::optional<bool> SKPhysicsWorld::bodiesMoving(const SKScene& scene) const {
     const auto& w = *impl_;
+    if (w.waiting && w.listedScene == &scene) return true; // (frames must come to make them)
     if (w.movingScene != &scene || w.movingVersion != scene.bodiesVersion() || w.movingUnknown ||
         w.movingRequests != motionRequestsOutsideWorlds())
         return std::nullopt;

@@ -276,6 +276,41 @@ TEST(Physics, AStepBudgetCutsALongFrameShortAfterOneStep) {
         EXPECT_NEAR(body->velocity().dy, -9.8 * 150 * steps / 60, 1);
     }
 }
+// Bodies entering the simulation are made within half the step budget, 512 at least a frame: the
+// rest wait for the next frames, and the world does not step until every one is in (nothing falls
+// through a body not made yet), asking for frames meanwhile.
+TEST(Physics, ManyNewBodiesEnterOverFramesWithoutTheWorldStepping) {
+    constexpr int kTiles = 1500;
+    const CGPoint lastTile{(kTiles - 1) * 60.0, 0};
+    for (const double budget : {0.0, 1e-12}) {
+        SCOPED_TRACE(budget);
+        auto scene = presentedScene();
+        scene->physicsWorld->stepTimeBudget = budget;
+        // A box over the last tile, made first (in tree order), the tile last.
+        auto box = addNode(*scene, {lastTile.x, 100}, SKPhysicsBody::rectangleOf({20, 20}));
+        for (int i = 0; i < kTiles; ++i) {
+            auto tile = SKPhysicsBody::rectangleOf({60, 20});
+            tile->isDynamic = false;
+            addNode(*scene, {i * 60.0, 0}, tile);
+        }
+        double clock = 0;
+        run(*scene, 2.0 / 60, clock);
+        if (budget > 0) {
+            // 512 bodies a frame: the last tile waits, and the box, in the simulation, has not moved.
+            EXPECT_TRUE(scene->physicsWorld->body(box->position));
+            EXPECT_TRUE(scene->physicsWorld->body({0, 0}));
+            EXPECT_FALSE(scene->physicsWorld->body(lastTile));
+            EXPECT_EQ(scene->physicsWorld->bodiesMoving(*scene), true);
+            EXPECT_EQ(box->position.y, 100);
+        } else {
+            EXPECT_TRUE(scene->physicsWorld->body(lastTile));
+            EXPECT_LT(box->position.y, 100);
+        }
+        run(*scene, 2, clock);
+        EXPECT_TRUE(scene->physicsWorld->body(lastTile));
+        EXPECT_NEAR(box->position.y, 20, 2) << "resting on the last tile";
+    }
+}
 TEST(Physics, ABoxFallsOntoAStaticEdgeAndRests) {
     auto scene = presentedScene();
     addNode(*scene, {0, 0}, ground())->physicsBody->contactTestBitMask = 1;
