@@ -6,6 +6,9 @@
 //                 and the tab's first frame run (when its timer has not run it yet) and painted;
 //   open_faults   the page faults of that open (on many machines a fresh page costs far more than the
 //                 work done in it), and open_cpu_ms its processor time (less swayed by a busy machine);
+//   settle_ms     then frames run until the level is at rest: the bodies of a large level enter the
+//                 physics world over its first frames, then its characters land (two frames without a
+//                 body moving); settle_frame_ms is the longest of those frames;
 //   frame_ms      one painted frame (the view's frame step, then the view repainted in its window);
 //   window_ms     the whole window rendered into an image, every widget (as a screenshot takes it);
 //   scroll_ms     the scene scrolled to an element and the frame that shows it painted;
