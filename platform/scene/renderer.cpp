@@ -188,8 +188,11 @@ struct Painter {
 
     void drawEffect(const SKEffectNode& e, const SKTransform& nodeToView, double alpha);
 
-    // inView: the node is known to be in view (not culled).
-    void drawNode(const SKNode& node, const SKTransform& nodeToView, double alpha, bool inView = false) {
+    // inView: the node is known to be in view (not culled). Aligned to a cache line, as is renderScene
+    // (which holds the loop over the nodes): where other code happens to put them otherwise sways a
+    // frame of many sprites by several percent.
+    __attribute__((aligned(64))) void drawNode(const SKNode& node, const SKTransform& nodeToView,
+                                               double alpha, bool inView = false) {
         if (alpha <= 0) return;
         const SKNodeKind kind = node.kind();
         if (kind == SKNodeKind::effect && node.rendersSubtree()) {
@@ -456,8 +459,8 @@ void setPhysicsOutlineProvider(std::function<std::vector<CGPath>(const SKPhysics
     outlineProvider() = std::move(provider);
 }
 
-SKRenderStats renderScene(const SKScene& scene, QPainter& painter, CGSize viewSize,
-                          const SKRenderOptions& options) {
+__attribute__((aligned(64))) SKRenderStats renderScene(const SKScene& scene, QPainter& painter,
+                                                       CGSize viewSize, const SKRenderOptions& options) {
     painter.save();
     painter.setTransform(QTransform());
     painter.setOpacity(1);
