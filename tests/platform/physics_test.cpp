@@ -311,6 +311,32 @@ TEST(Physics, ManyNewBodiesEnterOverFramesWithoutTheWorldStepping) {
         EXPECT_NEAR(box->position.y, 20, 2) << "resting on the last tile";
     }
 }
+// Nodes taken out or moved while their bodies wait to enter: those taken out never enter, moved ones
+// enter where their nodes stand, and those already in leave with their nodes.
+TEST(Physics, BodiesWaitingToEnterFollowTheTreeAsItChanges) {
+    auto scene = presentedScene();
+    scene->physicsWorld->stepTimeBudget = 1e-12;
+    std::vector<std::shared_ptr<SKNode>> tiles;
+    for (int i = 0; i < 1500; ++i) {
+        auto tile = SKPhysicsBody::rectangleOf({60, 20});
+        tile->isDynamic = false;
+        tiles.push_back(addNode(*scene, {i * 60.0, 0}, tile));
+    }
+    double clock = 0;
+    run(*scene, 1.0 / 60, clock); // the first 512 are in
+    ASSERT_TRUE(scene->physicsWorld->body({0, 0}));
+    ASSERT_FALSE(scene->physicsWorld->body({1499 * 60.0, 0}));
+    tiles[0]->removeFromParent();    // in the simulation
+    tiles[1000]->removeFromParent(); // waiting
+    tiles[1499]->position = {1499 * 60.0, 500};
+    run(*scene, 1, clock);
+    EXPECT_FALSE(scene->physicsWorld->body({0, 0}));
+    EXPECT_FALSE(scene->physicsWorld->body({1000 * 60.0, 0}));
+    EXPECT_TRUE(scene->physicsWorld->body({999 * 60.0, 0}));
+    EXPECT_FALSE(scene->physicsWorld->body({1499 * 60.0, 0}));
+    EXPECT_TRUE(scene->physicsWorld->body({1499 * 60.0, 500}));
+    EXPECT_EQ(scene->physicsWorld->bodiesMoving(*scene), false);
+}
 TEST(Physics, ABoxFallsOntoAStaticEdgeAndRests) {
     auto scene = presentedScene();
     addNode(*scene, {0, 0}, ground())->physicsBody->contactTestBitMask = 1;
