@@ -15,6 +15,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <vector>
 
 using namespace platform;
 
@@ -69,6 +71,17 @@ std::shared_ptr<SKNode> addNode(SKNode& parent, CGPoint at, std::shared_ptr<SKPh
     node->physicsBody = std::move(body);
     parent.addChild(node);
     return node;
+}
+
+// A row of `count` static tiles, 60 x 20, side by side from the origin to the right.
+std::vector<std::shared_ptr<SKNode>> addTileRow(SKNode& parent, int count) {
+    std::vector<std::shared_ptr<SKNode>> tiles;
+    for (int i = 0; i < count; ++i) {
+        auto tile = SKPhysicsBody::rectangleOf({60, 20});
+        tile->isDynamic = false;
+        tiles.push_back(addNode(parent, {i * 60.0, 0}, tile));
+    }
+    return tiles;
 }
 
 std::shared_ptr<SKPhysicsBody> ground() {
@@ -288,11 +301,7 @@ TEST(Physics, ManyNewBodiesEnterOverFramesWithoutTheWorldStepping) {
         scene->physicsWorld->stepTimeBudget = budget;
         // A box over the last tile, made first (in tree order), the tile last.
         auto box = addNode(*scene, {lastTile.x, 100}, SKPhysicsBody::rectangleOf({20, 20}));
-        for (int i = 0; i < kTiles; ++i) {
-            auto tile = SKPhysicsBody::rectangleOf({60, 20});
-            tile->isDynamic = false;
-            addNode(*scene, {i * 60.0, 0}, tile);
-        }
+        addTileRow(*scene, kTiles);
         double clock = 0;
         run(*scene, 2.0 / 60, clock);
         if (budget > 0) {
@@ -316,12 +325,7 @@ TEST(Physics, ManyNewBodiesEnterOverFramesWithoutTheWorldStepping) {
 TEST(Physics, BodiesWaitingToEnterFollowTheTreeAsItChanges) {
     auto scene = presentedScene();
     scene->physicsWorld->stepTimeBudget = 1e-12;
-    std::vector<std::shared_ptr<SKNode>> tiles;
-    for (int i = 0; i < 1500; ++i) {
-        auto tile = SKPhysicsBody::rectangleOf({60, 20});
-        tile->isDynamic = false;
-        tiles.push_back(addNode(*scene, {i * 60.0, 0}, tile));
-    }
+    const auto tiles = addTileRow(*scene, 1500);
     double clock = 0;
     run(*scene, 1.0 / 60, clock); // the first 512 are in
     ASSERT_TRUE(scene->physicsWorld->body({0, 0}));
