@@ -4,6 +4,8 @@
 // offscreen with the inspector and the floating panel. One session per size measures, in order:
 //   open_ms       the level file opened into a new tab, the window caught up (the pass and the events)
 //                 and the tab's first frame run (when its timer has not run it yet) and painted;
+//   load_ms       the part of it the open call itself takes: the file decoded and the tab's scene built
+//                 (the work the engine's decode and build below does, and the recent-documents record);
 //   open_faults   the page faults of that open (on many machines a fresh page costs far more than the
 //                 work done in it), and open_cpu_ms its processor time (less swayed by a busy machine);
 //   settle_ms     then frames run until the level is at rest: the bodies of a large level enter the
@@ -298,13 +300,14 @@ void BM_EditorAtScale(benchmark::State& state) {
         auto* main = app.mainWindow()->findChild<MainMenu_Mac*>();
         QImage frame(app.mainWindow()->size(), QImage::Format_ARGB32_Premultiplied);
 
-        std::vector<double> opens, openFaults, openCpu, settles, settleFrames, frames, windows, scrolls,
-            selects, drags, saves, closes, perElement;
+        std::vector<double> opens, loads, openFaults, openCpu, settles, settleFrames, frames, windows,
+            scrolls, selects, drags, saves, closes, perElement;
         for (auto _ : state) {
             const double before = residentMB();
             const rusage used = usage();
             double start = nowMs();
             const OpenLevelResult opened = settings.openLevel(file);
+            loads.push_back(nowMs() - start);
             settle();
             // The first frame builds the tab's physics world: whether its timer ran it in the events
             // above depends on how long the open took, so it is run here when it did not.
@@ -429,19 +432,15 @@ void BM_EditorAtScale(benchmark::State& state) {
             closes.push_back(nowMs() - start);
             state.SetIterationTime(opens.back() / 1000.0);
         }
-        figures = {{"open_ms", median(opens)},
-                   {"open_faults", median(openFaults)},
-                   {"open_cpu_ms", median(openCpu)},
-                   {"settle_ms", median(settles)},
-                   {"settle_frame_ms", median(settleFrames)},
-                   {"frame_ms", median(frames)},
-                   {"window_ms", median(windows)},
-                   {"scroll_ms", median(scrolls)},
-                   {"select_ms", median(selects)},
-                   {"drag_ms", median(drags)},
-                   {"save_ms", median(saves)},
-                   {"close_ms", median(closes)},
-                   {"KB/element", median(perElement)}};
+        figures = {
+            {"open_ms", median(opens)},          {"load_ms", median(loads)},
+            {"open_faults", median(openFaults)}, {"open_cpu_ms", median(openCpu)},
+            {"settle_ms", median(settles)},      {"settle_frame_ms", median(settleFrames)},
+            {"frame_ms", median(frames)},        {"window_ms", median(windows)},
+            {"scroll_ms", median(scrolls)},      {"select_ms", median(selects)},
+            {"drag_ms", median(drags)},          {"save_ms", median(saves)},
+            {"close_ms", median(closes)},        {"KB/element", median(perElement)},
+        };
     }
     settle();
     platform::setPrintSink({});
