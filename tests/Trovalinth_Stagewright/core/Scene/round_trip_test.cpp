@@ -1,6 +1,7 @@
 // A level file opened in the editor, written back from its scene and saved: the saved file equals the
-// original apart from the values an open renews, two saves are the same bytes, each kind of edit
-// changes exactly its own key, and the engine reads the saved file and builds the same nodes from it.
+// original apart from the values an open renews, two saves are the same bytes, what the live scene's
+// frames move is not saved, each kind of edit changes exactly its own key, and the engine reads the
+// saved file and builds the same nodes from it.
 
 #include "../model_fixture.h"
 #include "plist_diff.h"
@@ -150,6 +151,32 @@ TEST_F(RoundTrip, SavedEqualsTheOriginalApartFromWhatAnOpenRenews) {
     open(settings, path("Saved.plist"));
     const std::string resaved = save(settings, "Resaved.plist");
     EXPECT_EQ(plistDiff(saved, resaved), renewedByAnOpen()) << join(plistDiff(saved, resaved));
+}
+
+// The scene is live: its frames run the level's actions and physics, and elements move on the screen.
+// What they do there is no edit: the tab stays unchanged and the saved file is the one a save right
+// after the open writes.
+TEST_F(RoundTrip, WhatTheLiveSceneMovesIsNotSaved) {
+    SceneSettings settings;
+    const auto tab = open(settings);
+    ASSERT_TRUE(tab && tab->currentScene());
+    const std::string atOpen = save(settings, "AtOpen.plist");
+    sceneEditor& scene = *tab->currentScene();
+    std::vector<std::pair<std::shared_ptr<elementNode>, platform::CGPoint>> placed;
+    for (const auto& layer : {scene.obstacleNodes, scene.characterNodes, scene.coinNodes})
+        for (const auto& node : elements(layer))
+            placed.emplace_back(node, node->position.get());
+
+    scene.present(nullptr, scene.size);
+    for (int frame = 0; frame <= 180; ++frame)
+        scene.tick(frame / 60.0);
+    const size_t moved = std::count_if(placed.begin(), placed.end(), [](const auto& p) {
+        return p.first->position.get().x != p.second.x || p.first->position.get().y != p.second.y;
+    });
+    ASSERT_GT(moved, 0u) << "nothing moved in three seconds of frames";
+
+    EXPECT_FALSE(tab->isProjectDirty());
+    EXPECT_EQ(save(settings, "AfterFrames.plist"), atOpen);
 }
 
 // The write-back changes the tab's levels where they are and says so only when the scene changed
