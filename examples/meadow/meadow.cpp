@@ -1,0 +1,446 @@
+// Meadow: a small game on the installed Trovalinth package. It runs the Meadow level of the editor's
+// sample workspace: ground laid out from the level's ground sections, its obstacles and characters
+// made by the engine's two builders, a player standing at the start, and checks what a game relies on.
+//
+//     meadow WORKSPACE                    shows the level in a window until it is closed
+//     meadow WORKSPACE --frames N         shows it for N frames, then checks and quits
+//     meadow WORKSPACE --headless N       runs N frames without a window (1/60 s each), then checks
+//
+// WORKSPACE is a Stagewright workspace folder (Levels/Meadow.plist, Assets/ObstacleList.plist,
+// Assets/CharacterList.plist, Assets/Images). After the frames it checks that every placed element
+// was built at its own place, that the characters who fall stand on the ground, and that the physics
+// world reported contacts; it prints "meadow: ok" or one line per failed check and exits with 1.
+
+#include "Trovalinth/Classes/AppSharedSceneBase.h"
+#include "Trovalinth/Extensions/devicevalue.h"
+#include "Trovalinth/Extensions/textparsers.h"
+#include "Trovalinth/Helpers/CreateCharacterHelper.h"
+#include "Trovalinth/Helpers/CreateObstacleHelper.h"
+#include "Trovalinth/Loaders/configloader.h"
+#include "platform/foundation/numbertext.h"
+#include "platform/scene/physics.h"
+#include "platform/scene/sprite.h"
+#include "platform/scene/texture.h"
+#include "platform/scene/view/skview.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+using namespace trovalinth;
+
+namespace {
+
+// The sample workspace's images are drawn at half their pixel size (the editor's default image scale).
+constexpr double kImageScale = 2;
+
+// The ground: the level's sections side by side from the scene's left edge, each its images repeated
+// (or, stacked, its image list piled into columns), standing on the scene's bottom edge, with a body
+// the characters stand on. Returns the ground's top edges, the rectangles the builders place elements
+// on. Only sections of the kind "Ground" are laid out; others (water, lava...) leave their distance.
+std::vector<CGRect> layOutGround(AppSharedSceneBase& scene, const Level& level,
+                                 platform::SKNode& groundLayer) {
+    std::vector<CGRect> tops;
+    CGFloat x = scene.frame().minX();
+    for (const GroundSection& section : level.ground.value_or(std::vector<GroundSection>{})) {
+        const CGPoint offset =
+            section.devices ? std::get<CGPoint>(deviceValue(*section.devices, fieldList::offset)) : CGPoint{};
+        x += offset.x;
+        if (section.groundType.value_or("Ground") != "Ground") {
+            x += toCGSize(section.distance.value_or("")).width;
+            continue;
+        }
+        // One column: the image, or for a stacked section its image list from the bottom up.
+        std::vector<std::shared_ptr<platform::SKTexture>> column;
+        const std::string images = section.image.value_or("");
+        for (const std::string& name : toList(images))
+            column.push_back(platform::SKTexture::named(name));
+        if (section.stack != true) column.resize(std::min<size_t>(column.size(), 1));
+        const int64_t columns =
+            std::clamp<int64_t>(section.repeatCount.value_or(1) + (section.stack == true), 1, 100);
+        CGFloat width = 0, height = 0;
+        for (const auto& texture : column) {
+            width = std::max(width, texture->size().width / kImageScale);
+            height += texture->size().height / kImageScale;
+        }
+        for (int64_t c = 0; c < columns; ++c) {
+            CGFloat y = scene.frame().minY() + offset.y;
+            for (const auto& texture : column) {
+                const CGSize tile{width, texture->size().height / kImageScale};
+                auto sprite = platform::SKSpriteNode::make(texture, platform::SKColor::clearColor(), tile);
+                sprite->position = {x + width * (c + 0.5), y + tile.height / 2};
+                sprite->zPosition = section.zPosition.value_or(50);
+                groundLayer.addChild(sprite);
+                y += tile.height;
+            }
+        }
+        const CGRect box{{x, scene.frame().minY() + offset.y}, {width * columns, height}};
+        auto body = platform::SKNode::node();
+        body->name = "ground";
+        body->position = {box.midX(), box.midY()};
+        body->physicsBody = platform::SKPhysicsBody::rectangleOf(box.size);
+        body->physicsBody->isDynamic = false;
+        body->physicsBody->categoryBitMask = rawValue(collisionTypes::floor);
+        body->physicsBody->collisionBitMask = 0;
+        body->physicsBody->contactTestBitMask = rawValue(collisionTypes::enemyTouch);
+        groundLayer.addChild(body);
+        tops.push_back(CGRect{{box.minX(), box.maxY()}, {box.width(), 0}});
+        x += box.width();
+    }
+    return tops;
+}
+
+// The sample workspace keeps the frames of each atlas in a folder "<name>.atlas" inside its kind's
+// folder (Characters, Obstacles...), where the platform layer does not look (a game's resource root
+// holds its atlases at its top): the scene's texture cache is filled from those folders instead.
+void preloadAtlases(AppSharedSceneBase& scene, const std::filesystem::path& images) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    for (const auto& kind : fs::directory_iterator(images, error)) {
+        if (!kind.is_directory()) continue;
+        for (const auto& atlas : fs::directory_iterator(kind.path(), error)) {
+            if (!atlas.is_directory() || atlas.path().extension() != ".atlas") continue;
+            std::vector<fs::path> frames;
+            for (const auto& frame : fs::directory_iterator(atlas.path(), error))
+                if (frame.path().extension() == ".png") frames.push_back(frame.path());
+            std::sort(frames.begin(), frames.end());
+            AppSharedSceneBase::TextureList textures;
+            for (const auto& frame : frames)
+                textures.push_back(std::make_shared<platform::SKTexture>(
+                    QImage(QString::fromStdString(frame.string())), kImageScale));
+            if (!textures.empty())
+                scene.cachedNodes->emplace(atlas.path().stem().string(), std::move(textures));
+        }
+    }
+}
+
+// [README example]
+struct MyGame : SceneBaseCustomDelegate, SceneBaseContactDelegate {
+    std::vector<std::weak_ptr<SKSpriteNode2dBase>> obstacles;
+    std::vector<std::weak_ptr<SKSpriteNodeEnemy2dBase>> enemies;
+    std::shared_ptr<platform::SKSpriteNode> player;
+    int frames = 0;
+    std::vector<std::string> contacts; // "nameA / nameB", in the order they began
+
+    void didMoveScene(platform::SKView*) override {}
+    void updateScene(double) override { // first thing in every frame
+        ++frames;
+        for (auto& o : obstacles)
+            if (auto node = o.lock()) node->update(player->position);
+        for (auto& e : enemies)
+            if (auto enemy = e.lock(); enemy && enemy->parent()) enemy->update();
+    }
+    void didFinishSceneUpdate() override {} // after actions and physics
+    void manageSceneCallbacks(callbackType, const std::string& /*function*/,
+                              const std::any& /*node*/) override {
+        // `function` is the node's callbackFunction; `node` holds the node as shared_ptr<platform::SKNode>.
+    }
+    void didBeginContact(const platform::SKPhysicsContact& contact) override {
+        // e.g. the player touching an enemy: count a hit, and when it is killed
+        // set enemy->executeState = enemyStateType::Die (it then plays its death and leaves the scene).
+        auto a = contact.bodyA ? contact.bodyA->node() : nullptr;
+        auto b = contact.bodyB ? contact.bodyB->node() : nullptr;
+        if (a && b) contacts.push_back(a->name + " / " + b->name);
+    }
+    void didEndContact(const platform::SKPhysicsContact&) override {}
+};
+
+// The obstacle list's entry for a placed obstacle, with the level item written over it as the
+// engine's scene does: the item's name and depth, and what the item's own record sets (per device:
+// its position, offset, size and distance; its image, gravity, dynamics and rotation). Without this,
+// every placed copy of an element would get the entry's default name, depth and position.
+Obstacle placedObstacle(const Obstacle& entry, const ObstacleLevelItem& item) {
+    Obstacle record = entry;
+    record.name = item.name;
+    record.zPosition = item.zPosition;
+    if (!item.properties) return record;
+    const Obstacle& own = *item.properties;
+    for (const DeviceProperties& device : own.devices.value_or(std::vector<DeviceProperties>{})) {
+        if (!record.devices) record.devices.emplace();
+        auto same =
+            std::find_if(record.devices->begin(), record.devices->end(),
+                         [&](const DeviceProperties& d) { return d.deviceName == device.deviceName; });
+        if (same == record.devices->end()) {
+            record.devices->push_back(device);
+            continue;
+        }
+        if (device.position) same->position = device.position;
+        if (device.offset) same->offset = device.offset;
+        if (device.size) same->size = device.size;
+        if (device.distance) same->distance = device.distance;
+    }
+    if (own.image) record.image = own.image;
+    if (own.useGravity) record.useGravity = own.useGravity;
+    if (own.isDynamic) record.isDynamic = own.isDynamic;
+    if (own.rotationProperties) record.rotationProperties = own.rotationProperties;
+    return record;
+}
+
+// The level: the scene with its ground, obstacles and characters; nullptr (the line printed says why)
+// when a file does not load.
+std::shared_ptr<AppSharedSceneBase> buildLevel(const std::string& workspace,
+                                               const std::shared_ptr<MyGame>& game) {
+    // 1. The configuration files (a failure prints one line and gives the empty result, so check the kind).
+    const Configuration levelFile = loadConfiguration(workspace + "/Levels/Meadow.plist", configType::level);
+    const Configuration characterFile =
+        loadConfiguration(workspace + "/Assets/CharacterList.plist", configType::characters);
+    const Configuration obstacleFile =
+        loadConfiguration(workspace + "/Assets/ObstacleList.plist", configType::obstacles);
+    const auto* sceneConfig = std::get_if<SceneConfig>(&levelFile);
+    const auto* characters = std::get_if<CharacterConfig>(&characterFile);
+    const auto* obstacleList = std::get_if<ObstacleConfig>(&obstacleFile);
+    if (!sceneConfig || !sceneConfig->levels || sceneConfig->levels->empty() || !characters ||
+        !characters->characters || !obstacleList || !obstacleList->obstacles)
+        return nullptr;
+    const Level& level = sceneConfig->levels->front();
+
+    // 2. The scene and its delegates (the scene holds them strongly; clear them when the level ends),
+    //    its ground, the frames of its atlases and the player.
+    const CGSize size = toCGSize(level.settings.size.value_or("{874,402}"));
+    auto scene = std::make_shared<AppSharedSceneBase>(size);
+    scene->scaleMode = platform::SKSceneScaleMode::aspectFit;
+    scene->customDelegate = game;
+    scene->contactDelegate = game;
+    auto groundLayer = platform::SKNode::node(), obstacleLayer = platform::SKNode::node(),
+         characterLayer = platform::SKNode::node();
+    scene->addChild(groundLayer);
+    scene->addChild(obstacleLayer);
+    scene->addChild(characterLayer);
+    scene->groundBaseVariants = layOutGround(*scene, level, *groundLayer);
+    preloadAtlases(*scene, workspace + "/Assets/Images");
+    game->player = platform::SKSpriteNode::withColor(platform::SKColor::blueColor(), {32, 64});
+    game->player->name = "player";
+    game->player->position = {-400, scene->determineGroundBaseY(-400) + 32};
+    game->player->physicsBody = platform::SKPhysicsBody::rectangleOf({32, 64});
+    game->player->physicsBody->isDynamic = false;
+    game->player->physicsBody->categoryBitMask = rawValue(collisionTypes::humanPlayer);
+    game->player->physicsBody->contactTestBitMask = rawValue(collisionTypes::enemyTouch);
+    characterLayer->addChild(game->player);
+
+    // 3. Nodes from the two builders; they come back without a parent: add them to your layers.
+    for (const ObstacleLevelItem& item : level.obstacles.value_or(std::vector<ObstacleLevelItem>{}))
+        for (const Obstacle& entry : *obstacleList->obstacles)
+            if (entry.elementName == item.elementName) {
+                auto obstacle = CreateObstacleHelper(placedObstacle(entry, item), *obstacleLayer, scene);
+                obstacleLayer->addChild(obstacle);
+                game->obstacles.push_back(obstacle);
+                break;
+            }
+    for (const CharacterLevelItem& item : level.characters.value_or(std::vector<CharacterLevelItem>{}))
+        for (const Character& element : *characters->characters)
+            if (element.elementName == item.elementName) {
+                auto enemy = CreateCharacterHelper(item, element, game->player, *characterLayer, scene);
+                characterLayer->addChild(enemy);
+                game->enemies.push_back(enemy);
+                break;
+            }
+    return scene;
+}
+
+// 4. Headless: present the scene without a view, then give tick the running clock time, in seconds
+//    (not the frame's length: passing 1/60 every frame gives zero elapsed time and nothing moves).
+void runHeadless(AppSharedSceneBase& scene, int frames) {
+    scene.present(nullptr, scene.size);
+    for (int frame = 0; frame < frames; ++frame)
+        scene.tick(frame / 60.0);
+}
+// [README example end]
+
+// --- the checks
+
+struct Checks {
+    int failed = 0;
+    void expect(bool ok, const std::string& what) {
+        if (ok) return;
+        ++failed;
+        std::cout << "meadow: FAILED: " << what << std::endl;
+    }
+};
+
+std::string text(CGPoint p) {
+    return "(" + platform::numberText(p.x) + ", " + platform::numberText(p.y) + ")";
+}
+
+bool near(CGFloat a, CGFloat b, CGFloat tolerance = 0.01) {
+    return std::abs(a - b) <= tolerance;
+}
+
+// The files again, as the checks read them: the level's items and the lists they name.
+struct LevelFiles {
+    Configuration level, characters, obstacles;
+    explicit LevelFiles(const std::string& workspace)
+        : level(loadConfiguration(workspace + "/Levels/Meadow.plist", configType::level)),
+          characters(loadConfiguration(workspace + "/Assets/CharacterList.plist", configType::characters)),
+          obstacles(loadConfiguration(workspace + "/Assets/ObstacleList.plist", configType::obstacles)) {}
+    const Level& meadow() const { return std::get<SceneConfig>(level).levels->front(); }
+};
+
+CGPoint placedAt(const std::optional<std::vector<DeviceProperties>>& devices) {
+    return devices ? std::get<CGPoint>(deviceValue(*devices, fieldList::position)) : CGPoint{};
+}
+
+// A node built for a level item stands where the item places it: at the item's x, and at its y or,
+// for an element that falls, with its bottom edge on the ground there.
+void expectPlaced(Checks& checks, AppSharedSceneBase& scene, const platform::SKSpriteNode& node,
+                  const std::string& what, CGPoint placed, bool falls) {
+    const CGFloat bottom = node.position.y - node.size.height * node.anchorPoint.y;
+    const bool placedY =
+        falls ? near(bottom, scene.determineGroundBaseY(placed.x)) : near(node.position.y, placed.y);
+    checks.expect(near(node.position.x, placed.x) && placedY, what + " built at " + text(node.position) +
+                                                                  ", placed at " + text(placed) +
+                                                                  (falls ? " on the ground" : ""));
+}
+
+// Every element built at its own place, with its own name and depth (before any frame runs).
+void checkBuilt(Checks& checks, AppSharedSceneBase& scene, const MyGame& game, const LevelFiles& files) {
+    const Level& level = files.meadow();
+    const auto items = level.obstacles.value_or(std::vector<ObstacleLevelItem>{});
+    checks.expect(!items.empty() && game.obstacles.size() == items.size(),
+                  std::to_string(game.obstacles.size()) + " obstacles built for " +
+                      std::to_string(items.size()) + " placed");
+    const auto& obstacleList = *std::get<ObstacleConfig>(files.obstacles).obstacles;
+    for (size_t i = 0; i < std::min(items.size(), game.obstacles.size()); ++i) {
+        const ObstacleLevelItem& item = items[i];
+        auto node = game.obstacles[i].lock();
+        const std::string what = "obstacle \"" + item.name + "\"";
+        Obstacle record;
+        for (const Obstacle& entry : obstacleList)
+            if (entry.elementName == item.elementName) record = placedObstacle(entry, item);
+        const CGPoint placed = placedAt(item.properties ? item.properties->devices : std::nullopt);
+        expectPlaced(checks, scene, *node, what, placed, record.useGravity.value_or(true));
+        checks.expect(node->name == "OBJECT_" + item.name + "_" + platform::numberText(placed.x),
+                      what + " named \"" + node->name + "\"");
+        checks.expect(node->zPosition == item.zPosition,
+                      what + " at depth " + platform::numberText(node->zPosition.get()) + ", placed at " +
+                          platform::numberText(item.zPosition));
+    }
+
+    const auto characters = level.characters.value_or(std::vector<CharacterLevelItem>{});
+    checks.expect(!characters.empty() && game.enemies.size() == characters.size(),
+                  std::to_string(game.enemies.size()) + " characters built for " +
+                      std::to_string(characters.size()) + " placed");
+    const auto& characterList = *std::get<CharacterConfig>(files.characters).characters;
+    for (size_t i = 0; i < std::min(characters.size(), game.enemies.size()); ++i) {
+        const CharacterLevelItem& item = characters[i];
+        auto enemy = game.enemies[i].lock();
+        const std::string what = "character \"" + item.name + "\"";
+        bool falls = false;
+        for (const Character& element : characterList)
+            if (element.elementName == item.elementName) falls = element.useGravity.value_or(false);
+        if (item.properties && item.properties->useGravity) falls = *item.properties->useGravity;
+        expectPlaced(checks, scene, *enemy, what,
+                     placedAt(item.properties ? item.properties->devices : std::nullopt), falls);
+        checks.expect(enemy->name.ends_with("_" + item.name), what + " named \"" + enemy->name + "\"");
+        checks.expect(enemy->zPosition == item.zPosition,
+                      what + " at depth " + platform::numberText(enemy->zPosition.get()));
+    }
+}
+
+// After the frames: the characters that fall stand on the ground (not sunk into it, not falling
+// through it, still), and the world reported contacts between them and the ground.
+void checkRan(Checks& checks, AppSharedSceneBase& scene, const MyGame& game, int frames) {
+    checks.expect(game.frames >= frames,
+                  "ran " + std::to_string(game.frames) + " frames of " + std::to_string(frames));
+    int standing = 0;
+    for (const auto& weak : game.enemies) {
+        auto enemy = weak.lock();
+        if (!enemy || !enemy->physicsBody || !enemy->physicsBody->affectedByGravity) continue;
+        const std::string what = "character \"" + enemy->name + "\"";
+        checks.expect(enemy->parent() != nullptr, what + " left the scene");
+        const CGFloat bottom = enemy->position.y - enemy->size.height * enemy->anchorPoint.y;
+        const CGFloat ground = scene.determineGroundBaseY(enemy->position.x);
+        const CGFloat speed = enemy->physicsBody->velocity().dy;
+        checks.expect(near(bottom, ground, 3) && std::abs(speed) < 5,
+                      what + " not resting on the ground: bottom at " + platform::numberText(bottom) +
+                          ", ground at " + platform::numberText(ground) + ", falling at " +
+                          platform::numberText(speed) + " points/s");
+        ++standing;
+    }
+    checks.expect(standing > 0, "no character stands on the ground");
+    // The actions ran: an obstacle moved or turned (the saw turns for ever).
+    const bool moved = std::any_of(game.obstacles.begin(), game.obstacles.end(), [](const auto& weak) {
+        auto node = weak.lock();
+        return node && (node->position != node->startingPosition || node->zRotation != 0);
+    });
+    checks.expect(moved, "no obstacle moved or turned: the frames' clock did not advance");
+    const bool groundContact =
+        std::any_of(game.contacts.begin(), game.contacts.end(), [](const std::string& c) {
+            return c.find("ground") != std::string::npos && c.find("ENEMY_") != std::string::npos;
+        });
+    checks.expect(groundContact, "no contact between a character and the ground reported (" +
+                                     std::to_string(game.contacts.size()) + " contacts)");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    int frames = 0;
+    bool headless = false;
+    if (args.size() == 3 && (args[1] == "--headless" || args[1] == "--frames")) {
+        headless = args[1] == "--headless";
+        frames = std::atoi(args[2].c_str());
+    }
+    if (args.empty() || (args.size() != 1 && frames <= 0)) {
+        std::cerr << "usage: meadow WORKSPACE [--headless FRAMES | --frames FRAMES]\n";
+        return 2;
+    }
+    const std::string workspace = args[0];
+    // The view needs an application; headless, the textures still read images through Qt.
+    QApplication app(argc, argv);
+    platform::SKResources::setRoot(workspace + "/Assets/Images");
+
+    auto game = std::make_shared<MyGame>();
+    auto scene = buildLevel(workspace, game);
+    if (!scene) {
+        std::cout << "meadow: FAILED: the level or its lists did not load from " << workspace << std::endl;
+        return 1;
+    }
+    Checks checks;
+    const LevelFiles files(workspace);
+    checkBuilt(checks, *scene, *game, files);
+
+    if (headless) {
+        runHeadless(*scene, frames);
+    } else {
+        platform::SKView view;
+        view.setWindowTitle("Meadow");
+        view.resize(static_cast<int>(scene->size.width), static_cast<int>(scene->size.height));
+        view.presentScene(scene);
+        view.show();
+        QTimer poll;
+        QElapsedTimer waited;
+        waited.start();
+        if (frames > 0) {
+            // The view runs frames while something moves (the saw turns for ever); give up after a minute.
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                if (game->frames >= frames || waited.elapsed() > 60000) app.quit();
+            });
+            poll.start(10);
+        }
+        app.exec();
+        view.presentScene(nullptr);
+    }
+    checkRan(checks, *scene, *game, std::max(frames, 1));
+
+    scene->customDelegate.reset();
+    scene->contactDelegate.reset();
+    scene->removeAllChildren();
+    if (checks.failed > 0) {
+        std::cout << "meadow: " << checks.failed << " checks failed" << std::endl;
+        return 1;
+    }
+    std::cout << "meadow: ok: " << game->obstacles.size() << " obstacles and " << game->enemies.size()
+              << " characters at their places, " << game->frames << " frames, " << game->contacts.size()
+              << " contacts" << std::endl;
+    return 0;
+}
