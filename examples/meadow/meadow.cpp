@@ -10,6 +10,10 @@
 // Assets/CharacterList.plist, Assets/Images). After the frames it checks that every placed element
 // was built at its own place, that the characters who fall stand on the ground, and that the physics
 // world reported contacts; it prints "meadow: ok" or one line per failed check and exits with 1.
+//
+// It is no whole game: the window shows the level's start without scrolling, the player stands still,
+// and the health bars show the platform's placeholder picture (their images, "object_HealthBar" and
+// the like, are a game's own resources, which the sample workspace does not have).
 
 #include "Trovalinth/Classes/AppSharedSceneBase.h"
 #include "Trovalinth/Extensions/devicevalue.h"
@@ -395,7 +399,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string workspace = args[0];
-    // The view needs an application; headless, the textures still read images through Qt.
+    // The view needs an application, and so do the fonts of labels; headless, it needs no display.
+    if (headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     platform::SKResources::setRoot(workspace + "/Assets/Images");
 
