@@ -69,8 +69,9 @@ std::vector<CGRect> layOutGround(AppSharedSceneBase& scene, const Level& level,
         for (const std::string& name : toList(images))
             column.push_back(platform::SKTexture::named(name));
         if (section.stack != true) column.resize(std::min<size_t>(column.size(), 1));
-        const int64_t columns =
-            std::clamp<int64_t>(section.repeatCount.value_or(1) + (section.stack == true), 1, 100);
+        // Repeated: repeatCount copies (at least one); stacked: repeatCount + 1 columns. At most 100.
+        const int64_t repeats = std::clamp<int64_t>(section.repeatCount.value_or(0), 0, 100);
+        const int64_t columns = std::max<int64_t>(1, repeats + (section.stack == true ? 1 : 0));
         CGFloat width = 0, height = 0;
         for (const auto& texture : column) {
             width = std::max(width, texture->size().width / kImageScale);
