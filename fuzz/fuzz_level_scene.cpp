@@ -126,7 +126,11 @@ struct Game : SceneBaseCustomDelegate, SceneBaseContactDelegate {
         if (auto obstacle = std::dynamic_pointer_cast<SKSpriteNode2dBase>(node)) {
             if (obstacle->allowedTimesHitExceeded()) obstacle->executeCycleEnd();
         } else if (auto enemy = std::dynamic_pointer_cast<SKSpriteNodeEnemy2dBase>(node)) {
-            if (--enemy->hitsRemaining <= 0) enemy->executeState = enemyStateType::Die;
+            // The game's own count of the enemy's hits (it may start anywhere).
+            if (enemy->hitsRemaining <= 1)
+                enemy->executeState = enemyStateType::Die;
+            else
+                --enemy->hitsRemaining;
         }
     }
     void didBeginContact(const platform::SKPhysicsContact& contact) override {
