@@ -9,6 +9,9 @@
 
 namespace trovalinth {
 
+// The line itself (for a value refused in a way of its own).
+void reportOutOfRange(std::string_view field, std::string_view value, std::string_view used);
+
 // The count itself when it lies in [lowest, highest], else the nearer bound.
 int64_t limitedCount(std::string_view field, int64_t value, int64_t lowest, int64_t highest, bool report);
 
