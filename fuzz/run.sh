@@ -29,6 +29,10 @@ mkdir -p "$corpus" "$build/findings"
 # Seeds: the test fixtures in the form the target reads, and the findings kept in fuzz/regressions/.
 fuzz/seed.sh "$target" "$corpus"
 
+# A target's dictionary (fuzz/<target>.dict) gives the mutations tokens they seldom make by chance.
+options=()
+[ -f "fuzz/$target.dict" ] && options+=(-dict="fuzz/$target.dict")
+
 export ASAN_OPTIONS="${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
 # An input that runs too long is kept with the findings and the run goes on with the time left;
@@ -40,7 +44,8 @@ status=0
 while [ $((deadline - SECONDS)) -gt 0 ]; do
     status=0
     "$build/fuzz/fuzz_$target" "$corpus" -max_total_time=$((deadline - SECONDS)) -rss_limit_mb=2048 -timeout=10 \
-        -timeout_exitcode=$timeoutStatus -artifact_prefix="$build/findings/$target-" -print_final_stats=1 "$@" ||
+        -timeout_exitcode=$timeoutStatus -artifact_prefix="$build/findings/$target-" -print_final_stats=1 \
+        "${options[@]}" "$@" ||
         status=$?
     [ "$status" -eq "$timeoutStatus" ] || break
     timeouts=$((timeouts + 1))
