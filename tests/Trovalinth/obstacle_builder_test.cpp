@@ -347,7 +347,9 @@ TEST(ObstacleBuilder, HitCountsBelowZeroAreRaisedToZero) {
                 if (line.find("out of range") != std::string::npos) mine.push_back(line);
             EXPECT_EQ(mine, logging ? c.lines : std::vector<std::string>{});
             // The first hit ends a count of 0 as it ends a count of 1.
-            if (c.used <= 1) EXPECT_TRUE(node->allowedTimesHitExceeded());
+            if (c.used <= 1) {
+                EXPECT_TRUE(node->allowedTimesHitExceeded());
+            }
         }
     }
 }
