@@ -3,7 +3,7 @@
 # build/fuzz and runs one of them on a corpus seeded from the test fixtures.
 #
 #   fuzz/run.sh <target> [seconds] [extra libFuzzer options...]
-#   targets: plist_reader record_decoders text_parsers loaders
+#   targets: plist_reader record_decoders text_parsers loaders level_scene
 #
 # The corpus grows in build/fuzz/corpus/<target>; inputs that fail are kept in build/fuzz/findings/.
 # A timeout does not stop the run: the count of timeouts is printed at the end.
@@ -26,28 +26,12 @@ cmake --build "$build" --parallel 4 --target "fuzz_$target"
 
 corpus=$build/corpus/$target
 mkdir -p "$corpus" "$build/findings"
-# Seeds: every property list of the test fixtures and the binary ones kept here. The record
-# decoders read a first byte that picks the root kind: each seed goes in once per kind.
-for seed in $(find tests/fixtures fuzz/seeds -name '*.plist' -o -name '*.bplist'); do
-    name=$(basename "$seed")
-    if [ "$target" = record_decoders ]; then
-        for kind in 0 1 2 3 4 5; do
-            [ -f "$corpus/seed-$kind-$name" ] || { printf "\\x3$kind"; cat "$seed"; } > "$corpus/seed-$kind-$name"
-        done
-    elif [ "$target" = text_parsers ]; then
-        :
-    else
-        cp -n "$seed" "$corpus/seed-$name"
-    fi
-done
-if [ "$target" = text_parsers ]; then
-    i=0
-    for text in "{0.5,0.5}" "{ 1.5 , -2 }" "10,20" "<2...5>" "1,000...2,500" "{<0...10>,<5...5>}" "-7" "+3" \
-        "a,,b" "%.2f" "%6.2lf%%" "contact,wall" "defaultDevice,iPad" "nan...inf" "1e308...1e309"; do
-        printf '%s' "$text" > "$corpus/seed-$i"
-        i=$((i + 1))
-    done
-fi
+# Seeds: the test fixtures in the form the target reads, and the findings kept in fuzz/regressions/.
+fuzz/seed.sh "$target" "$corpus"
+
+# A target's dictionary (fuzz/<target>.dict) gives the mutations tokens they seldom make by chance.
+options=()
+[ -f "fuzz/$target.dict" ] && options+=(-dict="fuzz/$target.dict")
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
@@ -60,7 +44,8 @@ status=0
 while [ $((deadline - SECONDS)) -gt 0 ]; do
     status=0
     "$build/fuzz/fuzz_$target" "$corpus" -max_total_time=$((deadline - SECONDS)) -rss_limit_mb=2048 -timeout=10 \
-        -timeout_exitcode=$timeoutStatus -artifact_prefix="$build/findings/$target-" -print_final_stats=1 "$@" ||
+        -timeout_exitcode=$timeoutStatus -artifact_prefix="$build/findings/$target-" -print_final_stats=1 \
+        "${options[@]}" "$@" ||
         status=$?
     [ "$status" -eq "$timeoutStatus" ] || break
     timeouts=$((timeouts + 1))

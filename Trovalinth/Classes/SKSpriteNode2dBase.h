@@ -97,13 +97,15 @@ public:
 
     // --- sounds, hits, health bar
     // Adds looping sounds as children named "audio_constant_" + the file name (the volume update
-    // finds them).
+    // finds them). A volume outside 0 to 1 is brought to the nearer end, one that is not a number leaves
+    // the sound at its own; either is told with a line while the scene logs debug messages.
     virtual void addConstantAudio(const std::optional<std::vector<GameSound>>& effect);
     // Plays one-shot sounds on the node.
     virtual void soundEffectRun(const std::optional<std::vector<GameSound>>& effect);
     // The volume step of distance against the scene width: 1.0, 0.67, 0.33 or 0.0.
     virtual float getAudioVolume();
-    // Counts one hit; true when it used up the last one (the count then starts over).
+    // Counts one hit; true when it used up the last one (the count then starts over). A count at the
+    // lowest 64-bit number stays there instead of wrapping round.
     virtual bool allowedTimesHitExceeded();
     // Adds the health bar ("healthBox" with "health1"...) at the node's top edge.
     virtual void displayHealthBox();

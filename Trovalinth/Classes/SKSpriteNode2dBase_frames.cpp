@@ -5,6 +5,7 @@
 
 #include "Trovalinth/Extensions/actionbuilders.h"
 #include "Trovalinth/Extensions/devicevalue.h"
+#include "Trovalinth/Extensions/valuelimits.h"
 #include "platform/scene/physics.h"
 #include "platform/scene/texture.h"
 
@@ -88,7 +89,11 @@ ActionPtr SKSpriteNode2dBase::animateSelf() {
     // list plays from frame 0.
     if (frames.empty()) return empty;
     const auto count = static_cast<int64_t>(frames.size());
-    if (start < 0 || start >= count) start = 0;
+    if (start < 0 || start >= count) {
+        if (gameScene && gameScene->logDebugMessages)
+            reportOutOfRange("animationFrameStart", std::to_string(start), "0");
+        start = 0;
+    }
     std::vector<size_t> order;
     for (int64_t i = start; i < count; ++i)
         order.push_back(static_cast<size_t>(i));

@@ -2,16 +2,23 @@
 
 #include "Trovalinth/Classes/SKSpriteNode2dBase.h"
 
+#include "Trovalinth/Extensions/numberhelpers.h"
+#include "Trovalinth/Extensions/valuelimits.h"
+
 #include "platform/audio/audio.h"
 #include "platform/audio/audionode.h"
 #include "platform/scene/texture.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
 namespace trovalinth {
 
 namespace {
+
+// The most segments a health bar has (four hits or more).
+constexpr int64_t kMostHealthSegments = 4;
 
 struct HealthBarLayout {
     CGFloat width;
@@ -44,7 +51,9 @@ void SKSpriteNode2dBase::addConstantAudio(const std::optional<std::vector<GameSo
         audio->autoplayLooped = true;
         // Named so that the per-frame volume update ("audio_constant_*") reaches it.
         audio->name = "audio_constant_" + sound.filename;
-        if (sound.volume) audio->setVolume(static_cast<float>(*sound.volume));
+        if (sound.volume)
+            if (auto volume = limitedVolume("volume", *sound.volume, gameScene->logDebugMessages))
+                audio->setVolume(*volume);
         addChild(audio);
     }
 }
@@ -67,16 +76,20 @@ float SKSpriteNode2dBase::getAudioVolume() {
 }
 
 bool SKSpriteNode2dBase::allowedTimesHitExceeded() {
-    hitsRemaining -= 1;
+    // A count already at the lowest number stays there rather than wrapping round to the highest.
+    hitsRemaining = saturatingSubtract(hitsRemaining, 1);
     const int64_t h = hitsRemaining;
     if (h <= 0) hitsRemaining = allowedTimesToHit;
     auto healthBox = childNode("healthBox");
+    // The bar has segments 1 to kMostHealthSegments at most: the loops stop there, so a node that takes
+    // millions of hits (or a count that was never started) costs no more than a small one.
+    const int64_t lastSegment = std::min(allowedTimesToHit, kMostHealthSegments);
     if (h > 0) {
-        for (int64_t k = allowedTimesToHit; k >= hitsRemaining + 1; --k)
+        for (int64_t k = lastSegment; k >= hitsRemaining + 1; --k)
             setSegmentTexture(healthBox, k, "object_HealthEmpty");
         if (hitsRemaining == 1) setSegmentTexture(healthBox, 1, "object_HealthRed");
     } else {
-        for (int64_t k = 1; k <= allowedTimesToHit - 1; ++k)
+        for (int64_t k = 1; k < lastSegment; ++k)
             setSegmentTexture(healthBox, k, "object_HealthEmpty");
     }
     return h < 1;

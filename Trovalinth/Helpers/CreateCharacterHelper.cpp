@@ -2,6 +2,7 @@
 
 #include "Trovalinth/Extensions/devicevalue.h"
 #include "Trovalinth/Extensions/textparsers.h"
+#include "Trovalinth/Extensions/valuelimits.h"
 #include "Trovalinth/Helpers/ObstacleCreationHelper.h"
 #include "platform/foundation/output.h"
 #include "platform/scene/node.h"
@@ -9,6 +10,7 @@
 #include "platform/scene/texture.h"
 
 #include <algorithm>
+#include <limits>
 #include <variant>
 
 namespace trovalinth {
@@ -92,9 +94,12 @@ SKSpriteNodeEnemy2dBase::Ptr CreateCharacterHelper(const CharacterLevelItem& lev
         if (overrides->devices && copy.devices) mergeDevices(*copy.devices, *overrides->devices);
     }
 
-    const int64_t allowedTimesToHit = overrides && overrides->allowedTimesToHit
-                                          ? *overrides->allowedTimesToHit
-                                          : copy.allowedTimesToHit.value_or(1);
+    // A count of hits below 0 has no meaning (the game counts a node's hits down from it).
+    const int64_t allowedTimesToHit =
+        limitedCount("allowedTimesToHit",
+                     overrides && overrides->allowedTimesToHit ? *overrides->allowedTimesToHit
+                                                               : copy.allowedTimesToHit.value_or(1),
+                     0, std::numeric_limits<int64_t>::max(), scene->logDebugMessages);
 
     std::string startingAction = copy.actions && copy.actions->idle ? *copy.actions->idle : "IdleBlinking";
     startingAction = firstAtlasName(startingAction);

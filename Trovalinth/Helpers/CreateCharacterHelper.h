@@ -25,7 +25,8 @@ namespace trovalinth {
 // - the node is named "ENEMY_<TYPE>_<name>" ("MIRAGE_..." for the mirage class), shows the first frame
 //   of the atlas "<image>_<starting action>" and starts in Initial when the record has an initial
 //   action, else in Idle; `target` becomes its target.
-// The node is returned without a parent. Prints "name: <name>" while the scene logs debug messages.
+// The node is returned without a parent. Prints "name: <name>" while the scene logs debug messages,
+// and "allowedTimesToHit: <count> is out of range, using 0" for a count of hits below 0 (used as 0).
 // Never fails: absent values take their defaults; a record without an image uses the empty image
 // name, an empty atlas the atlas name itself, and an object class text that names no class leaves the
 // class enemyOneSlash (or, for the override's, the element's class).

@@ -3,12 +3,14 @@
 #include "Trovalinth/Extensions/caselists.h"
 #include "Trovalinth/Extensions/devicevalue.h"
 #include "Trovalinth/Extensions/textparsers.h"
+#include "Trovalinth/Extensions/valuelimits.h"
 #include "Trovalinth/Helpers/ObstacleCreationHelper.h"
 #include "platform/foundation/numbertext.h"
 #include "platform/foundation/output.h"
 #include "platform/scene/sprite.h"
 
 #include <algorithm>
+#include <limits>
 #include <variant>
 
 namespace trovalinth {
@@ -80,7 +82,10 @@ CreateObstacleHelper(const Obstacle& ld, const platform::SKNode& node,
     const CGPoint offset = pointValue(ld.devices, fieldList::offset);
     const CGFloat zPosition = ld.zPosition.value_or(0);
     const CGFloat colorBlendFactor = ld.colorBlendFactor.value_or(0.5);
-    const int64_t allowedTimesToHit = ld.allowedTimesToHit.value_or(1);
+    // A count of hits below 0 has no meaning (0 already makes every hit the last).
+    const int64_t allowedTimesToHit =
+        limitedCount("allowedTimesToHit", ld.allowedTimesToHit.value_or(1), 0,
+                     std::numeric_limits<int64_t>::max(), scene->logDebugMessages);
     const CGPoint offsetHealthBar = pointValue(ld.devices, fieldList::offsetHealthBar);
     const bool usePrecision = ld.usePrecision.value_or(false);
     // A direction text that names no case counts as absent.

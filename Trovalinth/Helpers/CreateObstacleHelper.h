@@ -17,7 +17,9 @@ namespace trovalinth {
 // (standing on the scene's ground when it uses gravity), named "OBJECT_" (or "MIRAGE_") + the record's
 // name + "_" + its x, with its records, child sprites, body, animation, constant sounds and rotation.
 // Returns the node without a parent, or for a rotation about a pin the parent node holding it; the
-// caller adds it to its tree. Never fails: absent values take their defaults.
+// caller adds it to its tree. Never fails: absent values take their defaults; a count of hits below 0
+// is used as 0 and told with the line "allowedTimesToHit: <count> is out of range, using 0" while the
+// scene logs debug messages.
 std::shared_ptr<SKSpriteNode2dBase> CreateObstacleHelper(const Obstacle& ld, const platform::SKNode& node,
                                                          const std::shared_ptr<AppSharedSceneBase>& scene);
 

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <optional>
+
 using namespace enemytest;
 
 namespace {
@@ -316,6 +319,46 @@ TEST(CharacterBuilder, FacingAndMissingPieces) {
     // An empty atlas: its own name through the scene's cache (an image of that name, or the placeholder).
     EXPECT_EQ(b.scene->cachedNodes->count("_IdleBlinking"), 1u);
     ASSERT_NE(enemy->texture, nullptr);
+}
+
+// A count of hits below 0, from the element or from the level's override, is raised to 0 with a line
+// while the scene logs debug messages; other counts are used as they are.
+TEST(CharacterBuilder, HitCountsBelowZeroAreRaisedToZero) {
+    constexpr int64_t lowest = std::numeric_limits<int64_t>::min();
+    constexpr int64_t highest = std::numeric_limits<int64_t>::max();
+    struct Case {
+        std::optional<int64_t> element;
+        std::optional<int64_t> level;
+        int64_t used;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {lowest, std::nullopt, 0, "allowedTimesToHit: -9223372036854775808 is out of range, using 0"},
+        {3, -2, 0, "allowedTimesToHit: -2 is out of range, using 0"},
+        {-2, 3, 3, ""},
+        {highest, std::nullopt, highest, ""},
+        {0, std::nullopt, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.used);
+        Builder b;
+        b.scene->logDebugMessages = true;
+        Character element = bat();
+        element.allowedTimesToHit = c.element;
+        CharacterLevelItem placed = item();
+        if (c.level) {
+            if (!placed.properties) placed.properties = Character{};
+            placed.properties->allowedTimesToHit = c.level;
+        }
+        platform::CapturedOutput out;
+        auto enemy = b.build(placed, element);
+        EXPECT_EQ(enemy->allowedTimesToHit, c.used);
+        EXPECT_EQ(enemy->hitsRemaining, c.used);
+        std::vector<std::string> mine;
+        for (const auto& line : out.lines())
+            if (line.find("out of range") != std::string::npos) mine.push_back(line);
+        EXPECT_EQ(mine, c.line.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.line});
+    }
 }
 
 TEST(CharacterBuilder, DebugLines) {

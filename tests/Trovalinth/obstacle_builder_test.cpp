@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 
 using namespace trovalinth;
@@ -269,11 +270,88 @@ TEST(ObstacleBuilder, ConstantSoundsAreStartedAndFollowTheVolume) {
         EXPECT_FLOAT_EQ(first->volume(), 0.67f);
         EXPECT_FLOAT_EQ(std::dynamic_pointer_cast<platform::SKAudioNode>(audio[1])->volume(), 0.67f);
 
+        // Volumes the audio node cannot take: brought to its range (0 to 1), with a line while the
+        // scene logs; not a number leaves the sound at its own volume.
+        b.s.scene->logDebugMessages = true;
+        struct Volume {
+            double fromFile;
+            float used;
+            std::string line;
+        };
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const double inf = std::numeric_limits<double>::infinity();
+        for (const auto& v : std::vector<Volume>{
+                 {0.0, 0.0f, ""},
+                 {1.0, 1.0f, ""},
+                 {1.5, 1.0f, "volume: 1.5 is out of range, using 1.0"},
+                 {-0.25, 0.0f, "volume: -0.25 is out of range, using 0.0"},
+                 {1e300, 1.0f, "volume: 1e+300 is out of range, using 1.0"},
+                 {-inf, 0.0f, "volume: -inf is out of range, using 0.0"},
+                 {inf, 1.0f, "volume: inf is out of range, using 1.0"},
+                 {nan, 1.0f, "volume: nan is out of range, using nothing"},
+             }) {
+            SCOPED_TRACE(v.fromFile);
+            auto loud = named("engine", "{0,0}");
+            loud.soundEffects = std::vector<GameSound>{sound("constant", "hum", v.fromFile)};
+            platform::CapturedOutput out;
+            auto built = b.build(loud);
+            auto audioNodes = built->nodesMatching("audio_constant_*");
+            ASSERT_EQ(audioNodes.size(), 1u);
+            EXPECT_FLOAT_EQ(std::dynamic_pointer_cast<platform::SKAudioNode>(audioNodes[0])->volume(),
+                            v.used);
+            std::vector<std::string> mine;
+            for (const auto& line : out.lines())
+                if (line.rfind("volume: ", 0) == 0) mine.push_back(line);
+            EXPECT_EQ(mine, v.line.empty() ? std::vector<std::string>{} : std::vector<std::string>{v.line});
+        }
+        b.s.scene->logDebugMessages = false;
+
         // Sound effects off: nothing is attached.
         b.s.scene->soundFxEnabled = false;
         EXPECT_TRUE(b.build(record)->nodesMatching("audio_constant_*").empty());
     }
     platform::SKResources::setRoot(".");
+}
+
+// Numbers from the file that their use cannot take are brought into range, with a line while the
+// scene logs debug messages; every other value is used as it is, without a line.
+TEST(ObstacleBuilder, HitCountsBelowZeroAreRaisedToZero) {
+    constexpr int64_t lowest = std::numeric_limits<int64_t>::min();
+    constexpr int64_t highest = std::numeric_limits<int64_t>::max();
+    struct Case {
+        int64_t fromFile;
+        int64_t used;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {lowest, 0, {"allowedTimesToHit: -9223372036854775808 is out of range, using 0"}},
+        {-1, 0, {"allowedTimesToHit: -1 is out of range, using 0"}},
+        {0, 0, {}},
+        {1, 1, {}},
+        {7, 7, {}},
+        {highest, highest, {}},
+    };
+    for (const bool logging : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(c.fromFile) + (logging ? " logging" : ""));
+            Builder b;
+            b.s.scene->logDebugMessages = logging;
+            auto record = named("rock", "{12,0}");
+            record.allowedTimesToHit = c.fromFile;
+            platform::CapturedOutput out;
+            auto node = b.build(record);
+            EXPECT_EQ(node->allowedTimesToHit, c.used);
+            EXPECT_EQ(node->hitsRemaining, c.used);
+            std::vector<std::string> mine;
+            for (const auto& line : out.lines())
+                if (line.find("out of range") != std::string::npos) mine.push_back(line);
+            EXPECT_EQ(mine, logging ? c.lines : std::vector<std::string>{});
+            // The first hit ends a count of 0 as it ends a count of 1.
+            if (c.used <= 1) {
+                EXPECT_TRUE(node->allowedTimesHitExceeded());
+            }
+        }
+    }
 }
 
 TEST(ObstacleBuilder, DebugLines) {

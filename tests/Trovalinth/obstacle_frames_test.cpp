@@ -3,9 +3,12 @@
 
 #include "Trovalinth/Classes/SKSpriteNode2dBase.h"
 #include "obstacle_support.h"
+#include "platform/foundation/output.h"
 #include "platform/scene/physics.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using namespace trovalinth;
 using namespace obstacletest;
@@ -237,12 +240,37 @@ TEST(ObstacleFrames, BodiesPerFrameFromShapesThatListTheFrame) {
     EXPECT_EQ(a.node->texture, a.frames[4]);
 }
 
+// A start outside the frames, however far, plays from frame 0, with a line while the scene logs.
+TEST(ObstacleFrames, FrameStartOutsideTheFramesPlaysFromTheFirst) {
+    for (const int64_t start : {int64_t{3}, int64_t{-1}, std::numeric_limits<int64_t>::min(),
+                                std::numeric_limits<int64_t>::max()}) {
+        SCOPED_TRACE(start);
+        auto animation = frameAnimation(std::nullopt, 0.1);
+        animation.changePhysics = true;
+        animation.animationFrameStart = start;
+        Animated a(3, animation);
+        a.s.scene->logDebugMessages = true;
+        platform::CapturedOutput out;
+        a.node->animateForever();
+        EXPECT_EQ(out.lines(), std::vector<std::string>{"animationFrameStart: " + std::to_string(start) +
+                                                        " is out of range, using 0"});
+        EXPECT_EQ(a.frameAt(0.05), 0);
+        EXPECT_EQ(a.frameAt(0.15), 1);
+    }
+}
+
 TEST(ObstacleFrames, FramePhysicsWithoutBodyOrPhysicsRecordNeverCrashes) {
     auto animation = frameAnimation(std::nullopt, 0.1);
     animation.changePhysics = true;
     animation.animationFrameStart = 99;
     Animated a(3, animation);
-    a.node->animateForever();
+    a.s.scene->logDebugMessages = true;
+    {
+        platform::CapturedOutput out;
+        a.node->animateForever();
+        EXPECT_EQ(out.lines(), std::vector<std::string>{"animationFrameStart: 99 is out of range, using 0"});
+    }
+    a.s.scene->logDebugMessages = false;
     EXPECT_EQ(a.frameAt(0.05), 0) << "a start beyond the frames plays from 0";
     EXPECT_EQ(a.node->physicsBody, nullptr) << "a node without a body keeps having none";
     EXPECT_EQ(a.frameAt(0.15), 1);

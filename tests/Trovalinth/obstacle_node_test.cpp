@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -206,6 +208,49 @@ TEST(ObstacleNode, HitsCountDownTheHealthBar) {
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(one->allowedTimesHitExceeded());
         EXPECT_EQ(one->hitsRemaining, 1);
+    }
+}
+
+// Counts at the ends of the 64-bit range, from a file or set by the game: each hit takes no time, the
+// count never wraps round, and the bar's segments change as for the small counts.
+TEST(ObstacleNode, HitCountsAtTheLimitsNeitherWrapNorStall) {
+    constexpr int64_t lowest = std::numeric_limits<int64_t>::min();
+    constexpr int64_t highest = std::numeric_limits<int64_t>::max();
+    constexpr int64_t trillion = 1'000'000'000'000;
+    const std::string G = "object_HealthGreen", E = "object_HealthEmpty";
+    auto scene = std::make_shared<AppSharedSceneBase>(CGSize{800, 400});
+    struct Case {
+        const char* what;
+        int64_t allowed;
+        bool placed;                       // the first initialiser: the count starts at the allowed hits
+        std::optional<int64_t> setByGame;  // a count the game wrote itself
+        std::vector<bool> exceeded;        // one hit each
+        int64_t remaining;                 // after the hits
+        std::vector<std::string> segments; // health1...health4
+    };
+    // More than four hits show the bar of two segments.
+    const std::vector<std::string> noBar(4, "no bar"), twoGreen{G, G, "none", "none"},
+        twoEmpty{E, E, "none", "none"};
+    const std::vector<Case> cases = {
+        {"lowest count, placed", lowest, true, std::nullopt, {true, true}, lowest, noBar},
+        {"lowest count, unplaced", lowest, false, std::nullopt, {true, true}, lowest, noBar},
+        {"highest count, placed", highest, true, std::nullopt, {false, false}, highest - 2, twoGreen},
+        {"highest count, unplaced", highest, false, std::nullopt, {true, false}, highest - 1, twoEmpty},
+        {"a trillion, unplaced", trillion, false, std::nullopt, {true}, trillion, twoEmpty},
+        {"the game's lowest count", 3, true, lowest, {true, false}, 2, {E, E, E, "none"}},
+        {"negative count", -5, true, std::nullopt, {true, true}, -5, noBar},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto node = c.placed ? SKSpriteNode2dBase::withImageName("rock", "n", {0, 0}, {10, 40}, {0.5, 0.5}, 0,
+                                                                 scene, c.allowed, {})
+                             : SKSpriteNode2dBase::withTexture(nullptr, "n", {0, 0}, {10, 40}, {0.5, 0.5}, 0,
+                                                               scene, c.allowed, {});
+        if (c.setByGame) node->hitsRemaining = *c.setByGame;
+        for (size_t i = 0; i < c.exceeded.size(); ++i)
+            EXPECT_EQ(node->allowedTimesHitExceeded(), c.exceeded[i]) << "hit " << i + 1;
+        EXPECT_EQ(node->hitsRemaining, c.remaining);
+        EXPECT_EQ(segmentImages(*node, 4), c.segments);
     }
 }
 
