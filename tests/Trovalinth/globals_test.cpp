@@ -11,7 +11,6 @@ TEST(EngineGlobals, StartUnassigned) {
     EXPECT_EQ(defaultDevice, deviceName::none);
     EXPECT_EQ(levelEndPoint, (CGPoint{0, 0}));
     EXPECT_EQ(LibraryVersion::currentVersion(), "1.10.00");
-    EXPECT_EQ(LibraryVersion::currentVersion(), LibraryVersion::currentVersion());
 }
 
 TEST(EngineGlobals, CoordinatesBeyondTheBoundGoToTheLevelEnd) {

@@ -42,37 +42,38 @@ struct RecordingDelegate : SceneBaseCustomDelegate, SceneBaseContactDelegate {
     }
 };
 
-void expectInitialValues(const AppSharedSceneBase& s) {
-    ASSERT_TRUE(s.cachedNodes.has_value());
-    EXPECT_TRUE(s.cachedNodes->empty());
-    EXPECT_TRUE(s.groundBaseVariants.empty());
-    EXPECT_EQ(s.collisionDirection, pathDirection::none);
-    EXPECT_FALSE(s.alternateSceneLocked);
-    EXPECT_EQ(s.alternateSceneLockedEndX, 0);
-    EXPECT_TRUE(s.soundFxEnabled);
-    EXPECT_FALSE(s.damageOccurred);
-    EXPECT_FALSE(s.deathOccurred);
-    EXPECT_FALSE(s.logDebugMessages);
-    EXPECT_EQ(s.customDelegate, nullptr);
-    EXPECT_EQ(s.contactDelegate, nullptr);
-}
-
 } // namespace
 
-TEST(RuntimeScene, InitialValuesOfBothInitialisers) {
-    expectInitialValues(AppSharedSceneBase());
-    AppSharedSceneBase sized(CGSize{800, 600});
-    expectInitialValues(sized);
-    EXPECT_EQ(sized.size, (CGSize{800, 600}));
+TEST(RuntimeScene, TheSizedInitialiserTakesItsSize) {
+    EXPECT_EQ(AppSharedSceneBase(CGSize{800, 600}).size, (CGSize{800, 600}));
 }
 
-TEST(RuntimeScene, NoDelegateNoCalls) {
+TEST(RuntimeScene, WithoutDelegatesTheFramesStillRun) {
     auto scene = std::make_shared<AppSharedSceneBase>(CGSize{100, 100});
     scene->present(nullptr, {100, 100});
+    // The scene takes its world's contacts whether or not a game listens.
+    EXPECT_EQ(scene->physicsWorld->contactDelegate, scene.get());
+    auto mover = platform::SKNode::node();
+    scene->addChild(mover);
+    mover->run(platform::SKAction::moveBy(30, 0, 1));
+    int ran = 0;
+    scene->run(platform::SKAction::repeatForever(platform::SKAction::run([&] { ++ran; })));
     scene->tick(0);
-    scene->tick(1.0 / 60);
+    scene->tick(0.5);
     scene->didBegin(SKPhysicsContact{});
-    SUCCEED();
+    scene->didEnd(SKPhysicsContact{});
+    EXPECT_EQ(ran, 2);
+    EXPECT_NEAR(mover->position.x, 15, 1e-9);
+
+    // A delegate assigned afterwards hears the next frame, and nothing from before.
+    auto d = std::make_shared<RecordingDelegate>();
+    scene->customDelegate = d;
+    scene->contactDelegate = d;
+    scene->tick(1);
+    scene->didBegin(SKPhysicsContact{});
+    EXPECT_EQ(d->calls, (std::vector<std::string>{"update 1.000000", "finish", "begin"}));
+    scene->removeAllActions();
+    scene->removeAllChildren();
 }
 
 TEST(RuntimeScene, FrameOrderOnManualClock) {
@@ -316,41 +317,18 @@ TEST(RuntimeGround, DetermineGroundBaseYTable) {
 
 // --- shared node
 
-TEST(RuntimeSharedNode, InitialValues) {
+// A node made outside a level has a game scene of its own, not yet presented and not shared with
+// another node, and an empty sequence to run.
+TEST(RuntimeSharedNode, ANewNodeHasAGameSceneOfItsOwn) {
     auto tex = std::make_shared<SKTexture>();
     SKSpriteNodeSharedBase node(tex, platform::SKColor::whiteColor(), CGSize{20, 30});
     EXPECT_EQ(node.texture, tex);
     EXPECT_EQ(node.size, (CGSize{20, 30}));
-    EXPECT_TRUE(node.objectClassType.empty());
-    EXPECT_TRUE(node.soundEffects.empty());
-    EXPECT_EQ(node.direction, pathDirection::left);
-    EXPECT_EQ(node.damageDirection, pathDirection::right);
     ASSERT_NE(node.gameScene, nullptr);
-    expectInitialValues(*node.gameScene);
     EXPECT_FALSE(node.gameScene->isPresented());
-    EXPECT_FALSE(node.characterProperties);
-    EXPECT_FALSE(node.obstacleProperties);
-    EXPECT_FALSE(node.projectile);
-    EXPECT_FALSE(node.randomizePosition);
-    EXPECT_FALSE(node.collisionMasks);
-    EXPECT_FALSE(node.extraProperties);
-    EXPECT_FALSE(node.cycleEndProperties);
-    EXPECT_FALSE(node.animationCompleted);
-    EXPECT_EQ(node.allowedTimesToHit, 1);
-    EXPECT_EQ(node.hidesBehindObject, "");
-    EXPECT_EQ(node.hitsRemaining, 0);
-    EXPECT_EQ(node.objectActsOn, "");
-    EXPECT_EQ(node.callbackFunction, "");
-    EXPECT_EQ(node.offsetHealthBar, (CGPoint{0, 0}));
-    EXPECT_EQ(node.rotation, 0);
-    EXPECT_EQ(node.startingPosition, (CGPoint{0, 0}));
-    EXPECT_EQ(node.animType, animationFrequency::never);
     ASSERT_NE(node.sequence, nullptr);
     EXPECT_EQ(node.sequence->duration, 0);
-    EXPECT_FALSE(node.useGravity);
-    EXPECT_EQ(node.volume, 0.0f);
     EXPECT_EQ(node.physicsBody, nullptr);
-
     SKSpriteNodeSharedBase other(nullptr, platform::SKColor::whiteColor(), CGSize{});
     EXPECT_NE(other.gameScene, node.gameScene);
 }

@@ -1,4 +1,5 @@
 #include "Trovalinth/Globals/enumerations.h"
+#include "enumeration_checks.h"
 
 #include <bit>
 #include <gtest/gtest.h>
@@ -7,23 +8,9 @@
 #include <tuple>
 
 using namespace trovalinth;
+using trovalinth::test::expectConsistent;
 
 namespace {
-
-// Every enumeration: case names unique, from(toString(c)) == c, fromRawValue(rawValue(c)) == c, and
-// the case list is the declaration order.
-template <Enumeration E> void expectConsistent(size_t expectedCount) {
-    const auto cases = allCases<E>();
-    ASSERT_EQ(cases.size(), expectedCount);
-    std::set<std::string_view> names;
-    for (size_t i = 0; i < cases.size(); ++i) {
-        const E c = cases[i];
-        EXPECT_EQ(static_cast<size_t>(c), i);
-        EXPECT_TRUE(names.insert(toString(c)).second) << toString(c);
-        EXPECT_EQ(from<E>(toString(c)), c) << toString(c);
-        EXPECT_EQ(fromRawValue<E>(rawValue(c)), c) << toString(c);
-    }
-}
 
 template <Enumeration E> std::vector<std::string> names() {
     std::vector<std::string> out;

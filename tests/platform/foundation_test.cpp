@@ -45,11 +45,9 @@ TEST(NumberText, PrintsAsTheOriginal) {
         EXPECT_EQ(numberText(c.value), c.text) << c.text;
 }
 
-TEST(NumberText, ParsingConsumesTheWholeTextWhateverTheLocale) {
-    // A comma-decimal locale must not change what is read or written.
-    const char* previous = std::setlocale(LC_ALL, nullptr);
-    const std::string saved = previous ? previous : "C";
-    std::setlocale(LC_ALL, "de_DE.UTF-8");
+namespace {
+
+void expectWholeTextParsing() {
     EXPECT_EQ(parseDouble("2.25"), 2.25);
     EXPECT_EQ(formatC("%.2f", 2.5), "2.50");
     EXPECT_EQ(parseDouble("+3"), 3.0);
@@ -69,7 +67,25 @@ TEST(NumberText, ParsingConsumesTheWholeTextWhateverTheLocale) {
     EXPECT_FALSE(parseInt64("-+3"));
     EXPECT_EQ(parseInt64("+3"), 3);
     EXPECT_FALSE(parseInt64("99999999999999999999"));
-    std::setlocale(LC_ALL, saved.c_str());
+}
+
+} // namespace
+
+TEST(NumberText, ParsingConsumesTheWholeText) {
+    expectWholeTextParsing();
+}
+
+TEST(NumberText, ParsingConsumesTheWholeTextInACommaDecimalLocale) {
+    // A comma-decimal locale must not change what is read or written.
+    const char* previous = std::setlocale(LC_ALL, nullptr);
+    struct Restore {
+        std::string locale;
+        ~Restore() { std::setlocale(LC_ALL, locale.c_str()); }
+    } restore{previous ? previous : "C"};
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
+        GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed (Debian's locales-all has it)";
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+    expectWholeTextParsing();
 }
 
 TEST(NumberText, FormatKeepsNegativeZeroAndRoundsHalfEven) {

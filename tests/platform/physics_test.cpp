@@ -167,13 +167,24 @@ TEST(Physics, DegenerateShapesAreSkippedNeverFatal) {
     bodies.push_back(SKPhysicsBody::edgeFrom({0, 0}, {0.0001, 0}));
     bodies.push_back(SKPhysicsBody::polygonFrom({{0, 0}, {0.1, 0}, {0.05, 0.0001}}));
 
+    for (size_t i = bodies.size() - 4; i < bodies.size(); ++i)
+        EXPECT_EQ(bodies[i]->shapes().size(), 1u) << "body " << i;
+
+    // In a running world they stay out of the way: every node keeps a finite place, and a box beside them
+    // lands on the ground and rests there as it would alone.
     auto scene = presentedScene();
+    std::vector<std::shared_ptr<SKNode>> nodes;
     for (size_t i = 0; i < bodies.size(); ++i)
-        addNode(*scene, {i * 30.0, 100}, bodies[i]);
+        nodes.push_back(addNode(*scene, {i * 30.0, 100}, bodies[i]));
+    auto box = addNode(*scene, {-300, 100}, SKPhysicsBody::rectangleOf({40, 40}));
     addNode(*scene, {0, 0}, ground());
     double clock = 0;
-    run(*scene, 0.5, clock);
-    SUCCEED();
+    run(*scene, 2, clock);
+    for (size_t i = 0; i < nodes.size(); ++i)
+        EXPECT_TRUE(std::isfinite(nodes[i]->position.x) && std::isfinite(nodes[i]->position.y))
+            << "node " << i;
+    EXPECT_NEAR(box->position.y, 20, 2); // (the simulation keeps a thin skin around polygons)
+    EXPECT_NEAR(box->position.x, -300, 1);
 }
 
 TEST(Physics, TextureOutlineBodies) {

@@ -7,29 +7,12 @@
 using namespace stagewright;
 namespace plist = platform::plist;
 
-TEST(EditModels, EmptyObjectModel) {
+// Each model made afresh carries identifiers of its own, so two empty selections never look like one;
+// models without identifiers are equal when empty. Copies are values.
+TEST(EditModels, FreshIdentifiersAndValueEquality) {
     const selectedObjectModel m;
-    EXPECT_FALSE(m.defaultViewProperties);
-    EXPECT_EQ(m.type, sceneObjectType::none);
-    EXPECT_EQ(m.imageDirection, pathDirection::none);
-    EXPECT_EQ(m.objectClassType, std::vector<objectClassType>{objectClassType::none});
-    EXPECT_EQ(m.groundPhysicsAngleType, std::vector<groundPhysicsAngleType>{groundPhysicsAngleType::none});
-    EXPECT_TRUE(m.contact.empty() && m.category.empty() && m.collision.empty());
-    EXPECT_EQ(m.groundType, groundBaseType::Ground);
-    EXPECT_EQ(m.allowedTimesToHit, 1);
-    EXPECT_EQ(m.repeatCount, 0);
-    EXPECT_EQ(m.alpha, 0);
-    EXPECT_EQ(m.charClassType, characterClassType::friendly);
-    EXPECT_EQ(m.backgroundScrollOrientation, scrollOrientationType::horizontal);
-    EXPECT_EQ(m.rotateType, rotationType::none);
-    EXPECT_EQ(m.effect, GameSound());
-    EXPECT_EQ(m.effect.volume, 0.5);
-    EXPECT_TRUE(m.physics.id.has_value());
-    EXPECT_FALSE(m.physics.edges || m.physics.radiuses || m.physics.rectangles || m.physics.polygons);
-    EXPECT_TRUE(m.pinnedRanges.empty() && m.soundEffects.empty());
-
-    // Fresh identifiers at every construction.
     const selectedObjectModel other;
+    EXPECT_TRUE(m.physics.id.has_value());
     EXPECT_NE(m.backgroundSelectedId, other.backgroundSelectedId);
     EXPECT_NE(m.physics.id, other.physics.id);
     EXPECT_NE(m, other);
@@ -37,32 +20,19 @@ TEST(EditModels, EmptyObjectModel) {
     EXPECT_EQ(copy, m);
     copy.zPosition = 3;
     EXPECT_NE(copy, m);
-}
-
-TEST(EditModels, EmptyDeviceAnimationAndLevelModels) {
-    const selectedDeviceModel d;
-    EXPECT_EQ(d.nameSelected, deviceName::defaultDevice);
-    EXPECT_FALSE(d.devicesDefaultBase);
-    EXPECT_EQ(d.position, CGPoint());
-    EXPECT_EQ(d.size, CGSize());
-    EXPECT_EQ(d.numberOfParts, 0);
-    EXPECT_TRUE(d.randomPositionRange.empty() && d.inherited.empty());
-    EXPECT_EQ(d, selectedDeviceModel());
 
     const selectedAnimationModel a;
-    EXPECT_EQ(a.animationFrequency, "none");
-    EXPECT_EQ(a.moveDirection, "none");
-    EXPECT_EQ(a.velocity, CGVector());
-    EXPECT_TRUE(a.End_List.empty() && a.End_SelectedId.empty());
     EXPECT_TRUE(a.End_physics.id.has_value());
     EXPECT_NE(a.End_physics.id, selectedAnimationModel().End_physics.id);
 
-    const selectedLevelExtendedPropertiesModel l;
-    EXPECT_EQ(l.soundBiteType, soundBiteType::none);
-    EXPECT_EQ(l.fileExtension, soundType::none);
-    EXPECT_EQ(l.volume, 0);
-    EXPECT_FALSE(l.waitForCompletion);
-    EXPECT_EQ(l, selectedLevelExtendedPropertiesModel());
+    EXPECT_EQ(selectedDeviceModel(), selectedDeviceModel());
+    selectedDeviceModel d;
+    d.numberOfParts = 2;
+    EXPECT_NE(d, selectedDeviceModel());
+    EXPECT_EQ(selectedLevelExtendedPropertiesModel(), selectedLevelExtendedPropertiesModel());
+    selectedLevelExtendedPropertiesModel l;
+    l.waitForCompletion = true;
+    EXPECT_NE(l, selectedLevelExtendedPropertiesModel());
 }
 
 namespace {

@@ -1,4 +1,5 @@
 #include "Trovalinth_Stagewright/Model/EditorEnumerations.h"
+#include "enumeration_checks.h"
 
 #include "platform/plist/coding.h"
 
@@ -7,21 +8,9 @@
 #include <string>
 
 using namespace stagewright;
+using trovalinth::test::expectConsistent;
 
 namespace {
-
-// Names unique, from(toString(c)) == c, fromRawValue(rawValue(c)) == c, case list in declaration order.
-template <trovalinth::Enumeration E> void expectConsistent(size_t expectedCount) {
-    const auto cases = allCases<E>();
-    ASSERT_EQ(cases.size(), expectedCount);
-    std::set<std::string_view> names;
-    for (size_t i = 0; i < cases.size(); ++i) {
-        EXPECT_EQ(static_cast<size_t>(cases[i]), i);
-        EXPECT_TRUE(names.insert(toString(cases[i])).second) << toString(cases[i]);
-        EXPECT_EQ(from<E>(toString(cases[i])), cases[i]);
-        EXPECT_EQ(fromRawValue<E>(rawValue(cases[i])), cases[i]);
-    }
-}
 
 template <trovalinth::Enumeration E> void expectPositionalFromOne() {
     int64_t expected = 1;
