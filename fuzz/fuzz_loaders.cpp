@@ -12,7 +12,13 @@
 using namespace trovalinth;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = "/tmp/trovalinth-fuzz-loader-" + std::to_string(getpid()) + ".plist";
+    // One file per process, removed when the process ends (a replay in the test suite leaves nothing behind).
+    struct ScratchFile {
+        std::string path = "/tmp/trovalinth-fuzz-loader-" + std::to_string(getpid()) + ".plist";
+        ~ScratchFile() { ::unlink(path.c_str()); }
+    };
+    static const ScratchFile scratch;
+    const std::string& path = scratch.path;
     if (!platform::files::atomicWrite(path, std::string_view(reinterpret_cast<const char*>(data), size)))
         return 0;
     for (configType type : {configType::app, configType::characters, configType::level, configType::objects,
