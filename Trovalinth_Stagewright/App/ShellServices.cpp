@@ -1,6 +1,7 @@
 #include "Trovalinth_Stagewright/App/ShellServices.h"
 
 #include "Trovalinth_Stagewright/App/Alerts.h"
+#include "Trovalinth_Stagewright/Views/Foundation/FocusReturn.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -15,10 +16,24 @@ std::optional<std::string> pathOf(const QString& chosen) {
     if (chosen.isEmpty()) return std::nullopt;
     return chosen.toStdString();
 }
+
+// A chooser the platform may draw itself: the keyboard goes back where it was once the chooser is done,
+// however it was closed.
+class KeyboardBack {
+public:
+    explicit KeyboardBack(QWidget* parent) : place_(parent) {}
+    KeyboardBack(const KeyboardBack&) = delete;
+    KeyboardBack& operator=(const KeyboardBack&) = delete;
+    ~KeyboardBack() { place_.restore(); }
+
+private:
+    KeyboardPlace place_;
+};
 } // namespace
 
 std::optional<std::string> QtShellDialogs::chooseFolder(QWidget* parent, const QString& title,
                                                         const std::string& startFolder) {
+    const KeyboardBack keyboard(parent);
     QString folder = QFileDialog::getExistingDirectory(parent, title, QString::fromStdString(startFolder),
                                                        QFileDialog::ShowDirsOnly);
     if (folder.isEmpty()) return std::nullopt;
@@ -27,6 +42,7 @@ std::optional<std::string> QtShellDialogs::chooseFolder(QWidget* parent, const Q
 }
 
 std::optional<std::string> QtShellDialogs::chooseLevelFile(QWidget* parent, const std::string& startFolder) {
+    const KeyboardBack keyboard(parent);
     return pathOf(QFileDialog::getOpenFileName(parent, QObject::tr("Open Level"),
                                                QString::fromStdString(startFolder),
                                                QObject::tr("Property lists (*.plist)")));
@@ -35,6 +51,7 @@ std::optional<std::string> QtShellDialogs::chooseLevelFile(QWidget* parent, cons
 std::optional<std::string> QtShellDialogs::chooseExportFile(QWidget* parent, const std::string& startFolder,
                                                             const std::string& defaultName,
                                                             const QString& filter) {
+    const KeyboardBack keyboard(parent);
     QString start = QString::fromStdString(startFolder);
     if (!defaultName.empty())
         start = QFileInfo(start + QLatin1Char('/') + QString::fromStdString(defaultName)).filePath();
@@ -46,6 +63,7 @@ std::optional<std::string> QtShellDialogs::chooseExportFile(QWidget* parent, con
 }
 
 std::optional<std::string> QtShellDialogs::chooseMoveDestination(QWidget* parent, const std::string& file) {
+    const KeyboardBack keyboard(parent);
     QFileDialog dialog(parent, QObject::tr("Move To"), QString::fromStdString(file));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setLabelText(QFileDialog::Accept, QObject::tr("Move"));

@@ -18,6 +18,7 @@
 #include "Trovalinth_Stagewright/Views/Auxiliary/FirstUseView.h"
 #include "Trovalinth_Stagewright/Views/Auxiliary/HelpFAQ.h"
 #include "Trovalinth_Stagewright/Views/Auxiliary/SettingsView.h"
+#include "Trovalinth_Stagewright/Views/Foundation/FocusReturn.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Symbols.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Theme.h"
 #include "Trovalinth_Stagewright/Views/MainWindow/BodyContainerView.h"
@@ -169,6 +170,7 @@ StagewrightApp::StagewrightApp(std::shared_ptr<ShellDialogs> dialogs, std::share
     if (!OpenPanelManager::applicationPrompt())
         OpenPanelManager::setApplicationPrompt(std::make_shared<FolderAccessPrompt>());
     installElementMenuPopup();
+    installDialogFocusReturn();
     // The shared state, created on first use: the remembered locations, the last workspace, and the
     // placeholder tab.
     settings_ = &sceneSettings();

@@ -371,6 +371,10 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
     p.drawEllipse(QRectF(knob + QPointF(0, 0.5), QSizeF(d, d)));
     p.setBrush(dark ? QColor(220, 220, 222) : Qt::white);
     p.drawEllipse(QRectF(knob, QSizeF(d, d)));
+    if (hasFocus()) {
+        p.setOpacity(1.0);
+        Theme::paintFocusRing(p, r.adjusted(-3, -3, 3, 3), r.height() / 2 + 3);
+    }
 }
 
 // ---- helpers

@@ -166,12 +166,13 @@ private:
     ThemeColor background_;
 };
 
-// A switch-style toggle: a rounded track, accent-filled while on, with a round knob.
+// A switch-style toggle: a rounded track, accent-filled while on, with a round knob. Around the track
+// is room for the focus ring it shows while it has the keyboard focus.
 class ToggleSwitch : public QAbstractButton {
     Q_OBJECT
 public:
     explicit ToggleSwitch(QWidget* parent = nullptr);
-    QSize sizeHint() const override { return {32, 18}; }
+    QSize sizeHint() const override { return {38, 24}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -74,6 +74,11 @@ void CustomButtonStyle::drawControl(ControlElement element, const QStyleOption* 
     painter->setFont(widget ? widget->font() : painter->font());
     painter->drawText(QRect(x, content.top(), content.right() - x + 1, content.height()),
                       Qt::AlignCenter | Qt::TextSingleLine, button->text);
+    // The focus ring once the keyboard moved the focus here, as the application's style draws it.
+    if ((option->state & State_HasFocus) && (option->state & State_KeyboardFocusChange)) {
+        painter->setOpacity(1.0);
+        Theme::paintFocusRing(*painter, r, 6);
+    }
     painter->restore();
 }
 

@@ -43,9 +43,11 @@ protected:
         QColor fill = fill_();
         if (isDown()) fill = fill.darker(115);
         p.fillPath(path, fill);
-        if (!bordered_) return;
-        p.setPen(QPen(Theme::color(ThemeRole::separator), 1));
-        p.drawPath(path);
+        if (bordered_) {
+            p.setPen(QPen(Theme::color(ThemeRole::separator), 1));
+            p.drawPath(path);
+        }
+        if (hasFocus()) Theme::paintFocusRing(p, QRectF(rect()), radius_);
     }
 
 private:
@@ -258,6 +260,8 @@ void MultiSelectDropdownBase::build() {
         QStringLiteral("chevron.down"), QSize(10, 10),
         [dark] { return Theme::color(dark ? ThemeRole::label : ThemeRole::secondaryLabel); }, button));
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The dropdown is a control of the row's tab order: Tab reaches it and Space opens it.
+    button->setFocusPolicy(Qt::TabFocus);
     button_ = button;
     auto* holder = new QVBoxLayout;
     holder->setContentsMargins(0, 5, 0, 5);
@@ -404,6 +408,7 @@ customMultiSelectCombo::customMultiSelectCombo(SceneSettings& sceneSettings, con
     auto* button = new PlateButton([] { return Theme::color(ThemeRole::windowBackground); }, 6, this);
     button->setObjectName(QStringLiteral("comboButton"));
     button->setFixedWidth(250);
+    button->setFocusPolicy(Qt::TabFocus);
     auto* inner = new QHBoxLayout(button);
     inner->setContentsMargins(8, 3, 4, 3);
     inner->setSpacing(6);

@@ -25,6 +25,9 @@ MessageOrList buildMessageOrList(QWidget* owner, const QString& name, QMargins l
     frame.scroll->setFrameShape(QFrame::NoFrame);
     frame.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     frame.scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // The list's controls are the Tab key's stops, and the list scrolls to the one that has the focus:
+    // the frameless area itself is none.
+    frame.scroll->setFocusPolicy(Qt::NoFocus);
     frame.content = new QWidget;
     frame.content->setObjectName(name + QStringLiteral("ListContent"));
     frame.column = new QVBoxLayout(frame.content);

@@ -56,8 +56,21 @@ void Popover::sync() {
         place();
         show();
         raise();
+        focusFirstControl();
     } else if (!want && isVisible()) {
         hide();
+    }
+}
+
+void Popover::focusFirstControl() {
+    if (!content_) return;
+    // The first control of the content in the focus chain that the Tab key can reach.
+    for (QWidget* w = content_->nextInFocusChain(); w && w != content_; w = w->nextInFocusChain()) {
+        if (content_->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this) &&
+            w->isEnabled()) {
+            w->setFocus(Qt::PopupFocusReason);
+            return;
+        }
     }
 }
 

@@ -2,7 +2,8 @@
 // A popover: one reusable Qt::Popup window holding a content widget, anchored at a point of its button
 // (the bottom centre by default, or the top centre with the popover above the button). Clicking outside
 // closes it; when it hides it writes false into the presenting flag, so the flag always tells whether
-// it is open. It follows the flag: setting the flag true opens it, false closes it.
+// it is open. It follows the flag: setting the flag true opens it, false closes it. It opens with the
+// keyboard focus on its content's first control (a list's search field), as a window does.
 
 #include "Trovalinth_Stagewright/Views/Foundation/Binding.h"
 
@@ -36,6 +37,7 @@ protected:
 
 private:
     void place();
+    void focusFirstControl();
 
     QPointer<QWidget> anchor_;
     Binding<bool> isPresented_;

@@ -12,6 +12,8 @@
 #include <QStyleOptionMenuItem>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace stagewright {
 
 namespace {
@@ -35,11 +37,23 @@ QColor faded(QColor c, qreal opacity) {
     return c;
 }
 
-// Fusion with what it draws too faintly on our dark palette drawn plainly: menu separators are a line
-// in the label colour at a third of its strength.
+// Fusion with what it draws too faintly on our palettes drawn plainly: menu separators are a line in
+// the label colour at a third of its strength, and the focus frame (of check boxes, radio buttons, tabs,
+// list items) is the theme's focus ring rather than a faint tint. Like Fusion's, the frame shows once
+// the keyboard moved the focus.
 class ThemeStyle : public QProxyStyle {
 public:
     explicit ThemeStyle(QStyle* base) : QProxyStyle(base) {}
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element == PE_FrameFocusRect) {
+            if (option->state & State_KeyboardFocusChange)
+                Theme::paintFocusRing(*painter, QRectF(option->rect), 4);
+            return;
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
 
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override {
@@ -101,6 +115,19 @@ QColor Theme::grayColor(qreal opacity) {
     return rgba(142, 142, 147, opacity);
 }
 
+void Theme::paintFocusRing(QPainter& painter, const QRectF& rect, qreal radius) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    const QRectF outer = rect.adjusted(1, 1, -1, -1);
+    painter.setPen(QPen(color(ThemeRole::accent), 2));
+    painter.drawRoundedRect(outer, std::max<qreal>(0, radius - 1), std::max<qreal>(0, radius - 1));
+    painter.setPen(QPen(color(ThemeRole::windowBackground), 1));
+    painter.drawRoundedRect(outer.adjusted(1.5, 1.5, -1.5, -1.5), std::max<qreal>(0, radius - 2.5),
+                            std::max<qreal>(0, radius - 2.5));
+    painter.restore();
+}
+
 QColor Theme::color(ThemeRole role, bool dark) {
     switch (role) {
     case ThemeRole::label:
@@ -133,7 +160,6 @@ QPalette Theme::palette(bool dark) {
     const QColor base = dark ? rgba(30, 30, 30) : rgba(255, 255, 255);
     // Fusion lightens the button colour for its gradient: this one keeps light text at 4.5:1 or more.
     const QColor button = dark ? rgba(56, 56, 58) : rgba(251, 251, 251);
-    const QColor accent = color(ThemeRole::accent, dark);
     const QColor disabledText = dark ? rgba(255, 255, 255, 0.3) : rgba(0, 0, 0, 0.3);
 
     QPalette p;
@@ -146,13 +172,17 @@ QPalette Theme::palette(bool dark) {
     p.setColor(QPalette::ButtonText, text);
     p.setColor(QPalette::BrightText, Qt::white);
     // Selected rows carry white text, and links sit on the light base: a deeper blue than the accent
-    // keeps both legible.
+    // keeps both legible. On the dark backgrounds the accent itself is too deep for text (3.5:1): links
+    // there are a lighter blue, at 4.8:1 or more.
     const QColor deepAccent = dark ? rgba(0, 92, 200) : rgba(0, 99, 215);
+    const QColor darkLink = rgba(90, 170, 255);
     p.setColor(QPalette::Highlight, deepAccent);
     p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::Link, dark ? accent : deepAccent);
-    p.setColor(QPalette::LinkVisited, dark ? accent : deepAccent.darker(120));
-    p.setColor(QPalette::PlaceholderText, dark ? rgba(255, 255, 255, 0.25) : rgba(0, 0, 0, 0.25));
+    p.setColor(QPalette::Link, dark ? darkLink : deepAccent);
+    p.setColor(QPalette::LinkVisited, dark ? darkLink : deepAccent.darker(120));
+    // Placeholders and the messages drawn like them are text to read: 4.5:1 on the window, the fields and
+    // the panels (a quarter's strength gave 1.8:1).
+    p.setColor(QPalette::PlaceholderText, dark ? rgba(255, 255, 255, 0.53) : rgba(0, 0, 0, 0.55));
     p.setColor(QPalette::ToolTipBase, dark ? rgba(60, 60, 62) : rgba(255, 255, 255));
     p.setColor(QPalette::ToolTipText, text);
     p.setColor(QPalette::Light, dark ? rgba(90, 90, 92) : rgba(255, 255, 255));

@@ -8,6 +8,9 @@
 #include <QObject>
 #include <QPalette>
 
+class QPainter;
+class QRectF;
+
 namespace stagewright {
 
 enum class ThemeRole {
@@ -99,6 +102,12 @@ public:
     static ThemeColor hoverFill() { return ThemeColor::fixed(grayColor(0.2)); }
     // The platform's gray at an opacity.
     static QColor grayColor(qreal opacity = 1.0);
+
+    // The keyboard focus mark: a ring in the accent colour along the inside of the rectangle, with a
+    // line of the window colour within it, so that it shows on any fill and in both appearances. The
+    // style draws it for the controls it paints (its focus frame); controls that paint themselves call
+    // it while they have the focus.
+    static void paintFocusRing(QPainter& painter, const QRectF& rect, qreal radius);
 
     // Cosmetic animations (easing of pressed states, spinners); off in tests, where states change at once.
     static bool animationsEnabled();

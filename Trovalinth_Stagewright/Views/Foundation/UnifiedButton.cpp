@@ -20,6 +20,8 @@ UnifiedButton::UnifiedButton(const QString& text, UnifiedButtonStyle style, QWid
     setText(text);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::ArrowCursor);
+    // Reached by Tab (where it shows its focus ring), not taken by a click.
+    setFocusPolicy(Qt::TabFocus);
     connect(this, &QAbstractButton::pressed, this, [this] { animatePress(true); });
     connect(this, &QAbstractButton::released, this, [this] { animatePress(false); });
     updateSpinner();
@@ -146,6 +148,7 @@ void UnifiedButton::paintEvent(QPaintEvent*) {
             p.drawRoundedRect(QRectF(-1, -r, 2, r * 0.5), 1, 1);
             p.restore();
         }
+        paintFocus(p);
         return;
     }
     const QFontMetrics fm(font());
@@ -160,6 +163,14 @@ void UnifiedButton::paintEvent(QPaintEvent*) {
     p.setFont(font());
     p.drawText(QRectF(x, inner.top(), inner.right() - x, inner.height()), Qt::AlignLeft | Qt::AlignVCenter,
                fm.elidedText(text(), Qt::ElideRight, static_cast<int>(inner.right() - x)));
+    paintFocus(p);
+}
+
+void UnifiedButton::paintFocus(QPainter& p) const {
+    if (!hasFocus()) return;
+    p.setClipping(false);
+    p.setOpacity(1.0);
+    Theme::paintFocusRing(p, QRectF(rect()), style_.cornerRadius);
 }
 
 } // namespace stagewright

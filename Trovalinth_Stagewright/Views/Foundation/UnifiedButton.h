@@ -1,12 +1,13 @@
 #pragma once
 // The settings window's button: a filled, rounded, self-painted button. While loading it shows a
 // spinner in place of its label; pressed, its fill fades to 0.7; disabled (itself or any window around
-// it), the whole button draws at 0.5.
+// it), the whole button draws at 0.5. The Tab key reaches it; it then shows the focus ring.
 
 #include "Trovalinth_Stagewright/Views/Foundation/Theme.h"
 
 #include <QAbstractButton>
 
+class QPainter;
 class QVariantAnimation;
 
 namespace stagewright {
@@ -47,6 +48,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void paintFocus(QPainter& p) const;
     void animatePress(bool down);
     void updateSpinner();
     QSize contentSize() const;

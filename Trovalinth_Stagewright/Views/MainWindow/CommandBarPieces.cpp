@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -446,6 +447,15 @@ PopoutBar::PopoutBar(SceneSettings& settings, QWidget* host, QWidget* parent)
         QStringLiteral("plus"), 60, ThemeColor::of(ThemeRole::accent), 0.2, 3.0,
         [this] { toggleColumn(true); }, this);
     connect(&settings_, &SceneSettings::isDarkChanged, this, [this] { applyDark(); });
+    // Escape closes an open column, as a click on the backdrop does, wherever the window's focus is.
+    escape_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape_->setContext(Qt::WindowShortcut);
+    escape_->setEnabled(false);
+    const auto close = [this] {
+        if (showMenuItems_) toggleColumn(false);
+    };
+    connect(escape_, &QShortcut::activated, this, close);
+    connect(escape_, &QShortcut::activatedAmbiguously, this, close);
 }
 
 PopoutBar::~PopoutBar() {
@@ -500,6 +510,7 @@ void PopoutBar::setShowMenuItems(bool show, bool animated) {
     showMenuItems_ = show;
     column_->setVisible(show);
     backdrop_->setVisible(show);
+    escape_->setEnabled(show);
     if (show) {
         for (MenuItem* item : rows_)
             item->appear(animated);

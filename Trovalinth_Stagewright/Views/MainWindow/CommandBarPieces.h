@@ -1,9 +1,9 @@
 #pragma once
 // The pieces the two pop-out command bars over the main window's bottom corners are built of. At rest a
 // bar is one round "plus" button; a click pops a column of commands (menu rows) above it and dims the
-// window behind a backdrop that closes the column on a click. While a column is up the floating panel is
-// hidden, unless the user hid it by hand. Rows that open a popover open it beside them. The bars
-// themselves are in FileCommandBar.h and SceneCommandBar.h.
+// window behind a backdrop that closes the column on a click, as Escape does. While a column is up the
+// floating panel is hidden, unless the user hid it by hand. Rows that open a popover open it beside them. The
+// bars themselves are in FileCommandBar.h and SceneCommandBar.h.
 
 #include "Trovalinth_Stagewright/Model/SceneSettings.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Theme.h"
@@ -20,6 +20,7 @@
 #include <vector>
 
 class QPainter;
+class QShortcut;
 class QVariantAnimation;
 class QVBoxLayout;
 
@@ -217,6 +218,7 @@ private:
     QVBoxLayout* columnLayout_ = nullptr;
     CrossPlatformRoundButton* roundButton_ = nullptr;
     QPointer<PopoutBackdrop> backdrop_;
+    QShortcut* escape_ = nullptr;
     std::vector<MenuItem*> rows_;
 };
 

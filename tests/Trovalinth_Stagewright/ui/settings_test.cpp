@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -272,6 +273,52 @@ TEST_F(SettingsTest, ResetRestoresOneDefaultRowAndTurnsDarkOffWithoutWritingADef
     // The reset is no edit of the switch: the stored appearance stays.
     EXPECT_TRUE(UserDefaults::standard().boolForKey("isDark"));
     EXPECT_TRUE(sheet->isVisible()); // the sheet stays open
+}
+
+// From the keyboard: Tab reaches the dark-mode switch, "Reset settings" and "Done", each drawn with a
+// focus mark while it has the focus; Space works the one focused. Screenshots with "Reset settings"
+// focused.
+TEST_F(SettingsTest, TabReachesTheSwitchAndTheButtonsAndEachShowsTheFocus) {
+    SceneSettings settings;
+    openNewWorkspace(settings);
+    auto sheet = makeSheet(settings);
+    sheet->show();
+    QApplication::setActiveWindow(sheet.get());
+    QCoreApplication::processEvents();
+    ToggleSwitch* dark = sheet->generalTab()->darkModeSwitch();
+    QWidget* const controls[] = {dark, sheet->resetButton(), sheet->doneButton()};
+    for (QWidget* control : controls) {
+        const QImage before = control->grab().toImage();
+        bool reached = false;
+        for (int i = 0; i < 20 && !reached; ++i) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : sheet.get(),
+                            Qt::Key_Tab);
+            reached = QApplication::focusWidget() == control;
+        }
+        ASSERT_TRUE(reached) << control->metaObject()->className();
+        EXPECT_NE(control->grab().toImage(), before) << control->metaObject()->className();
+        if (control == sheet->resetButton()) {
+            for (bool appearance : {false, true}) {
+                settings.setIsDark(appearance);
+                Theme::setDark(appearance);
+                test::flush();
+                QCoreApplication::processEvents();
+                EXPECT_TRUE(test::saveScreenshot(sheet.get(), appearance ? "settings-focus-dark"
+                                                                         : "settings-focus-light"));
+            }
+            settings.setIsDark(false);
+            Theme::setDark(false);
+            test::flush();
+        }
+    }
+    // Space on the focused switch turns the dark appearance on.
+    dark->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(dark, Qt::Key_Space);
+    test::flush();
+    EXPECT_TRUE(settings.isDark());
+    settings.setIsDark(false);
+    test::flush();
+    Theme::setDark(false);
 }
 
 TEST_F(SettingsTest, Screenshots) {

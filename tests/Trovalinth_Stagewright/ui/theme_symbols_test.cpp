@@ -271,8 +271,9 @@ QColor averageOf(const QImage& image, const QRect& area) {
     return n ? QColor::fromRgbF(float(r / n), float(g / n), float(b / n)) : QColor();
 }
 
-// Text and the backgrounds it is drawn on meet 4.5:1 in both appearances. Tertiary and quaternary labels,
-// placeholders and disabled text are the faint styles the Parts ask for, and are left out.
+// Text and the backgrounds it is drawn on meet 4.5:1 in both appearances. Tertiary and quaternary labels
+// and disabled text are the faint styles the Parts ask for (for inactive controls), and are left out;
+// placeholders, and messages drawn like them, are text to read.
 TEST_F(LookTest, TextAndItsBackgroundsMeetTheContrastMinimum) {
     for (const bool dark : {false, true}) {
         const QPalette p = Theme::palette(dark);
@@ -294,6 +295,10 @@ TEST_F(LookTest, TextAndItsBackgroundsMeetTheContrastMinimum) {
             {"highlighted text", p.color(QPalette::HighlightedText), p.color(QPalette::Highlight)},
             {"tool tip", p.color(QPalette::ToolTipText), p.color(QPalette::ToolTipBase)},
             {"link", p.color(QPalette::Link), p.color(QPalette::Base)},
+            {"link on the window", p.color(QPalette::Link), p.color(QPalette::Window)},
+            {"placeholder", p.color(QPalette::PlaceholderText), p.color(QPalette::Base)},
+            {"placeholder on the window", p.color(QPalette::PlaceholderText), p.color(QPalette::Window)},
+            {"placeholder on a panel", p.color(QPalette::PlaceholderText), panel},
         };
         for (const auto& c : pairs)
             EXPECT_GE(contrast(c.text, c.back), 4.5) << c.pair << (dark ? " (dark)" : " (light)");

@@ -21,6 +21,7 @@
 #include "Trovalinth_Stagewright/Views/Auxiliary/FirstUseView.h"
 #include "Trovalinth_Stagewright/Views/Auxiliary/HelpFAQ.h"
 #include "Trovalinth_Stagewright/Views/Auxiliary/SettingsView.h"
+#include "Trovalinth_Stagewright/Views/Foundation/FocusReturn.h"
 #include "Trovalinth_Stagewright/Views/Inspector/InspectorView.h"
 #include "Trovalinth_Stagewright/Views/ObjectLibrary/selectObjectsView.h"
 #include "platform/foundation/files.h"
@@ -38,6 +39,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -425,6 +427,86 @@ TEST_F(ShellTest, EditKeysInAFocusedNameFieldEditTheTextAndLeaveTheScene) {
     // Away from the field the key reaches the scene.
     name->clearFocus();
     QTest::keyClick(app->mainWindow(), Qt::Key_Backspace, Qt::ControlModifier);
+    test::flush();
+    EXPECT_EQ(layer->children().size(), elements - 1);
+    selected()->setIsProjectDirty(false);
+}
+
+// Without a window manager no window has the keyboard once a dialog goes: the keyboard comes back to the
+// main window, to the control that had it, when a sheet or an alert closes with Escape, and when a file
+// chooser (drawn by the platform, so seen by no event) returns.
+TEST_F(ShellTest, TheKeyboardComesBackToTheMainWindowWhenADialogCloses) {
+    app->settings().setSelectedInspectorTabButton(-1); // the shared state's, left by earlier tests
+    ASSERT_NO_FATAL_FAILURE(openSampleLevel());
+    QWidget* window = app->mainWindow();
+    const auto scene = selected()->currentScene();
+    const auto layer = scene->elementLayer(sceneObjectType::obstacles);
+    ASSERT_TRUE(layer && !layer->children().empty());
+    scene->selectNode(std::dynamic_pointer_cast<elementNode>(layer->children().front()));
+    test::flush();
+    auto* inspector = window->findChild<InspectorView*>();
+    ASSERT_TRUE(inspector);
+    test::click(inspector->segment(0));
+    QLineEdit* name = nullptr;
+    for (QLineEdit* field : window->findChildren<QLineEdit*>())
+        if (field->isVisible() && field->placeholderText() == "objectName") name = field;
+    ASSERT_TRUE(name);
+    QApplication::setActiveWindow(window);
+    name->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), name);
+
+    // The window system's part: the dialog's window goes and no other window is handed the keyboard.
+    const auto closedWithNoWindowManager = [](QWidget* dialog) {
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QApplication::setActiveWindow(nullptr);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        test::flush();
+    };
+    const std::function<QWidget*()> opens[] = {
+        [this] {
+            app->action("Settings...")->trigger();
+            test::flush();
+            return QApplication::activeModalWidget();
+        },
+        [window] {
+            QMessageBox* alert = makeDiscardChangesAlert(window, nullptr);
+            alert->setAttribute(Qt::WA_DeleteOnClose);
+            alert->open();
+            return alert;
+        },
+    };
+    for (const auto& open : opens) {
+        QPointer<QWidget> dialog = open();
+        ASSERT_TRUE(dialog);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(dialog->isVisible());
+        closedWithNoWindowManager(dialog);
+        EXPECT_FALSE(dialog && dialog->isVisible()) << "Escape closes it";
+        EXPECT_EQ(QApplication::activeWindow(), window);
+        EXPECT_EQ(QApplication::focusWidget(), name);
+    }
+
+    // A chooser the platform draws (here a plain window): it takes the keyboard and goes without handing
+    // it on; the place noted before it opened is given back after it returned.
+    const KeyboardPlace before(window);
+    auto chooser = std::make_unique<QWidget>();
+    chooser->show();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), chooser.get());
+    chooser.reset();
+    ASSERT_NE(QApplication::activeWindow(), window);
+    before.restore();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), window);
+    EXPECT_EQ(QApplication::focusWidget(), name);
+
+    // The window's keys act again: the scene's Delete from the main window.
+    name->clearFocus();
+    const size_t elements = layer->children().size();
+    QTest::keyClick(window, Qt::Key_Backspace, Qt::ControlModifier);
     test::flush();
     EXPECT_EQ(layer->children().size(), elements - 1);
     selected()->setIsProjectDirty(false);

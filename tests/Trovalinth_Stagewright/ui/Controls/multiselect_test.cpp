@@ -4,6 +4,7 @@
 #include "Trovalinth_Stagewright/Views/Controls/customMultiSelectCombo.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -115,6 +116,32 @@ TEST_F(MultiSelectTest, ATogglesWritesTheOptionsInOptionOrder) {
     // Clicking outside closes it and the flag follows.
     dropdown->popover()->hide();
     EXPECT_FALSE(dropdown->isPresented());
+}
+
+// From the keyboard: Tab reaches the dropdown, Space opens it with its search field taking the keys,
+// and Escape closes it with the focus back on the dropdown.
+TEST_F(MultiSelectTest, TheKeyboardOpensTheDropdownIntoItsSearchField) {
+    makeDropdown({"floor", "enemy", "Flame", "wall"}, true);
+    QApplication::setActiveWindow(dropdown.get());
+    EXPECT_EQ(dropdown->button()->focusPolicy(), Qt::TabFocus);
+    dropdown->button()->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), dropdown->button());
+    QTest::keyClick(dropdown->button(), Qt::Key_Space);
+    test::flush();
+    ASSERT_TRUE(dropdown->isPresented());
+    QLineEdit* search = dropdown->selectionView()->searchField();
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), search);
+    EXPECT_TRUE(search->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), "fL");
+    EXPECT_EQ(search->text(), "fL");
+    EXPECT_EQ(dropdown->selectionView()->shownOptions(), (std::vector<int>{0, 2}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    test::flush();
+    EXPECT_FALSE(dropdown->isPresented());
+    EXPECT_FALSE(dropdown->popover()->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), dropdown->button());
+    EXPECT_EQ(writes, 0);
 }
 
 TEST_F(MultiSelectTest, SearchFiltersByLabelIgnoringCase) {

@@ -11,10 +11,13 @@
 #include "Trovalinth_Stagewright/Model/UserDefaults.h"
 #include "Trovalinth_Stagewright/Scene/elementNode.h"
 #include "Trovalinth_Stagewright/Scene/sceneEditor.h"
+#include "Trovalinth_Stagewright/Views/Controls/SectionHeader.h"
+#include "Trovalinth_Stagewright/Views/Controls/customMultiSelectCombo.h"
 #include "Trovalinth_Stagewright/Views/Foundation/WorkspaceAccess.h"
 #include "Trovalinth_Stagewright/Views/Inspector/CommandTile.h"
 #include "Trovalinth_Stagewright/Views/Inspector/InspectorToolbar.h"
 #include "Trovalinth_Stagewright/Views/Inspector/InspectorView.h"
+#include "Trovalinth_Stagewright/Views/Inspector/PrimaryPropertyList.h"
 #include "Trovalinth_Stagewright/Views/MainWindow/MainMenu_Navigation.h"
 #include "Trovalinth_Stagewright/Views/MainWindow/MainWindow.h"
 #include "platform/foundation/output.h"
@@ -22,6 +25,7 @@
 #include <QDialog>
 #include <QEnterEvent>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -547,6 +551,112 @@ TEST_F(InspectorPaneTest, ThePaneSitsInTheMainWindowsInspectorColumn) {
     EXPECT_TRUE(window.inspectorSlot()->findChild<InspectorView*>());
     settings->setIsInspectorPresented(false);
     test::flush();
+}
+
+// Whether b comes after a when read top to bottom, a line at a time (controls side by side on one line
+// left to right).
+bool readsAfter(const QRect& a, const QRect& b) {
+    if (b.top() > a.bottom()) return true;
+    if (a.top() > b.bottom()) return false;
+    return b.left() > a.left();
+}
+
+// The keyboard through the Primary tab: from the Name field, Tab visits every control of the rows that
+// can take the focus (the Class Type dropdown among them), in the order they are shown, also when rows
+// were made after the others (another kind selected before, a section closed and opened); Backtab goes back
+// the same way. Each control shows a focus mark while it has the focus. Screenshots with the dropdown
+// focused, in both appearances.
+TEST_F(InspectorPaneTest, TabGoesThroughTheRowsAsShownAndEachControlShowsTheFocus) {
+    makePane();
+    // A ground element first: the obstacle's rows that a ground element has not are made after the others.
+    select(first(scene->groundNodes));
+    settings->setSelectedInspectorTabButton(0);
+    test::flush();
+    select(first(scene->obstacleNodes));
+    auto* list = pane->findChild<primaryPropertyListView*>();
+    ASSERT_TRUE(list);
+    SectionHeader* common = list->sectionHeader(primaryPropertyListView::Section::common);
+    ASSERT_TRUE(common);
+    test::click(common);
+    ASSERT_FALSE(list->expanded(primaryPropertyListView::Section::common).get());
+    test::click(common);
+    ASSERT_TRUE(list->expanded(primaryPropertyListView::Section::common).get());
+    QCoreApplication::processEvents();
+
+    QLineEdit* name = nullptr;
+    for (QLineEdit* field : pane->findChildren<QLineEdit*>())
+        if (field->isVisible() && field->placeholderText() == "objectName") name = field;
+    ASSERT_TRUE(name);
+    QWidget* classType = nullptr;
+    for (auto* dropdown : pane->findChildren<MultiSelectDropdownBase*>())
+        if (dropdown->title() == "Class Type (object)") classType = dropdown->button();
+    ASSERT_TRUE(classType);
+
+    QApplication::setActiveWindow(pane.get());
+    name->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), name);
+    std::vector<QWidget*> visited{name};
+    std::vector<QImage> focused{name->grab().toImage()};
+    for (int i = 0; i < 200; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        test::flush();
+        QWidget* now = QApplication::focusWidget();
+        ASSERT_TRUE(now);
+        if (now == name) break;
+        ASSERT_TRUE(list->isAncestorOf(now)) << now->metaObject()->className();
+        ASSERT_EQ(std::count(visited.begin(), visited.end(), now), 0) << "visited twice before the end";
+        visited.push_back(now);
+        focused.push_back(now->grab().toImage());
+    }
+    ASSERT_EQ(QApplication::focusWidget(), name) << "Tab comes round to the Name field";
+
+    // Every control of the list that takes the focus from the keyboard, and no other.
+    std::vector<QWidget*> controls;
+    for (QWidget* w : list->findChildren<QWidget*>())
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
+            controls.push_back(w);
+    std::vector<QWidget*> sortedVisited = visited;
+    std::sort(sortedVisited.begin(), sortedVisited.end());
+    std::sort(controls.begin(), controls.end());
+    EXPECT_EQ(sortedVisited, controls);
+    EXPECT_NE(std::find(visited.begin(), visited.end(), classType), visited.end());
+
+    // In the order shown.
+    const auto place = [list](QWidget* w) { return QRect(w->mapTo(list, QPoint(0, 0)), w->size()); };
+    for (size_t i = 1; i < visited.size(); ++i)
+        EXPECT_TRUE(readsAfter(place(visited[i - 1]), place(visited[i])))
+            << visited[i - 1]->metaObject()->className() << " then " << visited[i]->metaObject()->className()
+            << " at " << i;
+
+    // A focus mark: each control is drawn otherwise while it has the focus.
+    name->clearFocus();
+    for (size_t i = 0; i < visited.size(); ++i)
+        EXPECT_NE(visited[i]->grab().toImage(), focused[i])
+            << visited[i]->metaObject()->className() << " " << visited[i]->objectName().toStdString();
+
+    // Backtab goes back the same way.
+    visited.front()->setFocus(Qt::TabFocusReason);
+    for (size_t i = visited.size(); i-- > 1;) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        test::flush();
+        EXPECT_EQ(QApplication::focusWidget(), visited[i]) << i;
+    }
+
+    for (const bool dark : {false, true}) {
+        settings->setIsDark(dark);
+        Theme::setDark(dark);
+        test::flush();
+        QCoreApplication::processEvents();
+        QWidget* dropdown = nullptr;
+        for (auto* d : pane->findChildren<MultiSelectDropdownBase*>())
+            if (d->title() == "Class Type (object)") dropdown = d->button();
+        ASSERT_TRUE(dropdown);
+        dropdown->setFocus(Qt::TabFocusReason);
+        test::flush();
+        EXPECT_TRUE(dropdown->hasFocus());
+        EXPECT_TRUE(test::saveScreenshot(pane.get(), dark ? QStringLiteral("inspector-focus-dark")
+                                                          : QStringLiteral("inspector-focus")));
+    }
 }
 
 TEST_F(InspectorPaneTest, Screenshots) {

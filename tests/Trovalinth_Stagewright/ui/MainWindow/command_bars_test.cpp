@@ -302,6 +302,22 @@ TEST_F(CommandBarsTest, ColumnsHideAndShowThePanelUnlessTheUserHidItByHand) {
             EXPECT_FALSE(bar->backdrop()->isVisible());
             EXPECT_EQ(panel()->isVisible(), panelShown);
             EXPECT_EQ(settings->popoutMenuDisplayed(), displayed);
+
+            // So does Escape, wherever the window's focus is; closed, the column ignores it.
+            test::click(bar->roundButton());
+            ASSERT_TRUE(bar->showMenuItems());
+            QApplication::setActiveWindow(window.get());
+            QTest::keyClick(window.get(), Qt::Key_Escape);
+            test::flush();
+            EXPECT_FALSE(bar->showMenuItems());
+            EXPECT_FALSE(bar->backdrop()->isVisible());
+            EXPECT_EQ(panel()->isVisible(), panelShown);
+            EXPECT_EQ(settings->popoutMenuDisplayed(), displayed);
+            QTest::keyClick(window.get(), Qt::Key_Escape);
+            test::flush();
+            EXPECT_FALSE(bar->showMenuItems());
+            EXPECT_EQ(panel()->isVisible(), panelShown);
+            EXPECT_EQ(settings->popoutMenuDisplayed(), displayed);
         }
     }
     // A row closes the column too.
