@@ -1,6 +1,7 @@
 #include "Trovalinth_Stagewright/App/LevelCommands.h"
 
 #include "Trovalinth/Loaders/configloader.h"
+#include "Trovalinth_Stagewright/Model/OpenNotices.h"
 #include "Trovalinth_Stagewright/Model/SecureAccessBookmark.h"
 #include "platform/foundation/output.h"
 
@@ -12,6 +13,9 @@ bool openLevelFile(SceneSettings& settings, ShellDialogs& dialogs, QWidget* pare
     const OpenLevelResult result = settings.openLevel(url);
     if (!result.opened)
         dialogs.showAlert(parent, QStringLiteral("Open Failed"), QString::fromStdString(result.message));
+    else if (!result.notices.empty())
+        dialogs.showAlert(parent, QStringLiteral("Some Elements Are Shown Differently"),
+                          QString::fromStdString(openNoticesMessage(locationPath(url), result.notices)));
     return result.opened;
 }
 

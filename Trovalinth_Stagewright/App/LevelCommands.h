@@ -16,7 +16,8 @@ class QWidget;
 namespace stagewright {
 
 // Opens the level file (or shows the tab that has it open). When it does not open, the alert
-// "Open Failed" gives the reader's reason. True when it opened.
+// "Open Failed" gives the reader's reason; when it opened with elements shown differently from their
+// records, the alert "Some Elements Are Shown Differently" lists them. True when it opened.
 bool openLevelFile(SceneSettings& settings, ShellDialogs& dialogs, QWidget* parent, const std::string& url);
 
 // Saves the shown tab (to `to` when given). When the file changed on disk since the tab read or last

@@ -12,6 +12,7 @@
 #include "Trovalinth_Stagewright/Model/PermissionManager.h"
 #include "Trovalinth_Stagewright/Model/SceneSettings.h"
 #include "Trovalinth_Stagewright/Model/SecureAccessBookmark.h"
+#include "Trovalinth_Stagewright/Model/UserDefaults.h"
 #include "Trovalinth_Stagewright/Scene/sceneEditor.h"
 #include "Trovalinth_Stagewright/Views/Auxiliary/AboutView.h"
 #include "Trovalinth_Stagewright/Views/Auxiliary/FileDownloadView.h"
@@ -220,12 +221,21 @@ StagewrightApp::StagewrightApp(std::shared_ptr<ShellDialogs> dialogs, std::share
                 dialogs_->showAlert(window_, QStringLiteral("Workspace Database"),
                                     DatabaseProblems::message(workspace, problems));
             });
+    // Settings that cannot be written would be lost at the end of the run: the user hears of it once.
+    UserDefaults::failureHandler() = [this](const QString& file, const QString& reason) {
+        dialogs_->showAlert(window_, QStringLiteral("Settings Not Saved"),
+                            QStringLiteral("Your settings could not be saved to \"%1\". %2 What you change "
+                                           "in them (the appearance, the workspace to reopen, the folders "
+                                           "you allowed) lasts only until the editor quits.")
+                                .arg(file, reason));
+    };
     watchSelectedTab();
     rebuildRecentMenu();
     updateTitle();
 }
 
 StagewrightApp::~StagewrightApp() {
+    UserDefaults::failureHandler() = nullptr;
     delete window_;
     popoutNavigationBarCommands::aboutSheetFactory() = nullptr;
     popoutNavigationBarCommands::settingsSheetFactory() = nullptr;
@@ -262,6 +272,10 @@ void StagewrightApp::onMainWindowAppear() {
     settings_->setProjectTabs(std::move(tabs));
     settings_->newLevel();
     suppressPermissionPanel = false;
+    // The workspace of the last run that could not be opened again is named, with why.
+    if (const auto failure = settings_->takeWorkspaceReopenFailure())
+        dialogs_->showAlert(window_, QStringLiteral("Workspace Not Reopened"),
+                            QString::fromStdString(*failure));
 }
 
 void StagewrightApp::updateTitle() {
@@ -539,11 +553,26 @@ void StagewrightApp::clearRecentDocuments() {
     // With no workspace there is no database to clear.
     if (workingSpacePath.empty()) return;
     const std::string folder = workingSpacePath;
+    // A database that fails tells of it itself; a folder that cannot be reached is told here.
+    std::optional<std::string> reason;
     try {
-        permissionManager().accessAndIfNeededAskUserForSecurityScope(
-            folder, true, [this, folder] { settings_->clearRecentDocuments(folder); });
-    } catch (const std::exception&) {
+        bool ran = false;
+        permissionManager().accessAndIfNeededAskUserForSecurityScope(folder, true, [this, folder, &ran] {
+            settings_->clearRecentDocuments(folder);
+            ran = true;
+        });
+        if (!ran) reason = "Access to the folder \"" + locationPath(folder) + "\" was not granted.";
+    } catch (const ReachabilityError&) {
+        reason = "The workspace folder \"" + locationPath(folder) + "\" cannot be reached.";
+    } catch (const OpenPanelFailure&) {
+        reason = "Access to the folder \"" + locationPath(folder) + "\" was not granted.";
+    } catch (const std::exception& error) {
+        reason = error.what();
     }
+    if (reason)
+        dialogs_->showAlert(window_, QStringLiteral("Recent Files Not Cleared"),
+                            QStringLiteral("The list of recent level files could not be cleared. ") +
+                                QString::fromStdString(*reason));
 }
 
 void StagewrightApp::saveLevel() {

@@ -250,19 +250,20 @@ void DBHelper::createTable(std::string_view tableName, std::string_view statemen
     }
 }
 
-void DBHelper::executeStatement(std::string_view sql, const std::vector<std::string>& values) {
+bool DBHelper::executeStatement(std::string_view sql, const std::vector<std::string>& values) {
     sqlite::Statement statement = dbConnection.prepare(sql);
     for (size_t i = 0; statement && i < values.size(); ++i)
         statement.bind(static_cast<int>(i + 1), values[i]);
     platform::printLine("ExecuteStatement: " + (statement ? statement.expandedSQL() : std::string(sql)));
     if (!statement) {
         reportFailure(sql);
-        return;
+        return false;
     }
     const int step = statement.step();
-    if (step == SQLITE_DONE) return;
+    if (step == SQLITE_DONE) return true;
     platform::printLine("Data is not updated in table");
     if (step != SQLITE_ROW) reportFailure(sql);
+    return step == SQLITE_ROW;
 }
 
 bool DBHelper::versionExists(const std::string& version) {

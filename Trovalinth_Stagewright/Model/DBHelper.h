@@ -111,8 +111,8 @@ public:
     // Runs one CREATE statement; `tableName` names one of the three tables (for its message).
     void createTable(std::string_view tableName, std::string_view statement);
     // Prints "ExecuteStatement: <sql>" (with the bound values written in), runs the statement once
-    // and prints "Data is not updated in table" when it did not complete.
-    void executeStatement(std::string_view sql, const std::vector<std::string>& values = {});
+    // and prints "Data is not updated in table" when it did not complete. True when it ran.
+    bool executeStatement(std::string_view sql, const std::vector<std::string>& values = {});
     bool versionExists(const std::string& version);
     // The number of rows of one of the three tables (0 for any other name or on failure); prints
     // "Query: <sql> - Count: <n>".

@@ -6,6 +6,7 @@
 #include "Trovalinth/Structs/recordcoding.h"
 #include "Trovalinth_Stagewright/Model/DBHelper.h"
 #include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
+#include "Trovalinth_Stagewright/Model/OpenNotices.h"
 #include "Trovalinth_Stagewright/Model/PermissionManager.h"
 #include "Trovalinth_Stagewright/Model/SceneLink.h"
 #include "Trovalinth_Stagewright/Model/SecureAccessBookmark.h"
@@ -240,6 +241,13 @@ private:
 } // namespace
 
 SaveResult writeLevelFile(const std::vector<Level>& levels, const std::string& path) {
+    // A file made read-only is meant to stay as it is: the folder may well let a new file take its
+    // place, but it is not replaced.
+    if (platform::files::isReadOnlyFile(path)) {
+        const std::string reason = "The file is read-only.";
+        platform::printLine(reason);
+        return {false, {"The level file \"" + path + "\" could not be written: " + reason}};
+    }
     // The file is written as it is made, piece by piece: a large level's text is never held whole.
     Stamper stamper;
     bool stored = true;
@@ -471,13 +479,15 @@ OpenLevelResult SceneSettings::openLevel(const std::string& url) {
         platform::printLine("Success: " + fileURLText(path));
         recordRecentDocument(path);
         selectTab(open);
-        return {true, {}};
+        return {true, {}, {}};
     }
     // A lone untitled tab is replaced by the file, unless it holds changes.
     const projectTabPtr lone =
         projectTabs_.size() == 1 && projectTabs_.front()->name().starts_with("Untitled ")
             ? projectTabs_.front()
             : nullptr;
+    // What the new tab's scene shows differently from the file is told to whoever opens it.
+    const OpenNotices notices;
     // What a closed level let go of is used again for this one; what is left is given back after.
     platform::keepFreeMemory();
     struct ReleaseAfter {
@@ -492,7 +502,7 @@ OpenLevelResult SceneSettings::openLevel(const std::string& url) {
     if (!loaded) {
         // A tab that did not load is not left pointing at the file (a save would overwrite it).
         if (tab) closeProjectTab(tab->id());
-        return {false, "The level file \"" + path + "\" could not be opened: " + reason};
+        return {false, "The level file \"" + path + "\" could not be opened: " + reason, {}};
     }
 
     recordRecentDocument(path);
@@ -519,7 +529,7 @@ OpenLevelResult SceneSettings::openLevel(const std::string& url) {
     }
     if (lone && !lone->isProjectDirty()) closeProjectTab(lone->id());
     if (tab) selectTab(tab);
-    return {true, {}};
+    return {true, {}, notices.notices()};
 }
 
 } // namespace stagewright

@@ -203,6 +203,9 @@ public:
     PermissionManager& operator=(const PermissionManager&) = delete;
 
     BookmarksManager& secureBookmarksManager() const { return *secureBookmarksManager_; }
+    // What the gate asks of the file system from now on (tests stage refusals on the shared gate).
+    void setFileAccess(std::shared_ptr<FileAccess> fileAccess) { fileAccess_ = std::move(fileAccess); }
+    std::shared_ptr<FileAccess> fileAccess() const { return fileAccess_; }
     std::shared_ptr<OpenPanelManager> openPanelManager;
     // Kept for callers that ask; nothing consults it (a folder chosen in the prompt is not remembered).
     bool persistBookmarks = true;

@@ -24,6 +24,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace stagewright {
@@ -53,6 +54,8 @@ std::string description(const SaveResult& result);
 struct OpenLevelResult {
     bool opened = false;
     std::string message;
+    // One sentence for each element the opened level shows differently from its record (OpenNotices).
+    std::vector<std::string> notices;
 };
 
 // Copy of the user default "firstTimeViewDisplayed": the main window shows the first-use sheet while it
@@ -170,8 +173,12 @@ public:
     // --- workspaces
     // Opens the workspace the user chose; true when it was loaded.
     virtual bool openWorkspace(const std::optional<std::string>& url);
-    // Reopens the stored workspace at start-up; true when it was loaded.
+    // Reopens the stored workspace at start-up; true when it was loaded. When it was not, why is kept
+    // for the user (workspaceReopenFailure).
     virtual bool reopenWorkspace(const std::optional<std::string>& path);
+    // Why the stored workspace could not be reopened, once: the message is taken (nothing afterwards,
+    // and nothing when it reopened).
+    std::optional<std::string> takeWorkspaceReopenFailure() { return std::exchange(reopenFailure_, {}); }
     // Creates a workspace in the folder and opens it; a failed creation is reported and not opened.
     bool createAndOpenWorkspace(const std::string& url);
     // Loads the workspace: remembers its folder, stores its path for the next start, reads its
@@ -179,8 +186,9 @@ public:
     // folder cannot be remembered (nothing has changed then).
     void loadWorkspace(const std::string& url, const std::string& path);
     void loadChosenWorkspace(const std::string& url, const std::string& folder);
-    // Empties the workspace's list of recent level files.
-    void clearRecentDocuments(const std::string& folder);
+    // Empties the workspace's list of recent level files; true when the database's list was emptied
+    // (the list shown is left as it is otherwise, and the database's failure has been reported).
+    bool clearRecentDocuments(const std::string& folder);
 
 signals:
     void projectTabsChanged();
@@ -208,6 +216,7 @@ signals:
     void changed();
 
 private:
+    std::optional<std::string> reopenFailure_;
     template <class T, class Signal> void publish(T& field, T value, Signal signal);
     // Moves the shown tab's level of that id by `step` places (-1 up, 1 down) when there is room.
     void moveLevel(const UUID& id, int step);

@@ -73,10 +73,10 @@ class DeferredWrite : public QObject {
 public:
     static constexpr int delayMilliseconds = 500;
 
-    explicit DeferredWrite(QSettings* settings) : QObject(settings) {
+    DeferredWrite(QSettings* settings, UserDefaults* store) : QObject(settings) {
         timer_.setSingleShot(true);
         timer_.setInterval(delayMilliseconds);
-        QObject::connect(&timer_, &QTimer::timeout, settings, &QSettings::sync);
+        QObject::connect(&timer_, &QTimer::timeout, this, [store] { store->synchronize(); });
         settings->installEventFilter(this);
     }
 
@@ -103,12 +103,12 @@ UserDefaults::UserDefaults()
     : settings_(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
                                             QString::fromLatin1(organizationName),
                                             QString::fromLatin1(applicationName))) {
-    new DeferredWrite(settings_.get());
+    new DeferredWrite(settings_.get(), this);
 }
 
 UserDefaults::UserDefaults(const QString& filePath)
     : settings_(std::make_unique<QSettings>(filePath, QSettings::IniFormat)) {
-    new DeferredWrite(settings_.get());
+    new DeferredWrite(settings_.get(), this);
 }
 
 UserDefaults::~UserDefaults() = default;
@@ -183,8 +183,23 @@ void UserDefaults::removeObject(const std::string& key) {
     settings_->remove(keyText(key));
 }
 
-void UserDefaults::synchronize() {
+bool UserDefaults::synchronize() {
     settings_->sync();
+    const QSettings::Status status = settings_->status();
+    if (status == QSettings::NoError) return true;
+    if (!failureTold_ && failureHandler()) {
+        failureTold_ = true;
+        failureHandler()(settings_->fileName(),
+                         status == QSettings::AccessError
+                             ? QStringLiteral("The file could not be written.")
+                             : QStringLiteral("The file is not in a form that can be read."));
+    }
+    return false;
+}
+
+UserDefaults::FailureHandler& UserDefaults::failureHandler() {
+    static FailureHandler handler;
+    return handler;
 }
 
 TemporaryUserDefaults::TemporaryUserDefaults()

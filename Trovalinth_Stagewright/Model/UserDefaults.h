@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,13 +56,20 @@ public:
     void setObject(const std::string& key, const QVariant& value);
     void removeObject(const std::string& key);
 
-    // Writes pending changes to disk now (they are also written later on their own).
-    void synchronize();
+    // Writes pending changes to disk now (they are also written later on their own). False when the
+    // store could not be written (or read); the failure handler has been told then.
+    bool synchronize();
+
+    // Told, once per store, when its changes could not be written: they last only until the editor
+    // ends. Gets the store's file and why, as a sentence. The application shows it to the user.
+    using FailureHandler = std::function<void(const QString& file, const QString& reason)>;
+    static FailureHandler& failureHandler();
 
 private:
     UserDefaults(); // the user's own store
     friend class TemporaryUserDefaults;
     std::unique_ptr<QSettings> settings_;
+    bool failureTold_ = false;
 };
 
 // Points UserDefaults::standard() at a fresh, empty store in a temporary folder while it lives, and

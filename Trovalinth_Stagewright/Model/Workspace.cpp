@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <filesystem>
+
 namespace stagewright {
 
 namespace {
@@ -220,19 +222,39 @@ bool SceneSettings::reopenWorkspace(const std::optional<std::string>& path) {
     if (!path) return false;
     std::string withSlash = *path;
     if (withSlash.empty() || withSlash.back() != '/') withSlash += '/';
+    reopenFailure_.reset();
+    const auto failed = [&](const std::string& reason) {
+        reopenFailure_ = "The workspace \"" + locationPath(withSlash) + "\" could not be reopened. " +
+                         reason + " Choose it again with Open Workspace in the File menu.";
+        platform::printLine("Error reopening workspace: " + reason);
+        return false;
+    };
+    std::string plain = locationPath(withSlash);
+    while (plain.size() > 1 && plain.back() == '/')
+        plain.pop_back();
+    std::error_code ec;
+    if (!std::filesystem::exists(plain, ec))
+        return failed("The folder does not exist (it may have been moved, renamed or deleted, or its disk is "
+                      "not connected).");
+    if (!std::filesystem::is_directory(plain, ec)) return failed("It is not a folder.");
     try {
         loadWorkspace(withSlash, withSlash);
-    } catch (const std::exception&) {
-        return false;
+    } catch (const std::exception& error) {
+        return failed(error.what());
     }
     platform::printLine("Selected workspace: " + workingSpacePath + "\n  initial path: " + *path +
                         "\n  urlPath: " + locationPath(withSlash));
     return true;
 }
 
-void SceneSettings::clearRecentDocuments(const std::string& folder) {
-    withDatabase(folderPath(folder), [](DBHelper& db) { db.executeStatement("DELETE FROM Documents;"); });
-    setRecentDocumentItemsList({});
+bool SceneSettings::clearRecentDocuments(const std::string& folder) {
+    bool cleared = false;
+    withDatabase(folderPath(folder), [&cleared](DBHelper& db) {
+        cleared = db.dbConnection && db.executeStatement("DELETE FROM Documents;");
+    });
+    // The list shown stays what the database holds: entries that are still there would come back.
+    if (cleared) setRecentDocumentItemsList({});
+    return cleared;
 }
 
 } // namespace stagewright

@@ -9,6 +9,7 @@
 
 #include "Trovalinth/Extensions/caselists.h"
 #include "Trovalinth/Extensions/numberhelpers.h"
+#include "Trovalinth_Stagewright/Model/OpenNotices.h"
 #include "platform/scene/texture.h"
 
 namespace stagewright {
@@ -102,7 +103,10 @@ void elementNode::loadElementImage(const std::string& imageName, CGSize requeste
     // A size that asks for a picture larger than the editor draws shows the image at its own size.
     if (!image && largerThanDrawn(requested)) {
         reportRefusedCopies(std::string(trovalinth::toString(type)) + " \"" + imageName + "\"",
-                            "size " + description(requested));
+                            "size " + description(requested),
+                            tooLargePictureNotice(elementKindName(std::string(trovalinth::typeName(type))) +
+                                                      " with the picture \"" + imageName + "\"",
+                                                  requested));
         read(CGSize{});
     }
     if (!image) return;

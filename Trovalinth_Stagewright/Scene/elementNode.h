@@ -36,8 +36,14 @@ class sceneEditor;
 constexpr int64_t kMostCopies = 10000;
 
 // The one printed line for an element that asks for more than the editor builds: the element (`what`)
-// and the value read (`value`).
-void reportRefusedCopies(const std::string& what, const std::string& value);
+// and the value read (`value`). While a level opens, `notice` (one of the sentences below) is also kept
+// for the user (OpenNotices).
+void reportRefusedCopies(const std::string& what, const std::string& value, const std::string& notice);
+// The user's sentences for an element (`element`, as the user names it: its kind, name and place)
+// shown once for asking for `count` copies; shown at its picture's own size for asking for a picture of
+// `size`.
+std::string tooManyCopiesNotice(const std::string& element, const std::string& count);
+std::string tooLargePictureNotice(const std::string& element, platform::CGSize size);
 
 class elementNode : public platform::SKSpriteNode {
 public:

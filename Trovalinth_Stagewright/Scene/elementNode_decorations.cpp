@@ -8,6 +8,8 @@
 #include "Trovalinth/Extensions/textparsers.h"
 #include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
 #include "Trovalinth_Stagewright/Model/NSImage.h"
+#include "Trovalinth_Stagewright/Model/OpenNotices.h"
+#include "platform/foundation/numbertext.h"
 #include "platform/foundation/output.h"
 #include "platform/scene/shape.h"
 #include "platform/scene/texture.h"
@@ -22,10 +24,32 @@ using namespace platform;
 using trovalinth::pathDirection;
 using trovalinth::sceneObjectType;
 
-void reportRefusedCopies(const std::string& what, const std::string& value) {
+void reportRefusedCopies(const std::string& what, const std::string& value, const std::string& notice) {
     printLine(what + ": " + value + " would build more than the editor shows (" +
               std::to_string(kMostCopies) + " copies, or a picture of " +
               std::to_string(kLargestPicturePixels) + " pixels); it is shown once");
+    OpenNotices::add(notice);
+}
+
+std::string tooManyCopiesNotice(const std::string& element, const std::string& count) {
+    return element + ": its repeat count " + count + " asks for more copies than the editor shows (" +
+           std::to_string(kMostCopies) + " at most), so it is shown once.";
+}
+
+namespace {
+
+// A length as a user reads it: whole numbers without a fraction.
+std::string lengthText(CGFloat value) {
+    if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15)
+        return std::to_string(static_cast<long long>(value));
+    return numberText(value);
+}
+
+} // namespace
+
+std::string tooLargePictureNotice(const std::string& element, CGSize size) {
+    return element + ": its size " + lengthText(size.width) + " x " + lengthText(size.height) +
+           " asks for a picture larger than the editor draws, so it is shown at its picture's own size.";
 }
 
 void elementNode::addStackNode(bool stack, int64_t repeatCount, CGPoint offset) {

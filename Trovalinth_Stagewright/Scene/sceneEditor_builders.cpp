@@ -7,6 +7,7 @@
 
 #include "Trovalinth_Stagewright/Model/Extensions.h"
 #include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
+#include "Trovalinth_Stagewright/Model/OpenNotices.h"
 
 #include "Trovalinth/Extensions/caselists.h"
 #include "Trovalinth/Extensions/devicevalue.h"
@@ -26,6 +27,22 @@ using trovalinth::sceneObjectType;
 namespace {
 
 using DeviceList = std::optional<std::vector<DeviceProperties>>;
+
+// A placed obstacle as the user names it: its own name (else its element's) and its place.
+std::string obstacleText(const trovalinth::ObstacleLevelItem& item, CGPoint position) {
+    return "Obstacle \"" + (item.name.empty() ? item.elementName : item.name) + "\" at " +
+           description(position);
+}
+
+// A placed element whose definition the workspace lacks: one line, and while a level opens the user's
+// sentence. `element` names it as the user reads it, `kind` is what the workspace should define.
+void reportMissingDefinition(const std::string& element, const std::string& kind, const std::string& name) {
+    printLine(element + ": no " + kind + " \"" + name + "\" in the workspace; shown from its level record");
+    OpenNotices::add(workingSpacePath.empty()
+                         ? "No workspace is open, so elements are shown without their definitions."
+                         : element + ": the workspace defines no " + kind + " named \"" + name +
+                               "\", so it is shown from the level file's values alone.");
+}
 
 template <class T> T deviceValueOr(const DeviceList& devices, fieldList key) {
     if (!devices) return T{};
@@ -129,6 +146,7 @@ void sceneEditor::addObstacle(const trovalinth::ObstacleLevelItem& item) {
     const CGPoint position = own ? deviceValueOr<CGPoint>(own->devices, fieldList::position) : CGPoint{};
     const bool gravity = own && own->useGravity ? *own->useGravity : definition.useGravity.value_or(false);
     const bool dynamic = own && own->isDynamic ? *own->isDynamic : definition.isDynamic.value_or(false);
+    if (!found) reportMissingDefinition(obstacleText(item, position), "obstacle", item.elementName);
 
     std::optional<trovalinth::RotationProperties> rotation;
     if (definition.rotationProperties) {
@@ -185,7 +203,8 @@ void sceneEditor::addObstacle(const trovalinth::ObstacleLevelItem& item) {
     if (repeatCount > kMostCopies)
         reportRefusedCopies("obstacle \"" + (item.name.empty() ? item.elementName : item.name) + "\" at " +
                                 description(position),
-                            "repeatCount " + std::to_string(repeatCount));
+                            "repeatCount " + std::to_string(repeatCount),
+                            tooManyCopiesNotice(obstacleText(item, position), std::to_string(repeatCount)));
     node->addStackNode(record ? record->stack.value_or(false) : false, repeatCount, spacing);
 }
 
@@ -210,6 +229,10 @@ void sceneEditor::addCharacter(const trovalinth::CharacterLevelItem& item) {
     const CGSize size = mergedSize(definition.devices, own ? own->devices : std::nullopt);
     const CGPoint position = own ? deviceValueOr<CGPoint>(own->devices, fieldList::position) : CGPoint{};
     const CGPoint offset = own ? deviceValueOr<CGPoint>(own->devices, fieldList::offset) : CGPoint{};
+    if (!found)
+        reportMissingDefinition("Character \"" + (item.name.empty() ? item.elementName : item.name) +
+                                    "\" at " + description(position),
+                                "character", item.elementName);
     const std::string image = working.image ? *working.image : definition.image.value_or("placeholder");
     const bool gravity = working.useGravity ? *working.useGravity : definition.useGravity.value_or(false);
     const bool dynamic = working.isDynamic ? *working.isDynamic : definition.isDynamic.value_or(false);
@@ -302,8 +325,11 @@ void sceneEditor::addCoin(const trovalinth::Coin& coin, const trovalinth::Coins&
     node->devices = takeDevices(node->coinOverrides);
 
     if (repeatCount > kMostCopies)
-        reportRefusedCopies("coin \"" + coin.elementName.value_or("") + "\" at " + description(position),
-                            "repeatCount " + std::to_string(repeatCount));
+        reportRefusedCopies(
+            "coin \"" + coin.elementName.value_or("") + "\" at " + description(position),
+            "repeatCount " + std::to_string(repeatCount),
+            tooManyCopiesNotice("Coin \"" + coin.elementName.value_or("") + "\" at " + description(position),
+                                std::to_string(repeatCount)));
     if (stacked || repeatCount >= 1) node->addStackNode(stacked, repeatCount, repeatDistance);
     node->createPhysicsBody(mask(collisionTypes::staticObjectBody), mask(collisionTypes::none),
                             mask(collisionTypes::none), gravity, false);

@@ -90,6 +90,13 @@ std::string groundSectionText(const trovalinth::GroundSection& section, int64_t 
     return text;
 }
 
+// The same, as the user reads it.
+std::string sectionNotice(const trovalinth::GroundSection& section, int64_t sequence) {
+    std::string text = groundSectionText(section, sequence);
+    text[0] = 'G';
+    return text;
+}
+
 template <class T>
 T deviceValueOr(const std::optional<std::vector<trovalinth::DeviceProperties>>& devices,
                 trovalinth::fieldList key) {
@@ -152,7 +159,8 @@ void sceneEditor::addGroundSection(const trovalinth::GroundSection& section, CGF
             if (read) return read;
             if (!largerThanDrawn(sectionSize)) return std::nullopt;
             sizeRefused = true;
-            reportRefusedCopies(groundSectionText(section, sequence), "size " + description(sectionSize));
+            reportRefusedCopies(groundSectionText(section, sequence), "size " + description(sectionSize),
+                                tooLargePictureNotice(sectionNotice(section, sequence), sectionSize));
         }
         return readGroundImage(name, CGSize{}, scaleByDefault);
     };
@@ -209,9 +217,10 @@ void sceneEditor::addGroundSection(const trovalinth::GroundSection& section, CGF
             picture = copiesSideBySide(reads, refused);
             // A refused picture is not kept, so that every section refused says so.
             if (refused)
-                reportRefusedCopies(groundSectionText(section, sequence),
-                                    std::string(stacked ? "stacked, " : "") + "repeatCount " +
-                                        std::to_string(repeatCount));
+                reportRefusedCopies(
+                    groundSectionText(section, sequence),
+                    std::string(stacked ? "stacked, " : "") + "repeatCount " + std::to_string(repeatCount),
+                    tooManyCopiesNotice(sectionNotice(section, sequence), std::to_string(repeatCount)));
             else if (keepable && !sizeRefused)
                 sceneImageCache::keepPicture(key, picture, std::move(sources));
         }
@@ -260,9 +269,13 @@ void sceneEditor::addGroundSection(const trovalinth::GroundSection& section, CGF
             refused = !copies;
             picture = copiesSideBySide(std::vector<NSImage>(copies.value_or(1), *tile), refused);
             if (refused)
-                reportRefusedCopies(groundSectionText(section, sequence),
-                                    "distance " + section.distance.value_or("") + " with offset.x " +
-                                        numberText(offset.x));
+                reportRefusedCopies(
+                    groundSectionText(section, sequence),
+                    "distance " + section.distance.value_or("") + " with offset.x " + numberText(offset.x),
+                    sectionNotice(section, sequence) + ": its distance " + section.distance.value_or("") +
+                        " with the offset " + numberText(offset.x) +
+                        " asks for more copies of its picture than the editor shows (" +
+                        std::to_string(kMostCopies) + " at most), so it is shown once.");
         }
         if (!refused && !sizeRefused) sceneImageCache::keepPicture(key, picture, std::move(sources));
     }

@@ -38,11 +38,18 @@ bool withWorkspaceAccess(const std::optional<std::string>& failurePrefix, const 
         return true;
     }
     try {
-        permissionManager().accessAndIfNeededAskUserForSecurityScope(workingSpacePath, true, [&] {
-            const AccessDepth inside;
-            body();
-        });
-        return true;
+        // Only a body that ran to its end inside the access counts: the manager runs none when no
+        // access was given, and reports (rather than throws) a body that failed.
+        bool ran = false;
+        const bool accessed =
+            permissionManager().accessAndIfNeededAskUserForSecurityScope(workingSpacePath, true, [&] {
+                const AccessDepth inside;
+                body();
+                ran = true;
+            });
+        if (accessed && ran) return true;
+        if (failurePrefix) printLine(*failurePrefix + "access to the workspace folder was not granted");
+        return false;
     } catch (const std::exception& error) {
         if (failurePrefix) printLine(*failurePrefix + error.what());
     } catch (...) {

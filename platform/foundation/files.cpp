@@ -69,6 +69,15 @@ std::optional<std::string> readFile(const std::string& path) {
     }
 }
 
+bool isReadOnlyFile(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
+    // The effective ids decide, as they do for the write itself.
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return false;
+    return errno == EACCES || errno == EPERM;
+}
+
 bool atomicWrite(const std::string& path, std::string_view bytes, std::error_code* error) {
     return atomicWrite(
         path, [bytes](const PieceWriter& write) { return write(bytes); }, error);

@@ -19,6 +19,11 @@ bool copyWithoutOverwrite(const std::string& from, const std::string& to);
 // Names of the entries of a folder in ascending name order (empty when it cannot be read).
 std::vector<std::string> listFolder(const std::string& path);
 std::optional<std::string> readFile(const std::string& path);
+// True for an existing file that may not be written: the process lacks write permission (or the file is
+// immutable), or nobody has it (no write permission bit at all). The latter counts for a privileged
+// process too, which the system would let write anything: whoever took every write bit away meant the
+// file to stay as it is. A symbolic link answers for the file it names. False when nothing is there.
+bool isReadOnlyFile(const std::string& path);
 // Writes through a temporary file in the same folder, then renames it over the target,
 // so an interrupted write never leaves a damaged file. A file that is replaced keeps its permissions,
 // and a symbolic link keeps pointing where it did (the file it names is replaced). Paths are taken as

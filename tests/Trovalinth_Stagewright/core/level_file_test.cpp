@@ -10,6 +10,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace stagewright;
 using stagewright::testing::ModelTest;
 
@@ -462,4 +465,92 @@ TEST_F(LevelFileTest, TheWorkspaceSettingsGiveNewLevelsTheirDefaults) {
     const auto tab = settings.selectedProjectTab();
     EXPECT_EQ(tab->levelConfig()[0].settings.size, "{1024.0,768.0}");
     EXPECT_EQ(tab->levelConfig()[0].settings.scaleMode, "resizeFill");
+}
+
+// A level file its owner made read-only stays as it is: the writer refuses it with "The file is
+// read-only." (also for a privileged process, which the system would let write anyway), leaving its
+// content and mode, and nothing beside it. A file that may be written keeps its mode when replaced.
+TEST_F(LevelFileTest, AReadOnlyLevelFileIsNotReplaced) {
+    const std::string file = fixture("Locked.plist");
+    const auto before = platform::files::readFile(file);
+    const std::vector<Level> levels{newLevelRecord()};
+    struct Case {
+        std::filesystem::perms mode;
+        bool refused;
+    };
+    using std::filesystem::perms;
+    for (const Case& c : {Case{perms::owner_read | perms::group_read | perms::others_read, true},
+                          Case{perms::owner_read, true},
+                          Case{perms::owner_read | perms::owner_write | perms::group_read, false},
+                          Case{perms::owner_read | perms::owner_write, false}}) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        ASSERT_TRUE(platform::files::atomicWrite(file, *before));
+        std::filesystem::permissions(file, c.mode);
+        EXPECT_EQ(platform::files::isReadOnlyFile(file), c.refused);
+        const SaveResult result = writeLevelFile(levels, file);
+        EXPECT_EQ(result.saved, !c.refused);
+        if (c.refused) {
+            EXPECT_EQ(result.errors,
+                      std::vector<std::string>{"The level file \"" + file +
+                                               "\" could not be written: The file is read-only."});
+            EXPECT_TRUE(platform::files::readFile(file) == before);
+        } else {
+            EXPECT_FALSE(platform::files::readFile(file) == before);
+        }
+        EXPECT_EQ(std::filesystem::status(file).permissions(), c.mode);
+        EXPECT_EQ(QDir(QString::fromStdString(path(""))).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{"Locked.plist"});
+        std::filesystem::permissions(file, perms::owner_read | perms::owner_write);
+    }
+    // Through a link, the file it names answers; nothing there yet is no refusal.
+    std::filesystem::permissions(file, perms::owner_read);
+    std::filesystem::create_symlink(file, path("Link.plist"));
+    EXPECT_TRUE(platform::files::isReadOnlyFile(path("Link.plist")));
+    EXPECT_FALSE(writeLevelFile(levels, path("Link.plist")).saved);
+    EXPECT_FALSE(platform::files::isReadOnlyFile(path("New.plist")));
+    EXPECT_FALSE(platform::files::isReadOnlyFile(path("")));
+    std::filesystem::permissions(file, perms::owner_read | perms::owner_write);
+}
+
+// A user without write permission on a file (another user's, in a folder everyone may write) cannot
+// have it replaced either, though the folder would let the rename through. Run as another user in a
+// child process where the test can change its user.
+TEST_F(LevelFileTest, AnotherUsersLevelFileIsNotReplaced) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs to run as root to test as another user";
+    constexpr uid_t nobody = 65534;
+    const std::string folder = path("Shared");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    // Everyone may pass through the test's folder and write in this one (no sticky bit).
+    std::filesystem::permissions(path(""), std::filesystem::perms::others_exec,
+                                 std::filesystem::perm_options::add);
+    std::filesystem::permissions(folder, std::filesystem::perms::all);
+    const std::string theirs = folder + "/Theirs.plist";
+    const std::string open = folder + "/Open.plist";
+    ASSERT_TRUE(platform::files::atomicWrite(theirs, "kept"));
+    ASSERT_TRUE(platform::files::atomicWrite(open, "replaced"));
+    std::filesystem::permissions(theirs, std::filesystem::perms(0644));
+    std::filesystem::permissions(open, std::filesystem::perms(0666));
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The child only checks and writes, then ends without running anything of the parent's.
+        if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(10);
+        const std::vector<Level> levels{newLevelRecord()};
+        const SaveResult refused = writeLevelFile(levels, theirs);
+        if (refused.saved) ::_exit(11);
+        if (refused.errors.size() != 1 ||
+            refused.errors[0].find("The file is read-only.") == std::string::npos)
+            ::_exit(12);
+        if (!writeLevelFile(levels, open).saved) ::_exit(13);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: could not change user, 11: replaced, 12: wrong reason, "
+                                         "13: a writable file not saved";
+    EXPECT_EQ(platform::files::readFile(theirs), "kept");
+    EXPECT_EQ(std::filesystem::status(theirs).permissions(), std::filesystem::perms(0644));
+    EXPECT_NE(platform::files::readFile(open), "replaced");
 }

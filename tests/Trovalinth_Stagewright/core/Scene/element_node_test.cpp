@@ -3,6 +3,7 @@
 
 #include "scene_support.h"
 
+#include "Trovalinth_Stagewright/Model/PermissionManager.h"
 #include "Trovalinth_Stagewright/Scene/distanceNode.h"
 #include "Trovalinth_Stagewright/Scene/sceneImages.h"
 #include "Trovalinth_Stagewright/Scene/shapeNode.h"
@@ -474,4 +475,46 @@ TEST(ElementNode, ImagesAreReadAgainOnlyWhenTheirFileChanged) {
     for (int i = 0; i < 40; ++i)
         seen.insert(makeNode(sceneObjectType::obstacles, "a,b")->texture->image().pixel(0, 0));
     EXPECT_EQ(seen.size(), 2u);
+}
+
+// A read made without the workspace access it needed is no answer: it is not kept, so the next read,
+// with access, reads the file again (and that one is kept).
+TEST(ElementNode, AReadWithoutAccessIsNotKept) {
+    struct StagedAccess : FileAccess {
+        bool grant = false;
+        int starts = 0;
+        bool isReadable(const std::string&) const override { return false; }
+        bool isWritable(const std::string&) const override { return false; }
+        bool startAccessingSecurityScopedResource(const std::string& path) override {
+            ++starts;
+            return grant && FileAccess::startAccessingSecurityScopedResource(path);
+        }
+    };
+    TestWorkspace ws;
+    ws.addImage(sceneObjectType::obstacles, "rock", 40, 40, Qt::red);
+    sceneImageCache::forgetImages();
+    const auto access = std::make_shared<StagedAccess>();
+    const auto before = permissionManager().fileAccess();
+    permissionManager().setFileAccess(access);
+    const bool suppressed = suppressPermissionPanel;
+    suppressPermissionPanel = true; // the folder itself is used, without a prompt
+    platform::CapturedOutput output;
+
+    const auto read = [] { return readSceneImage("rock", sceneObjectType::obstacles, {0, 0}, true, false); };
+    read();
+    EXPECT_EQ(access->starts, 1);
+    EXPECT_NE(std::find(output.lines().begin(), output.lines().end(),
+                        "loadNSImagePreview: access to the workspace folder was not granted"),
+              output.lines().end());
+    access->grant = true;
+    const auto granted = read();
+    EXPECT_EQ(access->starts, 2) << "the refused read was kept";
+    ASSERT_TRUE(granted);
+    EXPECT_EQ(granted->size(), (CGSize{20, 20}));
+    read();
+    EXPECT_EQ(access->starts, 2) << "the granted read is kept";
+
+    suppressPermissionPanel = suppressed;
+    permissionManager().setFileAccess(before);
+    sceneImageCache::forgetImages();
 }

@@ -9,6 +9,7 @@
 #include "scene_support.h"
 
 #include "Trovalinth_Stagewright/Model/NSImage.h"
+#include "Trovalinth_Stagewright/Model/OpenNotices.h"
 #include "platform/foundation/files.h"
 
 #include <algorithm>
@@ -67,6 +68,7 @@ TEST_F(OversizedLevel, ThreeLevelsOpenAtOnceWithOneLineEachAndSaveAsRead) {
         const char* file;
         std::string line;
         std::function<void(const sceneEditor&)> check;
+        std::string notice; // what the user is told
     };
     const std::vector<Case> cases = {
         {"StripOffset.plist", refusal("ground section 2 (Lava)", "distance {100,0} with offset.x -1000000.0"),
@@ -79,7 +81,10 @@ TEST_F(OversizedLevel, ThreeLevelsOpenAtOnceWithOneLineEachAndSaveAsRead) {
              EXPECT_EQ(ground[2]->position.x, -437 + 20 + 100 + 5);
              EXPECT_EQ(scene.levelEndX, 20 + 100 + 10);
              EXPECT_EQ(stackCopies(*elements(scene.coinNodes).at(0)), 1u);
-         }},
+         },
+         "Ground section 2 (Lava): its distance {100,0} with the offset -1000000.0 asks for more copies of "
+         "its "
+         "picture than the editor shows (10000 at most), so it is shown once."},
         {"GroundRepeat.plist", refusal("ground section 1 (dirt)", "repeatCount 100000000"),
          [](const sceneEditor& scene) {
              const auto ground = elements(scene.groundNodes);
@@ -88,7 +93,10 @@ TEST_F(OversizedLevel, ThreeLevelsOpenAtOnceWithOneLineEachAndSaveAsRead) {
              EXPECT_EQ(ground[1]->size, (CGSize{20, 5}));
              // Shown once, it is still a repeated section.
              EXPECT_EQ(ground[0]->physicsBody->collisionBitMask, 1026u);
-         }},
+         },
+         "Ground section 1 (dirt): its repeat count 100000000 asks for more copies than the editor shows "
+         "(10000 "
+         "at most), so it is shown once."},
         {"CoinRepeat.plist", refusal("coin \"coin\" at (100.0, 40.0)", "repeatCount 1000000000"),
          [](const sceneEditor& scene) {
              const auto coins = elements(scene.coinNodes);
@@ -96,7 +104,9 @@ TEST_F(OversizedLevel, ThreeLevelsOpenAtOnceWithOneLineEachAndSaveAsRead) {
              EXPECT_EQ(stackCopies(*coins[0]), 0u);
              EXPECT_EQ(stackCopies(*coins[1]), 2u);
              EXPECT_EQ(elements(scene.groundNodes).at(0)->size, (CGSize{20, 5}));
-         }},
+         },
+         "Coin \"coin\" at (100.0, 40.0): its repeat count 1000000000 asks for more copies than the editor "
+         "shows (10000 at most), so it is shown once."},
     };
     std::vector<std::shared_ptr<projectTab>> tabs;
     for (const auto& c : cases) {
@@ -109,6 +119,7 @@ TEST_F(OversizedLevel, ThreeLevelsOpenAtOnceWithOneLineEachAndSaveAsRead) {
         const auto& lines = output.lines();
         EXPECT_EQ(std::count(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end(), c.line), 1)
             << c.line;
+        EXPECT_EQ(opened.notices, std::vector<std::string>{c.notice});
         tabs.push_back(settings.selectedProjectTab());
         ASSERT_TRUE(tabs.back() && tabs.back()->currentScene());
         c.check(*tabs.back()->currentScene());
@@ -156,4 +167,102 @@ TEST_F(OversizedLevel, ElementsLargerThanDrawnAreShownAtTheirOwnSize) {
                                              output.lines().end());
         EXPECT_EQ(lines, c.line.empty() ? std::vector<std::string>{} : std::vector{c.line});
     }
+}
+
+// What the scene shows differently from the file reaches whoever opened it: one sentence per element
+// naming it and why (the diagnostic line is kept), and the file is saved back as it was read.
+TEST_F(OversizedLevel, OpeningTellsWhichElementsAreShownDifferentlyAndWhy) {
+    const auto device = [](const char* position, const char* size = nullptr) {
+        return std::string(
+                   "<key>devices</key><array><dict><key>deviceName</key><string>defaultDevice</string>"
+                   "<key>position</key><string>") +
+               position + "</string>" +
+               (size ? std::string("<key>size</key><string>") + size + "</string>" : std::string()) +
+               "</dict></array>";
+    };
+    const std::string level =
+        std::string(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+            "<key>schema</key><dict><key>schemaVersion</key><string>1.0</string>"
+            "<key>apiVersion</key><string>1.0</string></dict><key>levels</key><array><dict>"
+            "<key>id</key><string>00000000-0000-4000-8000-000000000001</string>"
+            "<key>settings</key><dict><key>id</key><string>00000000-0000-4000-8000-000000000002</string>"
+            "<key>scrollOrientation</key><string>horizontal</string><key>fontColor</key><string>#FFFFFF</"
+            "string><key>sceneOrientation</key><string>landscape</string><key>scaleMode</"
+            "key><string>aspectFit</string><key>size</key><string>{874, "
+            "402}</string><key>anchorPoint</key><string>{0.5, 0.5}</string></dict>"
+            "<key>obstacles</key><array><dict><key>elementName</key><string>Boulder</string>"
+            "<key>name</key><string></string><key>zPosition</key><real>1</real>"
+            "<key>properties</key><dict>") +
+        device("{10,20}") +
+        "</dict></dict></array>"
+        "<key>characters</key><array><dict><key>elementName</key><string>Hero</string>"
+        "<key>name</key><string>Hero One</string><key>sceneObjectType</key><string>character</string>"
+        "<key>zPosition</key><real>2</real><key>properties</key><dict>" +
+        device("{50,0}") +
+        "</dict></dict></array>"
+        "<key>coins</key><dict><key>image</key><string>coin</string><key>coins</key><array>"
+        "<dict><key>elementName</key><string>coin</string>" +
+        device("{200,40}", "{1000000000,8}") +
+        "</dict><dict><key>elementName</key><string>coin</string><key>repeatCount</key><integer>20000</"
+        "integer>" +
+        device("{100,40}") + "</dict></array></dict></dict></array></dict></plist>";
+    const std::string file = path("Shown Differently.plist");
+    ASSERT_TRUE(platform::files::atomicWrite(file, level));
+
+    SceneSettings settings;
+    const OpenLevelResult opened = settings.openLevel(file);
+    ASSERT_TRUE(opened.opened) << opened.message;
+    EXPECT_EQ(
+        opened.notices,
+        (std::vector<std::string>{
+            "Obstacle \"Boulder\" at (10.0, 20.0): the workspace defines no obstacle named \"Boulder\", so "
+            "it is shown from the level file's values alone.",
+            "Character \"Hero One\" at (50.0, 0.0): the workspace defines no character named \"Hero\", so "
+            "it is shown from the level file's values alone.",
+            "Coin with the picture \"coin\": its size 1000000000 x 8 asks for a picture larger than the "
+            "editor draws, so it is shown at its picture's own size.",
+            "Coin \"coin\" at (100.0, 40.0): its repeat count 20000 asks for more copies than the editor "
+            "shows (10000 at most), so it is shown once.",
+        }));
+    const auto& lines = output.lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         refusal("coin \"coin\" at (100.0, 40.0)", "repeatCount 20000")),
+              1);
+    // Opened again (the tab that has it is shown): nothing new to tell.
+    EXPECT_TRUE(settings.openLevel(file).notices.empty());
+
+    // The elements' records are written back as they were read (a record without an id is given one).
+    const std::string saved = path("Saved.plist");
+    ASSERT_TRUE(settings.saveLevel(saved).saved);
+    for (const auto& changed : plistDiff(level, *platform::files::readFile(saved)))
+        EXPECT_FALSE(!changed.ends_with("properties.id") &&
+                     (changed.starts_with("levels[0].obstacles") ||
+                      changed.starts_with("levels[0].characters") || changed.starts_with("levels[0].coins")))
+            << changed;
+
+    // Without a scope nothing is kept for the user; a workspace that is not open is told once.
+    const std::string other = path("Other.plist");
+    ASSERT_TRUE(platform::files::atomicWrite(other, level));
+    const std::string root = workingSpacePath;
+    workingSpacePath.clear();
+    const OpenLevelResult without = settings.openLevel(other);
+    workingSpacePath = root;
+    ASSERT_TRUE(without.opened);
+    EXPECT_EQ(std::count(without.notices.begin(), without.notices.end(),
+                         "No workspace is open, so elements are shown without their definitions."),
+              1);
+}
+
+TEST(OpenNoticesMessage, ALongListIsCut) {
+    std::vector<std::string> notices;
+    for (int i = 1; i <= 15; ++i)
+        notices.push_back("Element " + std::to_string(i) + ".");
+    const std::string message = openNoticesMessage("/levels/One.plist", notices, 12);
+    EXPECT_EQ(message.rfind("Some elements of \"One.plist\" are shown differently", 0), 0u) << message;
+    EXPECT_NE(message.find("\nElement 12.\nand 3 more."), std::string::npos) << message;
+    EXPECT_EQ(message.find("Element 13."), std::string::npos);
+    EXPECT_EQ(
+        openNoticesMessage("One.plist", {"A."}).substr(openNoticesMessage("One.plist", {"A."}).size() - 3),
+        "\nA.");
 }

@@ -138,6 +138,8 @@ protected:
         s.loadAssetLists();
         const auto opened = s.openLevel(sample + std::string(sampleLevelPath));
         ASSERT_TRUE(opened.opened) << opened.message;
+        // The sample shows what its file says: opening it tells of nothing shown differently.
+        EXPECT_EQ(opened.notices, std::vector<std::string>{});
         s.setIsInspectorPresented(true);
         test::flush();
         ASSERT_TRUE(selected() && selected()->currentScene());
@@ -770,6 +772,14 @@ TEST_F(ShellTest, WorkspaceDatabaseFailuresAreToldInOneAlert) {
         dialogs->paths = {file};
         app->action("Open Level...")->trigger();
     }
+    // Each open tells at once what it shows differently (the fixture's elements have no definitions
+    // here); the database's failures come after.
+    const auto shownDifferently = [&] {
+        return std::erase_if(dialogs->alerts, [](const QString& alert) {
+            return alert.startsWith("Some Elements Are Shown Differently|");
+        });
+    };
+    EXPECT_EQ(shownDifferently(), 3u);
     EXPECT_TRUE(dialogs->alerts.empty()) << "told once the burst is over";
     QCoreApplication::processEvents();
     ASSERT_EQ(dialogs->alerts.size(), 1u);
@@ -977,6 +987,215 @@ TEST_F(ShellTest, TheObjectLibraryOpensAsOneToolWindowFromTheEditMenu) {
     item->trigger();
     EXPECT_EQ(app->mainWindow()->findChildren<selectObjectsView*>().size(), 1);
     EXPECT_TRUE(library->isVisible());
+}
+
+// A level file made read-only is not replaced through Save, Save As (an untitled level's first save) or
+// Duplicate: the alert says the file is read-only, the file keeps its content and mode, nothing is left
+// beside it and the tab stays changed. A file that may be written keeps its mode when saved over.
+TEST_F(ShellTest, AReadOnlyLevelFileIsLeftAsItIs) {
+    app->show();
+    test::flush();
+    const std::string locked = dir.path().toStdString() + "/Locked.plist";
+    dialogs->paths = {locked};
+    app->action("Save")->trigger();
+    ASSERT_TRUE(dialogs->alerts.empty());
+    const auto content = platform::files::readFile(locked);
+    using std::filesystem::perms;
+    const perms readOnly = perms::owner_read | perms::group_read | perms::others_read;
+    std::filesystem::permissions(locked, readOnly);
+
+    const std::string other = dir.path().toStdString() + "/Other.plist";
+    const struct {
+        const char* name;
+        std::function<void()> prepare; // the tab to save
+        std::function<void()> save;
+        std::optional<std::string> tabFile; // the tab's file afterwards
+    } cases[] = {
+        {"Save", [] {}, [&] { app->action("Save")->trigger(); }, locked},
+        {"Save As", [&] { app->settings().newLevel(); },
+         [&] {
+             dialogs->paths = {locked};
+             app->action("Save")->trigger();
+         },
+         std::nullopt},
+        {"Duplicate",
+         [&] {
+             dialogs->paths = {other};
+             app->action("Save")->trigger();
+         },
+         [&] {
+             dialogs->paths = {locked};
+             app->action("Duplicate...")->trigger();
+         },
+         other},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        selected()->setIsProjectDirty(true);
+        dialogs->alerts.clear();
+        c.save();
+        ASSERT_EQ(dialogs->alerts.size(), 1u);
+        EXPECT_EQ(dialogs->alerts[0],
+                  "Save Failed|The save failed with the following errors:\nThe level file \"" +
+                      QString::fromStdString(locked) + "\" could not be written: The file is read-only.");
+        EXPECT_EQ(platform::files::readFile(locked), content);
+        EXPECT_EQ(std::filesystem::status(locked).permissions(), readOnly);
+        EXPECT_TRUE(selected()->isProjectDirty());
+        EXPECT_EQ(selected()->filePath(), c.tabFile);
+        for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
+            EXPECT_FALSE(name.startsWith('.')) << name.toStdString();
+    }
+
+    // Made writable for its owner alone, it is saved over and keeps that mode.
+    const perms own = perms::owner_read | perms::owner_write;
+    std::filesystem::permissions(locked, own);
+    dialogs->alerts.clear();
+    dialogs->paths = {locked};
+    app->action("Duplicate...")->trigger();
+    EXPECT_TRUE(dialogs->alerts.empty());
+    EXPECT_FALSE(selected()->isProjectDirty());
+    EXPECT_EQ(std::filesystem::status(locked).permissions(), own);
+}
+
+// Elements shown differently from their records are told after the open in one alert, a long list cut
+// short; the same file opened again (its tab shown) tells nothing new.
+TEST_F(ShellTest, AnOpenTellsInOneAlertWhichElementsAreShownDifferently) {
+    app->show();
+    test::flush();
+    const std::string workspace = dir.path().toStdString() + "/Game/";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(workspace)));
+    ASSERT_TRUE(createWorkspace(workspace));
+    ASSERT_TRUE(app->settings().openWorkspace(workspace));
+    std::string obstacles;
+    for (int i = 1; i <= 15; ++i)
+        obstacles += "<dict><key>elementName</key><string>Rock " + std::to_string(i) +
+                     "</string><key>name</key><string></string><key>zPosition</key><real>1</real>"
+                     "<key>properties</key><dict><key>devices</key><array><dict><key>deviceName</key>"
+                     "<string>defaultDevice</string><key>position</key><string>{" +
+                     std::to_string(i * 40) + ",20}</string></dict></array></dict></dict>";
+    const std::string file = tempFile(
+        "Quarry.plist",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>schema</key><dict>"
+        "<key>schemaVersion</key><string>1.0</string><key>apiVersion</key><string>1.0</string></dict>"
+        "<key>levels</key><array><dict><key>id</key><string>00000000-0000-4000-8000-000000000001</string>"
+        "<key>settings</key><dict><key>id</key><string>00000000-0000-4000-8000-000000000002</string>"
+        "<key>scrollOrientation</key><string>horizontal</string><key>fontColor</key><string>#FFFFFF</"
+        "string><key>sceneOrientation</key><string>landscape</string><key>scaleMode</key><string>aspectFit</"
+        "string><key>size</key><string>{874, 402}</string><key>anchorPoint</key><string>{0.5, "
+        "0.5}</string></dict>"
+        "<key>obstacles</key><array>" +
+            obstacles + "</array></dict></array></dict></plist>");
+    dialogs->alerts.clear();
+    dialogs->paths = {file};
+    app->action("Open Level...")->trigger();
+    ASSERT_EQ(dialogs->alerts.size(), 1u);
+    const QString& alert = dialogs->alerts[0];
+    const QString title = QStringLiteral("Some Elements Are Shown Differently");
+    EXPECT_TRUE(alert.startsWith(title + "|Some elements of \"Quarry.plist\" are shown differently"))
+        << alert.toStdString();
+    EXPECT_TRUE(
+        alert.contains("\nObstacle \"Rock 1\" at (40.0, 20.0): the workspace defines no obstacle named "
+                       "\"Rock 1\", so it is shown from the level file's values alone.\n"))
+        << alert.toStdString();
+    EXPECT_TRUE(alert.contains("\"Rock 12\""));
+    EXPECT_FALSE(alert.contains("\"Rock 13\""));
+    EXPECT_TRUE(alert.endsWith("\nand 3 more.")) << alert.toStdString();
+    EXPECT_EQ(selected()->filePath(), file);
+    EXPECT_FALSE(selected()->isProjectDirty());
+    app->action("Open Level...")->trigger(); // no path: cancelled
+    dialogs->paths = {file};
+    app->action("Open Level...")->trigger();
+    EXPECT_EQ(dialogs->alerts.size(), 1u);
+
+    // The alert as the desktop shows it, in both appearances.
+    QtShellDialogs shown;
+    const QString message = alert.mid(title.size() + 1);
+    for (const bool dark : {false, true}) {
+        Theme::setDark(dark);
+        shown.showAlert(app->mainWindow(), title, message);
+        auto* box = app->mainWindow()->findChild<QMessageBox*>();
+        ASSERT_TRUE(box);
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+        test::flush();
+        test::saveScreenshot(box, dark ? "shown-differently-alert-dark" : "shown-differently-alert-light");
+        delete box;
+    }
+    Theme::setDark(false);
+}
+
+// Clear Menu that cannot reach the workspace folder says so and leaves the list as it was.
+TEST_F(ShellTest, ClearRecentThatCannotReachTheWorkspaceSaysWhy) {
+    app->show();
+    test::flush();
+    const std::string workspace = dir.path().toStdString() + "/Game/";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(workspace)));
+    ASSERT_TRUE(createWorkspace(workspace));
+    ASSERT_TRUE(app->settings().openWorkspace(workspace));
+    const std::vector<recentDocumentItem> recent{{"Here.plist", dir.path().toStdString() + "/", UUID()}};
+    app->settings().setRecentDocumentItemsList(recent);
+    ASSERT_TRUE(QDir(QString::fromStdString(workspace)).removeRecursively());
+    dialogs->alerts.clear();
+    emit app->recentMenu()->aboutToShow();
+    QAction* clear = app->recentMenu()->actions().back();
+    ASSERT_EQ(clear->text(), "Clear Menu");
+    clear->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dialogs->alerts.size(), 1u);
+    EXPECT_EQ(dialogs->alerts[0],
+              "Recent Files Not Cleared|The list of recent level files could not be cleared. "
+              "The workspace folder \"" +
+                  QString::fromStdString(workspace) + "\" cannot be reached.");
+    EXPECT_EQ(app->settings().recentDocumentItemsList().size(), 1u);
+    workingSpacePath.clear();
+}
+
+// A workspace of the last run that cannot be opened again is named at start-up, with why.
+TEST_F(ShellTest, AWorkspaceThatCannotBeReopenedSaysWhy) {
+    const std::string gone = dir.path().toStdString() + "/Gone";
+    EXPECT_FALSE(app->settings().reopenWorkspace(gone));
+    const std::string file = tempFile("NotAFolder");
+    EXPECT_FALSE(app->settings().reopenWorkspace(file));
+    app->show();
+    test::flush();
+    ASSERT_EQ(dialogs->alerts.size(), 1u) << "the last one tried is told";
+    EXPECT_EQ(dialogs->alerts[0], "Workspace Not Reopened|The workspace \"" + QString::fromStdString(file) +
+                                      "/\" could not be reopened. It is not a folder. Choose it again with "
+                                      "Open Workspace in the File menu.");
+    EXPECT_FALSE(app->settings().takeWorkspaceReopenFailure());
+    EXPECT_FALSE(app->settings().reopenWorkspace(gone));
+    EXPECT_EQ(
+        app->settings().takeWorkspaceReopenFailure(),
+        "The workspace \"" + gone +
+            "/\" could not be reopened. The folder does not exist (it may have been moved, renamed or "
+            "deleted, or its disk is not connected). Choose it again with Open Workspace in the File menu.");
+}
+
+// Settings that cannot be written are told once: what the user changes lasts only for this run.
+TEST_F(ShellTest, SettingsThatCannotBeSavedAreToldOnce) {
+    app->show();
+    test::flush();
+    dialogs->alerts.clear();
+    // The store's folder is replaced by a file: nothing can be written there.
+    const QString folder = QFileInfo(defaults.filePath()).absolutePath();
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    {
+        QFile blocker(folder);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    UserDefaults::standard().setBool("isDark", true);
+    EXPECT_FALSE(UserDefaults::standard().synchronize());
+    ASSERT_EQ(dialogs->alerts.size(), 1u);
+    EXPECT_EQ(dialogs->alerts[0],
+              "Settings Not Saved|Your settings could not be saved to \"" + defaults.filePath() +
+                  "\". The file could not be written. What you change in them (the "
+                  "appearance, the workspace to reopen, the folders you allowed) lasts only "
+                  "until the editor quits.");
+    UserDefaults::standard().setBool("isDark", false);
+    EXPECT_FALSE(UserDefaults::standard().synchronize());
+    EXPECT_EQ(dialogs->alerts.size(), 1u);
+    QFile::remove(folder);
 }
 
 } // namespace

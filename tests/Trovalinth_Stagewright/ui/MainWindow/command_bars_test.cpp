@@ -561,6 +561,11 @@ TEST_F(CommandBarsTest, TheFileBarOpensAndSavesAsTheFileMenuDoes) {
     fileBar()->chooseLevel();
     const projectTabPtr caves = selected();
     ASSERT_EQ(caves->filePath(), level);
+    // The fixture's elements have no definitions here: the open tells so, once.
+    ASSERT_EQ(dialogs->alerts.size(), 1u);
+    EXPECT_TRUE(dialogs->alerts[0].startsWith("Some Elements Are Shown Differently|"))
+        << dialogs->alerts[0].toStdString();
+    dialogs->alerts.clear();
     settings->newLevel();
     const size_t tabs = settings->projectTabs().size();
     dialogs->answers = {level};

@@ -1,0 +1,40 @@
+#pragma once
+// What opening a level shows otherwise than its file describes, told to the user in words. While an
+// OpenNotices lives (on the main thread), each element the scene shows differently from its record
+// adds one sentence naming the element and why; whoever opened the level hands them on in one alert.
+// Without one, nothing is collected (the diagnostic line is printed either way). Scopes nest: the
+// innermost collects.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace stagewright {
+
+class OpenNotices {
+public:
+    OpenNotices();
+    ~OpenNotices();
+    OpenNotices(const OpenNotices&) = delete;
+    OpenNotices& operator=(const OpenNotices&) = delete;
+
+    // Adds a sentence to the open scope; the same sentence twice is kept once.
+    static void add(std::string notice);
+
+    // The sentences in the order they came.
+    const std::vector<std::string>& notices() const { return notices_; }
+
+private:
+    std::vector<std::string> notices_;
+    OpenNotices* outer_ = nullptr;
+};
+
+// The alert text for the notices of one opened file: a line naming the file, then one sentence a line,
+// at most `shown` of them, and "and N more." for the rest.
+std::string openNoticesMessage(const std::string& file, const std::vector<std::string>& notices,
+                               size_t shown = 12);
+
+// The kind of an element as a user reads it: "Obstacle", "Coin", ... ("Element" when it has none).
+std::string elementKindName(const std::string& typeName);
+
+} // namespace stagewright
