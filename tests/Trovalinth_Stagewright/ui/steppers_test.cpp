@@ -286,6 +286,10 @@ TEST_F(SteppersTest, LargeNumbersShowWholeAndTheLevelsOwnValuesAreNotClamped) {
         EXPECT_EQ(value.get(), QString::fromLatin1(typed).toLongLong()) << typed;
         EXPECT_TRUE(wholeInField(s->field())) << s->field()->text().toStdString();
     }
+    // The row takes the wider box where it has the room.
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    window->resize(s->sizeHint().expandedTo(QSize(420, 40)));
+    s->resize(window->size());
     EXPECT_TRUE(saveScreenshot(window.get(), "stepper-wide-number"));
     typeInto(s->field(), "3");
     EXPECT_EQ(s->field()->width(), 64) << "back to the style's width";
