@@ -442,7 +442,9 @@ void toolMouseUp(PhysicsSheetState& state, CGPoint p) {
         return;
     }
     if (physicsElement* polygon = openPolygon(state)) {
-        polygon->points.push_back({UUID(), p});
+        // A second click on the vertex just placed adds no edge of zero length.
+        if (polygon->points.empty() || !(polygon->points.back().point == p))
+            polygon->points.push_back({UUID(), p});
         return;
     }
     state.pathCurrentlyOpen = true;
@@ -472,8 +474,11 @@ bool closePolygon(PhysicsSheetState& state, size_t index) {
     if (index >= state.physicsElements.size()) return false;
     physicsElement* open = openPolygon(state);
     if (!open || open != &state.physicsElements[index]) return false;
-    const CGPoint first = open->points.empty() ? CGPoint{0, 0} : open->points.front().point;
-    open->points.push_back({UUID(), first});
+    // The outline closes back to the first vertex by itself: each vertex is held once, and a last one
+    // lying on the first would only be an edge of zero length.
+    auto& points = open->points;
+    while (points.size() > 1 && points.back().point == points.front().point)
+        points.pop_back();
     state.pathCurrentlyOpen = false;
     state.activePhysicsId = UUID();
     return true;

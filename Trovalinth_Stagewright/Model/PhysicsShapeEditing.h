@@ -100,14 +100,15 @@ void setActiveType(PhysicsSheetState& state, insertType tool);
 // Press: the rectangle, circle and edge tools add their new shape, re-sort and make it active.
 void toolMouseDown(PhysicsSheetState& state, CGPoint p);
 // Release: the polygon tool starts a polygon (added, re-sorted, active, path open) or appends a vertex
-// to the open one (no re-sort); every other tool leaves no shape active.
+// to the open one (no re-sort; not when it lies on the last vertex); every other tool leaves no shape
+// active.
 void toolMouseUp(PhysicsSheetState& state, CGPoint p);
 // Drag: the active shape follows the pointer in place (rectangle size, circle radius in whole points,
 // edge end); nothing for the polygon and selection tools or when the active shape is gone.
 void toolMouseDragged(PhysicsSheetState& state, CGPoint p);
 // A tap on the first-vertex handle of the polygon at `index`: when that polygon is the one being
-// drawn, a copy of its first vertex is appended, the path closes and no shape is active. True when it
-// closed.
+// drawn, the path closes and no shape is active. The outline runs back to the first vertex by itself,
+// so no copy of it is added (a last vertex lying on the first is dropped). True when it closed.
 bool closePolygon(PhysicsSheetState& state, size_t index);
 // The polygon being drawn, or nullptr; a path whose polygon is gone is closed here.
 physicsElement* openPolygon(PhysicsSheetState& state);

@@ -49,6 +49,16 @@ collisions(const std::optional<trovalinth::CollisionDetection>& masks,
     return trovalinth::typeToList<trovalinth::typeList::collisionType>(*((*masks).*field));
 }
 
+// The hit count an obstacle or character has: its own record's, else its definition's, else 1 (what the
+// game gives it). Showing anything else would let the next press write over the stored count.
+template <class Record, class Own> int64_t storedHits(const elementNode& node, const Own& own) {
+    if (own && own->allowedTimesToHit) return *own->allowedTimesToHit;
+    if (node.defaultViewProperties)
+        if (const auto* definition = std::get_if<Record>(&*node.defaultViewProperties))
+            if (definition->allowedTimesToHit) return *definition->allowedTimesToHit;
+    return 1;
+}
+
 template <class E> E caseNamed(const std::optional<std::string>& text, E fallback) {
     if (!text) return fallback;
     return trovalinth::from<E>(*text).value_or(fallback);
@@ -252,6 +262,7 @@ void fillKind(elementNode& node, sceneEditor* scene, projectTab* tab, selectedOb
         o.objectActsOn = r ? r->objectActsOn.value_or("") : "";
         o.callbackFunction = r ? r->callbackFunction.value_or("") : "";
         o.repeatCount = r ? r->repeatCount.value_or(0) : 0;
+        o.allowedTimesToHit = storedHits<trovalinth::Obstacle>(node, r);
         break;
     }
     case sceneObjectType::character: {
@@ -265,6 +276,7 @@ void fillKind(elementNode& node, sceneEditor* scene, projectTab* tab, selectedOb
         o.collision = collisions(masks, &trovalinth::CollisionDetection::collision);
         o.soundEffects = node.soundEffects.value_or(std::vector<trovalinth::GameSound>{});
         o.isVisible = r ? r->isVisible.value_or(true) : true;
+        o.allowedTimesToHit = storedHits<trovalinth::Character>(node, r);
         break;
     }
     case sceneObjectType::checkpoint:

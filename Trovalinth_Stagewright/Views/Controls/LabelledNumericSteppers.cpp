@@ -3,19 +3,29 @@
 #include "Trovalinth/Extensions/numberhelpers.h"
 
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace stagewright {
 
-void layOutStepperRow(QWidget* owner, const QString& title, const QString& description, const Style& style,
-                      QWidget* box, int titleSpacing) {
-    auto* row = makeRow(owner, 0);
+EntryMessage* layOutStepperRow(QWidget* owner, const QString& title, const QString& description,
+                               const Style& style, QWidget* box, int titleSpacing) {
+    auto* column = new QVBoxLayout(owner);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    column->addLayout(row);
     row->addWidget(makeBoldText(title, style.titleColor, owner));
     if (titleSpacing > 0) row->addSpacing(titleSpacing);
     row->addWidget(makeBoldText(description, style.descriptionColor, owner));
     row->addStretch(1);
     row->addWidget(box);
+    auto* message = new EntryMessage(owner);
+    column->addWidget(message);
+    return message;
 }
 
 // ---- LabelledCGFloatStepper
@@ -30,17 +40,15 @@ LabelledCGFloatStepper::LabelledCGFloatStepper(Binding<CGFloat> value, const QSt
     plus_ = new StepButton(QStringLiteral("plus"), style_, this);
     field_ = new NumberField(NumberField::Look::plain, style_.valueColor, this);
     auto* box = new StepperBox(style_, minus_, field_, plus_, 8, this);
-    layOutStepperRow(this, title, description, style_, box, 0);
+    field_->setLimits(range_.lowerBound, range_.upperBound);
+    field_->setMessageLine(layOutStepperRow(this, title, description, style_, box, 0));
 
     connect(minus_, &QAbstractButton::clicked, this, &LabelledCGFloatStepper::decrement);
     connect(plus_, &QAbstractButton::clicked, this, &LabelledCGFloatStepper::increment);
-    connect(field_, &NumberField::committed, this, [this](double v) { writeOwn(v); });
+    // The field has judged the entry and brought it into the range.
+    connect(field_, &NumberField::committed, this, [this](double v) { value_.set(v); });
 
-    UpdatePass& pass = UpdatePass::shared();
-    pass.validate(
-        this, watcherName("LabelledCGFloatStepper", title), [b = value_] { return b.get(); },
-        [this](CGFloat oldValue, CGFloat newValue) { revertOutOfRange(oldValue, newValue); });
-    pass.present(this, [this] { refresh(); });
+    UpdatePass::shared().present(this, [this] { refresh(); });
     refresh();
 }
 
@@ -63,27 +71,12 @@ bool LabelledCGFloatStepper::plusDisabled() const {
 
 void LabelledCGFloatStepper::decrement() {
     const CGFloat v = value_.get();
-    if (range_.lowerBound < v) writeOwn(v - step_);
+    if (range_.lowerBound < v) value_.set(intoLimits(v - step_, range_.lowerBound, range_.upperBound));
 }
 
 void LabelledCGFloatStepper::increment() {
     const CGFloat v = value_.get();
-    if (v < range_.upperBound) writeOwn(v + step_);
-}
-
-void LabelledCGFloatStepper::writeOwn(CGFloat value) {
-    ownEdit_ = value;
-    value_.set(value);
-}
-
-void LabelledCGFloatStepper::revertOutOfRange(CGFloat oldValue, CGFloat newValue) {
-    // Only an edit made through this stepper is checked: a value the caller puts in (another element
-    // selected) is shown as it is. Writing the old value back is itself no edit, so it is never checked.
-    const bool own = ownEdit_ && sameValue(*ownEdit_, newValue);
-    ownEdit_.reset();
-    if (!own) return;
-    if (range_.lowerBound <= newValue && newValue <= range_.upperBound) return;
-    value_.set(oldValue);
+    if (v < range_.upperBound) value_.set(intoLimits(v + step_, range_.lowerBound, range_.upperBound));
 }
 
 void LabelledCGFloatStepper::refresh() {
@@ -104,7 +97,8 @@ LabelledIntStepper::LabelledIntStepper(Binding<int64_t> value, const QString& ti
     field_ = new NumberField(NumberField::Look::plain, style_.valueColor, this);
     field_->setInteger(true);
     auto* box = new StepperBox(style_, minus_, field_, plus_, 8, this);
-    layOutStepperRow(this, title, description, style_, box, 0);
+    field_->setIntegerLimits(range_.lowerBound, range_.upperBound);
+    field_->setMessageLine(layOutStepperRow(this, title, description, style_, box, 0));
 
     connect(minus_, &QAbstractButton::clicked, this, &LabelledIntStepper::decrement);
     connect(plus_, &QAbstractButton::clicked, this, &LabelledIntStepper::increment);
@@ -128,12 +122,15 @@ bool LabelledIntStepper::plusDisabled() const {
 
 void LabelledIntStepper::decrement() {
     const int64_t v = value_.get();
-    if (range_.lowerBound < v) value_.set(trovalinth::saturatingSubtract(v, step_));
+    if (range_.lowerBound < v)
+        value_.set(
+            intoLimits(trovalinth::saturatingSubtract(v, step_), range_.lowerBound, range_.upperBound));
 }
 
 void LabelledIntStepper::increment() {
     const int64_t v = value_.get();
-    if (v < range_.upperBound) value_.set(trovalinth::saturatingAdd(v, step_));
+    if (v < range_.upperBound)
+        value_.set(intoLimits(trovalinth::saturatingAdd(v, step_), range_.lowerBound, range_.upperBound));
 }
 
 void LabelledIntStepper::refresh() {

@@ -4,11 +4,12 @@
 //
 // LabelledCGFloatStepper shows exactly roundedPlaces decimals (1 when absent), with grouping. Its
 // buttons test the value rounded to those places against the range; their actions test the raw value,
-// strictly, and step without clamping. An edit made through it (button or typing) that leaves the range
-// is put back by its validator before anything commits; values the caller puts in are shown as they are.
+// strictly. LabelledIntStepper shows no decimals; value ± step stops at the 64-bit limits instead of
+// overflowing.
 //
-// LabelledIntStepper shows no decimals and keeps a value a press carried past a bound; value ± step
-// stops at the 64-bit limits instead of overflowing.
+// Both take the user's edits by the number fields' rule (StepperParts.h): a press or a typed number that
+// would leave the range lands on its nearest limit, a refused entry writes nothing and says why under
+// the box. Values the caller puts in are shown as they are, also outside the range.
 
 #include "Trovalinth_Stagewright/Views/Controls/StepperParts.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Binding.h"
@@ -32,8 +33,6 @@ public:
 
     void decrement();
     void increment();
-    // The validator: an own edit outside the range is replaced by the value before it.
-    void revertOutOfRange(CGFloat oldValue, CGFloat newValue);
 
     // The bound tests, on the value rounded to the shown places.
     bool minusDisabled() const;
@@ -47,7 +46,6 @@ public:
     const Style& style() const { return style_; }
 
 private:
-    void writeOwn(CGFloat value);
     void refresh();
 
     Binding<CGFloat> value_;
@@ -55,7 +53,6 @@ private:
     CGFloat step_;
     std::optional<int64_t> roundedPlaces_;
     Style style_;
-    std::optional<CGFloat> ownEdit_;
     StepButton* minus_;
     StepButton* plus_;
     NumberField* field_;
@@ -91,8 +88,9 @@ private:
     NumberField* field_;
 };
 
-// A stepper row: title, description (no gap between them in this row), a flexible space and the box.
-void layOutStepperRow(QWidget* owner, const QString& title, const QString& description, const Style& style,
-                      QWidget* box, int titleSpacing);
+// A stepper row: title, description (no gap between them in this row), a flexible space and the box;
+// under it the message line of the box's field, returned.
+EntryMessage* layOutStepperRow(QWidget* owner, const QString& title, const QString& description,
+                               const Style& style, QWidget* box, int titleSpacing);
 
 } // namespace stagewright

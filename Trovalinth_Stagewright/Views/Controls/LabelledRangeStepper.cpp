@@ -1,6 +1,7 @@
 #include "Trovalinth_Stagewright/Views/Controls/LabelledRangeStepper.h"
 
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -38,13 +39,23 @@ LabelledRangeStepper::LabelledRangeStepper(Binding<CGFloat> lowerBound, Binding<
     to_->setAlignment(Qt::AlignCenter);
     to_->setFixedWidth(20);
 
-    auto* row = makeRow(this, kRowSpacing);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(kRowSpacing);
+    column->addLayout(row);
     row->addWidget(makeBoldText(title, style_.titleColor, this));
     row->addWidget(makeBoldText(description, style_.descriptionColor, this));
     row->addStretch(1);
     row->addWidget(lowerBox);
     row->addWidget(to_);
     row->addWidget(upperBox);
+    auto* message = new EntryMessage(this);
+    column->addWidget(message);
+    lowerField_->setMessageLine(message);
+    upperField_->setMessageLine(message);
 
     connect(lowerMinus_, &QAbstractButton::clicked, this, &LabelledRangeStepper::decrementLower);
     connect(lowerPlus_, &QAbstractButton::clicked, this, &LabelledRangeStepper::incrementLower);
@@ -80,24 +91,25 @@ bool LabelledRangeStepper::upperIncrementDisabled() const {
     return range_.upperBound <= upper_.get();
 }
 
+// Each bound's limits: the range's own, and the other bound, which it never crosses.
 void LabelledRangeStepper::decrementLower() {
-    const CGFloat l = lower_.get();
-    if (range_.lowerBound < l) lower_.set(l - 1);
+    const CGFloat l = lower_.get(), u = upper_.get();
+    if (range_.lowerBound < l) lower_.set(intoLimits(l - 1, range_.lowerBound, u));
 }
 
 void LabelledRangeStepper::incrementLower() {
     const CGFloat l = lower_.get(), u = upper_.get();
-    if (l < u) lower_.set(std::min(l + 1, u));
+    if (l < u) lower_.set(intoLimits(l + 1, range_.lowerBound, u));
 }
 
 void LabelledRangeStepper::decrementUpper() {
     const CGFloat l = lower_.get(), u = upper_.get();
-    if (l < u) upper_.set(std::max(u - 1, l));
+    if (l < u) upper_.set(intoLimits(u - 1, l, range_.upperBound));
 }
 
 void LabelledRangeStepper::incrementUpper() {
-    const CGFloat u = upper_.get();
-    if (u < range_.upperBound) upper_.set(u + 1);
+    const CGFloat l = lower_.get(), u = upper_.get();
+    if (u < range_.upperBound) upper_.set(intoLimits(u + 1, l, range_.upperBound));
 }
 
 void LabelledRangeStepper::resetUpperToLower() {
@@ -106,19 +118,12 @@ void LabelledRangeStepper::resetUpperToLower() {
     upperField_->restore();
 }
 
+// The fields have judged the entries and brought them into their limits.
 void LabelledRangeStepper::typedLower(CGFloat value) {
-    if (value > upper_.get()) {
-        lowerField_->restore();
-        return;
-    }
     lower_.set(value);
 }
 
 void LabelledRangeStepper::typedUpper(CGFloat value) {
-    if (value < lower_.get()) {
-        upperField_->restore();
-        return;
-    }
     upper_.set(value);
 }
 
@@ -126,6 +131,8 @@ void LabelledRangeStepper::refresh() {
     const NumberFormat format = numberFormat();
     lowerField_->setFormat(format);
     upperField_->setFormat(format);
+    lowerField_->setLimits(range_.lowerBound, upper_.get());
+    upperField_->setLimits(lower_.get(), range_.upperBound);
     lowerField_->display(lower_.get());
     upperField_->display(upper_.get());
     lowerMinus_->setEnabled(!lowerDecrementDisabled());

@@ -3,9 +3,9 @@
 // lower bound's box, "to", the upper bound's box. Whole numbers or one decimal (stepperPrecision), no
 // grouping; every press moves a bound by 1; the button tests look at the raw values.
 //
-// The two bounds are never stored crossed (a crossed pair reads back as 0...0 and loses both): a press
-// stops at the other bound, and a typed value that would cross it is refused. The range's own limits do
-// not clamp: a press may carry a bound past them by less than 1.
+// The two bounds are never stored crossed (a crossed pair reads back as 0...0 and loses both). Each
+// bound's limits are the range's own and the other bound: a press or a typed value beyond them lands
+// on the nearest one, by the number fields' rule (StepperParts.h).
 
 #include "Trovalinth_Stagewright/Views/Controls/StepperParts.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Binding.h"

@@ -34,6 +34,14 @@ QVBoxLayout* makeColumn(QWidget* owner) {
     return column;
 }
 
+// The message line under the rows, for the fields given.
+void addMessageLine(QVBoxLayout* column, QWidget* owner, std::initializer_list<NumberField*> fields) {
+    auto* message = new EntryMessage(owner);
+    column->addWidget(message);
+    for (NumberField* field : fields)
+        field->setMessageLine(message);
+}
+
 QHBoxLayout* addRow(QVBoxLayout* column) {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
@@ -71,6 +79,7 @@ LabelledVectorStepper::LabelledVectorStepper(Binding<CGVector> value, const QStr
     row->addWidget(new StepperBox(style_, dxMinus_, dxField_, dxPlus_, 3, this));
     row->addWidget(makeAxisLabel(QStringLiteral("dy"), 40, this));
     row->addWidget(new StepperBox(style_, dyMinus_, dyField_, dyPlus_, 3, this));
+    addMessageLine(column, this, {dxField_, dyField_});
 
     connect(dxMinus_, &QAbstractButton::clicked, this, &LabelledVectorStepper::decrementDx);
     connect(dxPlus_, &QAbstractButton::clicked, this, &LabelledVectorStepper::incrementDx);
@@ -186,6 +195,7 @@ LabelledSizeStepper::LabelledSizeStepper(Binding<CGSize> value, const QString& t
         lock->addWidget(frame);
         connect(switch_, &QAbstractButton::toggled, this, &LabelledSizeStepper::setToggleIsOn);
     }
+    addMessageLine(column, this, {widthField_, heightField_});
 
     connect(widthMinus_, &QAbstractButton::clicked, this, &LabelledSizeStepper::decrementWidth);
     connect(widthPlus_, &QAbstractButton::clicked, this, &LabelledSizeStepper::incrementWidth);
@@ -271,6 +281,9 @@ LabelledPointStepper::LabelledPointStepper(Binding<CGPoint> value, const QString
     row->addStretch(1);
     row->addWidget(makeAxisLabel(QStringLiteral("y"), 40, this));
     row->addWidget(new StepperBox(style_, yMinus_, yField_, yPlus_, std::nullopt, this));
+    addMessageLine(column, this, {xField_, yField_});
+    xField_->setLimits(range_.lowerBound, range_.upperBound);
+    yField_->setLimits(range_.lowerBound, range_.upperBound);
 
     connect(xMinus_, &QAbstractButton::clicked, this, &LabelledPointStepper::decrementX);
     connect(xPlus_, &QAbstractButton::clicked, this, &LabelledPointStepper::incrementX);
@@ -283,21 +296,25 @@ LabelledPointStepper::LabelledPointStepper(Binding<CGPoint> value, const QString
     refresh();
 }
 
+CGFloat LabelledPointStepper::inRange(CGFloat v) const {
+    return intoLimits(v, range_.lowerBound, range_.upperBound);
+}
+
 void LabelledPointStepper::decrementX() {
     const CGPoint p = value_.get();
-    value_.set({p.x - step_, p.y});
+    value_.set({inRange(p.x - step_), p.y});
 }
 void LabelledPointStepper::incrementX() {
     const CGPoint p = value_.get();
-    value_.set({p.x + step_, p.y});
+    value_.set({inRange(p.x + step_), p.y});
 }
 void LabelledPointStepper::decrementY() {
     const CGPoint p = value_.get();
-    value_.set({p.x, p.y - step_});
+    value_.set({p.x, inRange(p.y - step_)});
 }
 void LabelledPointStepper::incrementY() {
     const CGPoint p = value_.get();
-    value_.set({p.x, p.y + step_});
+    value_.set({p.x, inRange(p.y + step_)});
 }
 
 void LabelledPointStepper::refresh() {
@@ -358,8 +375,7 @@ LabelledPointRangeStepper::LabelledPointRangeStepper(Binding<std::string> value,
         const auto bound = static_cast<Bound>(b);
         connect(minus_[b], &QAbstractButton::clicked, this, [this, bound] { decrement(bound); });
         connect(plus_[b], &QAbstractButton::clicked, this, [this, bound] { increment(bound); });
-        connect(fields_[b], &NumberField::committed, this,
-                [this, bound](double v) { change(bound, v, false); });
+        connect(fields_[b], &NumberField::committed, this, [this, bound](double v) { change(bound, v); });
     }
 
     auto* column = makeColumn(this);
@@ -375,6 +391,7 @@ LabelledPointRangeStepper::LabelledPointRangeStepper(Binding<std::string> value,
         row->addWidget(
             new StepperBox(style_, minus_[upper], fields_[upper], plus_[upper], std::nullopt, this));
     }
+    addMessageLine(column, this, {fields_[0], fields_[1], fields_[2], fields_[3]});
 
     UpdatePass::shared().present(this, [this] { refresh(); });
     refresh();
@@ -398,24 +415,30 @@ bool LabelledPointRangeStepper::accepts(Bound b, CGFloat value) const {
     return !(value < bounds_[b - 1] || value > range_.upperBound);
 }
 
+CGFloat LabelledPointRangeStepper::lowestFor(Bound b) const {
+    return b == xLower || b == yLower ? range_.lowerBound : bounds_[b - 1];
+}
+
+CGFloat LabelledPointRangeStepper::highestFor(Bound b) const {
+    return b == xLower || b == yLower ? bounds_[b + 1] : range_.upperBound;
+}
+
 void LabelledPointRangeStepper::decrement(Bound b) {
-    change(b, bounds_[b] - step_, true);
+    change(b, bounds_[b] - step_);
 }
 
 void LabelledPointRangeStepper::increment(Bound b) {
-    change(b, bounds_[b] + step_, true);
+    change(b, bounds_[b] + step_);
 }
 
-void LabelledPointRangeStepper::change(Bound b, CGFloat value, bool fromButton) {
-    const CGFloat previous = bounds_[b];
-    if (sameValue(previous, value)) {
+void LabelledPointRangeStepper::change(Bound b, CGFloat value) {
+    // Into the bound's limits: the range's own and the other bound of its axis.
+    value = intoLimits(value, lowestFor(b), highestFor(b));
+    if (sameValue(bounds_[b], value)) {
         refresh();
         return;
     }
     bounds_[b] = value;
-    // A step writes the text at once, with the stepped bound even when the check then refuses it.
-    if (fromButton) writeText();
-    if (!accepts(b, value)) bounds_[b] = previous;
     writeText();
     refresh();
 }
@@ -429,6 +452,7 @@ void LabelledPointRangeStepper::refresh() {
     for (int b = 0; b < 4; ++b) {
         const auto bound = static_cast<Bound>(b);
         fields_[b]->setFormat(format);
+        fields_[b]->setLimits(lowestFor(bound), highestFor(bound));
         fields_[b]->display(bounds_[b]);
         minus_[b]->setEnabled(!decrementDisabled(bound));
         plus_[b]->setEnabled(!incrementDisabled(bound));

@@ -105,8 +105,9 @@ private:
     ToggleSwitch* switch_ = nullptr;
 };
 
-// Steps of `step`; a button is disabled once its direction reached a bound of the range; nothing clamps,
-// and a typed value stays as typed. disableEditing disables the fields only.
+// Steps of `step`; a button is disabled once its direction reached a bound of the range; a press or a
+// typed value beyond the range lands on its nearest bound (the number fields' rule, StepperParts.h).
+// disableEditing disables the fields only.
 class LabelledPointStepper : public QWidget {
     Q_OBJECT
 public:
@@ -127,6 +128,7 @@ public:
     NumberField* yField() const { return yField_; }
 
 private:
+    CGFloat inRange(CGFloat v) const;
     void refresh();
 
     Binding<CGPoint> value_;
@@ -142,10 +144,10 @@ private:
 };
 
 // A point range in the caller's text, read once at creation into four bounds of the control's own; after
-// every change of a bound the whole text is written back. A change that would put a lower bound above
-// its upper one, or a bound outside the range, is refused (the bound keeps its value); the text is
-// written after a step and again after the check. Until the first change the caller's text is left as
-// it was.
+// every change of a bound the whole text is written back. Each bound's limits are the range's own and
+// the other bound of its axis: a press or a typed value beyond them lands on the nearest one (the
+// number fields' rule, StepperParts.h), so a lower bound never passes its upper one. Until the first
+// change the caller's text is left as it was.
 class LabelledPointRangeStepper : public QWidget {
     Q_OBJECT
 public:
@@ -177,7 +179,9 @@ public:
     NumberField* field(Bound b) const { return fields_[b]; }
 
 private:
-    void change(Bound b, CGFloat value, bool fromButton);
+    CGFloat lowestFor(Bound b) const;
+    CGFloat highestFor(Bound b) const;
+    void change(Bound b, CGFloat value);
     void writeText();
     void refresh();
 

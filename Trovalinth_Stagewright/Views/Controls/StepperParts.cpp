@@ -2,6 +2,7 @@
 
 #include "Trovalinth_Stagewright/Model/Extensions.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Symbols.h"
+#include "Trovalinth_Stagewright/Views/Foundation/UpdatePass.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -12,6 +13,7 @@
 #include <QTextLayout>
 #include <QTextOption>
 
+#include <algorithm>
 #include <cmath>
 
 namespace stagewright {
@@ -187,6 +189,30 @@ void StepButton::paintEvent(QPaintEvent*) {
     paintSymbol(p, QRectF(c.x() - em / 2, c.y() - em / 2, em, em), symbol_, color);
 }
 
+// ---- EntryMessage
+
+EntryMessage::EntryMessage(QWidget* parent)
+    : TextLabel(QString(), Theme::font(TextStyle::subheadline),
+                // A red that keeps 4.5:1 on the window background in either appearance.
+                ThemeColor::pair(QColor(255, 105, 97), QColor(196, 40, 28)), parent) {
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setWordWrap(true);
+    hide();
+}
+
+void EntryMessage::say(const QObject* field, const QString& text) {
+    speaker_ = field;
+    setText(text);
+    show();
+}
+
+void EntryMessage::unsay(const QObject* field) {
+    if (speaker_ != field) return;
+    speaker_ = nullptr;
+    setText(QString());
+    hide();
+}
+
 // ---- NumberField
 
 NumberField::NumberField(Look look, ThemeColor textColor, QWidget* parent)
@@ -197,6 +223,39 @@ NumberField::NumberField(Look look, ThemeColor textColor, QWidget* parent)
     setAttribute(Qt::WA_MacShowFocusRect, false);
     applyColors();
     connect(&Theme::instance(), &Theme::darkChanged, this, [this] { applyColors(); });
+    connect(this, &QLineEdit::textChanged, this, [this] { fitWidth(); });
+    // Typing again ends what the field said about the last entry.
+    connect(this, &QLineEdit::textEdited, this, [this] { unsay(); });
+    UpdatePass::shared().validate(
+        this, "NumberField", [this] { return entries_; }, [this](uint64_t, uint64_t) { judgeEntry(); });
+}
+
+void NumberField::setLimits(double lower, double upper) {
+    lower_ = lower;
+    upper_ = upper;
+}
+
+void NumberField::setIntegerLimits(int64_t lower, int64_t upper) {
+    integerLower_ = lower;
+    integerUpper_ = upper;
+}
+
+void NumberField::setBaseWidth(int width) {
+    baseWidth_ = width;
+    fitWidth();
+}
+
+void NumberField::fitWidth() {
+    if (baseWidth_ <= 0) return;
+    const QFontMetrics metrics(font());
+    // The text margins, the line edit's own 2 on each side and room for the cursor.
+    const int inner = textMargins().left() + textMargins().right() + 2 * 2 + 2;
+    const int widest = metrics.horizontalAdvance(QStringLiteral("-9,999,999,999,999,999,999")) + inner;
+    const int wanted =
+        std::clamp(metrics.horizontalAdvance(text()) + inner, baseWidth_, std::max(baseWidth_, widest));
+    if (wanted != width() || minimumWidth() != maximumWidth()) setFixedWidth(wanted);
+    // Wider still (a real number of many digits): its start is shown, where the digits matter most.
+    if (metrics.horizontalAdvance(text()) + inner > wanted && !hasFocus()) setCursorPosition(0);
 }
 
 void NumberField::applyColors() {
@@ -218,12 +277,16 @@ void NumberField::setFormat(const NumberFormat& format) {
 }
 
 void NumberField::showText(const QString& text) {
-    const QSignalBlocker block(this);
-    if (text != this->text()) setText(text);
+    {
+        const QSignalBlocker block(this);
+        if (text != this->text()) setText(text);
+    }
+    fitWidth();
     setModified(false);
     shown_ = text;
     hasShown_ = true;
     dirty_ = false;
+    if (!message_.isEmpty() && text != messageShownWith_) unsay();
 }
 
 void NumberField::display(double value) {
@@ -244,25 +307,74 @@ void NumberField::restore() {
 
 void NumberField::commit() {
     if (!isModified()) return;
-    if (integer_) {
-        const std::optional<int64_t> v = format_.parseInteger(text());
-        if (!v) {
-            restore();
-            return;
-        }
-        setModified(false);
-        dirty_ = true; // the next display shows the value in its formatted form
-        emit committedInteger(*v);
-    } else {
-        const std::optional<double> v = format_.parse(text());
-        if (!v) {
-            restore();
-            return;
-        }
-        setModified(false);
-        dirty_ = true;
-        emit committed(*v);
+    setModified(false);
+    // Judged by the validator stage of a pass, before anything commits; the pass runs now, so the entry
+    // belongs to what the field showed while it was typed (a selection about to change, a tab about to
+    // go). Left during a pass (its row being rebuilt), the field may be gone by the next one: the entry
+    // is judged at once and the pass's watchers see its value as any other write.
+    entry_ = text();
+    ++entries_;
+    UpdatePass& pass = UpdatePass::shared();
+    if (pass.isRunning()) {
+        judgeEntry();
+        return;
     }
+    pass.request();
+    pass.flush();
+}
+
+void NumberField::judgeEntry() {
+    if (judged_ == entries_) return;
+    judged_ = entries_;
+    const QString typed = entry_;
+    dirty_ = true; // the next display shows the value in its formatted form
+    const auto refuse = [&](NumberRefusal why) {
+        static const char* const reasons[] = {QT_TR_NOOP("Not a number."), QT_TR_NOOP("Whole numbers only."),
+                                              QT_TR_NOOP("Too large a number.")};
+        say(tr(reasons[static_cast<int>(why)]), shown_);
+        restore();
+    };
+    const auto mostOrLeast = [&](bool above, const QString& limit) {
+        return above ? tr("The most is %1.").arg(limit) : tr("The least is %1.").arg(limit);
+    };
+    if (integer_) {
+        const std::optional<int64_t> v = format_.parseInteger(typed);
+        if (!v) return refuse(format_.refusal(typed, true));
+        const int64_t kept = intoLimits(*v, integerLower_, integerUpper_);
+        if (kept != *v)
+            say(mostOrLeast(kept < *v, format_.format(kept)), format_.format(kept));
+        else
+            unsay();
+        emit committedInteger(kept);
+    } else {
+        const std::optional<double> v = format_.parse(typed);
+        if (!v) return refuse(format_.refusal(typed, false));
+        const double kept = intoLimits(*v, lower_, upper_);
+        if (kept != *v)
+            say(mostOrLeast(kept < *v, format_.format(kept)), format_.format(kept));
+        else
+            unsay();
+        emit committed(kept);
+    }
+}
+
+void NumberField::say(const QString& message, const QString& shownWith) {
+    message_ = message;
+    messageShownWith_ = shownWith;
+    if (line_)
+        line_->say(this, message);
+    else
+        setToolTip(message);
+}
+
+void NumberField::unsay() {
+    if (message_.isEmpty()) return;
+    message_.clear();
+    messageShownWith_.clear();
+    if (line_)
+        line_->unsay(this);
+    else
+        setToolTip(QString());
 }
 
 void NumberField::keyPressEvent(QKeyEvent* event) {
@@ -330,7 +442,8 @@ StepperBox::StepperBox(const Style& style, StepButton* minus, NumberField* field
     setFixedHeight(height);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* row = makeRow(this, 0);
-    field->setFixedSize(static_cast<int>(std::lround(style.labelWidth)), height);
+    field->setFixedHeight(height);
+    field->setBaseWidth(static_cast<int>(std::lround(style.labelWidth)));
     row->addWidget(minus);
     if (dividerPadding) row->addWidget(new Divider(*dividerPadding, this));
     row->addWidget(field);

@@ -8,10 +8,12 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 
 class QHBoxLayout;
@@ -91,8 +93,43 @@ private:
     ThemeColor disabledForeground_;
 };
 
-// A number field. It shows the value given to display() and reports a committed text (Return or leaving
-// the field) that parses; text that does not parse is refused: the field shows the value again.
+// The line under a stepper where its number fields say what became of an entry; hidden while none
+// has anything to say. Several fields may share one line: the last one to speak has it.
+class EntryMessage : public TextLabel {
+    Q_OBJECT
+public:
+    explicit EntryMessage(QWidget* parent = nullptr);
+    void say(const QObject* field, const QString& text);
+    // Hides the line if that field's message is the one shown.
+    void unsay(const QObject* field);
+
+private:
+    const QObject* speaker_ = nullptr;
+};
+
+// A user's entry brought into the limits: below the lower one it is the lower one, above the upper one
+// the upper one (which wins when the two cross). Not a number stays as it is.
+template <class T> T intoLimits(T value, T lower, T upper) {
+    if (value < lower) value = lower;
+    if (value > upper) value = upper;
+    return value;
+}
+
+// A number field. It shows the value given to display(); its width follows the text shown, from the
+// style's label width up to what the widest 64-bit whole number needs, so a number is seen whole.
+//
+// Every number field of the editor takes what the user types by one rule. An entry (Return, or leaving
+// the field after typing) goes to the commit engine, whose validator stage judges it before any watcher
+// commits:
+//   - a text that is no number in the locale, a fraction in a whole-number field, or a number beyond
+//     what the field's type holds (a 64-bit whole number, a finite double) is refused: nothing is
+//     written, the field shows its value again and its message line says why ("Not a number.",
+//     "Whole numbers only.", "Too large a number.");
+//   - a number outside the field's limits is brought to the nearest limit and the line says so ("The
+//     most is 1,000.", "The least is 0."); the steppers bring their button presses into the same limits;
+//   - anything else is taken as typed.
+// Values the caller puts in (a level's stored numbers, a selection) are shown as they are: only entries
+// are judged. The message goes when the user edits the field again or the field shows another value.
 class NumberField : public QLineEdit {
     Q_OBJECT
 public:
@@ -104,6 +141,16 @@ public:
     const NumberFormat& format() const { return format_; }
     // Integer fields parse whole numbers only.
     void setInteger(bool integer) { integer_ = integer; }
+    bool isInteger() const { return integer_; }
+    // The limits an entry is brought into (none by default); the integer ones for integer fields.
+    void setLimits(double lower, double upper);
+    void setIntegerLimits(int64_t lower, int64_t upper);
+    // The narrowest the field gets (the style's label width).
+    void setBaseWidth(int width);
+    // Where the field says what became of an entry; without one the field's tooltip says it.
+    void setMessageLine(EntryMessage* line) { line_ = line; }
+    // What the field says now about its last entry; empty when nothing.
+    QString message() const { return message_; }
 
     // Shows the value unless the text already shows it (typing in progress is left alone then).
     void display(double value);
@@ -124,6 +171,11 @@ protected:
 
 private:
     void commit();
+    // The validator: what becomes of the last entry.
+    void judgeEntry();
+    void say(const QString& message, const QString& shownWith);
+    void unsay();
+    void fitWidth();
     void showText(const QString& text);
     void applyColors();
 
@@ -131,9 +183,22 @@ private:
     ThemeColor textColor_;
     NumberFormat format_;
     bool integer_ = false;
+    double lower_ = -std::numeric_limits<double>::infinity();
+    double upper_ = std::numeric_limits<double>::infinity();
+    int64_t integerLower_ = std::numeric_limits<int64_t>::min();
+    int64_t integerUpper_ = std::numeric_limits<int64_t>::max();
+    int baseWidth_ = 0;
     QString shown_;
     bool hasShown_ = false;
     bool dirty_ = false;
+    // Entries made so far (the validator watches the count) and the text of the last one.
+    uint64_t entries_ = 0;
+    uint64_t judged_ = 0;
+    QString entry_;
+    QString message_;
+    // The text shown with the message; showing another one ends the message.
+    QString messageShownWith_;
+    QPointer<EntryMessage> line_;
     std::function<void()> escape_;
 };
 

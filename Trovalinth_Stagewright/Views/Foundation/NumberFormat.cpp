@@ -134,4 +134,19 @@ std::optional<int64_t> NumberFormat::parseInteger(const QString& text, const QLo
     return static_cast<int64_t>(*value);
 }
 
+NumberRefusal NumberFormat::refusal(const QString& text, bool integer, const QLocale& locale) const {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) return NumberRefusal::notANumber;
+    QLocale reader = locale;
+    reader.setNumberOptions(usesGroupingSeparator ? QLocale::DefaultNumberOptions
+                                                  : QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double value = reader.toDouble(trimmed, &ok);
+    // A number past the largest double reads as an infinity that fails; "inf" itself reads fine.
+    if (!ok && std::isinf(value)) return NumberRefusal::tooLarge;
+    if (!ok || !std::isfinite(value)) return NumberRefusal::notANumber;
+    if (integer && std::trunc(value) != value) return NumberRefusal::notWhole;
+    return NumberRefusal::tooLarge;
+}
+
 } // namespace stagewright

@@ -13,6 +13,13 @@
 
 namespace stagewright {
 
+// Why a text is no number a field can take.
+enum class NumberRefusal {
+    notANumber, // not a number in the locale (an empty text included)
+    notWhole,   // a fraction where whole numbers are asked for
+    tooLarge,   // a number beyond what the field's type holds
+};
+
 struct NumberFormat {
     int minimumFractionDigits = 0;
     int maximumFractionDigits = 0;
@@ -30,6 +37,9 @@ struct NumberFormat {
     std::optional<double> parse(const QString& text, const QLocale& locale = QLocale()) const;
     // A whole number within the 64-bit range ("3.0" is 3; "2.5" and "1e30" are refused).
     std::optional<int64_t> parseInteger(const QString& text, const QLocale& locale = QLocale()) const;
+    // Why parse (integer false) or parseInteger (integer true) gives nothing for the text; meaningless
+    // for a text they read.
+    NumberRefusal refusal(const QString& text, bool integer, const QLocale& locale = QLocale()) const;
 
     friend bool operator==(const NumberFormat&, const NumberFormat&) = default;
 };

@@ -72,6 +72,19 @@ void InspectorRow::layOutTall(QWidget* control, int captionWidth) {
     column->addWidget(control, 0, Qt::AlignVCenter);
 }
 
+namespace {
+
+// A stepper grows downwards while its message line shows: its caption and its box stay level at the top.
+void levelCaptionWithBox(QWidget* row, TextLabel* caption, QWidget* stepper) {
+    auto* line = qobject_cast<QBoxLayout*>(row->layout());
+    if (!line) return;
+    caption->setMinimumHeight(stepper->sizeHint().height());
+    line->setAlignment(caption, Qt::AlignTop);
+    line->setAlignment(stepper, Qt::AlignTop);
+}
+
+} // namespace
+
 TabRow::TabRow(projectTabPtr selectedTab, const QString& caption, modelType kind, QWidget* parent)
     : InspectorRow(caption, kind, parent), selectedTab_(std::move(selectedTab)) {
     // The bound values usually live in the tab's models: its changes redraw the row.
@@ -142,6 +155,7 @@ floatRowViewHelper::floatRowViewHelper(projectTabPtr selectedTab, const QString&
     stepper_ = new LabelledCGFloatStepper(value, QString(), QString(), range, step, roundedPlaces,
                                           Style::defaultStyle(), this);
     layOutWide(stepper_);
+    levelCaptionWithBox(this, captionLabel(), stepper_);
     watch(value, property);
 }
 
@@ -174,6 +188,7 @@ intRowViewHelper::intRowViewHelper(projectTabPtr selectedTab, const QString& tex
     : TabRow(std::move(selectedTab), textFieldValue, kind, parent) {
     stepper_ = new LabelledIntStepper(value, QString(), QString(), range, 1, Style::defaultStyle(), this);
     layOutWide(stepper_);
+    levelCaptionWithBox(this, captionLabel(), stepper_);
     watch(value, property);
 }
 

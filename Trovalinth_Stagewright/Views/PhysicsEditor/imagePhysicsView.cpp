@@ -163,14 +163,16 @@ void PhysicsCanvas::shapeEdited(const UUID& id) {
     QRect dirty;
     if (shape != shapes.end() && shown != painted_.end() && shape->type == physicsType::polygon &&
         shape->points.size() == shown->vertices.size()) {
-        // The outline is drawn vertex to vertex: a vertex that moved changes the two edges meeting there,
-        // and the joins at either end of them.
+        // The outline is drawn vertex to vertex and closes back to the first: a vertex that moved changes
+        // the two edges meeting there (the first and the last vertex are neighbours), and the joins at
+        // either end of them.
         const auto& now = shape->points;
         const auto& before = shown->vertices;
-        for (size_t i = 0; i < now.size(); ++i) {
+        const size_t n = now.size();
+        for (size_t i = 0; i < n; ++i) {
             if (now[i].point == before[i]) continue;
             std::vector<CGPoint> around;
-            for (size_t j = i == 0 ? 0 : i - 1; j <= std::min(i + 1, now.size() - 1); ++j) {
+            for (const size_t j : {(i + n - 1) % n, i, (i + 1) % n}) {
                 around.push_back(before[j]);
                 around.push_back(now[j].point);
             }
@@ -264,6 +266,10 @@ void PhysicsCanvas::paint(QPainter& painter) const {
             QPainterPath path(first);
             for (const auto& vertex : shape.points)
                 path.lineTo(at(vertex.point));
+            // Every polygon but the one being drawn is closed: its last side runs back to the first vertex.
+            const bool beingDrawn =
+                sheet_.state().pathCurrentlyOpen && shape.id == sheet_.state().activePhysicsId;
+            if (!beingDrawn) path.closeSubpath();
             painter.drawPath(path);
             break;
         }
@@ -333,10 +339,16 @@ void PhysicsCanvas::mouseReleaseEvent(QMouseEvent* event) {
     pressed_ = false;
     const std::optional<UUID> pressedHandle = std::exchange(pressedHandle_, std::nullopt);
     if (!rect().contains(event->position().toPoint())) return;
-    sheet_.toolMouseUp(canvasPoint(event->position()));
-    // A tap on a first-vertex handle closes that polygon when it is the one being drawn.
+    // A tap on the first-vertex handle of the polygon being drawn closes it, and adds no vertex: the
+    // outline runs back to the first one by itself. Any other release is the tool's.
     const std::optional<size_t> handle = handleAt(event->position());
-    if (handle && sheet_.state().physicsElements[*handle].id == pressedHandle) sheet_.closePolygon(*handle);
+    const auto& state = sheet_.state();
+    if (handle && state.physicsElements[*handle].id == pressedHandle && state.pathCurrentlyOpen &&
+        state.physicsElements[*handle].id == state.activePhysicsId) {
+        sheet_.closePolygon(*handle);
+        return;
+    }
+    sheet_.toolMouseUp(canvasPoint(event->position()));
 }
 
 // --- imagePhysicsView

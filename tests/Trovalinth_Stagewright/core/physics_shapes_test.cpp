@@ -607,17 +607,22 @@ TEST(PhysicsTools, PolygonsOpenAndCloseOnlyOnTheirOwnHandle) {
     EXPECT_EQ(polygon.points[2].point, (CGPoint{10, 10}));
     EXPECT_EQ(state.activePhysicsId, drawn);
 
-    // Another polygon's handle does nothing; its own closes it with a copy of the first vertex.
+    // A release on the vertex just placed adds no edge of zero length.
+    toolMouseUp(state, {10, 10});
+    EXPECT_EQ(state.physicsElements[0].points.size(), 3u);
+
+    // Another polygon's handle does nothing; its own closes it, each vertex held once (the outline runs
+    // back to the first by itself).
     state.physicsElements.push_back(shapeOf(physicsType::polygon));
     state.physicsElements.back().points = {{UUID(), {50, 50}}};
     EXPECT_FALSE(closePolygon(state, 2));
     EXPECT_EQ(state.physicsElements[2].points.size(), 1u);
     EXPECT_TRUE(state.pathCurrentlyOpen);
+    toolMouseUp(state, {0, 0}); // a last vertex on the first one is dropped by the close
     EXPECT_TRUE(closePolygon(state, 0));
     EXPECT_FALSE(state.pathCurrentlyOpen);
-    ASSERT_EQ(state.physicsElements[0].points.size(), 4u);
-    EXPECT_EQ(state.physicsElements[0].points[3].point, (CGPoint{0, 0}));
-    EXPECT_NE(state.physicsElements[0].points[3].id, state.physicsElements[0].points[0].id);
+    ASSERT_EQ(state.physicsElements[0].points.size(), 3u);
+    EXPECT_EQ(state.physicsElements[0].points[2].point, (CGPoint{10, 10}));
     EXPECT_NE(state.activePhysicsId, drawn);
 
     // A path whose polygon was deleted ends: the next release starts a new polygon.

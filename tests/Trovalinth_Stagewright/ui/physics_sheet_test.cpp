@@ -3,6 +3,7 @@
 
 #include "aux_model_fixture.h"
 
+#include "Trovalinth/Extensions/textparsers.h"
 #include "Trovalinth/Structs/recordcoding.h"
 #include "Trovalinth_Stagewright/Model/projectTab.h"
 #include "Trovalinth_Stagewright/Views/PhysicsEditor/imagePhysicsView.h"
@@ -357,13 +358,14 @@ TEST_F(PhysicsCanvasTest, EachToolDrawsItsShapeWithTheMouse) {
         return *std::find_if(shapes.begin(), shapes.end(),
                              [](const auto& s) { return s.type == physicsType::polygon; });
     };
-    ASSERT_EQ(firstPolygon().points.size(), 5u);
-    EXPECT_EQ(firstPolygon().points.back().point, (CGPoint{-100, 60}));
+    // The closing tap adds no vertex: the outline runs back to the first one by itself.
+    ASSERT_EQ(firstPolygon().points.size(), 3u);
+    EXPECT_EQ(firstPolygon().points.back().point, (CGPoint{-60, 20}));
 
     tap(sheet, {80, 80});   // a second polygon starts here
     tap(sheet, {-100, 60}); // a vertex on the first one's handle: a vertex, not a close of the first
     EXPECT_TRUE(sheet->state().pathCurrentlyOpen);
-    EXPECT_EQ(firstPolygon().points.size(), 5u);
+    EXPECT_EQ(firstPolygon().points.size(), 3u);
 
     sheet->shapeList()->selectShape(shapes[0].id);
     flush();
@@ -390,6 +392,37 @@ TEST_F(PhysicsCanvasTest, EachToolDrawsItsShapeWithTheMouse) {
     const QImage only = sheet->canvas()->grab().toImage();
     const QPoint onCircle = canvasPosition(sheet, {-45, 0});
     EXPECT_NE(all.pixelColor(onCircle), only.pixelColor(onCircle));
+}
+
+TEST_F(PhysicsCanvasTest, APolygonClosedByMouseIsAppliedWithEachCornerOnce) {
+    imagePhysicsView* sheet = openSheet();
+    ASSERT_TRUE(sheet);
+    sheet->setActiveType(insertType::polygon);
+    const std::vector<CGPoint> corners = {{-60, 40}, {60, 40}, {60, -40}, {-60, -40}};
+    for (CGPoint p : corners)
+        tap(sheet, p);
+    tap(sheet, corners.back()); // a second click on the corner just placed adds nothing
+    EXPECT_TRUE(sheet->state().pathCurrentlyOpen);
+    tap(sheet, {-58, 41}); // on the first corner's handle, a little off its centre: closes
+    EXPECT_FALSE(sheet->state().pathCurrentlyOpen);
+
+    // The closed outline is drawn with its last side, back to the first corner.
+    const QImage drawn = sheet->canvas()->grab().toImage();
+    const QColor onClosingSide = drawn.pixelColor(canvasPosition(sheet, {-60, 0}));
+    EXPECT_GT(onClosingSide.red(), onClosingSide.green() + 40)
+        << "the side from the last corner to the first";
+
+    click(sheet->applyButton());
+    const auto& stored = tab->selectedObject().physics.polygons;
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->size(), 1u);
+    const auto& points = (*stored)[0].points;
+    ASSERT_EQ(points.size(), corners.size());
+    for (size_t i = 0; i < corners.size(); ++i) {
+        EXPECT_EQ(trovalinth::toCGPoint(points[i].point), corners[i]) << i;
+        // No side of zero length, the closing one (last to first) included.
+        EXPECT_NE(points[i].point, points[(i + 1) % points.size()].point) << i;
+    }
 }
 
 TEST_F(PhysicsCanvasTest, ScaleDecidesWhetherTheToolMenuOpens) {

@@ -364,10 +364,10 @@ TEST_F(PhysicsSidePanelTest, EditsReachTheShapeAndRebuildNoRow) {
     QPointer<LabelledPointStepper> vertex = polygonRow->pointEditors()[1];
     auto& shapes = sheet->state().physicsElements;
 
-    // Point editors stop at 0 from a whole number; from 0.5 one press still gives -0.5.
+    // Point editors stop at 0: from 0.5 one press lands on it.
     LabelledPointStepper* start = edgeRow->pointEditors()[0];
     click(start->xMinus());
-    EXPECT_EQ(shapes[0].startPoint, (CGPoint{-0.5, 3}));
+    EXPECT_EQ(shapes[0].startPoint, (CGPoint{0, 3}));
     EXPECT_FALSE(start->xMinus()->isEnabled());
     EXPECT_TRUE(start->yMinus()->isEnabled());
     for (int i = 0; i < 4; ++i)

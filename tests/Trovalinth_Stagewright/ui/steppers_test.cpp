@@ -9,6 +9,7 @@
 
 #include <limits>
 #include <memory>
+#include <optional>
 
 using namespace stagewright;
 using namespace stagewright::test;
@@ -76,29 +77,31 @@ TEST_F(SteppersTest, FloatStepperShowsExactlyItsPlacesAndTestsTheRoundedValue) {
     }
 }
 
-TEST_F(SteppersTest, FloatStepperUndoesItsOwnEditsOutsideTheRangeBeforeTheyCommit) {
+TEST_F(SteppersTest, FloatStepperBringsItsOwnEditsIntoTheRangeBeforeTheyCommit) {
     auto value = Binding<double>::state(0.98);
     auto* s = show(new LabelledCGFloatStepper(value, "Alpha", "", {0, 1}, 0.05, 2));
     countCommits(value);
 
-    click(s->plusButton()); // writes 1.03, which the validator puts back
-    EXPECT_EQ(value.get(), 0.98);
-    EXPECT_EQ(commits, 0) << "the refused value never commits";
-    EXPECT_TRUE(s->plusButton()->isEnabled());
+    click(s->plusButton()); // 1.03 lands on the upper bound
+    EXPECT_EQ(value.get(), 1);
+    EXPECT_EQ(commits, 1) << "only the value in the range commits";
+    EXPECT_FALSE(s->plusButton()->isEnabled());
 
     typeInto(s->field(), "5");
-    EXPECT_EQ(value.get(), 0.98);
-    EXPECT_EQ(s->field()->text(), "0.98");
-    EXPECT_EQ(commits, 0);
+    EXPECT_EQ(value.get(), 1);
+    EXPECT_EQ(s->field()->text(), "1.00");
+    EXPECT_EQ(s->field()->message(), "The most is 1.00.");
+    EXPECT_EQ(commits, 1);
 
     click(s->minusButton());
-    EXPECT_DOUBLE_EQ(value.get(), 0.93);
-    EXPECT_EQ(commits, 1);
+    EXPECT_DOUBLE_EQ(value.get(), 0.95);
+    EXPECT_EQ(commits, 2);
+    EXPECT_EQ(s->field()->message(), "") << "another value shown ends the message";
 
     typeInto(s->field(), "0.5");
     EXPECT_EQ(value.get(), 0.5);
     EXPECT_EQ(s->field()->text(), "0.50");
-    EXPECT_EQ(commits, 2);
+    EXPECT_EQ(commits, 3);
 
     // At the lower bound the minus action does nothing at all.
     value.set(0);
@@ -123,11 +126,11 @@ TEST_F(SteppersTest, FloatStepperShowsTheCallersValueAsItIs) {
     flush();
     EXPECT_EQ(value.get(), 7);
 
-    // An own edit from there that stays outside goes back to 7, once: the revert is no edit.
+    // An own edit from there is brought into the range, and commits once.
     countCommits(value);
     click(s->minusButton());
-    EXPECT_EQ(value.get(), 7);
-    EXPECT_EQ(commits, 0);
+    EXPECT_EQ(value.get(), 1);
+    EXPECT_EQ(commits, 1);
     EXPECT_FALSE(UpdatePass::shared().isPending());
 }
 
@@ -143,6 +146,7 @@ TEST_F(SteppersTest, FieldsFollowTheLocaleAndRefuseWhatIsNoNumber) {
         typeInto(s->field(), refused);
         EXPECT_EQ(value.get(), 0.25) << refused;
         EXPECT_EQ(s->field()->text(), "0,25") << refused;
+        EXPECT_EQ(s->field()->message(), "Not a number.") << refused;
     }
     // Leaving the field commits too.
     s->field()->selectAll();
@@ -151,6 +155,171 @@ TEST_F(SteppersTest, FieldsFollowTheLocaleAndRefuseWhatIsNoNumber) {
     QApplication::sendEvent(s->field(), &focusOut);
     flush();
     EXPECT_EQ(value.get(), 2000);
+}
+
+// ---- one rule for what is typed into any number field
+
+// A value the test owns that counts the writes made to it.
+template <class T> struct CountedValue {
+    explicit CountedValue(T start) : value(std::make_shared<T>(start)), writes(std::make_shared<int>(0)) {}
+    Binding<T> binding() const {
+        return Binding<T>([v = value] { return *v; },
+                          [v = value, w = writes](const T& now) {
+                              ++*w;
+                              *v = now;
+                          });
+    }
+    std::shared_ptr<T> value;
+    std::shared_ptr<int> writes;
+};
+
+// Types the text over the field's own and presses Return; an empty text clears the field.
+void enter(NumberField* field, const char* text) {
+    field->selectAll();
+    if (*text == 0)
+        QTest::keyClick(field, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(field, QString::fromLatin1(text));
+    QTest::keyClick(field, Qt::Key_Return);
+    flush();
+}
+
+TEST_F(SteppersTest, TypedEntriesAreBroughtIntoTheRangeOrRefusedWithAReason) {
+    // An integer stepper as "Allowed times to hit" has it (0 to 1000) and a real one as "Alpha" (0 to 1,
+    // two places). Refused: nothing is written and the field shows the value again.
+    struct Case {
+        const char* typed;
+        std::optional<int64_t> integerKept;
+        const char* integerShown;
+        const char* integerMessage;
+        std::optional<double> realKept;
+        const char* realShown;
+        const char* realMessage;
+    };
+    const Case cases[] = {
+        {"7", 7, "7", "", 1, "1.00", "The most is 1.00."},
+        {"0.25", std::nullopt, "5", "Whole numbers only.", 0.25, "0.25", ""},
+        {"5000", 1000, "1,000", "The most is 1,000.", 1, "1.00", "The most is 1.00."},
+        {"2147483648", 1000, "1,000", "The most is 1,000.", 1, "1.00", "The most is 1.00."},
+        {"99999999999999999999", std::nullopt, "5", "Too large a number.", 1, "1.00", "The most is 1.00."},
+        {"1e308", std::nullopt, "5", "Too large a number.", 1, "1.00", "The most is 1.00."},
+        {"1e309", std::nullopt, "5", "Too large a number.", std::nullopt, "0.50", "Too large a number."},
+        {"-3", 0, "0", "The least is 0.", 0, "0.00", "The least is 0.00."},
+        {"-99999999999999999999", std::nullopt, "5", "Too large a number.", 0, "0.00", "The least is 0.00."},
+        {"abc", std::nullopt, "5", "Not a number.", std::nullopt, "0.50", "Not a number."},
+        {"12x", std::nullopt, "5", "Not a number.", std::nullopt, "0.50", "Not a number."},
+        {"", std::nullopt, "5", "Not a number.", std::nullopt, "0.50", "Not a number."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CountedValue<int64_t> hits(5);
+        auto* i = show(new LabelledIntStepper(hits.binding(), "Allowed times to hit", "", {0, 1000}, 1));
+        countCommits(hits.binding());
+        enter(i->field(), c.typed);
+        EXPECT_EQ(*hits.value, c.integerKept.value_or(5));
+        EXPECT_EQ(*hits.writes, c.integerKept && *c.integerKept != 5 ? 1 : 0);
+        EXPECT_EQ(commits, *hits.writes);
+        EXPECT_EQ(i->field()->text(), c.integerShown);
+        EXPECT_EQ(i->field()->message(), c.integerMessage);
+        auto* line = i->findChild<EntryMessage*>();
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->isVisible(), *c.integerMessage != 0);
+        EXPECT_EQ(line->text(), c.integerMessage);
+
+        commits = 0;
+        CountedValue<double> alpha(0.5);
+        auto* r = show(new LabelledCGFloatStepper(alpha.binding(), "Alpha", "", {0, 1}, 0.05, 2));
+        countCommits(alpha.binding());
+        enter(r->field(), c.typed);
+        EXPECT_EQ(*alpha.value, c.realKept.value_or(0.5));
+        EXPECT_EQ(*alpha.writes, c.realKept ? 1 : 0);
+        EXPECT_EQ(commits, *alpha.writes);
+        EXPECT_EQ(r->field()->text(), c.realShown);
+        EXPECT_EQ(r->field()->message(), c.realMessage);
+        commits = 0;
+    }
+}
+
+TEST_F(SteppersTest, AnEntrysMessageGoesWithTheNextEditOrValue) {
+    auto value = Binding<int64_t>::state(5);
+    auto* s = show(new LabelledIntStepper(value, "Allowed times to hit", "", {0, 1000}, 1));
+    auto* line = s->findChild<EntryMessage*>();
+    ASSERT_TRUE(line);
+    EXPECT_FALSE(line->isVisible());
+
+    typeInto(s->field(), "lots");
+    EXPECT_TRUE(line->isVisible());
+    // Leaving the field keeps it; typing again ends it.
+    QFocusEvent focusOut(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(s->field(), &focusOut);
+    flush();
+    EXPECT_EQ(s->field()->message(), "Not a number.");
+    QTest::keyClick(s->field(), Qt::Key_4);
+    EXPECT_EQ(s->field()->message(), "");
+    EXPECT_FALSE(line->isVisible());
+
+    // A press, or another value put in by the caller, ends it too.
+    typeInto(s->field(), "5000");
+    EXPECT_EQ(s->field()->message(), "The most is 1,000.");
+    click(s->minusButton());
+    EXPECT_EQ(value.get(), 999);
+    EXPECT_FALSE(line->isVisible());
+    typeInto(s->field(), "x");
+    {
+        UpdateGuard selection;
+        value.set(3);
+    }
+    flush();
+    EXPECT_EQ(s->field()->text(), "3");
+    EXPECT_FALSE(line->isVisible());
+}
+
+TEST_F(SteppersTest, LargeNumbersShowWholeAndTheLevelsOwnValuesAreNotClamped) {
+    constexpr int64_t max = std::numeric_limits<int64_t>::max(), min = std::numeric_limits<int64_t>::min();
+    auto value = Binding<int64_t>::state(0);
+    auto* s = show(new LabelledIntStepper(value, "Seed", "", {min, max}, 1));
+    const auto wholeInField = [&](NumberField* field) {
+        return field->fontMetrics().horizontalAdvance(field->text()) + 4 <= field->width();
+    };
+    for (const char* typed : {"2147483648", "-9223372036854775808", "9223372036854775807"}) {
+        typeInto(s->field(), typed);
+        EXPECT_EQ(value.get(), QString::fromLatin1(typed).toLongLong()) << typed;
+        EXPECT_TRUE(wholeInField(s->field())) << s->field()->text().toStdString();
+    }
+    // The row takes the wider box where it has the room.
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    window->resize(s->sizeHint().expandedTo(QSize(420, 40)));
+    s->resize(window->size());
+    EXPECT_TRUE(saveScreenshot(window.get(), "stepper-wide-number"));
+    typeInto(s->field(), "3");
+    EXPECT_EQ(s->field()->width(), 64) << "back to the style's width";
+
+    // A stored value outside the range is shown as it is and written by nobody.
+    CountedValue<int64_t> stored(5000);
+    auto* hits = show(new LabelledIntStepper(stored.binding(), "Allowed times to hit", "", {0, 1000}, 1));
+    flush();
+    EXPECT_EQ(hits->field()->text(), "5,000");
+    EXPECT_EQ(*stored.writes, 0);
+    EXPECT_FALSE(hits->plusButton()->isEnabled());
+    click(hits->minusButton()); // the user's press lands in the range
+    EXPECT_EQ(*stored.value, 1000);
+}
+
+TEST_F(SteppersTest, ScreenshotsOfARefusedEntry) {
+    for (bool dark : {false, true}) {
+        Theme::setDark(dark);
+        auto hits = Binding<int64_t>::state(5);
+        auto* s = show(new LabelledIntStepper(hits, "Allowed times to hit", "", {0, 1000}, 1));
+        window->resize(320, s->sizeHint().height() + 40);
+        s->setGeometry(10, 10, 300, window->height() - 20);
+        typeInto(s->field(), "99999999999999999999");
+        EXPECT_EQ(s->field()->message(), "Too large a number.");
+        window->resize(320, s->sizeHint().height() + 20);
+        s->setGeometry(10, 10, 300, s->sizeHint().height());
+        EXPECT_TRUE(
+            saveScreenshot(window.get(), QStringLiteral("stepper-refused-") + (dark ? "dark" : "light")));
+    }
+    Theme::setDark(false);
 }
 
 TEST_F(SteppersTest, TheDefaultStyleSizesTheBox) {
@@ -170,28 +339,30 @@ TEST_F(SteppersTest, TheDefaultStyleSizesTheBox) {
 
 // ---- LabelledIntStepper
 
-TEST_F(SteppersTest, IntStepperKeepsAnOvershootAndStopsAtTheLimits) {
+TEST_F(SteppersTest, IntStepperLandsOnItsRangeAndStopsAtThe64BitLimits) {
     auto value = Binding<int64_t>::state(9);
     auto* s = show(new LabelledIntStepper(value, "Count", "", {0, 10}, 5));
     EXPECT_TRUE(s->plusButton()->isEnabled());
     click(s->plusButton());
-    EXPECT_EQ(value.get(), 14);
+    EXPECT_EQ(value.get(), 10) << "a press past the bound lands on it";
     EXPECT_FALSE(s->plusButton()->isEnabled());
     click(s->minusButton());
-    EXPECT_EQ(value.get(), 9);
+    EXPECT_EQ(value.get(), 5);
 
     typeInto(s->field(), "50");
-    EXPECT_EQ(value.get(), 50);
-    EXPECT_EQ(s->field()->text(), "50");
+    EXPECT_EQ(value.get(), 10);
+    EXPECT_EQ(s->field()->text(), "10");
     typeInto(s->field(), "2.5");
-    EXPECT_EQ(value.get(), 50) << "an integer field takes whole numbers only";
-    typeInto(s->field(), "12,345");
-    EXPECT_EQ(value.get(), 12345);
-    EXPECT_EQ(s->field()->text(), "12,345");
+    EXPECT_EQ(value.get(), 10) << "an integer field takes whole numbers only";
 
     constexpr int64_t max = std::numeric_limits<int64_t>::max(), min = std::numeric_limits<int64_t>::min();
     auto big = Binding<int64_t>::state(max - 2);
     auto* b = show(new LabelledIntStepper(big, "Big", "", {min, max}, 5));
+    typeInto(b->field(), "12,345");
+    EXPECT_EQ(big.get(), 12345);
+    EXPECT_EQ(b->field()->text(), "12,345");
+    big.set(max - 2);
+    flush();
     click(b->plusButton());
     EXPECT_EQ(big.get(), max);
     EXPECT_FALSE(b->plusButton()->isEnabled());
@@ -231,15 +402,15 @@ TEST_F(SteppersTest, RangeStepperButtonTestsOnRawValues) {
     }
 }
 
-TEST_F(SteppersTest, RangeStepperStepsByOneWithoutClampingAndNeverCrossesTheBounds) {
+TEST_F(SteppersTest, RangeStepperStepsByOneIntoItsLimitsAndNeverCrossesTheBounds) {
     struct Case {
         double lower, upper;
         void (LabelledRangeStepper::*action)();
         double lowerAfter, upperAfter;
     };
     const Case cases[] = {
-        {0.4, 5, &LabelledRangeStepper::decrementLower, -0.6, 5},  // past the range's lower limit
-        {2, 9.5, &LabelledRangeStepper::incrementUpper, 2, 10.5},  // past its upper limit
+        {0.4, 5, &LabelledRangeStepper::decrementLower, 0, 5},     // lands on the range's lower limit
+        {2, 9.5, &LabelledRangeStepper::incrementUpper, 2, 10},    // and on its upper one
         {2.5, 3, &LabelledRangeStepper::decrementUpper, 2.5, 2.5}, // stops at the lower bound
         {2, 2.5, &LabelledRangeStepper::incrementLower, 2.5, 2.5}, // stops at the upper bound
         {3, 3, &LabelledRangeStepper::incrementLower, 3, 3},
@@ -270,13 +441,16 @@ TEST_F(SteppersTest, RangeStepperTypingEscapeAndFormats) {
     auto lower = Binding<double>::state(2), upper = Binding<double>::state(7.5);
     auto* s = show(new LabelledRangeStepper(lower, upper, "Range", "", {0, 10}, Precision::CGFloat));
     typeInto(s->lowerField(), "-5");
-    EXPECT_EQ(lower.get(), -5) << "a typed value outside the range stays";
+    EXPECT_EQ(lower.get(), 0) << "a typed value outside the range lands on its limit";
+    EXPECT_EQ(s->lowerField()->message(), "The least is 0.");
     EXPECT_FALSE(s->lowerMinus()->isEnabled());
     typeInto(s->lowerField(), "8");
-    EXPECT_EQ(lower.get(), -5) << "a typed lower bound above the upper one is refused";
-    EXPECT_EQ(s->lowerField()->text(), "-5");
+    EXPECT_EQ(lower.get(), 7.5) << "a typed lower bound never passes the upper one";
+    EXPECT_EQ(s->lowerField()->text(), "7.5");
+    EXPECT_EQ(s->lowerField()->message(), "The most is 7.5.");
     typeInto(s->upperField(), "-6");
-    EXPECT_EQ(upper.get(), 7.5) << "and an upper bound below the lower one";
+    EXPECT_EQ(upper.get(), 7.5) << "nor an upper bound the lower one";
+    EXPECT_EQ(s->upperField()->message(), "The least is 7.5.");
     typeInto(s->lowerField(), "2");
 
     // Escape in the upper field: the upper bound takes the lower one; equal bounds stay.

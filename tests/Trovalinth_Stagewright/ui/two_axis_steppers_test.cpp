@@ -57,6 +57,10 @@ TEST_F(TwoAxisTest, VectorStepsByOneAndItsButtonsLookAsDrawn) {
     EXPECT_EQ(s->dyField()->text(), "2.2") << "at most one decimal";
     typeInto(s->dxField(), "x");
     EXPECT_EQ(value.get(), (CGVector{1, 2.25}));
+    EXPECT_EQ(s->dxField()->message(), "Not a number.");
+    typeInto(s->dyField(), "1e309");
+    EXPECT_EQ(s->dyField()->message(), "Too large a number.");
+    EXPECT_EQ(s->findChild<EntryMessage*>()->text(), "Too large a number.") << "the last field to speak";
 
     const Style style = Style::defaultStyle();
     for (StepButton* b : {s->dxMinus(), s->dxPlus(), s->dyMinus(), s->dyPlus()}) {
@@ -146,7 +150,7 @@ TEST_F(TwoAxisTest, SizeWithoutTheLockRowAndItsLabels) {
 
 // ---- LabelledPointStepper
 
-TEST_F(TwoAxisTest, PointButtonsStopAtTheRangeButNothingClamps) {
+TEST_F(TwoAxisTest, PointButtonsAndEntriesStayInTheRange) {
     auto value = Binding<CGPoint>::state({10, 0});
     auto* s = show(new LabelledPointStepper(value, "Anchor", "", 1, {0, 10}, false));
     EXPECT_FALSE(s->xPlus()->isEnabled());
@@ -157,11 +161,12 @@ TEST_F(TwoAxisTest, PointButtonsStopAtTheRangeButNothingClamps) {
     value.set({0.5, 3});
     flush();
     click(s->xMinus());
-    EXPECT_EQ(value.get(), (CGPoint{-0.5, 3}));
+    EXPECT_EQ(value.get(), (CGPoint{0, 3})) << "a press lands on the bound";
     EXPECT_FALSE(s->xMinus()->isEnabled());
-    EXPECT_EQ(s->xField()->text(), "-0.5");
+    EXPECT_EQ(s->xField()->text(), "0");
     typeInto(s->yField(), "25");
-    EXPECT_EQ(value.get(), (CGPoint{-0.5, 25})) << "a typed value stays as typed";
+    EXPECT_EQ(value.get(), (CGPoint{0, 10})) << "a typed value too";
+    EXPECT_EQ(s->yField()->message(), "The most is 10.");
 
     auto locked = Binding<CGPoint>::state({1, 1});
     auto* d = show(new LabelledPointStepper(locked, "Anchor", "", 0.5, {0, 10}, true));
@@ -193,14 +198,14 @@ TEST_F(TwoAxisTest, PointRangeReadsOnceAndWritesTheDataModelsForm) {
 
     click(s->plusButton(Bound::yUpper));
     EXPECT_EQ(*text, "{<0.0...10.0>,<5.0...8.0>}");
-    EXPECT_EQ(writes.size(), 2u) << "after the step and again after the check";
+    EXPECT_EQ(writes.size(), 1u);
 
     writes.clear();
     typeInto(s->field(Bound::xLower), "12");
-    EXPECT_EQ(s->bound(Bound::xLower), 0) << "a lower bound above its upper one is refused";
-    EXPECT_EQ(s->field(Bound::xLower)->text(), "0");
-    EXPECT_EQ(writes, (std::vector<std::string>{"{<0.0...10.0>,<5.0...8.0>}"}))
-        << "the text is written anyway";
+    EXPECT_EQ(s->bound(Bound::xLower), 10) << "a lower bound stops at its upper one";
+    EXPECT_EQ(s->field(Bound::xLower)->text(), "10");
+    EXPECT_EQ(s->field(Bound::xLower)->message(), "The most is 10.");
+    EXPECT_EQ(writes, (std::vector<std::string>{"{<10.0...10.0>,<5.0...8.0>}"}));
 
     // A later change of the caller's text is not read back.
     *text = "{<1...2>,<3...4>}";
@@ -209,7 +214,7 @@ TEST_F(TwoAxisTest, PointRangeReadsOnceAndWritesTheDataModelsForm) {
     EXPECT_EQ(s->bound(Bound::xUpper), 10);
 }
 
-TEST_F(TwoAxisTest, PointRangeRefusesStrictlyAndUndoesAStepPastALimit) {
+TEST_F(TwoAxisTest, PointRangeAcceptsStrictlyAndStopsAStepAtALimit) {
     std::vector<std::string> writes;
     auto text = std::make_shared<std::string>("{<4.5...5>,<0...100>}");
     Binding<std::string> value([text] { return *text; },
@@ -220,9 +225,8 @@ TEST_F(TwoAxisTest, PointRangeRefusesStrictlyAndUndoesAStepPastALimit) {
     auto* s = show(new LabelledPointRangeStepper(value, "Random", "", 1, {0, 100}, false));
     EXPECT_TRUE(s->plusButton(Bound::xLower)->isEnabled());
     click(s->plusButton(Bound::xLower));
-    EXPECT_EQ(s->bound(Bound::xLower), 4.5);
-    EXPECT_EQ(writes,
-              (std::vector<std::string>{"{<5.5...5.0>,<0.0...100.0>}", "{<4.5...5.0>,<0.0...100.0>}"}));
+    EXPECT_EQ(s->bound(Bound::xLower), 5) << "the step stops at the upper bound";
+    EXPECT_EQ(writes, (std::vector<std::string>{"{<5.0...5.0>,<0.0...100.0>}"}));
 
     // Equal values and the range's own limits pass.
     EXPECT_TRUE(s->accepts(Bound::xLower, 5));

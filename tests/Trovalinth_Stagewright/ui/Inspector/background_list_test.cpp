@@ -233,9 +233,15 @@ TEST_F(BackgroundListTest, ABoundEditIsStoredAsTextAndNeverCrossesTheOther) {
 
     // Typed or stepped, a bound stops at the other one.
     typeInto(row->lowerField(), "50");
-    EXPECT_EQ(row->lowerField()->text(), "12");
+    EXPECT_EQ(row->lowerField()->text(), "41");
+    EXPECT_EQ(row->lowerField()->message(), "The most is 41.");
+    EXPECT_EQ(rangeTexts(0)[1], "41.0...41.0");
+    typeInto(row->lowerField(), "12");
     typeInto(row->upperField(), "5");
-    EXPECT_EQ(row->upperField()->text(), "41");
+    EXPECT_EQ(row->upperField()->text(), "12");
+    EXPECT_EQ(row->upperField()->message(), "The least is 12.");
+    EXPECT_EQ(rangeTexts(0)[1], "12.0...12.0");
+    typeInto(row->upperField(), "41");
     typeInto(row->lowerField(), "41");
     EXPECT_EQ(rangeTexts(0)[1], "41.0...41.0");
     click(row->lowerPlus());

@@ -40,7 +40,8 @@ protected:
         ASSERT_TRUE(prepareSampleWorkspace(sample));
         ASSERT_TRUE(settings->openWorkspace(sample));
         settings->loadAssetLists();
-        ASSERT_NO_FATAL_FAILURE(openLevelFile(sample + std::string(sampleLevelPath)));
+        levelFile = sample + std::string(sampleLevelPath);
+        ASSERT_NO_FATAL_FAILURE(openLevelFile(levelFile));
     }
 
     void TearDown() override {
@@ -63,6 +64,7 @@ protected:
     }
 
     std::unique_ptr<primaryPropertyListView> list;
+    std::string levelFile;
 };
 
 QStringList names(std::initializer_list<const char*> list) {
@@ -388,6 +390,90 @@ TEST_F(PrimaryListTest, HitCountAndAlphaRowsReachTheNodeAndItsRecord) {
     const int64_t characterHits = tab->selectedObject().allowedTimesToHit;
     test::click(hits->stepper()->plusButton());
     EXPECT_EQ(character->characterOverrides->allowedTimesToHit, characterHits + 1);
+}
+
+TEST_F(PrimaryListTest, HitCountRowShowsTheStoredCountAfterAReopenAndSelectingWritesNothing) {
+    // Store 5 on an obstacle and 5000 (beyond the row's range) on a character, save, reopen.
+    auto obstacle = node(sceneObjectType::obstacles);
+    auto character = node(sceneObjectType::character);
+    ASSERT_TRUE(obstacle && obstacle->obstacleOverrides && character && character->characterOverrides);
+    obstacle->obstacleOverrides->allowedTimesToHit = 5;
+    character->characterOverrides->allowedTimesToHit = 5000;
+    ASSERT_TRUE(settings->saveLevel(std::nullopt).saved);
+    settings->closeProjectTab(tab->id());
+    scene.reset();
+    tab.reset();
+    ASSERT_NO_FATAL_FAILURE(openLevelFile(levelFile));
+    makeList();
+
+    struct Case {
+        sceneObjectType kind;
+        int64_t stored;
+        QString shown;
+    };
+    for (const Case& c : {Case{sceneObjectType::obstacles, 5, QStringLiteral("5")},
+                          Case{sceneObjectType::character, 5000, QStringLiteral("5,000")}}) {
+        SCOPED_TRACE(toString(c.kind));
+        test::RecordedOperations ops;
+        tab->setIsProjectDirty(false);
+        select(c.kind);
+        auto* hits =
+            qobject_cast<intRowViewHelper*>(list->row(Section::common, QStringLiteral("allowedTimesToHit")));
+        ASSERT_TRUE(hits);
+        EXPECT_EQ(tab->selectedObject().allowedTimesToHit, c.stored);
+        EXPECT_EQ(hits->stepper()->field()->text(), c.shown);
+        // A selection is no edit: nothing is sent and the tab stays unchanged.
+        EXPECT_TRUE(edits(ops).empty());
+        EXPECT_FALSE(tab->isProjectDirty());
+    }
+    auto record = [&](sceneObjectType kind) {
+        auto element = node(kind);
+        return kind == sceneObjectType::obstacles ? element->obstacleOverrides->allowedTimesToHit
+                                                  : element->characterOverrides->allowedTimesToHit;
+    };
+    EXPECT_EQ(record(sceneObjectType::character), 5000);
+
+    // + counts on from the stored value.
+    select(sceneObjectType::obstacles);
+    auto* hits =
+        qobject_cast<intRowViewHelper*>(list->row(Section::common, QStringLiteral("allowedTimesToHit")));
+    ASSERT_TRUE(hits);
+    test::click(hits->stepper()->plusButton());
+    EXPECT_EQ(record(sceneObjectType::obstacles), 6);
+    EXPECT_EQ(hits->stepper()->field()->text(), QStringLiteral("6"));
+    EXPECT_TRUE(tab->isProjectDirty());
+
+    // Typed: a refused entry writes nothing and says why; one past the range lands on 1000.
+    NumberField* field = hits->stepper()->field();
+    tab->setIsProjectDirty(false);
+    {
+        test::RecordedOperations ops;
+        test::typeInto(field, QStringLiteral("99999999999999999999"));
+        EXPECT_TRUE(edits(ops).empty());
+    }
+    EXPECT_EQ(record(sceneObjectType::obstacles), 6);
+    EXPECT_FALSE(tab->isProjectDirty());
+    EXPECT_EQ(field->text(), QStringLiteral("6"));
+    EXPECT_EQ(field->message(), QStringLiteral("Too large a number."));
+    for (bool dark : {false, true}) {
+        settings->setIsDark(dark);
+        Theme::setDark(dark);
+        test::flush();
+        list->resize(InspectorView::idealWidth, 1000);
+        QCoreApplication::processEvents();
+        (void)list->grab(); // lays the list out at its new width
+        const QRect around(0, hits->mapTo(list.get(), QPoint(0, 0)).y() - 50, list->width(),
+                           hits->height() + 100);
+        EXPECT_TRUE(list->grab(around).save(
+            test::screenshotPath(QStringLiteral("primary-hits-refused-") + (dark ? "dark" : "light"))));
+        EXPECT_TRUE(test::clippedTexts(hits).isEmpty()) << test::clippedTexts(hits).join(", ").toStdString();
+    }
+    settings->setIsDark(false);
+    Theme::setDark(false);
+    test::typeInto(field, QStringLiteral("5000"));
+    EXPECT_EQ(record(sceneObjectType::obstacles), 1000);
+    EXPECT_EQ(field->message(), QStringLiteral("The most is 1,000."));
+    EXPECT_TRUE(tab->isProjectDirty());
 }
 
 TEST_F(PrimaryListTest, SelectingAnotherElementOfTheSameKindRefreshesInPlaceAndSendsNothing) {

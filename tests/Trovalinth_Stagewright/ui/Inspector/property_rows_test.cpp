@@ -305,12 +305,15 @@ TEST_F(PropertyRowsTest, TheRangeRowNeverStoresCrossedBounds) {
                                             objectField(tab, &selectedObjectModel::randomDistanceStart),
                                             objectField(tab, &selectedObjectModel::randomDistanceEnd),
                                             Pub::lowerBound, Pub::upperBound, modelType::Primary));
+    // Typed past the other bound, a bound stops at it.
     test::typeInto(row->stepper()->lowerField(), "8");
+    EXPECT_EQ(tab->selectedObject().randomDistanceStart, 6);
+    EXPECT_EQ(row->stepper()->lowerField()->text(), "6");
+    test::typeInto(row->stepper()->lowerField(), "4");
     test::typeInto(row->stepper()->upperField(), "3");
-    EXPECT_EQ(tab->selectedObject().randomDistanceStart, 4);
-    EXPECT_EQ(tab->selectedObject().randomDistanceEnd, 6);
-    EXPECT_EQ(row->stepper()->lowerField()->text(), "4");
-    EXPECT_EQ(row->stepper()->upperField()->text(), "6");
+    EXPECT_EQ(tab->selectedObject().randomDistanceEnd, 4);
+    EXPECT_EQ(row->stepper()->upperField()->text(), "4");
+    test::typeInto(row->stepper()->upperField(), "6");
     // Pressing towards each other stops where the bounds meet.
     for (int i = 0; i < 3; ++i)
         test::click(row->stepper()->lowerPlus());
@@ -320,7 +323,7 @@ TEST_F(PropertyRowsTest, TheRangeRowNeverStoresCrossedBounds) {
     std::vector<double> sent;
     for (const auto& call : ops.calls)
         sent.push_back(editValueOr<double>(*call.value, -1));
-    EXPECT_EQ(sent, (std::vector<double>{5, 6}));
+    EXPECT_EQ(sent, (std::vector<double>{6, 4, 4, 6, 5, 6}));
 }
 
 TEST_F(PropertyRowsTest, WithoutTabOrSceneTheEditIsDroppedAndTheModelKeepsIt) {

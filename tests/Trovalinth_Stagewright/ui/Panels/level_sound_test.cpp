@@ -149,9 +149,10 @@ TEST_F(LevelSoundTest, EachControlEditsItsFieldInTheBoundList) {
     // The other sound is untouched.
     EXPECT_EQ((*list)[0].filename, "boom");
     EXPECT_FALSE((*list)[0].volume);
-    // A volume outside 0...1 typed in is put back.
+    // A volume outside 0...1 typed in lands on the nearest bound.
     test::typeInto(second->volumeStepper()->field(), "3");
-    EXPECT_NEAR((*list)[1].volume.value_or(0), 0.6, 1e-9);
+    EXPECT_NEAR((*list)[1].volume.value_or(0), 1, 1e-9);
+    EXPECT_EQ(second->volumeStepper()->field()->message(), "The most is 1.0.");
 }
 
 TEST_F(LevelSoundTest, CollapsingKeepsTheListAndHoverHighlightsOneGroupWithABalancedCursor) {
