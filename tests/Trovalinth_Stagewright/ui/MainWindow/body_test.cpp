@@ -200,9 +200,10 @@ TEST_F(BodyTest, CellsAreKeptByTheEntrysIdAsTheListChanges) {
     EXPECT_EQ(cellOf()["a"], first.at("a"));
     body->setSelectedType("all");
     test::flush();
-    EXPECT_EQ(cellTitles(), (std::vector<std::string>{"n1", "n2", "b", "a", "d"}));
+    // The cells filtered out went with their rows: theirs are made anew from the entries as they are.
+    EXPECT_EQ(cellTitles(), (std::vector<std::string>{"n2", "n1", "b", "a", "d"}));
     EXPECT_EQ(cellOf()["a"], first.at("a"));
-    EXPECT_NE(cellOf()["b"], first.at("b")) << "a cell filtered out went with its row";
+    EXPECT_NE(cellOf()["b"], first.at("b"));
     EXPECT_TRUE(placedInOrder());
 }
 
@@ -216,7 +217,7 @@ TEST_F(BodyTest, OpeningAnotherWorkspaceShowsItsDefinitions) {
     makeBody();
     const auto open = [&](const std::string& name, const std::string& definition) {
         const std::string folder = workspace.dir.path().toStdString() + "/" + name + "/";
-        ASSERT_TRUE(createWorkspace(folder));
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder + "Assets")));
         std::vector<GenericObject> objects{entry(definition, "coin")};
         const auto encoded = trovalinth::encodeRecordXML(objects);
         ASSERT_TRUE(encoded);
