@@ -171,24 +171,34 @@ void SceneSettings::loadWorkspaceFolder(const std::string& url, const std::strin
     workspaceDatabase_ = std::make_unique<DatabaseHold>(folderPath(database));
 
     const std::string assets = workingSpacePath + "Assets/";
-    workspaceObjects = configurationList<GenericObject>(
-        loadConfiguration("ObjectList", std::string("plist"), assets, configType::objects));
-    const Configuration characters =
-        loadConfiguration(assets + "CharacterList.plist", configType::characters);
-    const auto* characterConfig = std::get_if<CharacterConfig>(&characters);
-    workspaceCharacters = characterConfig && characterConfig->characters ? *characterConfig->characters
-                                                                         : std::vector<Character>{};
-    const Configuration obstacles = loadConfiguration(assets + "ObstacleList.plist", configType::obstacles);
-    const auto* obstacleConfig = std::get_if<ObstacleConfig>(&obstacles);
-    workspaceObstacles =
-        obstacleConfig && obstacleConfig->obstacles ? *obstacleConfig->obstacles : std::vector<Obstacle>{};
+    // The lists are moved out of what was read: a workspace of tens of thousands of definitions is not
+    // copied more often than it must be.
+    Configuration objects =
+        loadConfiguration("ObjectList", std::string("plist"), assets, configType::objects);
+    auto* objectList = std::get_if<std::vector<GenericObject>>(&objects);
+    workspaceObjects = objectList ? std::move(*objectList) : std::vector<GenericObject>{};
+    Configuration characters = loadConfiguration(assets + "CharacterList.plist", configType::characters);
+    auto* characterConfig = std::get_if<CharacterConfig>(&characters);
+    workspaceCharacters = characterConfig && characterConfig->characters
+                              ? std::move(*characterConfig->characters)
+                              : std::vector<Character>{};
+    Configuration obstacles = loadConfiguration(assets + "ObstacleList.plist", configType::obstacles);
+    auto* obstacleConfig = std::get_if<ObstacleConfig>(&obstacles);
+    workspaceObstacles = obstacleConfig && obstacleConfig->obstacles ? std::move(*obstacleConfig->obstacles)
+                                                                     : std::vector<Obstacle>{};
 
     workspaceLibraryObjects.clear();
-    workspaceLibraryObjects = workspaceObjects;
+    workspaceLibraryObjects.reserve(workspaceObjects.size() + workspaceObstacles.size() +
+                                    workspaceCharacters.size());
+    workspaceLibraryObjects.insert(workspaceLibraryObjects.end(), workspaceObjects.begin(),
+                                   workspaceObjects.end());
     for (const Obstacle& obstacle : workspaceObstacles)
         workspaceLibraryObjects.push_back(librarySummary(obstacle));
     for (const Character& character : workspaceCharacters)
         workspaceLibraryObjects.push_back(librarySummary(character));
+    // The lists are globals that publish nothing of their own: what shows them (the object library)
+    // hears of the new workspace through the model's change, whether or not anything else changed.
+    emit changed();
 }
 
 void SceneSettings::loadWorkspace(const std::string& url, const std::string& path) {

@@ -33,7 +33,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <map>
+#include <string_view>
+#include <unordered_map>
 
 namespace stagewright {
 
@@ -83,22 +84,37 @@ void LibraryImageLoader::run() {
     batch.swap(queue_);
     const std::string workspace = workingSpacePath;
     if (!WorkspaceAccessGate::shared().allow(workspace)) return;
+    // The views that show one picture share one read of its file and the decoded image: a workspace
+    // whose definitions share a few pictures holds each of them once, however long its list.
+    struct Picture {
+        std::string filename;
+        std::string type;
+        sceneObjectType kind;
+        std::vector<QPointer<AsyncImageView>> views;
+    };
+    std::vector<Picture> pictures;
+    std::unordered_map<std::string, size_t> byFile;
     for (const QPointer<AsyncImageView>& view : batch) {
         if (!view) continue;
-        const std::string filename = view->filename();
-        const std::string type = view->imageType();
-        const sceneObjectType kind = view->objType();
-        QPointer<AsyncImageView> target = view;
-        QThreadPool::globalInstance()->start([workspace, filename, type, kind, target] {
-            const auto file = libraryImageFile(workspace, filename, type, kind);
+        std::string type = view->imageType();
+        std::string name =
+            std::to_string(static_cast<int>(view->objType())) + '/' + view->filename() + '/' + type;
+        const auto [it, added] = byFile.try_emplace(std::move(name), pictures.size());
+        if (added) pictures.push_back({view->filename(), std::move(type), view->objType(), {}});
+        pictures[it->second].views.push_back(view);
+    }
+    for (Picture& picture : pictures) {
+        QThreadPool::globalInstance()->start([workspace, picture = std::move(picture)] {
+            const auto file = libraryImageFile(workspace, picture.filename, picture.type, picture.kind);
             if (!file) return;
             QImageReader reader(QString::fromStdString(*file));
             QImage image = reader.read();
             if (image.isNull()) return;
             QMetaObject::invokeMethod(
                 qApp,
-                [target, image = std::move(image)]() mutable {
-                    if (target) target->setLocalImage(std::move(image));
+                [views = picture.views, image = std::move(image)] {
+                    for (const QPointer<AsyncImageView>& view : views)
+                        if (view) view->setLocalImage(image);
                 },
                 Qt::QueuedConnection);
         });
@@ -132,17 +148,6 @@ void AsyncImageView::showEvent(QShowEvent* event) {
     if (event->spontaneous()) return;
     ++loadRequests_;
     if (loader_) loader_->request(this);
-    if (!localImage_ && Theme::animationsEnabled()) {
-        if (!spinner_) {
-            spinner_ = new QTimer(this);
-            spinner_->setInterval(80);
-            connect(spinner_, &QTimer::timeout, this, [this] {
-                spin_ = (spin_ + 1) % 8;
-                update();
-            });
-        }
-        spinner_->start();
-    }
 }
 
 void AsyncImageView::paintEvent(QPaintEvent*) {
@@ -163,6 +168,25 @@ void AsyncImageView::paintEvent(QPaintEvent*) {
         p.drawImage(target, *localImage_);
         p.restore();
     } else {
+        // The indicator turns while it is painted: a view scrolled out of sight (or never in sight, in a
+        // long list) stops its timer at the next turn, and starts it again when it is painted.
+        spinPainted_ = true;
+        if (Theme::animationsEnabled()) {
+            if (!spinner_) {
+                spinner_ = new QTimer(this);
+                spinner_->setInterval(80);
+                connect(spinner_, &QTimer::timeout, this, [this] {
+                    if (!spinPainted_) {
+                        spinner_->stop();
+                        return;
+                    }
+                    spinPainted_ = false;
+                    spin_ = (spin_ + 1) % 8;
+                    update();
+                });
+            }
+            if (!spinner_->isActive()) spinner_->start();
+        }
         // The spinning progress indicator: eight spokes, the leading one darkest.
         const QPointF c = frame.center();
         for (int i = 0; i < 8; ++i) {
@@ -289,10 +313,12 @@ std::vector<const GenericObject*> libraryEntries(const std::vector<GenericObject
     sorted.reserve(all.size());
     for (const GenericObject& entry : all)
         sorted.push_back(&entry);
-    // std::string compares bytes; UTF-8 byte order is code point order.
-    std::stable_sort(sorted.begin(), sorted.end(), [](const GenericObject* a, const GenericObject* b) {
-        return a->sceneObjectType.value_or("None") < b->sceneObjectType.value_or("None");
-    });
+    // Strings compare bytes; UTF-8 byte order is code point order.
+    const auto kind = [](const GenericObject* e) {
+        return e->sceneObjectType ? std::string_view(*e->sceneObjectType) : std::string_view("None");
+    };
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [&](const GenericObject* a, const GenericObject* b) { return kind(a) < kind(b); });
     if (selectedType == "all") return sorted;
     const sceneObjectType wanted = fromRawName(selectedType);
     std::vector<const GenericObject*> shown;
@@ -347,17 +373,27 @@ BodyContainerView::BodyContainerView(SceneSettings& sceneSettings, QWidget* pare
     list_->setWidget(listContent_);
     column->addWidget(list_, 1);
 
-    rows_ = std::make_unique<KeyedRows<std::string>>(listLayout_, [this](const std::string& key) -> QWidget* {
-        auto it = std::find_if(shown_.begin(), shown_.end(), [&](const auto& s) { return s.first == key; });
-        if (it == shown_.end()) return nullptr;
-        auto* cell = new CustomElementVerticalCellView(settings_, it->second, loader_, listContent_);
-        const GenericObject entry = it->second;
-        cell->onTap = [this, entry] {
-            addToScene(entry);
-            UpdatePass::shared().request();
-        };
-        return cell;
-    });
+    rows_ = std::make_unique<KeyedRows<RowKey, RowKeyHash>>(
+        listLayout_,
+        [this](const RowKey& key) -> QWidget* {
+            // New rows are made in the list's order: the entry is found by going on from the last one.
+            while (making_ < keys_.size() && !(keys_[making_] == key))
+                ++making_;
+            if (making_ == keys_.size()) return nullptr;
+            const GenericObject& entry = *entries_[making_];
+            auto* cell = new CustomElementVerticalCellView(settings_, entry, loader_, listContent_);
+            // A click adds by name and kind: the cell keeps those, not the whole definition.
+            cell->onTap = [this, id = entry.id, name = entry.elementName, kind = entry.sceneObjectType] {
+                GenericObject tapped;
+                tapped.id = id;
+                tapped.elementName = name;
+                tapped.sceneObjectType = kind;
+                addToScene(tapped);
+                UpdatePass::shared().request();
+            };
+            return cell;
+        },
+        0, Qt::AlignHCenter);
 
     auto& pass = UpdatePass::shared();
     pass.follow(&settings_, &SceneSettings::changed);
@@ -365,7 +401,10 @@ BodyContainerView::BodyContainerView(SceneSettings& sceneSettings, QWidget* pare
     pass.watch(
         this, "ground sort-order sheet", [this] { return settings_.isGroundInspectorPresented(); },
         [this](bool, bool presented) { presentGroundSheet(presented); });
-    pass.present(this, [this] { applyTheme(); });
+    // The cells read the appearance when they paint: they are painted again when it changes.
+    pass.present(this, [this] {
+        if (shownDark_ != settings_.isDark()) applyTheme();
+    });
     connect(&Theme::instance(), &Theme::darkChanged, this, [this] { applyTheme(); });
     applyTheme();
 }
@@ -386,35 +425,40 @@ void BodyContainerView::setSelectedType(const std::string& tag) {
 }
 
 void BodyContainerView::rebuild() {
-    // The global list is read afresh at every build; rows are kept by the entry's id.
-    const auto entries = libraryEntries(workspaceLibraryObjects, selectedType_);
-    shown_.clear();
-    shown_.reserve(entries.size());
-    std::map<std::string, int> seen;
-    std::vector<std::string> keys;
-    keys.reserve(entries.size());
-    for (const GenericObject* entry : entries) {
-        std::string key = entry->id ? entry->id->uuidString() : std::string("-");
-        key += "#" + std::to_string(seen[key]++);
-        keys.push_back(key);
-        shown_.emplace_back(key, *entry);
-    }
-    // The same rows in the same order: nothing to do (most passes change nothing here).
-    if (keys == keys_ && rows_->size() == keys.size()) {
-        shown_.clear();
-        return;
-    }
-    rows_->sync(keys);
-    shown_.clear();
-    for (const std::string& key : keys)
-        if (QWidget* cell = rows_->row(key)) listLayout_->setAlignment(cell, Qt::AlignHCenter);
-    keys_ = std::move(keys);
+    // The global list is read afresh at every build, but the rows depend only on the entries' ids and
+    // kind texts and on the picker's tag: most passes find those as they were and change nothing.
+    const std::vector<GenericObject>& all = workspaceLibraryObjects;
+    const bool same =
+        hasBuilt_ && builtType_ == selectedType_ && built_.size() == all.size() &&
+        std::equal(all.begin(), all.end(), built_.begin(), [](const GenericObject& e, const BuiltEntry& b) {
+            return e.id == b.id && e.sceneObjectType == b.kind;
+        });
+    if (same) return;
+    built_.clear();
+    built_.reserve(all.size());
+    for (const GenericObject& entry : all)
+        built_.push_back({entry.id, entry.sceneObjectType});
+    builtType_ = selectedType_;
+    hasBuilt_ = true;
+
+    // Rows are kept by the entry's id.
+    entries_ = libraryEntries(all, selectedType_);
+    std::unordered_map<std::optional<platform::UUID>, size_t> seen;
+    seen.reserve(entries_.size());
+    keys_.clear();
+    keys_.reserve(entries_.size());
+    for (const GenericObject* entry : entries_)
+        keys_.push_back({entry->id, seen[entry->id]++});
+    making_ = 0;
+    rows_->sync(keys_);
+    entries_ = {};
 }
 
 std::vector<CustomElementVerticalCellView*> BodyContainerView::cells() const {
     std::vector<CustomElementVerticalCellView*> out;
-    for (const std::string& key : rows_->keys())
-        if (auto* cell = qobject_cast<CustomElementVerticalCellView*>(rows_->row(key))) out.push_back(cell);
+    out.reserve(rows_->size());
+    for (QWidget* row : rows_->widgets())
+        if (auto* cell = qobject_cast<CustomElementVerticalCellView*>(row)) out.push_back(cell);
     return out;
 }
 
@@ -464,8 +508,9 @@ void BodyContainerView::applyTheme() {
     setAutoFillBackground(true);
     listContent_->setAutoFillBackground(false);
     list_->viewport()->setAutoFillBackground(false);
-    for (CustomElementVerticalCellView* cell : cells())
-        cell->update();
+    shownDark_ = settings_.isDark();
+    // The cells in view are painted again with the list.
+    listContent_->update();
 }
 
 } // namespace stagewright

@@ -30,7 +30,7 @@ namespace stagewright {
 class LibraryImageLoader;
 
 // The picture of a library cell: a progress indicator until the image is read, then the image scaled
-// to fit. It asks for its image each time it is shown.
+// to fit. It asks for its image each time it is shown; the indicator turns only while it is in sight.
 class AsyncImageView : public QWidget {
     Q_OBJECT
 public:
@@ -61,6 +61,7 @@ private:
     std::optional<QImage> localImage_;
     QTimer* spinner_ = nullptr;
     int spin_ = 0;
+    bool spinPainted_ = false;
     int loadRequests_ = 0;
 };
 
@@ -73,7 +74,8 @@ std::optional<std::string> libraryImageFile(const std::string& workspace, const 
 
 // Reads the pictures of the library's cells. Requests made in one event-loop turn (a build of the list)
 // share one access check of the workspace folder (WorkspaceAccessGate); after a refusal no picture is
-// asked for again until another workspace is open. Files are found and decoded on the thread pool; each
+// asked for again until another workspace is open. Files are found and decoded on the thread pool, once
+// per turn for all the views that show the same picture, which then share the decoded image; each
 // picture is set on the main thread.
 class LibraryImageLoader : public QObject {
     Q_OBJECT
@@ -159,6 +161,25 @@ public:
     static std::function<QDialog*(SceneSettings&, QWidget* parent)>& groundOrderSheetFactory();
 
 private:
+    // A row of the list: the entry's id (entries without one share the absent id) and how many entries
+    // of that id come before it in the list's order.
+    struct RowKey {
+        std::optional<platform::UUID> id;
+        size_t occurrence = 0;
+        friend bool operator==(const RowKey&, const RowKey&) = default;
+    };
+    struct RowKeyHash {
+        size_t operator()(const RowKey& key) const noexcept {
+            return std::hash<std::optional<platform::UUID>>()(key.id) * 31 + key.occurrence;
+        }
+    };
+    // What the rows are built from: each entry's id and kind text, in the list's order.
+    struct BuiltEntry {
+        std::optional<platform::UUID> id;
+        std::optional<std::string> kind;
+        friend bool operator==(const BuiltEntry&, const BuiltEntry&) = default;
+    };
+
     void rebuild();
     void presentGroundSheet(bool presented);
     void applyTheme();
@@ -169,9 +190,15 @@ private:
     QScrollArea* list_ = nullptr;
     QWidget* listContent_ = nullptr;
     QVBoxLayout* listLayout_ = nullptr;
-    std::unique_ptr<KeyedRows<std::string>> rows_;
-    std::vector<std::pair<std::string, trovalinth::GenericObject>> shown_;
-    std::vector<std::string> keys_;
+    std::unique_ptr<KeyedRows<RowKey, RowKeyHash>> rows_;
+    std::vector<RowKey> keys_;
+    // During a sync: the entries of the rows, in the keys' order, and how far the new rows have come.
+    std::vector<const trovalinth::GenericObject*> entries_;
+    size_t making_ = 0;
+    std::vector<BuiltEntry> built_;
+    std::string builtType_;
+    bool hasBuilt_ = false;
+    std::optional<bool> shownDark_;
     LibraryImageLoader* loader_ = nullptr;
     QPointer<QDialog> groundSheet_;
 };

@@ -336,7 +336,7 @@ void popoutNavigationBarCommands::buildSceneList() {
     sceneListLayout_->addStretch(1);
 
     // Each row brings its own divider, so rows go in from index 1 on.
-    sceneRows_ = std::make_unique<KeyedRows<levelPickerModel>>(
+    sceneRows_ = std::make_unique<KeyedRows<levelPickerModel, levelPickerRowHash>>(
         sceneListLayout_,
         [this](const levelPickerModel& entry) -> QWidget* {
             return new SceneListRow(entry, *this, settings_, sceneListContent_);

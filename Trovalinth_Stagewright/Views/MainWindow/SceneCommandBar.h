@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 class QDialog;
@@ -21,6 +22,13 @@ class QToolButton;
 namespace stagewright {
 
 class SceneListRow;
+
+// The level list's rows are found by the level's name and tag.
+struct levelPickerRowHash {
+    size_t operator()(const levelPickerModel& level) const noexcept {
+        return std::hash<std::string>()(level.name) * 31 + std::hash<UUID>()(level.tag);
+    }
+};
 
 // The scene command bar, at the bottom-left corner, clear of the object library when it is shown.
 class popoutNavigationBarCommands : public PopoutBar {
@@ -99,7 +107,7 @@ private:
     QWidget* sceneListContent_ = nullptr;
     QVBoxLayout* sceneListLayout_ = nullptr;
     QToolButton* addSceneButton_ = nullptr;
-    std::unique_ptr<KeyedRows<levelPickerModel>> sceneRows_;
+    std::unique_ptr<KeyedRows<levelPickerModel, levelPickerRowHash>> sceneRows_;
     QPointer<QMessageBox> deleteAlert_;
     QPointer<QDialog> sheet_;
     QMetaObject::Connection tabConnection_;

@@ -7,9 +7,11 @@
 #include "ui_support.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -241,6 +243,116 @@ TEST_F(UpdatePassTest, RowsRemovedByTheStructureStageStaySilentAndNewRowsStartFr
     flush();
     EXPECT_EQ(calls.back(), (Call{"row 3", 30, 31}));
     EXPECT_EQ(layout->indexOf(rows.row(3)), 0) << "rows follow the order of the keys";
+}
+
+// Keyed rows over a series of lists: only new keys make rows, a key that stays keeps its widget (a key
+// listed twice has a row for each listing, taken in order), rows that go are hidden and deleted, and the
+// layout holds the rows in the keys' order between the items before and after them, laid out at once.
+TEST_F(UpdatePassTest, KeyedRowsFollowAddsRemovesRenamesAndReordersByKey) {
+    QWidget host;
+    auto* layout = new QVBoxLayout(&host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    auto* header = new QWidget(&host);
+    header->setFixedHeight(10);
+    layout->addWidget(header);
+    std::vector<std::string> made;
+    KeyedRows<std::string> rows(
+        layout,
+        [&](const std::string& key) {
+            made.push_back(key);
+            auto* row = new QWidget(&host);
+            row->setFixedSize(20, 10);
+            return row;
+        },
+        1, Qt::AlignRight);
+    layout->addStretch(1);
+    host.resize(100, 400);
+    host.show();
+
+    using Keys = std::vector<std::string>;
+    const struct {
+        const char* what;
+        Keys keys;
+        Keys made; // the rows this list makes
+    } steps[] = {
+        {"the first list", {"a", "b", "c", "d"}, {"a", "b", "c", "d"}},
+        {"the same list", {"a", "b", "c", "d"}, {}},
+        {"added at both ends and inside", {"x", "a", "b", "y", "c", "d", "z"}, {"x", "y", "z"}},
+        {"removed", {"a", "y", "d"}, {}},
+        {"renamed: a new key is a new row", {"a", "y2", "d"}, {"y2"}},
+        {"reversed", {"d", "y2", "a"}, {}},
+        {"a key listed twice", {"d", "a", "d", "y2"}, {"d"}},
+        {"both listings moved", {"d", "y2", "d", "a"}, {}},
+        {"listed once again", {"a", "d"}, {}},
+        {"emptied", {}, {}},
+        {"filled again", {"a", "b"}, {"a", "b"}},
+    };
+    std::vector<std::pair<std::string, QPointer<QWidget>>> before;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        made.clear();
+        rows.sync(step.keys);
+        EXPECT_EQ(made, step.made);
+        EXPECT_EQ(rows.keys(), step.keys);
+        const std::vector<QWidget*> widgets = rows.widgets();
+        ASSERT_EQ(widgets.size(), step.keys.size());
+
+        // The n-th listing of a key keeps the widget of its n-th listing before, when there was one.
+        std::vector<QWidget*> reused;
+        for (size_t i = 0; i < step.keys.size(); ++i) {
+            const auto n = std::count(step.keys.begin(), step.keys.begin() + long(i), step.keys[i]);
+            QWidget* old = nullptr;
+            long seen = 0;
+            for (const auto& [key, widget] : before)
+                if (key == step.keys[i] && seen++ == n) old = widget;
+            if (old) {
+                EXPECT_EQ(widgets[i], old) << step.keys[i];
+                reused.push_back(old);
+            }
+            // row() gives a key's first row.
+            EXPECT_EQ(rows.row(step.keys[i]),
+                      widgets[size_t(std::find(step.keys.begin(), step.keys.end(), step.keys[i]) -
+                                     step.keys.begin())]);
+        }
+        EXPECT_EQ(rows.row("none of them"), nullptr);
+
+        // The layout: the header, the rows in order with their alignment, the stretch; laid out already.
+        ASSERT_EQ(layout->count(), int(step.keys.size()) + 2);
+        EXPECT_EQ(layout->itemAt(0)->widget(), header);
+        EXPECT_NE(layout->itemAt(layout->count() - 1)->spacerItem(), nullptr);
+        for (size_t i = 0; i < widgets.size(); ++i) {
+            QLayoutItem* item = layout->itemAt(1 + int(i));
+            EXPECT_EQ(item->widget(), widgets[i]) << i;
+            EXPECT_EQ(item->alignment(), Qt::AlignRight);
+            EXPECT_TRUE(widgets[i]->isVisible());
+            EXPECT_EQ(widgets[i]->y(), 12 + int(i) * 12) << i;
+        }
+
+        // The rows whose listing went are hidden at once and deleted in the next turn.
+        std::vector<QPointer<QWidget>> gone;
+        for (const auto& [key, widget] : before)
+            if (widget && std::find(reused.begin(), reused.end(), widget.data()) == reused.end()) {
+                EXPECT_FALSE(widget->isVisible()) << key;
+                gone.push_back(widget);
+            }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (const QPointer<QWidget>& widget : gone)
+            EXPECT_TRUE(widget.isNull());
+
+        before.clear();
+        for (size_t i = 0; i < widgets.size(); ++i)
+            before.emplace_back(step.keys[i], widgets[i]);
+    }
+
+    // A row recreated: a new widget in the old one's place.
+    QPointer<QWidget> old = rows.row("b");
+    rows.recreate("b");
+    EXPECT_NE(rows.row("b"), old.data());
+    EXPECT_EQ(layout->indexOf(rows.row("b")), 2);
+    EXPECT_EQ(layout->count(), 4);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(old.isNull());
 }
 
 TEST_F(UpdatePassTest, WritesInsideAPassAskForTheNextTurn) {

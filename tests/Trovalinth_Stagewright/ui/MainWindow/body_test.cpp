@@ -12,6 +12,8 @@
 #include "Trovalinth_Stagewright/Views/MainWindow/navigationViewEdit.h"
 #include "platform/foundation/output.h"
 
+#include "Trovalinth/Structs/recordcoding.h"
+
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
@@ -23,6 +25,10 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
 
 using namespace stagewright;
 using trovalinth::GenericObject;
@@ -139,6 +145,98 @@ TEST_F(BodyTest, LibraryOrderAndFilterTable) {
     settings->setIsDark(true);
     test::flush();
     EXPECT_EQ(cellTitles(), (std::vector<std::string>{"gold", "silver"}));
+}
+
+// The cells are kept by the entry's id (entries without one, or sharing one, by their turn among them)
+// while the list changes under them: moved by a change of kind, filtered, renamed, added and removed.
+TEST_F(BodyTest, CellsAreKeptByTheEntrysIdAsTheListChanges) {
+    workspaceLibraryObjects = {entry("a", "coin"), entry("b", "obstacles"), entry("c", "coin"),
+                               entry("n1", std::nullopt), entry("n2", std::nullopt)};
+    workspaceLibraryObjects[3].id.reset();
+    workspaceLibraryObjects[4].id.reset();
+    makeBody();
+    const auto cellOf = [this] {
+        std::map<std::string, CustomElementVerticalCellView*> cells;
+        for (auto* cell : body->cells())
+            cells[cell->buttonTitle().toStdString()] = cell;
+        return cells;
+    };
+    ASSERT_EQ(cellTitles(), (std::vector<std::string>{"n1", "n2", "a", "c", "b"}));
+    const auto first = cellOf();
+    // A cell reads the layout's order too: the column lays the cells out top to bottom.
+    const auto placedInOrder = [this] {
+        const auto cells = body->cells();
+        for (size_t i = 1; i < cells.size(); ++i)
+            if (cells[i]->y() <= cells[i - 1]->y()) return false;
+        return true;
+    };
+
+    // b becomes an artifact and sorts first; c goes; d comes; a is renamed (its cell is kept as made).
+    workspaceLibraryObjects[1].sceneObjectType = "artifact";
+    workspaceLibraryObjects[0].elementName = "renamed";
+    workspaceLibraryObjects.erase(workspaceLibraryObjects.begin() + 2);
+    workspaceLibraryObjects.push_back(entry("d", "coin"));
+    settings->setIsDark(true);
+    test::flush();
+    EXPECT_EQ(cellTitles(), (std::vector<std::string>{"n1", "n2", "b", "a", "d"}));
+    auto now = cellOf();
+    EXPECT_EQ(now["b"], first.at("b"));
+    EXPECT_EQ(now["a"], first.at("a"));
+    EXPECT_EQ(now["n1"], first.at("n1"));
+    EXPECT_EQ(now["n2"], first.at("n2"));
+    EXPECT_TRUE(placedInOrder());
+
+    // The entries without id trade places: each cell stays with its turn, not with its entry.
+    std::swap(workspaceLibraryObjects[2], workspaceLibraryObjects[3]);
+    settings->setIsDark(false);
+    test::flush();
+    EXPECT_EQ(cellTitles(), (std::vector<std::string>{"n1", "n2", "b", "a", "d"}));
+    EXPECT_EQ(cellOf()["n1"], first.at("n1"));
+
+    // Filtered and back: the cells that stay shown are kept.
+    body->setSelectedType("coin");
+    test::flush();
+    EXPECT_EQ(cellTitles(), (std::vector<std::string>{"a", "d"}));
+    EXPECT_EQ(cellOf()["a"], first.at("a"));
+    body->setSelectedType("all");
+    test::flush();
+    // The cells filtered out went with their rows: theirs are made anew from the entries as they are.
+    EXPECT_EQ(cellTitles(), (std::vector<std::string>{"n2", "n1", "b", "a", "d"}));
+    EXPECT_EQ(cellOf()["a"], first.at("a"));
+    EXPECT_NE(cellOf()["b"], first.at("b"));
+    EXPECT_TRUE(placedInOrder());
+}
+
+// Opening another workspace shows its definitions in the library at once, also when nothing else of
+// the model changes with it (neither workspace has recent files).
+TEST_F(BodyTest, OpeningAnotherWorkspaceShowsItsDefinitions) {
+    const auto savedObjects = workspaceObjects;
+    const auto savedCharacters = workspaceCharacters;
+    const auto savedObstacles = workspaceObstacles;
+    platform::CapturedOutput output;
+    makeBody();
+    const auto open = [&](const std::string& name, const std::string& definition) {
+        const std::string folder = workspace.dir.path().toStdString() + "/" + name + "/";
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder + "Assets")));
+        std::vector<GenericObject> objects{entry(definition, "coin")};
+        const auto encoded = trovalinth::encodeRecordXML(objects);
+        ASSERT_TRUE(encoded);
+        std::ofstream(folder + "Assets/ObjectList.plist", std::ios::trunc) << encoded->view();
+        ASSERT_TRUE(settings->reopenWorkspace(folder));
+        test::flush();
+    };
+    const auto shows = [this](const std::string& title) {
+        const auto titles = cellTitles();
+        return std::find(titles.begin(), titles.end(), title) != titles.end();
+    };
+    open("First", "first coin");
+    EXPECT_TRUE(shows("first coin"));
+    open("Second", "second coin");
+    EXPECT_TRUE(shows("second coin"));
+    EXPECT_FALSE(shows("first coin"));
+    workspaceObjects = savedObjects;
+    workspaceCharacters = savedCharacters;
+    workspaceObstacles = savedObstacles;
 }
 
 TEST_F(BodyTest, CellsShowTheirFallbacks) {
