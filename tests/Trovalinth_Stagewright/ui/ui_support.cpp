@@ -11,7 +11,9 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <unordered_map>
 
 namespace stagewright::test {
 
@@ -98,6 +100,36 @@ bool saveScreenshot(QWidget* widget, const QString& name) {
     for (const QString& cut : clippedTexts(widget))
         ADD_FAILURE() << name.toStdString() << ": " << cut.toStdString();
     return saved;
+}
+
+QColor dominantColour(const QImage& image) {
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    std::unordered_map<QRgb, int> counts;
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x)
+            ++counts[line[x]];
+    }
+    const auto most = std::max_element(counts.begin(), counts.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    return most == counts.end() ? QColor() : QColor::fromRgba(most->first);
+}
+
+double shareOfColour(const QImage& image, const QColor& colour, int tolerance, const QColor& under) {
+    const double a = colour.alphaF();
+    const auto blend = [&](int c, int u) { return static_cast<int>(std::lround(a * c + (1 - a) * u)); };
+    const int r = blend(colour.red(), under.red()), g = blend(colour.green(), under.green()),
+              b = blend(colour.blue(), under.blue());
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    if (argb.width() == 0 || argb.height() == 0) return 0;
+    long near = 0;
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x)
+            near += std::abs(qRed(line[x]) - r) <= tolerance && std::abs(qGreen(line[x]) - g) <= tolerance &&
+                    std::abs(qBlue(line[x]) - b) <= tolerance;
+    }
+    return static_cast<double>(near) / (static_cast<double>(argb.width()) * argb.height());
 }
 
 } // namespace stagewright::test

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QLineEdit>
 #include <QStringList>
 #include <QTest>
@@ -53,5 +54,13 @@ QStringList clippedTexts(QWidget* root);
 // Saves the widget's picture as build/screenshots/<name>.png, and checks it (a window, a sheet, a
 // popover's content): each of its texts that does not fit fails the test.
 bool saveScreenshot(QWidget* widget, const QString& name);
+
+// The colour most of the picture's pixels have (its background, for a window or a control).
+QColor dominantColour(const QImage& image);
+
+// The share of the picture's pixels within `tolerance` of the colour in every channel; a translucent
+// colour is taken as drawn over `under`.
+double shareOfColour(const QImage& image, const QColor& colour, int tolerance = 24,
+                     const QColor& under = Qt::white);
 
 } // namespace stagewright::test

@@ -370,6 +370,12 @@ TEST_F(BackgroundListTest, Screenshot) {
         shots.push_back(list->grab().toImage());
     }
     Theme::setDark(false);
+    // The list follows the appearance: its background and its texts take each appearance's colours.
+    const QColor lightBackground = dominantColour(shots[0]), darkBackground = dominantColour(shots[1]);
+    EXPECT_GT(lightBackground.lightness(), 200) << lightBackground.name().toStdString();
+    EXPECT_LT(darkBackground.lightness(), 80) << darkBackground.name().toStdString();
+    EXPECT_GT(shareOfColour(shots[0], Theme::color(ThemeRole::label, false), 24, lightBackground), 0.001);
+    EXPECT_GT(shareOfColour(shots[1], Theme::color(ThemeRole::label, true), 24, darkBackground), 0.001);
     QImage both(shots[0].width() * 2, shots[0].height(), QImage::Format_ARGB32);
     QPainter p(&both);
     p.drawImage(0, 0, shots[0]);

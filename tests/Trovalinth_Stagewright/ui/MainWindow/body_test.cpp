@@ -881,26 +881,45 @@ TEST_F(PanelTest, PanelScreenshots) {
     FloatingWindowController controller(QPoint(100, 100), content);
     controller.showWindow();
     test::flush();
+    // Each shot returns the panel's own picture, for the checks below.
     auto shoot = [&](const QString& name) {
         QCoreApplication::processEvents();
         if (QWidget* focus = controller.window()->focusWidget()) focus->clearFocus();
         backdrop.setPalette(Theme::palette(Theme::isDark()));
         QPixmap shot = backdrop.grab();
+        const QPixmap panelShot = controller.window()->grab();
         QPainter p(&shot);
-        p.drawPixmap(10, 10, controller.window()->grab());
+        p.drawPixmap(10, 10, panelShot);
         p.end();
         EXPECT_TRUE(shot.save(test::screenshotPath(name)));
+        EXPECT_EQ(test::clippedTexts(controller.window()), QStringList()) << name.toStdString();
+        return panelShot.toImage();
     };
+    QImage shots[2];
     for (bool dark : {false, true}) {
         settings->setIsDark(dark);
         Theme::setDark(dark);
         test::flush();
-        shoot(dark ? "floating-panel-dark" : "floating-panel");
+        shots[dark] = shoot(dark ? "floating-panel-dark" : "floating-panel");
     }
+    // The panel's fill and texts follow the appearance.
+    const QColor lightFill = test::dominantColour(shots[0]), darkFill = test::dominantColour(shots[1]);
+    EXPECT_GT(lightFill.lightness(), 180) << lightFill.name(QColor::HexArgb).toStdString();
+    EXPECT_LT(darkFill.lightness(), 90) << darkFill.name(QColor::HexArgb).toStdString();
+    EXPECT_GT(test::shareOfColour(shots[0], Theme::color(ThemeRole::label, false), 24, lightFill), 0.001);
+    EXPECT_GT(test::shareOfColour(shots[1], Theme::color(ThemeRole::label, true), 24, darkFill), 0.001);
     Theme::setDark(false);
     settings->setIsDark(false);
     test::click(content->chevron());
-    shoot("floating-panel-collapsed");
+    const QImage collapsed = shoot("floating-panel-collapsed");
+    // Collapsed, the panel folds to its button: nothing of its content is drawn below it any more.
+    EXPECT_TRUE(content->isCollapsed());
+    const auto lowerHalf = [](const QImage& image) {
+        return image.copy(0, image.height() / 2, image.width(), image.height() - image.height() / 2);
+    };
+    const QColor text = Theme::color(ThemeRole::label, false);
+    EXPECT_GT(test::shareOfColour(lowerHalf(shots[0]), text, 24, lightFill), 0.001);
+    EXPECT_EQ(test::shareOfColour(lowerHalf(collapsed), text, 24, lightFill), 0);
 }
 
 } // namespace
