@@ -78,9 +78,9 @@ protected:
     projectTabPtr selected() const { return settings().selectedProjectTab(); }
     sceneEditor& scene() const { return *selected()->currentScene(); }
 
-    // The editor shown large enough for the whole sample level, with the inspector and without the
-    // floating panel over the scene.
-    void openSampleLevel() {
+    // The editor shown large enough for the whole sample level, with the inspector (and without the
+    // floating panel over the scene, unless asked).
+    void openSampleLevel(bool hidePanel = true) {
         const std::string sample = dir.path().toStdString() + "/Sample/";
         ASSERT_TRUE(prepareSampleWorkspace(sample));
         SceneSettings& s = settings();
@@ -93,7 +93,7 @@ protected:
         s.setIsInspectorPresented(true);
         app->mainWindow()->resize(1800, 1000);
         test::flush();
-        app->hideFloatingMenu();
+        if (hidePanel) app->hideFloatingMenu();
         test::flush();
         QCoreApplication::processEvents();
         ASSERT_TRUE(selected() && selected()->currentScene());
@@ -318,7 +318,7 @@ TEST_F(SceneFramesTest, EveryEditIsInTheNextPaintedFrame) {
 // At rest, the sample level's view runs no frames: its timer stays stopped while the event loop runs.
 // A change starts the frames again, and they stop once more when it has settled.
 TEST_F(SceneFramesTest, AnIdleViewStopsItsTimerUntilTheNextChange) {
-    ASSERT_NO_FATAL_FAILURE(openSampleLevel());
+    ASSERT_NO_FATAL_FAILURE(openSampleLevel(false));
     ASSERT_TRUE(settle()) << "the sample level never comes to rest:" << busyNodes();
     const uint64_t frames = view()->framesRun();
     QElapsedTimer waited;
