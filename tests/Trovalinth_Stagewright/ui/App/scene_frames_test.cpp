@@ -33,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -63,6 +64,9 @@ class SceneFramesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         test::installTheme();
+        // The editor's state is the process's: what this test opens and copies goes again at its end.
+        tabsBefore = sceneSettings().projectTabs();
+        copiedBefore = sceneSettings().objectToCopy();
         OpenPanelManager::setApplicationPrompt(std::make_shared<ScriptedAccessPrompt>());
         dialogs = std::make_shared<QuietDialogs>();
         app = std::make_unique<StagewrightApp>(dialogs, nullptr);
@@ -70,6 +74,15 @@ protected:
         workspacePathMissing = false;
     }
     void TearDown() override {
+        SceneSettings& s = sceneSettings();
+        s.setObjectToCopy(copiedBefore);
+        std::vector<UUID> opened;
+        for (const projectTabPtr& tab : s.projectTabs())
+            if (std::find(tabsBefore.begin(), tabsBefore.end(), tab) == tabsBefore.end())
+                opened.push_back(tab->id());
+        for (const UUID& id : opened)
+            s.closeProjectTab(id);
+        test::flush();
         app.reset();
         Theme::setDark(false);
     }
@@ -209,6 +222,8 @@ protected:
         test::flush();
     }
 
+    std::vector<projectTabPtr> tabsBefore;
+    std::shared_ptr<elementNode> copiedBefore;
     TemporaryUserDefaults defaults;
     QTemporaryDir dir;
     std::shared_ptr<QuietDialogs> dialogs;
