@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The editor's idle CPU: starts the editor on the sample workspace with its sample level open, lets it
 # settle, then reports the CPU time the process used over a span (10 s by default) as a share of one
-# core. Nothing is clicked or typed meanwhile, so an editor that idles reports close to 0%.
+# core, and how often its threads woke up meanwhile (context switches a second, from
+# /proc/<pid>/task/*/status: all threads, and the main thread, which runs the scene's frame timer).
+# Nothing is clicked or typed meanwhile, so an editor that idles reports close to 0% and few wake-ups.
 #
 #   bench/idle_cpu.sh [editor binary] [seconds]      (default: build/release/stagewright, 10)
 #
@@ -31,14 +33,26 @@ pid=$!
 
 # utime + stime of the process, in clock ticks.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
+# Context switches (voluntary and not) of the threads of the process, summed over the threads alive now;
+# with "main", of the main thread only. A thread that ended during the span takes its own with it.
+switches() {
+    local files=("/proc/$pid/task/"*/status)
+    [[ ${1:-} == main ]] && files=("/proc/$pid/task/$pid/status")
+    cat "${files[@]}" 2>/dev/null | awk '/^(non)?voluntary_ctxt_switches:/ { n += $2 } END { print n + 0 }'
+}
 
 sleep "$settle"
 kill -0 "$pid" 2>/dev/null || { echo "idle_cpu: the editor ended early:" >&2; cat "$home/output.txt" >&2; exit 1; }
 before=$(cpu_ticks)
+woken=$(switches)
+mainWoken=$(switches main)
 start=$(date +%s.%N)
 sleep "$span"
 after=$(cpu_ticks)
+wokenAfter=$(switches)
+mainWokenAfter=$(switches main)
 end=$(date +%s.%N)
 hz=$(getconf CLK_TCK)
 awk -v t="$((after - before))" -v hz="$hz" -v s="$start" -v e="$end" -v p="${QT_QPA_PLATFORM:-xcb}" \
-    'BEGIN { secs = e - s; printf "idle CPU over %.1f s (%s): %.2f%% of one core\n", secs, p, 100 * t / hz / secs }'
+    -v w="$((wokenAfter - woken))" -v m="$((mainWokenAfter - mainWoken))" \
+    'BEGIN { secs = e - s; printf "idle CPU over %.1f s (%s): %.2f%% of one core, %.1f wake-ups a second (main thread %.1f)\n", secs, p, 100 * t / hz / secs, w / secs, m / secs }'

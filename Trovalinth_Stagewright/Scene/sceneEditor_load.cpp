@@ -546,7 +546,7 @@ void sceneEditor::updateBackgroundNodes(const std::optional<UUID>& imageId) {
     // What the image's nodes show now: visibility, depth and, when the image changed, its picture (read
     // once, at the scene's size). A node's visibility and depth are its fields, a pinned copy's plain values.
     std::optional<std::optional<NSImage>> loaded;
-    auto refresh = [&](auto& hidden, auto& z, auto& imageName, std::shared_ptr<SKTexture>& texture) {
+    auto refresh = [&](auto& hidden, auto& z, auto& imageName, auto& texture) {
         hidden = !(image && image->isVisible == true);
         z = image && image->zPosition ? *image->zPosition : 1.0;
         if (image && image->image && *image->image == imageName) return;

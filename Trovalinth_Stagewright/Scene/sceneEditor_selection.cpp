@@ -371,7 +371,7 @@ std::shared_ptr<SKNode> sceneEditor::glowFor(elementNode& node) {
         const auto& effect = glow.children().front();
         if (effect->children().size() != 1) return false;
         const auto* copy = dynamic_cast<const SKSpriteNode*>(effect->children().front().get());
-        return copy && copy->texture == node.texture && copy->size == node.size;
+        return copy && copy->texture.get() == node.texture.get() && copy->size == node.size;
     };
     const auto kept = std::find_if(keptGlows_.begin(), keptGlows_.end(), [&](const KeptGlow& k) {
         return k.glow && k.node.lock().get() == &node && madeFor(*k.glow);

@@ -99,7 +99,14 @@ void SKNode::orderChanged() {
 }
 
 void SKNode::runningChanged() {
-    if (SKScene* s = scene()) s->actionListChanged();
+    if (SKScene* s = scene()) {
+        s->actionListChanged();
+        s->noteChange(); // a pause lifted lets actions run again
+    }
+}
+
+void SKNode::lookChanged() {
+    if (SKScene* s = scene()) s->noteChange();
 }
 
 void SKNode::markStale() {
@@ -112,6 +119,9 @@ void SKNode::markChangedBelow(SKNode* child) {
         if (!n->changedBelow_) {
             n->changedBelow_ = true;
             n->changedChild_ = child;
+            // The first change below the root since the scene was last drawn (or hit tested): the scene
+            // hears of it once, however many follow.
+            if (!n->parent_ && n->kind_ == SKNodeKind::scene) static_cast<SKScene*>(n)->noteChange();
             continue;
         }
         // The path above is marked already.

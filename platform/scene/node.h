@@ -76,6 +76,7 @@ enum class SKNodeChange : uint8_t {
     order,   // the draw order (a z position, a visibility)
     content, // the node's drawn box in its own space
     running, // what the scene's action pass lists (a pause, a speed)
+    look,    // only what the node draws (a texture): nothing to work out, the view is told
 };
 
 // The fields that tell their node when they are assigned. Such a field holds no pointer to its node:
@@ -95,6 +96,7 @@ enum class SKNodeFieldId : uint8_t {
     // a sprite's
     size,
     anchorPoint,
+    texture,
     // a shape's
     path,
     strokeColor,
@@ -123,6 +125,8 @@ constexpr SKNodeChange changeOf(SKNodeFieldId id) {
     case SKNodeFieldId::isPaused:
     case SKNodeFieldId::speed:
         return SKNodeChange::running;
+    case SKNodeFieldId::texture:
+        return SKNodeChange::look;
     default:
         return SKNodeChange::place;
     }
@@ -207,6 +211,9 @@ public:
     }
     explicit operator bool() const requires std::is_constructible_v<bool, const T&> {
         return static_cast<bool>(value_);
+    }
+    friend bool operator==(const SKNodeField& field, const T& value) requires std::equality_comparable<T> {
+        return field.value_ == value;
     }
 
 private:
@@ -397,7 +404,8 @@ public:
     virtual bool rendersSubtree() const { return false; }
 
     // Called by the fields when they are assigned: what the scene keeps of the node is worked out again
-    // before the next frame or hit test (and the draw order too, for an order change).
+    // before the next frame or hit test (and the draw order too, for an order change), and the scene
+    // hears of the change (see SKScene::changeHook).
     void fieldChanged(SKNodeChange change);
 
     // Nodes of this subtree (this one included) with a physics body.
@@ -446,6 +454,8 @@ private:
     void orderChanged();
     // Tells the scene, if any, that the nodes its action pass lists, or their speeds, may have changed.
     void runningChanged();
+    // Tells the scene, if any, that what the node draws changed.
+    void lookChanged();
 
     void markStale();
     // Marks this node and its ancestors up to the first marked one: a stale node lies below them, in the
@@ -501,12 +511,21 @@ inline void SKNode::fieldChanged(SKNodeChange change) {
         runningChanged();
         return;
     }
+    if (change == SKNodeChange::look) {
+        lookChanged();
+        return;
+    }
     if (change == SKNodeChange::order) orderChanged();
-    // A stale node's path from the root is marked already.
+    if (!parent_) {
+        // The root's own field: its scene, if it is one, hears of it.
+        stale_ = true;
+        lookChanged();
+        return;
+    }
+    // A stale node's path from the root is marked already (and marking the root told its scene).
     if (stale_) return;
     stale_ = true;
-    if (parent_ && parent_->changedChild_ != this && parent_->changedChild_ != parent_)
-        parent_->markChangedBelow(this);
+    if (parent_->changedChild_ != this && parent_->changedChild_ != parent_) parent_->markChangedBelow(this);
 }
 
 // The node holding a field (see SKNodeFieldId).

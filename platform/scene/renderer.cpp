@@ -122,7 +122,7 @@ struct Painter {
         if (w == 0 || h == 0) return;
         endShapeAntialiasing();
         p.setOpacity(std::clamp(alpha, 0.0, 1.0));
-        const SKTexture* texture = s.texture.get();
+        const SKTexture* texture = s.texture.get().get();
         // A null image is 0 x 0 pixels.
         if (texture && texture->pixelWidth() > 0) {
             const QImage& image = texture->image();
@@ -283,7 +283,7 @@ size_t rasterKey(const SKNode& node, const SKTransform& toImage, int width, int 
             mix(c->isHidden);
             if (c->kind() == SKNodeKind::sprite) {
                 const auto* s = static_cast<const SKSpriteNode*>(c.get());
-                mix(std::hash<const void*>{}(s->texture.get()));
+                mix(std::hash<const void*>{}(s->texture.get().get()));
                 for (double v :
                      {s->size.width, s->size.height, s->anchorPoint.x, s->anchorPoint.y, s->color.red,
                       s->color.green, s->color.blue, s->color.alpha, s->colorBlendFactor})

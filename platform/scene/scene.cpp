@@ -25,6 +25,13 @@ SKScene::SKScene(CGSize s)
 
 void SKScene::bodiesChanged() {
     bodiesVersion_ = nextBodiesVersion();
+    noteChange();
+}
+
+void SKScene::noteChange() {
+    if (inFrame_ || changeNoted_ || !changeHook) return;
+    changeNoted_ = true;
+    changeHook();
 }
 
 SKScene::~SKScene() {
@@ -189,6 +196,7 @@ void SKScene::listActionNodes(SKNode& node, double parentSpeed) {
 }
 
 void SKScene::treeWillChange() {
+    noteChange();
     passListKept_ = false;
     if (!inPass_) return;
     if (!passListsAll_) listRestOfPass();
@@ -207,6 +215,7 @@ void SKScene::detachedDuringPass(std::shared_ptr<SKNode> node) {
 }
 
 void SKScene::actionsStartedOn(SKNode& node) {
+    noteChange();
     passListKept_ = false;
     if (inPass_ && !passListsAll_ && node.listedInPass_ != passId_) listRestOfPass();
 }
@@ -250,6 +259,10 @@ void SKScene::tick(double currentTime) {
     lastTime_ = currentTime;
     lastDt_ = dt;
 
+    // What the frame changes is no news to the view: it judges after the frame whether more are needed.
+    // (A block that ticks its own scene again leaves the flag to the outer frame.)
+    const bool outer = !inFrame_;
+    inFrame_ = true;
     update(currentTime);
     if (presented_) {
         evaluateAllActions(dt);
@@ -263,6 +276,10 @@ void SKScene::tick(double currentTime) {
         didSimulatePhysics();
     }
     didFinishUpdate();
+    if (outer) {
+        inFrame_ = false;
+        changeNoted_ = false;
+    }
     if (renderHook) renderHook();
 }
 

@@ -61,6 +61,16 @@ public:
     void tick(double currentTime);
     // Called at the end of each frame (the view repaints there).
     std::function<void()> renderHook;
+    // Called when what the scene shows or runs changes outside its frames: a node added or removed, a
+    // tracked field of a node assigned (its place, size, z position, visibility, texture...), a body
+    // given or taken, an action started, a pause lifted. The presenting view asks for a frame there.
+    // It is called once for a run of changes, until the next frame or changesShown(); the frame's own
+    // changes (actions, physics, update()) are the frame loop's to judge and call nothing.
+    std::function<void()> changeHook;
+    // Tells the scene of a change of what it shows (see changeHook); the nodes call it themselves.
+    void noteChange();
+    // What changed so far is drawn: the next change calls changeHook again.
+    void changesShown() { changeNoted_ = false; }
     // The next frame counts no time since the last one (after a pause).
     void resetFrameClock() { lastTime_.reset(); }
     // Time passed between the last two frames.
@@ -133,6 +143,8 @@ private:
     CGSize viewSize_;
     std::optional<double> lastTime_;
     double lastDt_ = 0;
+    bool inFrame_ = false;     // tick() runs
+    bool changeNoted_ = false; // changeHook was called since the last frame or changesShown()
     std::weak_ptr<SKNode> mouseTarget_;
     bool mouseTargetIsScene_ = true;
 };

@@ -5,12 +5,12 @@
 namespace platform {
 
 SKSpriteNode::SKSpriteNode() : SKNode(SKNodeKind::sprite) {
-    SKNodeFieldPlaces::measure(*this, size, anchorPoint);
+    SKNodeFieldPlaces::measure(*this, texture, size, anchorPoint);
 }
 
 SKSpriteNode::SKSpriteNode(std::shared_ptr<SKTexture> t, SKColor c, CGSize s)
     : SKNode(SKNodeKind::sprite), texture(std::move(t)), size(s), color(c) {
-    SKNodeFieldPlaces::measure(*this, size, anchorPoint);
+    SKNodeFieldPlaces::measure(*this, texture, size, anchorPoint);
 }
 
 std::shared_ptr<SKSpriteNode> SKSpriteNode::withTexture(std::shared_ptr<SKTexture> texture) {

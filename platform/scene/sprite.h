@@ -29,7 +29,8 @@ public:
     static std::shared_ptr<SKSpriteNode> withColor(SKColor color, CGSize size);
 
     // What drawing a textured sprite reads of it comes first, together.
-    std::shared_ptr<SKTexture> texture;
+    // Assigning another texture tells the node's scene (see SKNodeField).
+    SKNodeField<std::shared_ptr<SKTexture>, SKNodeFieldId::texture> texture;
     CGFloat colorBlendFactor = 0;
     // The texture is drawn stretched to this size; zero or negative sizes are allowed (negative flips).
     SKNodeField<CGSize, SKNodeFieldId::size> size;

@@ -2,6 +2,7 @@
 #include "platform/scene/actions.h"
 #include "platform/scene/physics.h"
 #include "platform/scene/sprite.h"
+#include "platform/scene/texture.h"
 #include "platform/scene/view/skview.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -173,6 +175,129 @@ TEST(SKViewWidget, FramesStopWhenNothingChangesAndComeBackWhenAsked) {
     EXPECT_FALSE(view.isRunningFrames());
     view.setPaused(false);
     EXPECT_TRUE(view.isRunningFrames());
+    view.presentScene(nullptr);
+}
+
+// A change of the presented scene made outside its frames is drawn and starts the frames, with no call
+// of its own: a node added, moved, hidden, re-textured or taken out, an action started, a pause lifted,
+// a body given. A run of changes asks once; what the frames themselves change asks for nothing, so the
+// frames still come to rest.
+TEST(SKViewWidget, ChangesOutsideTheFramesAreDrawnAndStartThem) {
+    SKView view;
+    view.resize(60, 60);
+    view.show();
+    double now = 1.0;
+    view.clock = [&] { return now; };
+    auto scene = std::make_shared<LogScene>(CGSize{60, 60});
+    view.presentScene(scene);
+    const auto settle = [&] {
+        for (int i = 0; i < 10 * SKView::settleFrames && view.isRunningFrames(); ++i) {
+            now += 1.0 / 60;
+            view.stepFrame();
+        }
+        QApplication::processEvents(); // the last frame's paint
+        ASSERT_FALSE(view.isRunningFrames());
+    };
+    ASSERT_NO_FATAL_FAILURE(settle());
+
+    auto red = QImage(4, 4, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    auto blue = red.copy();
+    blue.fill(Qt::blue);
+    auto sprite = SKSpriteNode::make(SKTexture::withImage(red), SKColor::whiteColor(), {20, 20});
+    auto layer = SKNode::node();
+    scene->addChild(layer);
+    ASSERT_NO_FATAL_FAILURE(settle());
+
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        std::function<void()> before = [] {};
+    };
+    const Change changes[] = {
+        {"a node added", [&] { layer->addChild(sprite); }},
+        {"a node moved",
+         [&] {
+             sprite->position = {10, 5};
+         }},
+        {"a layer moved",
+         [&] {
+             layer->position = {-5, 0};
+         }},
+        {"a node hidden", [&] { sprite->isHidden = true; }},
+        {"a node shown", [&] { sprite->isHidden = false; }},
+        {"a node re-textured", [&] { sprite->texture = SKTexture::withImage(blue); }},
+        {"a node made larger",
+         [&] {
+             sprite->size = {30, 30};
+         }},
+        {"a node faded", [&] { sprite->alpha = 0.5; }},
+        {"an action started", [&] { sprite->run(SKAction::moveBy(5, 0, 0.1)); }},
+        {"a body given",
+         [&] {
+             auto body = SKPhysicsBody::rectangleOf({20, 20});
+             body->isDynamic = false;
+             sprite->physicsBody = body;
+         }},
+        {"a pause lifted", [&] { layer->isPaused = false; }, [&] { layer->isPaused = true; }},
+        {"the scene's own field", [&] { scene->alpha = 0.9; }},
+        {"a node taken out", [&] { sprite->removeFromParent(); }},
+    };
+    for (const auto& change : changes) {
+        change.before();
+        ASSERT_NO_FATAL_FAILURE(settle()) << change.what;
+        const uint64_t painted = view.framesPainted(), heard = view.changesHeard();
+        change.make();
+        EXPECT_EQ(view.changesHeard(), heard + 1) << change.what;
+        EXPECT_TRUE(view.isRunningFrames()) << change.what;
+        QApplication::processEvents();
+        EXPECT_GT(view.framesPainted(), painted) << change.what << ": not drawn";
+        ASSERT_NO_FATAL_FAILURE(settle()) << change.what;
+    }
+
+    // Many changes at once ask once, until the next frame or paint.
+    const uint64_t heard = view.changesHeard();
+    for (int i = 0; i < 100; ++i) {
+        auto node = SKNode::node();
+        node->position = {double(i), 0};
+        layer->addChild(node);
+    }
+    EXPECT_EQ(view.changesHeard(), heard + 1);
+    ASSERT_NO_FATAL_FAILURE(settle());
+
+    // What a frame changes (here its update() moving a node every frame) is the frame loop's to judge:
+    // it asks for nothing, and the frames stop once nothing needs them.
+    struct Mover : LogScene {
+        using LogScene::LogScene;
+        SKNodePtr moved = SKNode::node();
+        void update(double t) override {
+            LogScene::update(t);
+            moved->position = {t, 0};
+        }
+    };
+    auto moving = std::make_shared<Mover>(CGSize{60, 60});
+    moving->addChild(moving->moved);
+    view.presentScene(moving);
+    const uint64_t before = view.changesHeard();
+    ASSERT_NO_FATAL_FAILURE(settle());
+    EXPECT_EQ(view.changesHeard(), before);
+
+    // A paused view draws the change but runs no frames; a scene no longer presented tells nobody.
+    view.setPaused(true);
+    const uint64_t painted = view.framesPainted();
+    moving->moved->position = {-10, -10};
+    EXPECT_FALSE(view.isRunningFrames());
+    QApplication::processEvents();
+    EXPECT_GT(view.framesPainted(), painted);
+    view.setPaused(false);
+    ASSERT_NO_FATAL_FAILURE(settle());
+    view.presentScene(scene);
+    ASSERT_NO_FATAL_FAILURE(settle());
+    const uint64_t heardNow = view.changesHeard();
+    moving->moved->position = {3, 3};
+    moving->addChild(SKNode::node());
+    EXPECT_EQ(view.changesHeard(), heardNow);
+    EXPECT_FALSE(view.isRunningFrames());
     view.presentScene(nullptr);
 }
 

@@ -25,6 +25,7 @@ SKView::~SKView() {
     if (scene_) {
         scene_->dismiss();
         scene_->renderHook = nullptr;
+        scene_->changeHook = nullptr;
     }
 }
 
@@ -42,12 +43,23 @@ void SKView::presentScene(std::shared_ptr<SKScene> scene) {
     if (scene_) {
         scene_->dismiss();
         scene_->renderHook = nullptr;
+        scene_->changeHook = nullptr;
     }
     scene_ = std::move(scene);
     if (scene_) {
         scene_->renderHook = [this] { update(); };
+        scene_->changeHook = [this] { sceneChanged(); };
+        scene_->changesShown();
         scene_->present(this, viewSize());
     }
+    update();
+    requestFrames();
+}
+
+void SKView::sceneChanged() {
+    // What the drawing itself sets is drawn already.
+    if (painting_) return;
+    ++changesHeard_;
     update();
     requestFrames();
 }
@@ -212,7 +224,12 @@ void SKView::paintEvent(QPaintEvent*) {
     options.showsFields = showsFields;
     options.framesPerSecond = fps_;
     syncViewSize();
+    painting_ = true;
     lastStats_ = renderScene(*scene_, painter, viewSize(), options);
+    painting_ = false;
+    ++framesPainted_;
+    // The next change is news again.
+    scene_->changesShown();
 }
 
 void SKView::resizeEvent(QResizeEvent* event) {

@@ -3,11 +3,14 @@
 // converts mouse events into scene coordinates and draws the debug overlays.
 //
 // Frames on demand: the timer runs while something changes and stops when nothing does. Presenting,
-// unpausing, resizing, the mouse and requestFrames() (what the view's owner calls after it changed the
-// scene from outside the frame loop: an edit, a selection) start it. Frames go on while a mouse button
-// is held in the view (a drag, a held arrow), an action runs or a body moves, and stop once none of
-// that has been so for settleFrames frames in a row. Painting the window between frames draws the
-// scene as it stands.
+// unpausing, resizing, the mouse and any change of the presented scene made outside its frames start
+// it: the scene tells the view (SKScene::changeHook) when a node is added or removed, a node's tracked
+// field (place, size, z position, visibility, texture...) is assigned, a body is given or taken, an
+// action starts or a pause is lifted, so an edit needs no call of its own. requestFrames() remains for
+// what the scene cannot see (a plain member such as a label's text or the scene's size). Frames go on
+// while a mouse button is held in the view (a drag, a held arrow), an action runs or a body moves, and
+// stop once none of that has been so for settleFrames frames in a row. Painting the window between
+// frames draws the scene as it stands.
 
 #include "platform/scene/renderer.h"
 #include "platform/scene/scene.h"
@@ -72,6 +75,10 @@ public:
     void stepFrame();
     // The frames run since the view was made.
     uint64_t framesRun() const { return framesRun_; }
+    // The scene drawn into the widget since the view was made (paint events with a scene).
+    uint64_t framesPainted() const { return framesPainted_; }
+    // The runs of changes the presented scenes told the view of since it was made.
+    uint64_t changesHeard() const { return changesHeard_; }
     // Starts the frames again when they stopped (nothing happens while paused).
     void requestFrames();
     // Whether the coming frames have work: a mouse button held in the view, a running action or a
@@ -94,6 +101,8 @@ protected:
 private:
     CGSize viewSize() const;
     void syncViewSize();
+    // The presented scene changed outside its frames: it is drawn, and frames run while they have work.
+    void sceneChanged();
 
     std::shared_ptr<SKScene> scene_;
     QTimer timer_;
@@ -107,7 +116,10 @@ private:
     double lastFrameTime_ = -1;
     int quietFrames_ = 0;
     uint64_t framesRun_ = 0;
+    uint64_t framesPainted_ = 0;
+    uint64_t changesHeard_ = 0;
     bool mouseHeld_ = false;
+    bool painting_ = false;
     SKRenderStats lastStats_;
 };
 

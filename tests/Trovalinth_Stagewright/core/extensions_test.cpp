@@ -65,7 +65,7 @@ TEST(Extensions, SelectionGlow) {
     ASSERT_EQ(glow->children().size(), 1u);
     auto copy = std::dynamic_pointer_cast<platform::SKSpriteNode>(glow->children()[0]);
     ASSERT_TRUE(copy);
-    EXPECT_EQ(copy->texture, sprite->texture);
+    EXPECT_EQ(copy->texture.get(), sprite->texture.get());
     EXPECT_EQ(copy->size, (CGSize{40, 30}));
     EXPECT_EQ(copy->color, platform::SKColor::redColor());
     EXPECT_EQ(copy->colorBlendFactor, 1.0);

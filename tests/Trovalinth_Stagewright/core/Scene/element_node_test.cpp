@@ -233,7 +233,7 @@ TEST(ElementNode, StackCopies) {
             EXPECT_EQ(copy->position, c.positions[k]);
             EXPECT_EQ(copy->size, (CGSize{40, 20}));
             EXPECT_EQ(copy->zPosition, 12);
-            EXPECT_EQ(copy->texture, node->texture);
+            EXPECT_EQ(copy->texture.get(), node->texture.get());
         }
     }
 }
@@ -448,7 +448,7 @@ TEST(ElementNode, ImagesAreReadAgainOnlyWhenTheirFileChanged) {
     ws.addImage(sceneObjectType::obstacles, "rock", 40, 40, Qt::red);
     auto first = makeNode(sceneObjectType::obstacles, "rock");
     auto second = makeNode(sceneObjectType::obstacles, "rock");
-    EXPECT_EQ(first->texture, second->texture) << "one image, one texture";
+    EXPECT_EQ(first->texture.get(), second->texture.get()) << "one image, one texture";
 
     // Another picture under the same name (another size, so the change shows whatever the clock).
     ws.addImage(sceneObjectType::obstacles, "rock", 60, 20, Qt::blue);

@@ -381,7 +381,7 @@ TEST(EditCommands, CopyPasteKeepsADetachedSnapshot) {
         EXPECT_EQ(pasted->property_objectName, "Rock");
         ASSERT_TRUE(pasted->obstacleOverrides);
         EXPECT_EQ(pasted->obstacleOverrides->elementName, "Rock");
-        EXPECT_EQ(pasted->texture, rock->texture);
+        EXPECT_EQ(pasted->texture.get(), rock->texture.get());
         EXPECT_EQ(pasted->size, (CGSize{40, 40}));
         EXPECT_EQ(pasted->zPosition, 12);
         ASSERT_TRUE(pasted->soundEffects);

@@ -368,7 +368,7 @@ TEST(LoadLevel, UnpinnedBackgroundsFillTheFrame) {
     EXPECT_EQ(nodes[1]->zPosition, 0);
 
     // A refresh hides an image whose visibility is absent, and a name unchanged keeps the texture.
-    auto texture = nodes[1]->texture;
+    const std::shared_ptr<platform::SKTexture> texture = nodes[1]->texture;
     t.scene->updateBackgroundNodes(absentVisibility.id);
     EXPECT_TRUE(nodes[1]->isHidden);
     EXPECT_EQ(nodes[1]->zPosition, 1.0);

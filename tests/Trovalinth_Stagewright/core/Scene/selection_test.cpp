@@ -137,7 +137,7 @@ TEST(Selection, ReselectingTakesBackTheGlowMadeForTheSamePicture) {
         std::dynamic_pointer_cast<platform::SKSpriteNode>(resized->children()[0]->children()[0]);
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->size, first->size);
-    EXPECT_EQ(copy->texture, first->texture);
+    EXPECT_EQ(copy->texture.get(), first->texture.get());
     // Two glows made since the second element's: it gets a new one.
     select(third);
     EXPECT_NE(select(second), secondGlow);

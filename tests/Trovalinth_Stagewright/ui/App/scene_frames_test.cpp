@@ -1,0 +1,355 @@
+// The scene view draws on demand: every edit that changes what the scene shows is in the next frame the
+// view paints, whichever way the user made it, with nothing else asking for a repaint; and a view with
+// nothing to move stops its frame timer until the next change.
+
+#include "Trovalinth_Stagewright/App/Launch.h"
+#include "Trovalinth_Stagewright/App/StagewrightApp.h"
+#include "Trovalinth_Stagewright/Model/BundledContent.h"
+#include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
+#include "Trovalinth_Stagewright/Model/PermissionManager.h"
+#include "Trovalinth_Stagewright/Model/SceneSettings.h"
+#include "Trovalinth_Stagewright/Model/UserDefaults.h"
+#include "Trovalinth_Stagewright/Scene/elementNode.h"
+#include "Trovalinth_Stagewright/Scene/sceneEditor.h"
+#include "Trovalinth_Stagewright/Views/Controls/StepperParts.h"
+#include "Trovalinth_Stagewright/Views/Inspector/InspectorToolbar.h"
+#include "Trovalinth_Stagewright/Views/Inspector/InspectorView.h"
+#include "Trovalinth_Stagewright/Views/MainWindow/BodyContainerView.h"
+#include "Trovalinth_Stagewright/Views/MainWindow/MainMenu_Shared.h"
+#include "Trovalinth_Stagewright/Views/MainWindow/ScenePopovers.h"
+#include "Trovalinth_Stagewright/Views/MainWindow/navigationViewEdit.h"
+#include "Trovalinth_Stagewright/Views/PhysicsEditor/imagePhysicsView.h"
+#include "platform/scene/physics.h"
+#include "platform/scene/view/skview.h"
+#include "tests/Trovalinth_Stagewright/ui/ui_support.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+namespace stagewright {
+namespace {
+
+struct QuietDialogs : ShellDialogs {
+    std::optional<std::string> exportFile;
+    std::optional<std::string> chooseFolder(QWidget*, const QString&, const std::string&) override {
+        return std::nullopt;
+    }
+    std::optional<std::string> chooseLevelFile(QWidget*, const std::string&) override { return std::nullopt; }
+    std::optional<std::string> chooseExportFile(QWidget*, const std::string&, const std::string&,
+                                                const QString&) override {
+        return exportFile;
+    }
+    std::optional<std::string> chooseMoveDestination(QWidget*, const std::string&) override {
+        return std::nullopt;
+    }
+    void askDiscardChanges(QWidget*, std::function<void(bool)> answer) override { answer(true); }
+    void showAlert(QWidget*, const QString&, const QString&) override {}
+    void askOverwriteChangedFile(QWidget*, const QString&, std::function<void(bool)> answer) override {
+        answer(true);
+    }
+};
+
+class SceneFramesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::installTheme();
+        // The editor's state is the process's: what this test opens and copies goes again at its end.
+        tabsBefore = sceneSettings().projectTabs();
+        copiedBefore = sceneSettings().objectToCopy();
+        OpenPanelManager::setApplicationPrompt(std::make_shared<ScriptedAccessPrompt>());
+        dialogs = std::make_shared<QuietDialogs>();
+        app = std::make_unique<StagewrightApp>(dialogs, nullptr);
+        firstTimeViewDisplayed = true;
+        workspacePathMissing = false;
+    }
+    void TearDown() override {
+        SceneSettings& s = sceneSettings();
+        s.setObjectToCopy(copiedBefore);
+        std::vector<UUID> opened;
+        for (const projectTabPtr& tab : s.projectTabs())
+            if (std::find(tabsBefore.begin(), tabsBefore.end(), tab) == tabsBefore.end())
+                opened.push_back(tab->id());
+        for (const UUID& id : opened)
+            s.closeProjectTab(id);
+        test::flush();
+        app.reset();
+        Theme::setDark(false);
+    }
+
+    SceneSettings& settings() const { return app->settings(); }
+    projectTabPtr selected() const { return settings().selectedProjectTab(); }
+    sceneEditor& scene() const { return *selected()->currentScene(); }
+
+    // The editor shown large enough for the whole sample level, with the inspector (and without the
+    // floating panel over the scene, unless asked).
+    void openSampleLevel(bool hidePanel = true) {
+        const std::string sample = dir.path().toStdString() + "/Sample/";
+        ASSERT_TRUE(prepareSampleWorkspace(sample));
+        SceneSettings& s = settings();
+        app->show();
+        test::flush();
+        ASSERT_TRUE(s.openWorkspace(sample));
+        s.loadAssetLists();
+        const auto opened = s.openLevel(sample + std::string(sampleLevelPath));
+        ASSERT_TRUE(opened.opened) << opened.message;
+        s.setIsInspectorPresented(true);
+        app->mainWindow()->resize(1800, 1000);
+        test::flush();
+        if (hidePanel) app->hideFloatingMenu();
+        test::flush();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(selected() && selected()->currentScene());
+        ASSERT_TRUE(view());
+    }
+
+    platform::SKView* view() const {
+        auto* area = app->mainWindow()->findChild<projectWorkspaceArea*>();
+        return area && selected() ? area->sceneView(selected()->id()) : nullptr;
+    }
+
+    // Frames on a clock of the test's own, one sixtieth of a second each, until the view stops them
+    // (false when it does not within a minute of scene time); then the last frame's paint.
+    bool settle() {
+        platform::SKView* v = view();
+        v->clock = [this] { return now; };
+        for (int i = 0; i < 3600 && v->isRunningFrames(); ++i) {
+            now += 1.0 / 60;
+            v->stepFrame();
+        }
+        QCoreApplication::processEvents();
+        test::flush();
+        QCoreApplication::processEvents();
+        return !v->isRunningFrames();
+    }
+
+    // What keeps the frames going: the nodes running actions and the dynamic bodies still moving.
+    std::string busyNodes() const {
+        std::string busy;
+        std::function<void(const platform::SKNode&)> visit = [&](const platform::SKNode& node) {
+            const platform::SKPhysicsBody* body = node.physicsBody.get();
+            const bool moving = body && body->isDynamic && !body->isResting();
+            if (node.hasActions() || moving)
+                busy += " '" + node.name + "'" + (node.hasActions() ? " acting" : "") +
+                        (moving ? " moving at " + std::to_string(node.position.x) + "," +
+                                      std::to_string(node.position.y)
+                                : "");
+            for (const auto& child : node.children())
+                visit(*child);
+        };
+        visit(scene());
+        return busy;
+    }
+
+    // What the view painted last, read back from the window's backing store (the part of the view the
+    // window shows). Reading it paints nothing.
+    QImage painted() const {
+        platform::SKView* v = view();
+        QWidget* top = v->window();
+        const QRect shown = v->visibleRegion().boundingRect();
+        const QPoint at = v->mapTo(top, shown.topLeft());
+        return top->windowHandle()
+            ->screen()
+            ->grabWindow(top->winId(), at.x(), at.y(), shown.width(), shown.height())
+            .toImage();
+    }
+
+    // Waits (at most a second, the event loop running as in the application) for the view's next paint.
+    // (A scene switch may show another view, which has painted nothing yet.)
+    bool nextPaint(const platform::SKView* before, uint64_t after) const {
+        if (view() != before) after = 0;
+        QElapsedTimer waited;
+        waited.start();
+        while (view()->framesPainted() <= after && waited.elapsed() < 1000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        return view()->framesPainted() > after;
+    }
+
+    std::shared_ptr<elementNode> element(sceneObjectType kind, size_t index = 0) const {
+        const auto layer = scene().elementLayer(kind);
+        if (!layer || layer->children().size() <= index) return nullptr;
+        return std::dynamic_pointer_cast<elementNode>(layer->children()[index]);
+    }
+    // Selects the first element of the kind that the view shows whole, as a click on it does.
+    void select(sceneObjectType kind) {
+        const auto layer = scene().elementLayer(kind);
+        ASSERT_TRUE(layer);
+        std::shared_ptr<elementNode> shown;
+        for (const auto& child : layer->children()) {
+            auto node = std::dynamic_pointer_cast<elementNode>(child);
+            if (!node || node->isHidden) continue;
+            const platform::CGRect box = layer->transformToRoot().applyToBounds(node->frame());
+            const platform::CGRect view = scene().frame();
+            if (box.minX() >= view.minX() && box.maxX() <= view.maxX() && box.minY() >= view.minY() &&
+                box.maxY() <= view.maxY()) {
+                shown = node;
+                break;
+            }
+        }
+        ASSERT_TRUE(shown) << "no " << toString(kind) << " in view";
+        scene().selectNode(shown);
+        test::flush();
+    }
+    InspectorView* inspector() const { return app->mainWindow()->findChild<InspectorView*>(); }
+    // Selects an element of the kind in view and shows the inspector's tab with the row.
+    void selectWithRows(sceneObjectType kind, int inspectorTab) {
+        ASSERT_NO_FATAL_FAILURE(select(kind));
+        ASSERT_TRUE(inspector());
+        test::click(inspector()->segment(inspectorTab));
+        ASSERT_EQ(inspector()->contentIndex(), inspectorTab);
+    }
+    // A field of the selected element's edit model written as its inspector row's control writes it.
+    template <class F> void editSelected(F change) {
+        selectedObjectModel model = selected()->selectedObject();
+        change(model);
+        selected()->setSelectedObject(std::move(model));
+        test::flush();
+    }
+    template <class F> void editDevice(F change) {
+        selectedDeviceModel model = selected()->selectedDeviceObject();
+        change(model);
+        selected()->setSelectedDeviceObject(std::move(model));
+        test::flush();
+    }
+
+    std::vector<projectTabPtr> tabsBefore;
+    std::shared_ptr<elementNode> copiedBefore;
+    TemporaryUserDefaults defaults;
+    QTemporaryDir dir;
+    std::shared_ptr<QuietDialogs> dialogs;
+    std::unique_ptr<StagewrightApp> app;
+    double now = 1000;
+};
+
+// Each way of editing, in turn, on the sample level: the view at rest (its timer stopped, its last frame
+// painted), the edit made as the user makes it, then the event loop runs until the view paints, which it
+// must do by itself within a second, and what it painted differs from what it showed before. Edits that
+// change nothing the scene shows leave the picture as it was.
+TEST_F(SceneFramesTest, EveryEditIsInTheNextPaintedFrame) {
+    ASSERT_NO_FATAL_FAILURE(openSampleLevel());
+    ASSERT_TRUE(settle()) << "the sample level never comes to rest:" << busyNodes();
+    const std::string duplicate = dir.path().toStdString() + "/Meadow copy.plist";
+
+    struct Edit {
+        const char* what;
+        std::function<void()> prepare; // made before the view comes to rest
+        std::function<void()> edit;
+        bool shows = true; // whether the edit changes what the scene shows
+    };
+    const Edit edits[] = {
+        {"an element added from the object library", [] {},
+         [&] {
+             auto* library = app->mainWindow()->findChild<BodyContainerView*>();
+             ASSERT_TRUE(library);
+             library->setSelectedType("coin");
+             test::flush();
+             const auto cells = library->cells();
+             ASSERT_FALSE(cells.empty());
+             test::click(cells.front());
+         }},
+        {"Edit > Paste",
+         [&] {
+             select(sceneObjectType::obstacles);
+             app->action("Copy")->trigger();
+             test::flush();
+         },
+         [&] { app->action("Paste")->trigger(); }},
+        {"the inspector's Actions > Paste", [] {},
+         [&] {
+             QMenu* menu = inspector()->toolbar()->actionsMenu();
+             ASSERT_TRUE(menu);
+             for (QAction* action : menu->actions())
+                 if (action->text() == "Paste") action->trigger();
+         }},
+        {"Edit > Cut", [&] { select(sceneObjectType::obstacles); }, [&] { app->action("Cut")->trigger(); }},
+        {"Edit > Delete", [&] { select(sceneObjectType::coin); }, [&] { app->action("Delete")->trigger(); }},
+        {"File > Duplicate...", [&] { dialogs->exportFile = duplicate; },
+         [&] { app->action("Duplicate...")->trigger(); }, false},
+        {"Hide Background? on", [] {},
+         [&] {
+             auto* panel = app->mainWindow()->findChild<navigationViewEdit*>();
+             ASSERT_TRUE(panel);
+             test::click(panel->backgroundSwitch());
+         }},
+        {"Hide Background? off", [] {},
+         [&] { test::click(app->mainWindow()->findChild<navigationViewEdit*>()->backgroundSwitch()); }},
+        {"a level-property change (the scene's anchor point)", [] {},
+         [&] {
+             sceneSizeSelectionView popover(settings(), selected());
+             test::flush();
+             selected()->setSelectedAnchorPoint({0.25, 0.5});
+             test::flush();
+         }},
+        {"the physics-shape editor's Apply", [&] { select(sceneObjectType::obstacles); },
+         [&] {
+             Binding<bool> presented = Binding<bool>::state(false);
+             QPointer<imagePhysicsView> sheet =
+                 presentImagePhysicsForElement(settings(), presented, app->mainWindow());
+             ASSERT_TRUE(sheet);
+             test::flush();
+             if (!sheet->state().physicsElements.empty()) sheet->state().physicsElements.pop_back();
+             test::click(sheet->applyButton());
+         },
+         false},
+        {"a decimal stepper row (Alpha)", [&] { selectWithRows(sceneObjectType::obstacles, 0); },
+         [&] { editSelected([](selectedObjectModel& m) { m.alpha = 0.3; }); }},
+        {"a switch row (stacked coins)", [&] { selectWithRows(sceneObjectType::coin, 0); },
+         [&] { editSelected([](selectedObjectModel& m) { m.stacked = !m.stacked; }); }},
+        {"a point row (the device's position: a move)",
+         [&] { selectWithRows(sceneObjectType::obstacles, 2); },
+         [&] {
+             editDevice([](selectedDeviceModel& m) { m.position = {m.position.x + 60, m.position.y + 40}; });
+         }},
+        {"a scene switch (File > New Level)", [] {}, [&] { app->action("New Level")->trigger(); }},
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.what);
+        ASSERT_NO_FATAL_FAILURE(e.prepare());
+        ASSERT_TRUE(settle());
+        const QImage before = painted();
+        const platform::SKView* shown = view();
+        const uint64_t paints = shown->framesPainted();
+        ASSERT_NO_FATAL_FAILURE(e.edit());
+        if (!e.shows) {
+            nextPaint(shown, paints);
+            EXPECT_EQ(painted(), before) << "the picture changed";
+            continue;
+        }
+        ASSERT_TRUE(nextPaint(shown, paints)) << "not drawn";
+        EXPECT_NE(painted(), before) << "drawn without the change";
+    }
+}
+
+// At rest, the sample level's view runs no frames: its timer stays stopped while the event loop runs.
+// A change starts the frames again, and they stop once more when it has settled.
+TEST_F(SceneFramesTest, AnIdleViewStopsItsTimerUntilTheNextChange) {
+    ASSERT_NO_FATAL_FAILURE(openSampleLevel(false));
+    ASSERT_TRUE(settle()) << "the sample level never comes to rest:" << busyNodes();
+    const uint64_t frames = view()->framesRun();
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_FALSE(view()->isRunningFrames());
+    EXPECT_EQ(view()->framesRun(), frames) << "frames ran while nothing changed";
+
+    auto crate = element(sceneObjectType::obstacles);
+    ASSERT_TRUE(crate);
+    crate->position = {crate->position.x + 10, crate->position.y};
+    EXPECT_TRUE(view()->isRunningFrames());
+    EXPECT_TRUE(settle());
+    EXPECT_FALSE(view()->isRunningFrames());
+}
+
+} // namespace
+} // namespace stagewright
