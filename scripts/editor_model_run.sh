@@ -41,7 +41,7 @@ for (( j = 0; j < jobs; ++j )); do
     first=$(( seed + j * per ))
     n=$(( count - j * per < per ? count - j * per : per ))
     [ "$n" -gt 0 ] || break
-    EDITOR_MODEL_SEED=$first EDITOR_MODEL_COUNT=$n EDITOR_MODEL_LENGTH=$length QT_QPA_PLATFORM=offscreen \
+    STAGEWRIGHT_MODEL_SEED=$first STAGEWRIGHT_MODEL_COUNT=$n STAGEWRIGHT_MODEL_LENGTH=$length QT_QPA_PLATFORM=offscreen \
         "$tests" --gtest_filter='EditorModel.RandomSequences' >"$logs/$j.log" 2>&1 &
     pids+=($!)
 done

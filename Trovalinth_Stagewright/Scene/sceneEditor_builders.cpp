@@ -184,6 +184,7 @@ void sceneEditor::addObstacle(const trovalinth::ObstacleLevelItem& item) {
     node->imageOverride = image;
     node->rotationOverrides = rotation;
     node->physics = own ? own->physics : std::nullopt;
+    if (own && own->alpha) node->alpha = *own->alpha;
     node->levelEntry.emplace();
     node->levelEntry->isVisible = item.isVisible;
     node->levelEntry->hadRecord = own.has_value();

@@ -145,6 +145,10 @@ void sceneEditor::pasteElement() {
     pasted->backgroundAssociatedId = source->backgroundAssociatedId;
     pasted->repeatedNode = source->repeatedNode;
     pasted->sequenceId = source->sequenceId;
+    // The copy turns and, as a character, acts like its source: the write-back takes an obstacle's
+    // rotation and a character's class from these, not from the records copied above.
+    pasted->rotationOverrides = source->rotationOverrides;
+    pasted->charClassType = source->charClassType;
     pasted->activelySelected = false;
     pasted->isSelected = false;
     // The copy is an element of its own: none of its records shares an id with its source's, so the

@@ -320,6 +320,8 @@ void sceneEditor::updateSelectedElement(publishedElementList property, const Edi
         break;
     case Pub::alpha:
         node->alpha = number(value, 2);
+        // An obstacle keeps its opacity in its own record, which the save writes.
+        if (auto* own = obstacle()) own->alpha = node->alpha;
         break;
     case Pub::darken:
         if (auto* own = obstacle()) own->darken = flag(value);

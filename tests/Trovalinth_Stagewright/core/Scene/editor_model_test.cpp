@@ -1,38 +1,51 @@
-// A model-based test of the editor core. Random sequences of user operations (add each kind of element,
-// select, copy, cut, paste, delete, hide and show, move by the position row, scroll, rename, change the
-// depth, reorder the ground, add, move, show and delete scenes, change a level property, reload, save,
-// close and reopen) run both on the editor (a tab of SceneSettings opened from a level file) and on a
-// plain model of the file's levels written here (records only, no scene).
+// A model-based test of the editor core. Random sequences of user operations run both on the editor
+// (tabs of SceneSettings opened from level files) and on a plain model of the files' levels written
+// here (records only, no scene). The operations: add each kind of element, select, copy, cut, paste,
+// delete, hide and show, move, scroll, rename, change the depth, reorder the ground, add, move, show and
+// delete scenes, every level property, one live edit of each kind of inspector row (a whole number
+// with a range, a real, a flag, a case list, a multi-select list, a range text, a point, a size, a
+// device of its own chosen and a device value added and removed), reload, save (answering the question
+// about a file changed on disk either way), save as, duplicate, close and reopen, a second file opened
+// in another tab and switched to, and the file changed on disk by another process.
 //
-// After every step the changed mark is checked: it is set whenever the model differs from the file last
-// saved, and stays clear while no edit was made since. After every save the file, and after every reopen
-// the tab's levels, must equal the model. What is compared (the documented normalisations) is listed
-// once, in `project` below; ids are not compared, but every element record id in a saved file is unique.
+// After every step the changed mark is checked: it is set whenever the model differs from what the tab
+// last read or wrote, and stays clear while no edit was made since. After every save the file, and after
+// every open the tab's levels, must equal the model: every record of every element, touched or not,
+// and every level-wide record, field by field. Every sequence ends with a save and a reopen of each
+// open tab. What the model cannot know is written once as what it may be (`kAnyId`, `kAnyText`): the
+// ids the editor makes, the ids an open gives levels and sounds, a pasted ground section's position. An
+// element the editor makes (Add) is known by its visibility, name and depth until its first save or
+// open, and from then on by its whole record. Where a text holds a point, the point is compared.
 //
 // A failing sequence is shrunk to the shortest one that still fails and printed as a test case for
-// `kFoundCases`. EDITOR_MODEL_SEED, EDITOR_MODEL_COUNT and EDITOR_MODEL_LENGTH choose the sequences of
-// RandomSequences (EDITOR_MODEL_TRACE prints each step); scripts/editor_model_run.sh runs many in
-// parallel processes.
+// `kFoundCases`. STAGEWRIGHT_MODEL_SEED, STAGEWRIGHT_MODEL_COUNT and STAGEWRIGHT_MODEL_LENGTH choose the
+// sequences of RandomSequences, which otherwise runs its fixed seeds and a few fresh ones (printed);
+// STAGEWRIGHT_MODEL_TRACE prints each step. scripts/editor_model_run.sh runs many in parallel processes.
 
 #include "../model_fixture.h"
 #include "scene_support.h"
 
-#include "Trovalinth/Extensions/devicevalue.h"
-#include "Trovalinth/Extensions/textparsers.h"
 #include "Trovalinth/Loaders/configloader.h"
 #include "Trovalinth_Stagewright/Model/LevelFile.h"
 #include "Trovalinth_Stagewright/Model/LevelProperties.h"
 #include "Trovalinth_Stagewright/Model/SceneLink.h"
 #include "Trovalinth_Stagewright/Model/SceneSettings.h"
 
+#include <QFile>
+#include <QProcess>
+
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <random>
 #include <set>
 #include <sstream>
+#include <variant>
 
 using namespace scenetest;
 using platform::SKNode;
@@ -47,7 +60,9 @@ namespace {
 #define EDITOR_MODEL_OPS(X) \
     X(Add) X(Select) X(Copy) X(Cut) X(Paste) X(Delete) X(Hide) X(Show) X(Move) X(Scroll) X(Rename) X(Depth) \
     X(ReorderGround) X(AddScene) X(MoveSceneUp) X(MoveSceneDown) X(DeleteScene) X(ShowScene) \
-    X(LevelProperty) X(Reload) X(Save) X(Reopen)
+    X(LevelProperty) X(Reload) X(Save) X(Reopen) X(SaveAs) X(Duplicate) X(OpenOther) X(SwitchTab) \
+    X(ChangeOnDisk) X(EditInteger) X(EditReal) X(EditFlag) X(EditCase) X(EditMultiple) X(EditRange) \
+    X(EditSize) X(ChooseDevice) X(Override)
 // clang-format on
 #define EDITOR_MODEL_ENUM(name) name,
 #define EDITOR_MODEL_NAME(name) #name,
@@ -56,7 +71,7 @@ constexpr const char* kOpNames[] = {EDITOR_MODEL_OPS(EDITOR_MODEL_NAME)};
 constexpr int kOpCount = sizeof(kOpNames) / sizeof(kOpNames[0]);
 
 // One step: the operation, the kind of element it concerns (an index into kKinds), and two numbers
-// whose meaning depends on the operation (which element or scene, which value).
+// whose meaning depends on the operation (which element, scene, field or value).
 struct Step {
     Op op;
     int kind = 0;
@@ -70,6 +85,28 @@ constexpr sceneObjectType kKinds[] = {sceneObjectType::ground,     sceneObjectTy
                                       sceneObjectType::artifact};
 constexpr int kKindCount = sizeof(kKinds) / sizeof(kKinds[0]);
 constexpr const char* kDefinitions[] = {"dirt", "crate", "slime", "coin", "flag", "shield", "gem"};
+constexpr int kChoices = 6; // the range of a step's `a` and `b`
+
+// The values the steps choose from: negative, zero, boundary and large ones among them.
+constexpr double kXs[kChoices] = {-1000.5, 0, 50, 100, 1e6, 37.25};
+constexpr double kYs[kChoices] = {-200, 0, 7, 1e5, 0.5, 12};
+constexpr double kDepths[kChoices] = {-500, 0, 1, 2.5, 100000, 37};
+const std::string kNames[kChoices] = {
+    "", "n1", "Crate 2", "\xc3\xbcn\xc3\xaf <&> \"q\"", std::string(300, 'w'), "a,b"};
+constexpr int64_t kIntegers[kChoices] = {-5, 0, 1, 1000000, 9007199254740993, 3};
+constexpr int64_t kHits[kChoices] = {0, 1, 1000, 7, 999, 2};        // the row's range is 0...1000
+constexpr double kAlphas[kChoices] = {0, 0.05, 0.5, 1, 0.35, 0.95}; // 0...1
+constexpr double kTimes[kChoices] = {0, 0.5, 100, 12.5, 99.9, 1};   // 0...100
+constexpr double kSides[kChoices] = {0, 1, 20, 100000, 3.5, 64};
+const std::string kRanges[kChoices] = {
+    "{<0...0>,<0...0>}", "{<-10...10>,<0...5>}", "{<1000000...2000000>,<-3...-1>}",
+    "{<1...1>,<2...2>}", "{<0...0.5>,<0...0>}",  "{<-1...0>,<-1...0>}"};
+constexpr trovalinth::deviceName kDevices[kChoices] = {
+    trovalinth::deviceName::defaultDevice,  trovalinth::deviceName::iPhone15,
+    trovalinth::deviceName::iPhone16ProMax, trovalinth::deviceName::defaultDevice,
+    trovalinth::deviceName::iPhone15,       trovalinth::deviceName::iPhoneAir};
+constexpr Pub kOverridden[kChoices] = {Pub::position, Pub::size,     Pub::randomPositionRange,
+                                       Pub::fontSize, Pub::distance, Pub::altPosition};
 
 std::string describe(const Step& step) {
     return std::string("{Op::") + kOpNames[static_cast<int>(step.op)] + ", " + std::to_string(step.kind) +
@@ -89,112 +126,361 @@ std::vector<Step> generate(uint64_t seed, size_t maxLength) {
     std::vector<Step> steps(1 + static_cast<size_t>(pick(static_cast<int>(maxLength))));
     for (Step& step : steps) {
         // Selections and element edits come more often than the rest.
-        const int roll = pick(kOpCount + 6);
+        const int roll = pick(kOpCount + 8);
         step.op = roll < kOpCount
                       ? static_cast<Op>(roll)
-                      : std::array{Op::Select, Op::Select, Op::Hide, Op::Paste, Op::Add, Op::Save}[size_t(
-                            roll - kOpCount)];
+                      : std::array{Op::Select, Op::Select, Op::Select, Op::Hide,
+                                   Op::Paste,  Op::Add,    Op::Move,   Op::Save}[size_t(roll - kOpCount)];
         step.kind = pick(kKindCount);
-        step.a = pick(4);
-        step.b = pick(5);
+        step.a = pick(kChoices);
+        step.b = pick(kChoices);
     }
     return steps;
 }
 
 // --- the model ---------------------------------------------------------------------------------------
 
-// What the test compares of one element.
+using trovalinth::DeviceProperties;
+using trovalinth::Level;
+using Record =
+    std::variant<trovalinth::GroundSection, trovalinth::ObstacleLevelItem, trovalinth::CharacterLevelItem,
+                 trovalinth::Coin, trovalinth::CheckPointLocation, trovalinth::Shield, trovalinth::Artifact>;
+
+// An id the editor makes or leaves out (the model cannot know), and a text the model cannot know.
+const platform::UUID kAnyId = *platform::UUID::fromString("00000000-0000-0000-0000-0000000000A1");
+const std::string kAnyText = "<any>";
+
+// One element: its whole record, or (not yet `known`) a record of which only the visibility, the name
+// and the depth are the model's.
 struct Item {
-    bool visible = true;
-    std::string name;                       // obstacles and characters
-    double depth = 0;                       // every kind but ground
-    std::optional<platform::CGPoint> moved; // the default device's position, once set by the row
-    friend bool operator==(const Item&, const Item&) = default;
+    Record record;
+    bool known = true;
 };
 
+// A level: its level-wide records (`rest`, the element lists taken out) and its elements by kind.
 struct ModelLevel {
+    Level rest;
     std::vector<Item> items[kKindCount];
-    int64_t startCoinNumber = 0;
-    friend bool operator==(const ModelLevel&, const ModelLevel&) = default;
 };
-
 using Levels = std::vector<ModelLevel>;
 
-std::string describe(const Levels& levels) {
+template <class T> struct IsHeapOptional : std::false_type {};
+template <class T> struct IsHeapOptional<trovalinth::HeapOptional<T>> : std::true_type {};
+
+// A point text "{x, y}" read by the test itself: none when it is no such text.
+std::optional<std::pair<double, double>> pointOf(const std::string& text) {
+    if (text.size() < 5 || text.front() != '{' || text.back() != '}' || text.find('<') != std::string::npos)
+        return std::nullopt;
+    const std::string inner = text.substr(1, text.size() - 2);
+    const size_t comma = inner.find(',');
+    if (comma == std::string::npos) return std::nullopt;
+    auto number = [](const std::string& part) -> std::optional<double> {
+        const char* start = part.c_str();
+        char* end = nullptr;
+        const double value = std::strtod(start, &end);
+        if (end == start) return std::nullopt;
+        while (*end == ' ')
+            ++end;
+        return *end ? std::nullopt : std::optional(value);
+    };
+    const auto x = number(inner.substr(0, comma));
+    const auto y = number(inner.substr(comma + 1));
+    if (!x || !y) return std::nullopt;
+    return std::pair{*x, *y};
+}
+
+std::string pointText(double x, double y) {
     std::ostringstream out;
-    for (size_t l = 0; l < levels.size(); ++l) {
-        out << "level " << l << " (start coin " << levels[l].startCoinNumber << "):";
-        for (int k = 0; k < kKindCount; ++k) {
-            if (levels[l].items[k].empty()) continue;
-            out << " " << kDefinitions[k] << "[";
-            for (const Item& item : levels[l].items[k]) {
-                out << (item.visible ? "" : "hidden ") << "'" << item.name << "' " << item.depth;
-                if (item.moved) out << " at " << item.moved->x << "," << item.moved->y;
-                out << "; ";
-            }
-            out << "]";
-        }
-        out << "\n";
-    }
+    out.precision(17);
+    out << "{" << x << "," << y << "}";
     return out.str();
 }
 
-const trovalinth::DeviceProperties*
-defaultEntry(const std::optional<std::vector<trovalinth::DeviceProperties>>& d) {
-    return entryServingDefaultDevice(d);
-}
+// The key paths at which the model's value and the editor's differ. The model's kAnyId and kAnyText
+// stand for any value; an absent visibility flag reads as visible; texts holding points compare as
+// points.
+struct Differences {
+    std::vector<std::string> paths;
 
-// The documented normalisations: what of a file's levels the model holds. Per level, in file order:
-// its coins' start number, and per kind its elements in file order with their visibility (of the
-// element's own record: an absent flag reads as visible), the name of an obstacle or character, the
-// depth of every kind but ground (a collectible without one reads as 1), and the default device's
-// position where the model set one. Ids, pictures, sizes, sounds and every other field are left out.
-Levels project(const std::vector<trovalinth::Level>& levels, const Levels& model) {
-    Levels out;
-    for (size_t l = 0; l < levels.size(); ++l) {
-        const trovalinth::Level& level = levels[l];
-        ModelLevel projected;
-        projected.startCoinNumber = level.coins ? level.coins->startCoinNumber.value_or(0) : 0;
-        auto add = [&](int kind, bool visible, std::string name, double depth,
-                       const std::optional<std::vector<trovalinth::DeviceProperties>>& devices) {
-            Item item{visible, std::move(name), depth, std::nullopt};
-            const size_t at = projected.items[kind].size();
-            const bool wanted =
-                l < model.size() && at < model[l].items[kind].size() && model[l].items[kind][at].moved;
-            if (const auto* entry = defaultEntry(devices); wanted && entry && entry->position)
-                item.moved = trovalinth::toCGPoint(*entry->position);
-            projected.items[kind].push_back(std::move(item));
-        };
-        if (level.ground)
-            for (const auto& s : *level.ground)
-                add(0, s.isVisible != false, "", 0, std::nullopt);
-        if (level.obstacles)
-            for (const auto& o : *level.obstacles)
-                add(1, !(o.properties && o.properties->isVisible == false), o.name, o.zPosition,
-                    o.properties ? o.properties->devices : std::nullopt);
-        if (level.characters)
-            for (const auto& c : *level.characters)
-                add(2, !(c.properties && c.properties->isVisible == false), c.name, c.zPosition,
-                    c.properties ? c.properties->devices : std::nullopt);
-        if (level.coins && level.coins->coins)
-            for (const auto& c : *level.coins->coins)
-                add(3, c.isVisible != false, "", c.zPosition.value_or(1), c.devices);
-        if (level.checkpoints && level.checkpoints->locations)
-            for (const auto& c : *level.checkpoints->locations)
-                add(4, c.isVisible != false, "", c.zPosition, c.devices);
-        if (level.shields && level.shields->shields)
-            for (const auto& s : *level.shields->shields)
-                add(5, s.isVisible != false, "", s.zPosition.value_or(1), s.devices);
-        if (level.artifacts && level.artifacts->artifacts)
-            for (const auto& a : *level.artifacts->artifacts)
-                add(6, a.isVisible != false, "", a.zPosition.value_or(1), a.devices);
-        out.push_back(std::move(projected));
+    template <class T> void operator()(const T& model, const T& actual, const std::string& path) {
+        if constexpr (std::is_same_v<T, std::optional<platform::UUID>>) {
+            if (model != kAnyId && model != actual) paths.push_back(path);
+        } else if constexpr (std::is_same_v<T, std::optional<std::string>>) {
+            if (model && *model == kAnyText) return;
+            if (model.has_value() != actual.has_value()) return paths.push_back(path);
+            if (model) (*this)(*model, *actual, path);
+        } else if constexpr (std::is_same_v<T, std::string>) {
+            if (model == actual || model == kAnyText) return;
+            const auto a = pointOf(model);
+            const auto b = pointOf(actual);
+            if (!a || !b || *a != *b) paths.push_back(path + " (" + model + " / " + actual + ")");
+        } else if constexpr (platform::plist::isOptional<T> || IsHeapOptional<T>::value) {
+            if (model.has_value() != actual.has_value()) return paths.push_back(path);
+            if (model) (*this)(*model, *actual, path);
+        } else if constexpr (platform::plist::isVector<T>) {
+            if (model.size() != actual.size())
+                return paths.push_back(path + " (" + std::to_string(model.size()) + " / " +
+                                       std::to_string(actual.size()) + " entries)");
+            for (size_t i = 0; i < model.size(); ++i)
+                (*this)(model[i], actual[i], path + "[" + std::to_string(i) + "]");
+        } else if constexpr (platform::plist::Record<T>) {
+            platform::plist::forEachField(model, actual, [&](const char* key, const auto& a, const auto& b) {
+                using F = std::remove_cvref_t<decltype(a)>;
+                if constexpr (std::is_same_v<F, std::optional<bool>>)
+                    if (std::string_view(key) == "isVisible") {
+                        if (a.value_or(true) != b.value_or(true)) paths.push_back(path + "." + key);
+                        return;
+                    }
+                // A shield's node reads an absent time as 60, and writes it so.
+                if constexpr (std::is_same_v<T, trovalinth::Shield> &&
+                              std::is_same_v<F, std::optional<double>>)
+                    if (std::string_view(key) == "timed" && !a && b == 60.0) return;
+                (*this)(a, b, path + "." + key);
+            });
+        } else if constexpr (std::is_arithmetic_v<T>) {
+            if (model != actual) {
+                std::ostringstream out;
+                out.precision(17);
+                out << path << " (" << model << " / " << actual << ")";
+                paths.push_back(out.str());
+            }
+        } else {
+            if (!(model == actual)) paths.push_back(path);
+        }
     }
+};
+
+std::string joined(const std::vector<std::string>& paths) {
+    std::string out;
+    for (size_t i = 0; i < paths.size() && i < 12; ++i)
+        out += (i ? ", " : "") + paths[i];
+    if (paths.size() > 12) out += ", ...";
     return out;
 }
 
+// Every id the value holds becomes kAnyId (a copy's records are made anew).
+template <class T> void forgetIds(T& value) {
+    if constexpr (std::is_same_v<T, std::optional<platform::UUID>>) {
+        if (value) value = kAnyId;
+    } else if constexpr (platform::plist::isOptional<T> || IsHeapOptional<T>::value) {
+        if (value) forgetIds(*value);
+    } else if constexpr (platform::plist::isVector<T>) {
+        for (auto& item : value)
+            forgetIds(item);
+    } else if constexpr (platform::plist::Record<T>) {
+        T::fieldList().apply([&](const auto&... f) { (forgetIds(value.*(f.member)), ...); });
+    }
+}
+
+// --- the fields of an element's record the operations reach
+
+bool visibleOf(const Record& record) {
+    return std::visit(
+        [](const auto& r) {
+            using R = std::remove_cvref_t<decltype(r)>;
+            if constexpr (std::is_same_v<R, trovalinth::ObstacleLevelItem> ||
+                          std::is_same_v<R, trovalinth::CharacterLevelItem>)
+                return !(r.properties && r.properties->isVisible == false);
+            else
+                return r.isVisible.value_or(true);
+        },
+        record);
+}
+
+std::string nameOf(const Record& record) {
+    if (const auto* o = std::get_if<trovalinth::ObstacleLevelItem>(&record)) return o->name;
+    if (const auto* c = std::get_if<trovalinth::CharacterLevelItem>(&record)) return c->name;
+    return "";
+}
+
+double depthOf(const Record& record) {
+    return std::visit(
+        [](const auto& r) -> double {
+            using R = std::remove_cvref_t<decltype(r)>;
+            if constexpr (std::is_same_v<R, trovalinth::GroundSection>)
+                return r.zPosition.value_or(50);
+            else if constexpr (std::is_same_v<R, trovalinth::Coin> || std::is_same_v<R, trovalinth::Shield> ||
+                               std::is_same_v<R, trovalinth::Artifact>)
+                return r.zPosition.value_or(1);
+            else
+                return r.zPosition;
+        },
+        record);
+}
+
+// The element's list of device entries: none for an obstacle or character without a record of its own.
+std::optional<std::vector<DeviceProperties>>* devicesOf(Record& record) {
+    return std::visit(
+        [](auto& r) -> std::optional<std::vector<DeviceProperties>>* {
+            using R = std::remove_cvref_t<decltype(r)>;
+            if constexpr (std::is_same_v<R, trovalinth::ObstacleLevelItem> ||
+                          std::is_same_v<R, trovalinth::CharacterLevelItem>)
+                return r.properties ? &r.properties->devices : nullptr;
+            else
+                return &r.devices;
+        },
+        record);
+}
+
+// The entry of the device named so (an entry serves the device it names, exactly).
+DeviceProperties* entryOf(std::optional<std::vector<DeviceProperties>>* devices,
+                          trovalinth::deviceName device) {
+    if (!devices || !*devices) return nullptr;
+    for (auto& entry : **devices)
+        if (entry.deviceName && *entry.deviceName == trovalinth::toString(device)) return &entry;
+    return nullptr;
+}
+
+// --- levels split into level-wide records and elements, and joined again
+
+template <class R> void takeList(std::optional<std::vector<R>>& list, std::vector<Item>& items) {
+    if (list)
+        for (R& record : *list)
+            items.push_back({Record(std::move(record))});
+    list.reset();
+}
+
+ModelLevel split(Level level) {
+    ModelLevel out;
+    takeList(level.ground, out.items[0]);
+    takeList(level.obstacles, out.items[1]);
+    takeList(level.characters, out.items[2]);
+    if (level.coins) takeList(level.coins->coins, out.items[3]);
+    if (level.checkpoints) takeList(level.checkpoints->locations, out.items[4]);
+    if (level.shields) takeList(level.shields->shields, out.items[5]);
+    if (level.artifacts) takeList(level.artifacts->artifacts, out.items[6]);
+    out.rest = std::move(level);
+    return out;
+}
+
+Levels split(const std::vector<Level>& levels) {
+    Levels out;
+    for (const Level& level : levels)
+        out.push_back(split(level));
+    return out;
+}
+
+template <class R> void putList(std::optional<std::vector<R>>& list, const std::vector<Item>& items) {
+    list.emplace();
+    for (const Item& item : items)
+        list->push_back(std::get<R>(item.record));
+}
+
+Level join(const ModelLevel& level) {
+    Level out = level.rest;
+    putList(out.ground, level.items[0]);
+    putList(out.obstacles, level.items[1]);
+    putList(out.characters, level.items[2]);
+    if (!out.coins) out.coins.emplace();
+    putList(out.coins->coins, level.items[3]);
+    if (!out.checkpoints) out.checkpoints.emplace();
+    putList(out.checkpoints->locations, level.items[4]);
+    if (!out.shields) out.shields.emplace();
+    putList(out.shields->shields, level.items[5]);
+    if (!out.artifacts) out.artifacts.emplace();
+    putList(out.artifacts->artifacts, level.items[6]);
+    return out;
+}
+
+std::vector<Level> join(const Levels& levels) {
+    std::vector<Level> out;
+    for (const ModelLevel& level : levels)
+        out.push_back(join(level));
+    return out;
+}
+
+// What an open gives a level anew: its id, and the ids of the sound effects of its background,
+// checkpoints, coins, artifacts, shields and level end; an id to an obstacle's or character's own
+// record, and its animation, that have none; and the depth 50 to a ground section without one.
+void forgetOpenIds(Levels& levels) {
+    for (ModelLevel& level : levels) {
+        Level& rest = level.rest;
+        if (rest.id) rest.id = kAnyId;
+        auto sounds = [](auto& record) {
+            if (record && record->soundEffects)
+                for (auto& sound : *record->soundEffects)
+                    if (sound.id) sound.id = kAnyId;
+        };
+        sounds(rest.background);
+        sounds(rest.checkpoints);
+        sounds(rest.coins);
+        sounds(rest.artifacts);
+        sounds(rest.shields);
+        sounds(rest.levelEnd);
+        for (Item& item : level.items[0])
+            if (auto& section = std::get<trovalinth::GroundSection>(item.record); !section.zPosition)
+                section.zPosition = 50;
+        for (int k : {1, 2})
+            for (Item& item : level.items[k])
+                std::visit(
+                    [](auto& r) {
+                        using R = std::remove_cvref_t<decltype(r)>;
+                        if constexpr (std::is_same_v<R, trovalinth::ObstacleLevelItem> ||
+                                      std::is_same_v<R, trovalinth::CharacterLevelItem>)
+                            if (r.properties) {
+                                if (!r.properties->id) r.properties->id = kAnyId;
+                                if (r.properties->animation && !r.properties->animation->id)
+                                    r.properties->animation->id = kAnyId;
+                            }
+                    },
+                    item.record);
+    }
+}
+
+// Compares the editor's levels (of a saved file, or of a tab) with the model's. Where they agree the
+// model takes the editor's records, which fills in what it did not know.
+std::optional<std::string> compare(Levels& model, const Levels& actual) {
+    if (model.size() != actual.size())
+        return std::to_string(actual.size()) + " levels, the model " + std::to_string(model.size());
+    std::vector<std::string> paths;
+    for (size_t l = 0; l < model.size(); ++l) {
+        const std::string at = "level " + std::to_string(l);
+        Differences rest;
+        rest(model[l].rest, actual[l].rest, at);
+        paths.insert(paths.end(), rest.paths.begin(), rest.paths.end());
+        for (int k = 0; k < kKindCount; ++k) {
+            auto& items = model[l].items[k];
+            const auto& editor = actual[l].items[k];
+            const std::string kind = at + " " + kDefinitions[k];
+            if (items.size() != editor.size()) {
+                paths.push_back(kind + ": " + std::to_string(editor.size()) + " elements, the model " +
+                                std::to_string(items.size()));
+                continue;
+            }
+            for (size_t i = 0; i < items.size(); ++i) {
+                const std::string path = kind + "[" + std::to_string(i) + "]";
+                if (!items[i].known) {
+                    const Record& r = editor[i].record;
+                    if (visibleOf(r) != visibleOf(items[i].record)) paths.push_back(path + " visibility");
+                    if (nameOf(r) != nameOf(items[i].record))
+                        paths.push_back(path + " name '" + nameOf(r) + "' / '" + nameOf(items[i].record) +
+                                        "'");
+                    if (depthOf(r) != depthOf(items[i].record)) paths.push_back(path + " depth");
+                    continue;
+                }
+                Differences element;
+                std::visit(
+                    [&](const auto& m) {
+                        using R = std::remove_cvref_t<decltype(m)>;
+                        element(m, std::get<R>(editor[i].record), path);
+                    },
+                    items[i].record);
+                paths.insert(paths.end(), element.paths.begin(), element.paths.end());
+            }
+        }
+    }
+    if (!paths.empty()) return "differs from the model at " + joined(paths);
+    model = actual;
+    return std::nullopt;
+}
+
+bool same(const Levels& a, const Levels& b) {
+    Levels copy = a;
+    return !compare(copy, b);
+}
+
 // The element record ids of a file's levels that more than one element carries.
-std::set<std::string> sharedIds(const std::vector<trovalinth::Level>& levels) {
+std::set<std::string> sharedIds(const std::vector<Level>& levels) {
     std::multiset<std::string> ids;
     for (const auto& level : levels) {
         if (level.ground)
@@ -213,69 +499,338 @@ std::set<std::string> sharedIds(const std::vector<trovalinth::Level>& levels) {
     return shared;
 }
 
-// The level file every sequence starts from: a level with ground (its middle section hidden), an
-// obstacle, a character and a coin, and an empty second level.
-std::vector<trovalinth::Level> startingLevels(Levels& model) {
-    trovalinth::Level first = newLevelRecord();
-    first.ground.emplace();
+trovalinth::GameSound sound(const std::string& file, const std::string& type) {
+    trovalinth::GameSound s;
+    s.id = platform::UUID();
+    s.type = type;
+    s.filename = file;
+    s.fileExtension = "wav";
+    return s;
+}
+
+// A level of every kind of record: ground (its middle section hidden), two obstacles (one with
+// collision masks, a rotation, entries for two devices and values far from the usual), a character, a
+// coin, a checkpoint, a shield and an artifact, and every level-wide record. `variant` makes the
+// second file's levels differ from the first's.
+Level fullLevel(int variant) {
+    using namespace trovalinth;
+    Level level;
+    level.settings.size = "{1334,750}";
+    level.settings.anchorPoint = "{0,0}";
+    level.background.emplace();
+    level.background->soundEffects = std::vector{sound("wind", "background")};
+    level.ground.emplace();
     for (const bool visible : {true, false, true}) {
-        trovalinth::GroundSection section;
+        GroundSection section;
         section.image = "dirt";
         section.zPosition = 50;
+        section.groundType = "Ground";
+        section.repeatCount = variant + 1;
         if (!visible) section.isVisible = false;
-        first.ground->push_back(section);
+        level.ground->push_back(section);
     }
-    trovalinth::ObstacleLevelItem crate;
+    ObstacleLevelItem crate;
     crate.elementName = "crate";
     crate.name = "crate";
     crate.zPosition = 10;
-    crate.properties = trovalinth::Obstacle();
+    crate.properties = Obstacle();
+    crate.properties->elementName = "crate";
     crate.properties->devices = std::vector{device("defaultDevice", "{40,0}", "{20,20}", "{0,0}")};
-    first.obstacles = std::vector{crate};
-    trovalinth::CharacterLevelItem slime;
+    ObstacleLevelItem far = crate;
+    far.name = "far crate";
+    far.zPosition = -500;
+    far.properties->id = UUID();
+    far.properties->alpha = 0.5;
+    far.properties->allowedTimesToHit = 1000;
+    far.properties->usePhysics = true;
+    far.properties->darken = false;
+    far.properties->collisionMasks = CollisionDetection();
+    far.properties->collisionMasks->category = "floor";
+    far.properties->collisionMasks->contact = "humanPlayer,floor";
+    far.properties->collisionMasks->collision = "";
+    far.properties->rotationProperties = RotationProperties();
+    far.properties->rotationProperties->rotateType = "pendulum";
+    far.properties->devices = std::vector{device("defaultDevice", "{-1000.5,100000}", "{100000,1}", "{0,0}"),
+                                          device("iPhone15", std::nullopt, "{3.5,64}")};
+    far.properties->devices->back().randomPositionRange = "{<-10...10>,<0...5>}";
+    far.properties->devices->back().fontSize = 12;
+    level.obstacles = std::vector{crate, far};
+    CharacterLevelItem slime;
     slime.elementName = "slime";
-    slime.name = "slime";
+    slime.name = variant ? "other slime" : "slime";
     slime.zPosition = 20;
-    slime.properties = trovalinth::Character();
+    slime.charClassType = "enemy";
+    slime.properties = Character();
+    slime.properties->elementName = "slime";
+    slime.properties->allowedTimesToHit = 3;
     slime.properties->devices = std::vector{device("defaultDevice", "{80,0}", "{20,20}", "{0,0}")};
-    first.characters = std::vector{slime};
-    trovalinth::Coin coin;
+    level.characters = std::vector{slime};
+    level.coins.emplace();
+    Coin coin;
     coin.elementName = "coin";
     coin.zPosition = 30;
+    coin.repeatCount = 2;
     coin.devices = std::vector{device("defaultDevice", "{120,0}", "{10,10}", "{0,0}")};
-    first.coins->coins = std::vector{coin};
-    const std::vector<trovalinth::Level> levels{first, newLevelRecord()};
-    model = project(levels, {});
-    return levels;
+    level.coins->coins = std::vector{coin};
+    level.coins->startCoinNumber = 9007199254740993;
+    level.coins->repeatDistance = "{10,10}";
+    level.coins->image = "coin";
+    level.coins->soundEffects = std::vector{sound("ding", "touch")};
+    level.checkpoints.emplace();
+    CheckPointLocation flag;
+    flag.elementName = "flag";
+    flag.zPosition = 5;
+    flag.devices = std::vector{device("defaultDevice", "{200,0}", "{10,30}", "{0,0}")};
+    level.checkpoints->locations = std::vector{flag};
+    level.checkpoints->image = "flag";
+    level.checkpoints->animateFromImage = -1;
+    level.shields.emplace();
+    Shield shield;
+    shield.elementName = "shield";
+    shield.timed = 12.5;
+    shield.zPosition = 1;
+    shield.devices = std::vector{device("defaultDevice", "{240,0}", "{10,10}", "{0,0}")};
+    level.shields->shields = std::vector{shield};
+    level.artifacts.emplace();
+    Artifact gem;
+    gem.elementName = "gem";
+    gem.alpha = 1;
+    gem.zPosition = 2;
+    gem.objectClassType = "";
+    gem.devices = std::vector{device("defaultDevice", "{280,0}", "{10,10}", "{0,0}")};
+    level.artifacts->artifacts = std::vector{gem};
+    level.artifacts->startArtifactNumber = 0;
+    level.levelEnd.emplace();
+    level.levelEnd->soundEffects = std::vector<GameSound>{};
+    level.phaseEnd.emplace();
+    level.phaseEnd->soundEffects = std::vector{sound("end", "other")};
+    return level;
+}
+
+// A level without elements, as the editor writes one.
+Level emptyLevel() {
+    Level level;
+    level.settings.size = "{1334,750}";
+    level.settings.anchorPoint = "{0,0}";
+    level.background.emplace();
+    level.checkpoints.emplace();
+    level.coins.emplace();
+    level.shields.emplace();
+    level.artifacts.emplace();
+    return level;
+}
+
+// The level a new scene adds, as the model knows it: a new id, the workspace's scene settings, empty
+// lists of backgrounds, sounds, obstacles, checkpoints, characters and coins, coins starting at 0 ten
+// points apart, and records for shields and artifacts.
+ModelLevel newModelLevel() {
+    const auto& base = stagewright::currentAppConfig.base;
+    Level level;
+    level.id = kAnyId;
+    level.settings.id = kAnyId;
+    level.settings.scrollOrientation = "horizontal";
+    level.settings.sceneOrientation = std::string(trovalinth::toString(base.defaultSceneOrientation));
+    level.settings.scaleMode = base.defaultScaleMode;
+    level.settings.size = pointText(base.defaultSceneSize.width, base.defaultSceneSize.height);
+    level.settings.anchorPoint = pointText(base.defaultAnchorPoint.x, base.defaultAnchorPoint.y);
+    level.background.emplace();
+    level.checkpoints.emplace();
+    level.checkpoints->locations = std::vector<trovalinth::CheckPointLocation>{};
+    level.coins.emplace();
+    level.coins->startCoinNumber = 0;
+    level.coins->repeatDistance = "{10,10}";
+    level.coins->soundEffects = std::vector<trovalinth::GameSound>{};
+    level.shields.emplace();
+    level.artifacts.emplace();
+    return split(level);
+}
+
+// The level-wide fields the level properties panel edits.
+struct LevelEdit {
+    sceneObjectType type;
+    levelPropertyField field;
+};
+constexpr LevelEdit kLevelEdits[] = {
+    {sceneObjectType::background, levelPropertyField::soundEffects},
+    {sceneObjectType::checkpoint, levelPropertyField::soundEffects},
+    {sceneObjectType::checkpoint, levelPropertyField::image},
+    {sceneObjectType::checkpoint, levelPropertyField::animateFromImage},
+    {sceneObjectType::coin, levelPropertyField::startCoinNumber},
+    {sceneObjectType::coin, levelPropertyField::soundEffects},
+    {sceneObjectType::coin, levelPropertyField::image},
+    {sceneObjectType::coin, levelPropertyField::repeatDistance},
+    {sceneObjectType::shield, levelPropertyField::soundEffects},
+    {sceneObjectType::shield, levelPropertyField::image},
+    {sceneObjectType::artifact, levelPropertyField::startArtifactNumber},
+    {sceneObjectType::artifact, levelPropertyField::soundEffects},
+    {sceneObjectType::artifact, levelPropertyField::image},
+    {sceneObjectType::levelEnd, levelPropertyField::soundEffects},
+    {sceneObjectType::phaseEnd, levelPropertyField::soundEffects},
+};
+constexpr int kLevelEditCount = sizeof(kLevelEdits) / sizeof(kLevelEdits[0]);
+
+// The sound lists a level property edit sets (the same records, ids too, each time).
+std::vector<trovalinth::GameSound> soundsFor(int choice) {
+    static const std::vector<trovalinth::GameSound> lists[] = {
+        {}, {sound("step", "touch")}, {sound("a", "constant"), sound("b \xc3\xa9", "die")}};
+    return lists[choice % 3];
+}
+
+// Sets the field the edit names in the model's level; true when the level changed (a record the level
+// lacks is not made).
+bool applyLevelEdit(Level& level, const LevelEdit& edit, int choice) {
+    using F = levelPropertyField;
+    auto set = [](auto& record, auto member, auto value) {
+        if (!record) return false;
+        auto& slot = (*record).*member;
+        if (slot && *slot == value) return false;
+        slot = value;
+        return true;
+    };
+    auto setSounds = [](auto& record, std::vector<trovalinth::GameSound> sounds) {
+        if (!record) return false;
+        auto& slot = record->soundEffects;
+        if (slot && slot->size() == sounds.size()) {
+            bool equal = true;
+            for (size_t i = 0; i < sounds.size(); ++i) {
+                trovalinth::GameSound a = (*slot)[i], b = sounds[i];
+                a.id = b.id;
+                equal = equal && a == b;
+            }
+            if (equal && sounds.empty()) return false;
+        }
+        slot = std::move(sounds);
+        return true;
+    };
+    const std::string image = kNames[static_cast<size_t>(choice)];
+    const int64_t number = kIntegers[choice];
+    switch (edit.type) {
+    case sceneObjectType::background:
+        return setSounds(level.background, soundsFor(choice));
+    case sceneObjectType::checkpoint:
+        if (edit.field == F::soundEffects) return setSounds(level.checkpoints, soundsFor(choice));
+        if (edit.field == F::image) return set(level.checkpoints, &trovalinth::CheckPointData::image, image);
+        return set(level.checkpoints, &trovalinth::CheckPointData::animateFromImage, number);
+    case sceneObjectType::coin:
+        if (edit.field == F::soundEffects) return setSounds(level.coins, soundsFor(choice));
+        if (edit.field == F::image) return set(level.coins, &trovalinth::Coins::image, image);
+        if (edit.field == F::startCoinNumber)
+            return set(level.coins, &trovalinth::Coins::startCoinNumber, number);
+        if (level.coins && level.coins->repeatDistance &&
+            pointOf(*level.coins->repeatDistance) == std::pair{kXs[choice], kYs[choice]})
+            return false;
+        return set(level.coins, &trovalinth::Coins::repeatDistance, pointText(kXs[choice], kYs[choice]));
+    case sceneObjectType::shield:
+        if (edit.field == F::soundEffects) return setSounds(level.shields, soundsFor(choice));
+        return set(level.shields, &trovalinth::Shields::image, image);
+    case sceneObjectType::artifact:
+        if (edit.field == F::soundEffects) return setSounds(level.artifacts, soundsFor(choice));
+        if (edit.field == F::image) return set(level.artifacts, &trovalinth::Artifacts::image, image);
+        return set(level.artifacts, &trovalinth::Artifacts::startArtifactNumber, number);
+    case sceneObjectType::levelEnd:
+        return setSounds(level.levelEnd, soundsFor(choice));
+    case sceneObjectType::phaseEnd:
+        return setSounds(level.phaseEnd, soundsFor(choice));
+    default:
+        return false;
+    }
+}
+
+LevelPropertyValue levelEditValue(const LevelEdit& edit, int choice) {
+    using F = levelPropertyField;
+    switch (edit.field) {
+    case F::soundEffects:
+        return soundsFor(choice);
+    case F::image:
+        return kNames[static_cast<size_t>(choice)];
+    case F::repeatDistance:
+        return platform::CGPoint{kXs[choice], kYs[choice]};
+    default:
+        return kIntegers[choice];
+    }
+}
+
+// The collision categories a multi-select row sends.
+std::vector<collisionTypes> categoriesFor(int choice) {
+    switch (choice % 4) {
+    case 0:
+        return {};
+    case 1:
+        return {collisionTypes::floor};
+    case 2:
+        return {collisionTypes::humanPlayer, collisionTypes::floor, collisionTypes::none};
+    default: {
+        const auto all = trovalinth::allCases<collisionTypes>();
+        return std::vector<collisionTypes>(all.begin(), all.end());
+    }
+    }
+}
+
+std::string namesOf(const std::vector<collisionTypes>& list) {
+    std::string out;
+    for (const collisionTypes item : list)
+        out += (out.empty() ? "" : ",") + std::string(trovalinth::toString(item));
+    return out;
 }
 
 // --- one run -----------------------------------------------------------------------------------------
 
+// Another process writes the file: a copy of `from` put in its place by `cp`.
+bool copyByAnotherProcess(const std::string& from, const std::string& to) {
+    return QProcess::execute(QStringLiteral("cp"),
+                             {QString::fromStdString(from), QString::fromStdString(to)}) == 0;
+}
+
+// What the model knows of one open tab.
+struct TabModel {
+    platform::UUID id;
+    std::string path;
+    Levels levels;   // the tab's levels as they are now
+    Levels baseline; // what the tab last read or wrote
+    size_t shown = 0;
+    std::vector<bool> groundNodes; // per ground item of the shown level: whether it has a node
+    std::optional<std::pair<int, size_t>> selected;
+    trovalinth::deviceName device = trovalinth::deviceName::defaultDevice;
+    double scroll = 0;
+    bool touched = false;       // an edit since the last save or open
+    bool changedOnDisk = false; // another process wrote the file since the tab read or wrote it
+};
+
 class Sequence {
 public:
-    Sequence(const std::string& file, const std::vector<Step>& steps) : file_(file), steps_(steps) {}
+    Sequence(const std::string& folder, const std::vector<Step>& steps) : folder_(folder), steps_(steps) {}
 
     // The first failure, or none.
     std::optional<std::string> operator()() {
         sceneSettings().setObjectToCopy(nullptr);
-        Levels start;
-        if (!writeLevelFile(startingLevels(start), file_).saved) return "the starting file was not written";
-        model_ = saved_ = start;
+        const std::string first = folder_ + "Level.plist", second = folder_ + "Other.plist";
+        if (auto failure = writeFile(first, {fullLevel(0), emptyLevel()})) return failure;
+        if (auto failure = writeFile(second, {fullLevel(1)})) return failure;
         settings_ = std::make_unique<SceneSettings>();
-        if (auto failure = reopen()) return failure;
+        if (auto failure = open(first)) return failure;
         for (size_t i = 0; i < steps_.size(); ++i) {
             edited_ = false;
             const Step& step = steps_[i];
             std::optional<std::string> failure = apply(step);
             if (!failure) failure = checkMark();
-            if (trace_) std::cerr << describe(step) << (edited_ ? " edit" : "") << "\n" << describe(model_);
+            if (trace_) std::cerr << describe(step) << (edited_ ? " edit" : "") << "\n";
             if (failure) return "step " + std::to_string(i) + " " + describe(step) + ": " + *failure;
+        }
+        // Every sequence ends with each tab saved (over a file changed on disk) and opened again.
+        for (size_t t = 0; t < tabs_.size(); ++t) {
+            selectTab(t);
+            if (auto failure = save(std::nullopt, true)) return "the final save: " + *failure;
+        }
+        for (size_t t = tabs_.size(); t-- > 0;) {
+            selectTab(t);
+            if (auto failure = reopen()) return "the final reopen: " + *failure;
         }
         return std::nullopt;
     }
 
 private:
     // --- the editor's side
+    TabModel& T() { return tabs_[current_]; }
     projectTab& tab() const { return *settings_->selectedProjectTab(); }
     sceneEditor& scene() const { return *tab().currentScene(); }
     size_t shownIndex() const {
@@ -295,60 +850,126 @@ private:
     // section has a node only when it was shown at the last build of the ground (or made since).
     std::vector<Item*> itemsWithNodes(int kind) {
         std::vector<Item*> out;
-        auto& items = model_[shown_].items[kind];
+        auto& items = T().levels[T().shown].items[kind];
         for (size_t i = 0; i < items.size(); ++i)
-            if (kind != 0 || groundNodes_[i]) out.push_back(&items[i]);
+            if (kind != 0 || T().groundNodes[i]) out.push_back(&items[i]);
         return out;
     }
     void groundBuilt() {
-        groundNodes_.clear();
-        for (const Item& item : model_[shown_].items[0])
-            groundNodes_.push_back(item.visible);
+        T().groundNodes.clear();
+        for (const Item& item : T().levels[T().shown].items[0])
+            T().groundNodes.push_back(visibleOf(item.record));
     }
+    // The level shown in a new scene, which stands unscrolled.
     void levelShown(size_t index) {
-        shown_ = index;
-        selected_.reset();
+        T().shown = index;
+        T().selected.reset();
+        T().scroll = 0;
         groundBuilt();
     }
+    void selectTab(size_t index) {
+        current_ = index;
+        for (const auto& tab : settings_->projectTabs())
+            if (tab->id() == tabs_[index].id) settings_->selectTab(tab);
+    }
 
-    std::optional<std::string> reopen() {
-        const OpenLevelResult opened = settings_->openLevel(file_);
-        if (!opened.opened) return "the file did not open: " + opened.message;
-        model_ = saved_;
-        levelShown(0);
-        if (tab().isProjectDirty()) return std::string("an opened file is marked changed");
-        const Levels held = project(tab().levelConfig(), model_);
-        if (held != model_)
-            return "the reopened levels differ from the model:\n" + describe(held) + "model:\n" +
-                   describe(model_);
+    std::optional<std::string> writeFile(const std::string& path, const std::vector<Level>& levels) {
+        if (!writeLevelFile(levels, path).saved) return "the file " + path + " was not written";
+        Levels model = split(levels);
+        disk_[path] = model;
         return std::nullopt;
     }
 
-    std::optional<std::string> save() {
-        const SaveResult result = settings_->saveLevel(std::nullopt);
-        if (!result.saved) return "the save failed: " + description(result);
-        saved_ = model_;
+    // The file's levels as the test reads them.
+    std::optional<Levels> readFile(const std::string& path, std::string& failure) {
         const trovalinth::Configuration read =
-            trovalinth::loadConfiguration(file_, trovalinth::configType::level);
+            trovalinth::loadConfiguration(path, trovalinth::configType::level);
         const auto* config = std::get_if<trovalinth::SceneConfig>(&read);
-        if (!config || !config->levels) return std::string("the saved file does not read as a level file");
-        const Levels written = project(*config->levels, model_);
-        if (written != model_)
-            return "the saved file differs from the model:\n" + describe(written) + "model:\n" +
-                   describe(model_);
-        if (const auto shared = sharedIds(*config->levels); !shared.empty())
-            return "elements of the saved file share the id " + *shared.begin();
+        if (!config || !config->levels) {
+            failure = "the file " + path + " does not read as a level file";
+            return std::nullopt;
+        }
+        if (const auto shared = sharedIds(*config->levels); !shared.empty()) {
+            failure = "elements of the file share the id " + *shared.begin();
+            return std::nullopt;
+        }
+        return split(*config->levels);
+    }
+
+    // Opens the file in a new tab (it is open in none) and checks what the tab holds.
+    std::optional<std::string> open(const std::string& path) {
+        const OpenLevelResult opened = settings_->openLevel(path);
+        if (!opened.opened) return "the file did not open: " + opened.message;
+        TabModel model;
+        model.id = tab().id();
+        model.path = path;
+        model.levels = disk_[path];
+        forgetOpenIds(model.levels);
+        tabs_.push_back(std::move(model));
+        current_ = tabs_.size() - 1;
+        levelShown(0);
+        if (tab().isProjectDirty()) return std::string("an opened file is marked changed");
+        if (auto failure = compare(T().levels, split(tab().levelConfig())))
+            return "the opened tab " + *failure;
+        T().baseline = T().levels;
+        return std::nullopt;
+    }
+
+    std::optional<std::string> reopen() {
+        const std::string path = T().path;
+        settings_->closeProjectTab(tab().id());
+        tabs_.erase(tabs_.begin() + static_cast<std::ptrdiff_t>(current_));
+        current_ = 0;
+        // The editor shows its first tab (which may be one the model does not hold).
+        if (!settings_->selectedProjectTab() ||
+            settings_->selectedProjectTab() != settings_->projectTabs().front())
+            return std::string("closing a tab did not show the first one");
+        return open(path);
+    }
+
+    // Saves the shown tab (to `to` when given); a question about a file changed on disk is answered
+    // with `overwrite`.
+    std::optional<std::string> save(const std::optional<std::string>& to, bool overwrite) {
+        SaveResult result = settings_->saveLevel(to);
+        const bool asked = !to && T().changedOnDisk;
+        if (result.changedOnDisk != asked)
+            return asked ? std::string("a save overwrote a file changed on disk without asking")
+                         : std::string("a save asked about a file that did not change on disk");
+        if (asked && !overwrite) {
+            // Keep Unsaved: the file stays as the other process wrote it, the tab keeps its changes.
+            tab().setIsProjectDirty(true);
+            T().touched = true;
+            std::string failure;
+            const auto written = readFile(T().path, failure);
+            if (!written) return failure;
+            if (auto differs = compare(disk_[T().path], *written))
+                return "the file changed on disk was overwritten: it " + *differs;
+            return std::nullopt;
+        }
+        if (asked) result = settings_->saveLevel(to, true);
+        if (!result.saved) return "the save failed: " + description(result);
+        const std::string path = to.value_or(T().path);
+        std::string failure;
+        const auto written = readFile(path, failure);
+        if (!written) return failure;
+        if (auto differs = compare(T().levels, *written)) return "the saved file " + *differs;
         if (tab().isProjectDirty()) return std::string("a saved tab is still marked changed");
+        if (tab().filePath() != path) return "the tab's file is not " + path;
+        T().path = path;
+        T().baseline = T().levels;
+        T().touched = false;
+        T().changedOnDisk = false;
+        disk_[path] = T().levels;
         return std::nullopt;
     }
 
     std::optional<std::string> checkMark() {
         const bool dirty = tab().isProjectDirty();
-        if (model_ != saved_ && !dirty)
-            return "the level differs from the saved file but the tab is not marked changed:\n" +
-                   describe(model_) + "saved:\n" + describe(saved_);
-        touched_ = touched_ || edited_;
-        if (!touched_ && dirty) return std::string("the tab is marked changed though nothing was edited");
+        if (!same(T().levels, T().baseline) && !dirty)
+            return std::string("the level differs from the file last read or written but the tab is not "
+                               "marked changed");
+        T().touched = T().touched || edited_;
+        if (!T().touched && dirty) return std::string("the tab is marked changed though nothing was edited");
         return std::nullopt;
     }
 
@@ -364,28 +985,71 @@ private:
         if (shown.empty()) return nullptr;
         const size_t index = static_cast<size_t>(at) % shown.size();
         shown[index]->selectElement();
-        selected_ = {kind, index};
+        T().selected = {kind, index};
+        T().device = trovalinth::deviceName::defaultDevice;
         return items[index];
     }
     // The model's item of the selection, when the selection is still the tab's.
     Item* selectedItem() {
-        if (!selected_ || tab().elementPhase() != selectionPhase::Selected) return nullptr;
-        auto items = itemsWithNodes(selected_->first);
-        return selected_->second < items.size() ? items[selected_->second] : nullptr;
+        if (!T().selected || tab().elementPhase() != selectionPhase::Selected) return nullptr;
+        auto items = itemsWithNodes(T().selected->first);
+        return T().selected->second < items.size() ? items[T().selected->second] : nullptr;
     }
-    void forgetSelection() { selected_.reset(); }
+    // The selected item when it is of one of the kinds (by index), known to the model.
+    Item* selectedOf(std::initializer_list<int> kinds) {
+        Item* item = selectedItem();
+        if (!item || std::find(kinds.begin(), kinds.end(), T().selected->first) == kinds.end())
+            return nullptr;
+        return item;
+    }
+    void forgetSelection() { T().selected.reset(); }
+    int selectedKind() const { return tabs_[current_].selected->first; }
+
+    // The x at which the source of a paste stands: its default device's position, where the model
+    // knows it.
+    std::optional<double> standingX(int kind, Item& item) {
+        if (!item.known || kind == 0 || kind == 3) return std::nullopt;
+        const DeviceProperties* entry =
+            entryOf(devicesOf(item.record), trovalinth::deviceName::defaultDevice);
+        if (!entry || !entry->position) return std::nullopt;
+        const auto point = pointOf(*entry->position);
+        return point ? std::optional(point->first) : std::nullopt;
+    }
 
     std::optional<std::string> apply(const Step& step) {
         mismatch_.clear();
         const int kind = step.kind;
-        ModelLevel& level = model_[shown_];
+        ModelLevel& level = T().levels[T().shown];
         switch (step.op) {
         case Op::Add: {
             scene().addElement(kDefinitions[kind], kKinds[kind]);
             edited_ = true;
-            Item item;
-            if (kind == 1 || kind == 2) item.name = kDefinitions[kind];
-            item.depth = kind == 0 ? 0 : kind == 3 ? 50 : 100;
+            Item item{Record(std::in_place_index<0>), false};
+            switch (kind) {
+            case 0:
+                item.record.emplace<0>().zPosition = 50;
+                break;
+            case 1:
+                item.record.emplace<1>().name = kDefinitions[kind];
+                std::get<1>(item.record).zPosition = 100;
+                break;
+            case 2:
+                item.record.emplace<2>().name = kDefinitions[kind];
+                std::get<2>(item.record).zPosition = 100;
+                break;
+            case 3:
+                item.record.emplace<3>().zPosition = 50;
+                break;
+            case 4:
+                item.record.emplace<4>().zPosition = 100;
+                break;
+            case 5:
+                item.record.emplace<5>().zPosition = 100;
+                break;
+            default:
+                item.record.emplace<6>().zPosition = 100;
+                break;
+            }
             level.items[kind].push_back(item);
             if (kind == 0) {
                 groundBuilt(); // the ground is built again
@@ -399,7 +1063,8 @@ private:
         case Op::Copy:
             scene().copySelectedElement();
             clipboard_.reset();
-            if (Item* item = selectedItem()) clipboard_ = std::pair{selected_->first, *item};
+            if (Item* item = selectedItem())
+                clipboard_ = Clip{selectedKind(), *item, standingX(selectedKind(), *item)};
             break;
         case Op::Cut:
         case Op::Delete: {
@@ -408,11 +1073,12 @@ private:
             if (step.op == Op::Cut) clipboard_.reset();
             if (!item) break;
             edited_ = true;
-            if (step.op == Op::Cut) clipboard_ = std::pair{selected_->first, *item};
-            auto& items = level.items[selected_->first];
-            const auto at = items.begin() + (item - items.data());
-            if (selected_->first == 0) groundNodes_.erase(groundNodes_.begin() + (item - items.data()));
-            items.erase(at);
+            const int from = selectedKind();
+            if (step.op == Op::Cut) clipboard_ = Clip{from, *item, standingX(from, *item)};
+            auto& items = level.items[from];
+            const auto at = item - items.data();
+            if (from == 0) T().groundNodes.erase(T().groundNodes.begin() + at);
+            items.erase(items.begin() + at);
             forgetSelection();
             break;
         }
@@ -420,50 +1086,119 @@ private:
             scene().pasteElement();
             if (!clipboard_) break;
             edited_ = true;
-            Item item = clipboard_->second;
-            item.moved.reset(); // the copy stands at the paste location
-            level.items[clipboard_->first].push_back(item);
-            if (clipboard_->first == 0) groundNodes_.push_back(true);
+            Item item = clipboard_->item;
+            // The copy lands at the scroll offset, 100 points further right where that is where its
+            // source stood; every device entry places it there.
+            double x = T().scroll;
+            const bool knownX = clipboard_->x.has_value();
+            if (knownX && std::round(*clipboard_->x * 10) == std::round(x * 10)) x += 100;
+            if (item.known) {
+                std::visit([](auto& r) { forgetIds(r); }, item.record);
+                if (auto* devices = devicesOf(item.record); devices && *devices)
+                    for (auto& entry : **devices)
+                        entry.position = clipboard_->kind == 0 || !knownX ? kAnyText : pointText(x, 0);
+                // A character made in the scene writes its texts and lists, empty where it has none.
+                if (auto* c = std::get_if<trovalinth::CharacterLevelItem>(&item.record)) {
+                    c->hidesBehindObject = c->hidesBehindObject.value_or("");
+                    if (c->properties) {
+                        c->properties->soundEffects =
+                            c->properties->soundEffects.value_or(std::vector<trovalinth::GameSound>{});
+                        c->properties->devices =
+                            c->properties->devices.value_or(std::vector<DeviceProperties>{});
+                    }
+                }
+            }
+            level.items[clipboard_->kind].push_back(item);
+            if (clipboard_->kind == 0) T().groundNodes.push_back(true);
             break;
         }
         case Op::Hide:
         case Op::Show: {
             Item* item = selectedItem();
             if (!item) break;
-            scene().updateSelectedElement(Pub::isVisible, step.op == Op::Show, !item->visible);
+            const bool visible = step.op == Op::Show;
+            scene().updateSelectedElement(Pub::isVisible, visible, !visibleOf(item->record));
             edited_ = true;
-            item->visible = step.op == Op::Show;
+            std::visit(
+                [&](auto& r) {
+                    using R = std::remove_cvref_t<decltype(r)>;
+                    if constexpr (std::is_same_v<R, trovalinth::ObstacleLevelItem>) {
+                        if (!r.properties) r.properties.emplace().id = kAnyId;
+                        r.properties->isVisible = visible;
+                    } else if constexpr (std::is_same_v<R, trovalinth::CharacterLevelItem>) {
+                        if (!r.properties) r.properties.emplace().id = kAnyId;
+                        r.properties->isVisible = visible;
+                    } else {
+                        r.isVisible = visible;
+                    }
+                },
+                item->record);
             break;
         }
-        case Op::Move: {
+        case Op::Move:
+        case Op::EditSize:
+        case Op::EditRange: {
             Item* item = selectedItem();
-            // A ground section takes its place from the sections before it, a coin rests on the ground.
-            if (!item || selected_->first == 0 || selected_->first == 3) break;
-            const platform::CGPoint to{10.0 * step.a + 5, 7.0 * step.b};
-            scene().updateDeviceProperty(Pub::position, EditValue(to));
+            if (!item) break;
+            const int selected = selectedKind();
+            const Pub property = step.op == Op::Move       ? Pub::position
+                                 : step.op == Op::EditSize ? Pub::size
+                                                           : Pub::randomPositionRange;
+            if (property == Pub::size && selected == 0) break; // a section's size follows its picture
+            EditValue value;
+            std::string text;
+            if (property == Pub::position) {
+                value = platform::CGPoint{kXs[step.b], kYs[step.a]};
+                // A coin rests on the ground (the model's coins all do): it is written at y 0, its x
+                // to one decimal.
+                text = selected == 3 ? pointText(std::round(kXs[step.b] * 10) / 10, 0)
+                                     : pointText(kXs[step.b], kYs[step.a]);
+            } else if (property == Pub::size) {
+                value = platform::CGSize{kSides[step.b], kSides[step.a]};
+                text = pointText(kSides[step.b], kSides[step.a]);
+            } else {
+                value = kRanges[step.b];
+                text = kRanges[step.b];
+            }
+            scene().updateDeviceProperty(property, value);
             edited_ = true;
-            item->moved = to;
+            // A ground section takes its place from the sections before it.
+            if (property == Pub::position && selected == 0) break;
+            if (DeviceProperties* entry = entryOf(devicesOf(item->record), T().device)) {
+                if (property == Pub::position) entry->position = text;
+                if (property == Pub::size) entry->size = text;
+                if (property == Pub::randomPositionRange) entry->randomPositionRange = text;
+            }
             break;
         }
         case Op::Scroll:
             scene().setScenePosition(Pub::scenePosition, platform::CGPoint{50.0 * step.a, 0});
+            T().scroll = 50.0 * step.a;
             break;
         case Op::Rename: {
             Item* item = selectedItem();
             if (!item) break;
-            const std::string name = "n" + std::to_string(step.b);
-            scene().updateSelectedElement(Pub::observedname, name, item->name);
+            const std::string& name = kNames[step.b];
+            scene().updateSelectedElement(Pub::observedname, name, nameOf(item->record));
             edited_ = true;
-            if (selected_->first == 1 || selected_->first == 2) item->name = name;
+            if (auto* o = std::get_if<trovalinth::ObstacleLevelItem>(&item->record)) o->name = name;
+            if (auto* c = std::get_if<trovalinth::CharacterLevelItem>(&item->record)) c->name = name;
             break;
         }
         case Op::Depth: {
             Item* item = selectedItem();
-            if (!item || selected_->first == 0) break;
-            const double depth = 5.0 * step.b + 1;
-            scene().updateSelectedElement(Pub::zPosition, depth, item->depth);
+            if (!item) break;
+            const double depth = kDepths[step.b];
+            scene().updateSelectedElement(Pub::zPosition, depth, depthOf(item->record));
             edited_ = true;
-            item->depth = depth;
+            std::visit(
+                [&](auto& r) {
+                    using R = std::remove_cvref_t<decltype(r)>;
+                    r.zPosition = depth;
+                    if constexpr (std::is_same_v<R, trovalinth::ObstacleLevelItem>)
+                        if (r.properties) r.properties->zPosition = depth;
+                },
+                item->record);
             break;
         }
         case Op::ReorderGround: {
@@ -476,7 +1211,7 @@ private:
             std::vector<std::pair<size_t, Item>> without;
             std::vector<Item> with;
             for (size_t i = 0; i < items.size(); ++i)
-                if (groundNodes_[i])
+                if (T().groundNodes[i])
                     with.push_back(items[i]);
                 else
                     without.emplace_back(i, items[i]);
@@ -493,85 +1228,289 @@ private:
             items = ordered;
             tab().applyGroundOrder(rows);
             edited_ = true;
-            levelShown(shown_);
+            levelShown(T().shown);
             break;
         }
         case Op::AddScene:
             settings_->addNewLevel();
             edited_ = true;
-            model_.push_back(project({newLevelRecord()}, {}).front());
+            T().levels.push_back(newModelLevel());
             break;
         case Op::MoveSceneUp:
         case Op::MoveSceneDown: {
-            const size_t at = static_cast<size_t>(step.a) % model_.size();
+            auto& levels = T().levels;
+            const size_t at = static_cast<size_t>(step.a) % levels.size();
             const bool up = step.op == Op::MoveSceneUp;
             const auto id = *tab().levelConfig()[at].id;
             const size_t shownBefore = shownIndex();
             up ? settings_->moveLevelUp(id) : settings_->moveLevelDown(id);
             edited_ = true;
             const size_t other = up ? at - 1 : at + 1;
-            if ((up && at == 0) || (!up && at + 1 == model_.size())) break;
-            std::swap(model_[at], model_[other]);
+            if ((up && at == 0) || (!up && at + 1 == levels.size())) break;
+            std::swap(levels[at], levels[other]);
             // The shown level keeps being shown, wherever it went.
-            shown_ = shownBefore == at ? other : shownBefore == other ? at : shownBefore;
+            T().shown = shownBefore == at ? other : shownBefore == other ? at : shownBefore;
             break;
         }
         case Op::DeleteScene: {
-            const size_t at = static_cast<size_t>(step.a) % model_.size();
+            auto& levels = T().levels;
+            const size_t at = static_cast<size_t>(step.a) % levels.size();
             tab().deleteLevel(*tab().levelConfig()[at].id);
             edited_ = true;
-            model_.erase(model_.begin() + static_cast<std::ptrdiff_t>(at));
-            if (model_.empty()) model_.push_back(project({newLevelRecord()}, {}).front());
+            levels.erase(levels.begin() + static_cast<std::ptrdiff_t>(at));
+            if (levels.empty()) levels.push_back(newModelLevel());
             levelShown(0);
             break;
         }
         case Op::ShowScene: {
-            const size_t at = static_cast<size_t>(step.a) % model_.size();
+            const size_t at = static_cast<size_t>(step.a) % T().levels.size();
             tab().reloadScene(*tab().levelConfig()[at].id);
             levelShown(at);
             break;
         }
-        case Op::LevelProperty:
-            updateLevelProperty(tab(), sceneObjectType::coin, levelPropertyField::startCoinNumber,
-                                int64_t{step.b});
-            edited_ = true;
-            level.startCoinNumber = step.b;
+        case Op::LevelProperty: {
+            const LevelEdit& edit = kLevelEdits[(step.kind * kChoices + step.a) % kLevelEditCount];
+            const bool changed =
+                updateLevelProperty(tab(), edit.type, edit.field, levelEditValue(edit, step.b));
+            edited_ = applyLevelEdit(level.rest, edit, step.b);
+            if (changed != edited_)
+                return std::string(changed ? "a level property edit changed nothing the model holds"
+                                           : "a level property edit was not stored");
             break;
+        }
         case Op::Reload:
             tab().reloadScene(tab().levelSelected());
-            levelShown(shown_);
+            levelShown(T().shown);
             break;
         case Op::Save:
-            if (auto failure = save()) return failure;
-            touched_ = false;
+            if (auto failure = save(std::nullopt, step.b % 2 == 0)) return failure;
             break;
-        case Op::Reopen: {
-            settings_->closeProjectTab(tab().id());
-            touched_ = false;
+        case Op::SaveAs:
+        case Op::Duplicate: {
+            // A new file: "Saved <n>.plist", or the duplicate's "<name>_copy.plist".
+            std::string to;
+            if (step.op == Op::SaveAs) {
+                to = folder_ + "Saved " + std::to_string(++saves_) + ".plist";
+            } else {
+                const std::string name = T().path.substr(T().path.rfind('/') + 1);
+                to = folder_ + name.substr(0, name.rfind('.')) + "_copy.plist";
+            }
+            if (disk_.count(to)) break; // an existing file is another step's
+            if (auto failure = save(to, true)) return failure;
+            break;
+        }
+        case Op::Reopen:
             if (auto failure = reopen()) return failure;
+            break;
+        case Op::OpenOther: {
+            const std::string other = folder_ + (step.a % 2 ? "Level.plist" : "Other.plist");
+            const auto open =
+                std::find_if(tabs_.begin(), tabs_.end(), [&](const TabModel& t) { return t.path == other; });
+            if (open != tabs_.end()) {
+                // Opening a file that is open shows its tab.
+                settings_->openLevel(other);
+                current_ = static_cast<size_t>(open - tabs_.begin());
+                if (tab().id() != T().id) return std::string("opening an open file did not show its tab");
+                break;
+            }
+            if (auto failure = this->open(other)) return failure;
+            break;
+        }
+        case Op::SwitchTab:
+            selectTab(static_cast<size_t>(step.a) % tabs_.size());
+            break;
+        case Op::ChangeOnDisk: {
+            // Another process writes the shown tab's file: its levels as last written, with the first
+            // level's font colour and, by the step, a level property and an element's name changed.
+            std::vector<Level> levels = join(disk_[T().path]);
+            ++diskWrites_;
+            levels.front().settings.fontColor = "#" + std::to_string(diskWrites_);
+            if (step.b % 2) applyLevelEdit(levels.front(), kLevelEdits[step.a % kLevelEditCount], step.b);
+            if (levels.front().obstacles && !levels.front().obstacles->empty())
+                levels.front().obstacles->front().name = "renamed on disk " + std::to_string(diskWrites_);
+            const std::string written = folder_ + "written elsewhere.plist";
+            if (!writeLevelFile(levels, written).saved) return std::string("the other file was not written");
+            if (!copyByAnotherProcess(written, T().path)) return std::string("the other process failed");
+            QFile::remove(QString::fromStdString(written));
+            std::string failure;
+            auto read = readFile(T().path, failure);
+            if (!read) return failure;
+            disk_[T().path] = split(levels);
+            if (auto differs = compare(disk_[T().path], *read)) return "the other process's file " + *differs;
+            T().changedOnDisk = true;
+            break;
+        }
+        case Op::EditInteger: {
+            Item* item = selectedOf({1, 2, 3});
+            if (!item) break;
+            const int selected = selectedKind();
+            const int64_t value = kHits[step.b];
+            scene().updateSelectedElement(selected == 3 ? Pub::repeatCount : Pub::allowedTimesToHit, value,
+                                          std::string("none"));
+            edited_ = true;
+            if (auto* o = std::get_if<trovalinth::ObstacleLevelItem>(&item->record)) {
+                if (!o->properties) o->properties.emplace().id = kAnyId;
+                o->properties->allowedTimesToHit = value;
+            }
+            if (auto* c = std::get_if<trovalinth::CharacterLevelItem>(&item->record))
+                if (c->properties) c->properties->allowedTimesToHit = value;
+            if (auto* c = std::get_if<trovalinth::Coin>(&item->record)) c->repeatCount = value;
+            break;
+        }
+        case Op::EditReal: {
+            Item* item = selectedOf({1, 5, 6});
+            if (!item) break;
+            const int selected = selectedKind();
+            if (selected == 5) {
+                scene().updateSelectedElement(Pub::timed, kTimes[step.b], std::string("none"));
+                std::get<trovalinth::Shield>(item->record).timed = kTimes[step.b];
+            } else {
+                scene().updateSelectedElement(Pub::alpha, kAlphas[step.b], std::string("none"));
+                if (auto* o = std::get_if<trovalinth::ObstacleLevelItem>(&item->record)) {
+                    if (!o->properties) o->properties.emplace().id = kAnyId;
+                    o->properties->alpha = kAlphas[step.b];
+                }
+                if (auto* g = std::get_if<trovalinth::Artifact>(&item->record)) g->alpha = kAlphas[step.b];
+            }
+            edited_ = true;
+            break;
+        }
+        case Op::EditFlag: {
+            Item* item = selectedOf({1});
+            if (!item) break;
+            constexpr Pub flags[] = {Pub::usePhysics, Pub::isDynamic, Pub::darken, Pub::usePrecision};
+            const Pub property = flags[step.a % 4];
+            const bool on = step.b % 2;
+            scene().updateSelectedElement(property, on, std::string("none"));
+            edited_ = true;
+            auto& o = std::get<trovalinth::ObstacleLevelItem>(item->record);
+            if (!o.properties) o.properties.emplace().id = kAnyId;
+            (property == Pub::usePhysics  ? o.properties->usePhysics
+             : property == Pub::isDynamic ? o.properties->isDynamic
+             : property == Pub::darken    ? o.properties->darken
+                                          : o.properties->usePrecision) = on;
+            break;
+        }
+        case Op::EditCase: {
+            Item* item = selectedOf({1});
+            if (!item) break;
+            const auto cases = trovalinth::allCases<rotationType>();
+            const rotationType chosen = cases[static_cast<size_t>(step.b) % cases.size()];
+            scene().updateSelectedElement(Pub::rotateType, chosen, std::string("none"));
+            edited_ = true;
+            auto& o = std::get<trovalinth::ObstacleLevelItem>(item->record);
+            if (!o.properties) o.properties.emplace().id = kAnyId;
+            if (!o.properties->rotationProperties) o.properties->rotationProperties.emplace();
+            o.properties->rotationProperties->rotateType = std::string(trovalinth::toString(chosen));
+            break;
+        }
+        case Op::EditMultiple: {
+            Item* item = selectedOf({1, 2});
+            if (!item) break;
+            constexpr Pub masks[] = {Pub::category, Pub::contact, Pub::collision};
+            const Pub property = masks[step.a % 3];
+            const std::vector<collisionTypes> chosen = categoriesFor(step.b);
+            scene().updateSelectedElement(property, chosen, std::string("none"));
+            edited_ = true;
+            auto setMask = [&](auto& properties) {
+                if (!properties->collisionMasks) properties->collisionMasks.emplace().id = kAnyId;
+                auto& masks = *properties->collisionMasks;
+                (property == Pub::category  ? masks.category
+                 : property == Pub::contact ? masks.contact
+                                            : masks.collision) = namesOf(chosen);
+            };
+            if (auto* o = std::get_if<trovalinth::ObstacleLevelItem>(&item->record)) {
+                if (!o->properties) o->properties.emplace().id = kAnyId;
+                setMask(o->properties);
+            }
+            if (auto* c = std::get_if<trovalinth::CharacterLevelItem>(&item->record))
+                if (c->properties) setMask(c->properties);
+            break;
+        }
+        case Op::ChooseDevice: {
+            if (!selectedItem()) break;
+            const trovalinth::deviceName device = kDevices[step.b];
+            selectedDeviceModel model = tab().selectedDeviceObject();
+            model.nameSelected = device;
+            tab().setSelectedDeviceObject(model);
+            scene().updateDeviceProperty(Pub::deviceName, EditValue(device));
+            T().device = device;
+            break;
+        }
+        case Op::Override: {
+            Item* item = selectedItem();
+            if (!item) break;
+            const Pub property = kOverridden[step.a];
+            const bool on = step.b % 2;
+            scene().setDeviceOverride(property, on);
+            edited_ = true;
+            auto* devices = devicesOf(item->record);
+            if (!devices || !*devices) break;
+            DeviceProperties* entry = entryOf(devices, T().device);
+            if (!entry) {
+                (*devices)->emplace_back().deviceName = std::string(trovalinth::toString(T().device));
+                entry = &(*devices)->back();
+            }
+            const std::optional<std::string> text = !on ? std::nullopt
+                                                    : property == Pub::randomPositionRange
+                                                        ? std::optional<std::string>("{<0...0>,<0...0>}")
+                                                        : std::optional<std::string>("{0,0}");
+            switch (property) {
+            case Pub::position:
+                entry->position = text;
+                break;
+            case Pub::size:
+                entry->size = text;
+                break;
+            case Pub::randomPositionRange:
+                entry->randomPositionRange = text;
+                break;
+            case Pub::distance:
+                entry->distance = text;
+                break;
+            case Pub::altPosition:
+                entry->altPosition = text;
+                break;
+            default:
+                entry->fontSize = on ? std::optional(0.0) : std::nullopt;
+                break;
+            }
+            // Entries left holding nothing go, except the default device's.
+            std::erase_if(**devices, [](const DeviceProperties& d) {
+                if (d.deviceName == std::string(trovalinth::toString(trovalinth::deviceName::defaultDevice)))
+                    return false;
+                DeviceProperties bare;
+                bare.deviceName = d.deviceName;
+                return d == bare;
+            });
             break;
         }
         }
         if (!mismatch_.empty()) return mismatch_;
-        if (shownIndex() != shown_)
+        if (shownIndex() != T().shown)
             return "the tab shows level " + std::to_string(shownIndex()) + ", the model " +
-                   std::to_string(shown_);
+                   std::to_string(T().shown);
         return std::nullopt;
     }
 
-    std::string file_;
+    struct Clip {
+        int kind;
+        Item item;
+        std::optional<double> x; // where its source stood, when the model knows it
+    };
+
+    std::string folder_;
     const std::vector<Step>& steps_;
     std::unique_ptr<SceneSettings> settings_;
-    Levels model_, saved_;
-    size_t shown_ = 0;
-    std::vector<bool> groundNodes_; // per ground item of the shown level: whether it has a node
-    std::optional<std::pair<int, size_t>> selected_;
-    std::optional<std::pair<int, Item>> clipboard_;
-    bool edited_ = false;  // the step was an edit
-    bool touched_ = false; // an edit since the last save or open
+    std::map<std::string, Levels> disk_; // what each file holds
+    std::vector<TabModel> tabs_;         // in the order they were opened
+    size_t current_ = 0;
+    std::optional<Clip> clipboard_;
+    int saves_ = 0, diskWrites_ = 0;
+    bool edited_ = false; // the step was an edit
     std::string mismatch_;
-    // EDITOR_MODEL_TRACE=1 prints every step and the model after it.
-    const bool trace_ = std::getenv("EDITOR_MODEL_TRACE") != nullptr;
+    // STAGEWRIGHT_MODEL_TRACE=1 prints every step.
+    const bool trace_ = std::getenv("STAGEWRIGHT_MODEL_TRACE") != nullptr;
 };
 
 class EditorModel : public stagewright::testing::ModelTest {
@@ -599,7 +1538,6 @@ protected:
             object.sceneObjectType = std::string(trovalinth::typeName(kKinds[k]));
             workspaceObjects.push_back(object);
         }
-        file = path("Level.plist");
     }
     void TearDown() override {
         sceneSettings().setObjectToCopy(nullptr);
@@ -607,7 +1545,13 @@ protected:
         ModelTest::TearDown();
     }
 
-    std::optional<std::string> run(const std::vector<Step>& steps) { return Sequence(file, steps)(); }
+    // A sequence run in a folder of its own, which it leaves empty.
+    std::optional<std::string> run(const std::vector<Step>& steps) {
+        const std::string folder = path("run/");
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        return Sequence(folder, steps)();
+    }
 
     // The shortest sequence found that still fails: whole chunks removed first, then single steps,
     // then each step's numbers made smaller.
@@ -645,7 +1589,6 @@ protected:
     }
 
     std::unique_ptr<TestWorkspace> workspace;
-    std::string file;
 };
 
 uint64_t environmentNumber(const char* name, uint64_t fallback) {
@@ -674,8 +1617,17 @@ const std::vector<std::vector<Step>> kFoundCases = {
     // Deleting a section before a hidden one moved the hidden one behind the next section.
     {{Op::Select, 0, 0, 0}, {Op::Delete, 0, 0, 0}, {Op::Save, 0, 0, 0}},
     // A hidden obstacle without a record of its own (made by an edit) was saved shown.
-    {{Op::Add, 1, 0, 0}, {Op::Select, 1, 1, 0}, {Op::Hide, 0, 0, 0}, {Op::Save, 0, 0, 0}},
+    {{Op::Add, 1, 0, 0}, {Op::Select, 1, 2, 0}, {Op::Hide, 0, 0, 0}, {Op::Save, 0, 0, 0}},
+    // A pasted obstacle lost its rotation, and a pasted character its class.
+    {{Op::Select, 1, 1, 0}, {Op::Copy, 0, 0, 0}, {Op::Paste, 0, 0, 0}},
+    {{Op::Select, 2, 0, 0}, {Op::Copy, 0, 0, 0}, {Op::Paste, 0, 0, 0}},
+    // An obstacle's opacity edit changed only its node, and the save lost it.
+    {{Op::Select, 1, 0, 0}, {Op::EditReal, 0, 0, 0}},
 };
+
+// The seeds every run checks; the fresh ones differ from run to run.
+constexpr uint64_t kFixedSeeds = 60;
+constexpr uint64_t kFreshSeeds = 20;
 
 } // namespace
 
@@ -687,18 +1639,31 @@ TEST_F(EditorModel, FoundCases) {
     }
 }
 
+// Without STAGEWRIGHT_MODEL_SEED: the fixed seeds 1...60, then 20 fresh ones from a seed printed (run
+// them again with STAGEWRIGHT_MODEL_SEED=<seed> STAGEWRIGHT_MODEL_COUNT=20).
 TEST_F(EditorModel, RandomSequences) {
-    const uint64_t first = environmentNumber("EDITOR_MODEL_SEED", 1);
-    const uint64_t count = environmentNumber("EDITOR_MODEL_COUNT", 200);
-    const size_t maxLength = environmentNumber("EDITOR_MODEL_LENGTH", 30);
+    const size_t maxLength = environmentNumber("STAGEWRIGHT_MODEL_LENGTH", 30);
+    std::vector<std::pair<uint64_t, uint64_t>> ranges; // first seed, count
+    if (std::getenv("STAGEWRIGHT_MODEL_SEED")) {
+        ranges.emplace_back(environmentNumber("STAGEWRIGHT_MODEL_SEED", 1),
+                            environmentNumber("STAGEWRIGHT_MODEL_COUNT", 200));
+    } else {
+        ranges.emplace_back(1, kFixedSeeds);
+        const uint64_t fresh =
+            1000 + std::random_device()() % 1000000000ull * 1000 +
+            static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) % 1000;
+        std::cout << "editor model: fresh seeds from " << fresh << " (STAGEWRIGHT_MODEL_SEED=" << fresh
+                  << " STAGEWRIGHT_MODEL_COUNT=" << kFreshSeeds << ")\n";
+        ranges.emplace_back(fresh, kFreshSeeds);
+    }
     size_t longest = 0;
     uint64_t ran = 0;
-    for (uint64_t seed = first; seed < first + count; ++seed) {
-        longest = std::max(longest, generate(seed, maxLength).size());
-        ++ran;
-        check(seed, maxLength);
-        if (HasFailure()) break;
-    }
+    for (const auto& [first, count] : ranges)
+        for (uint64_t seed = first; seed < first + count && !HasFailure(); ++seed) {
+            longest = std::max(longest, generate(seed, maxLength).size());
+            ++ran;
+            check(seed, maxLength);
+        }
     RecordProperty("longest", static_cast<int>(longest));
     // For the long runs' summary (scripts/editor_model_run.sh adds these lines up).
     std::cout << "editor model: ran " << ran << " sequences, longest " << longest << " steps\n";
