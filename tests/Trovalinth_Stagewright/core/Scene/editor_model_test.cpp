@@ -260,6 +260,13 @@ struct Differences {
                             if (a.value_or(1) != b.value_or(1)) paths.push_back(path + "." + key);
                             return;
                         }
+                    // An artifact without an opacity reads as opaque.
+                    if constexpr (std::is_same_v<T, trovalinth::Artifact> &&
+                                  std::is_same_v<F, std::optional<double>>)
+                        if (std::string_view(key) == "alpha") {
+                            if (a.value_or(1) != b.value_or(1)) paths.push_back(path + "." + key);
+                            return;
+                        }
                     // A shield's node reads an absent time as 60, and writes it so.
                     if constexpr (std::is_same_v<T, trovalinth::Shield> &&
                                   std::is_same_v<F, std::optional<double>>)
