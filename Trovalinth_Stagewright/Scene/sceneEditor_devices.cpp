@@ -336,6 +336,8 @@ void sceneEditor::setDeviceOverride(publishedElementList property, bool isOn) {
 
     // Entries left without any value of their own go, except the default device's.
     if (devices) std::erase_if(*devices, definesNothing);
+    // A position or offset given or taken away moves the element at once, as an edit of it does.
+    if (property == Pub::position || property == Pub::offset) node->placeFromRecord();
 }
 
 } // namespace stagewright
