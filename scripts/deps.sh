@@ -44,10 +44,6 @@ setup_ccache() {
     export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/ccache}"
     # Precompiled headers are cached too when ccache may overlook their defines and time stamps.
     export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
-    # Paths under the checkout are hashed relative to it, and the working folder is left out of the hash,
-    # so another clone or worktree of the repository reuses what this one compiled.
-    export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
-    export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
     mkdir -p "$CCACHE_DIR"
     launcher=()
     if command -v ccache >/dev/null 2>&1; then
