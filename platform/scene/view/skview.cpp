@@ -111,7 +111,10 @@ void SKView::setPreferredFramesPerSecond(int fps) {
 }
 
 void SKView::stepFrame() {
-    if (!scene_ || paused_) return;
+    if (!scene_ || paused_) {
+        timer_.stop(); // nothing to step until a scene is shown or the view goes on
+        return;
+    }
     const double now = clock ? clock() : 0;
     if (lastFrameTime_ >= 0 && now > lastFrameTime_) {
         const double instant = 1.0 / (now - lastFrameTime_);
