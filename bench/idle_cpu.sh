@@ -33,12 +33,19 @@ pid=$!
 
 # utime + stime of the process, in clock ticks.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
-# Context switches (voluntary and not) of the threads of the process, summed over the threads alive now;
-# with "main", of the main thread only. A thread that ended during the span takes its own with it.
+# Context switches (voluntary and not) of each thread of the process, a line "tid count" each; with
+# "main", of the main thread only.
 switches() {
     local files=("/proc/$pid/task/"*/status)
     [[ ${1:-} == main ]] && files=("/proc/$pid/task/$pid/status")
-    cat "${files[@]}" 2>/dev/null | awk '/^(non)?voluntary_ctxt_switches:/ { n += $2 } END { print n + 0 }'
+    awk '/^Pid:/ { tid = $2 } /^(non)?voluntary_ctxt_switches:/ { n[tid] += $2 }
+         END { for (t in n) print t, n[t] }' "${files[@]}" 2>/dev/null
+}
+# The switches between two readings, over the threads alive at both (a thread that came or went during
+# the span counts for nothing, rather than taking its whole count with it).
+woken_between() {
+    awk 'NR == FNR { before[$1] = $2; next } ($1 in before) { n += $2 - before[$1] } END { print n + 0 }' \
+        <(printf '%s\n' "$1") <(printf '%s\n' "$2")
 }
 
 sleep "$settle"
@@ -54,5 +61,5 @@ mainWokenAfter=$(switches main)
 end=$(date +%s.%N)
 hz=$(getconf CLK_TCK)
 awk -v t="$((after - before))" -v hz="$hz" -v s="$start" -v e="$end" -v p="${QT_QPA_PLATFORM:-xcb}" \
-    -v w="$((wokenAfter - woken))" -v m="$((mainWokenAfter - mainWoken))" \
+    -v w="$(woken_between "$woken" "$wokenAfter")" -v m="$(woken_between "$mainWoken" "$mainWokenAfter")" \
     'BEGIN { secs = e - s; printf "idle CPU over %.1f s (%s): %.2f%% of one core, %.1f wake-ups a second (main thread %.1f)\n", secs, p, 100 * t / hz / secs, w / secs, m / secs }'
