@@ -310,6 +310,11 @@ TEST_F(SceneFramesTest, EveryEditIsInTheNextPaintedFrame) {
          [&] {
              editDevice([](selectedDeviceModel& m) { m.position = {m.position.x + 60, m.position.y + 40}; });
          }},
+        {"a whole-number row (a coin's repeat count)", [&] { selectWithRows(sceneObjectType::coin, 0); },
+         [&] { editSelected([](selectedObjectModel& m) { m.repeatCount = m.repeatCount + 3; }); }},
+        {"a whole-number row drawn nowhere (hits)", [&] { selectWithRows(sceneObjectType::obstacles, 0); },
+         [&] { editSelected([](selectedObjectModel& m) { m.allowedTimesToHit = m.allowedTimesToHit + 4; }); },
+         false},
         {"a scene switch (File > New Level)", [] {}, [&] { app->action("New Level")->trigger(); }},
     };
     for (const Edit& e : edits) {
