@@ -11,6 +11,7 @@
 #include "Trovalinth_Stagewright/Views/Foundation/UpdatePass.h"
 
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QPointer>
 #include <QWidget>
 
@@ -144,8 +145,8 @@ private:
     // Puts the rows' widgets into the layout from first_ on, in order, where the rows' old items were
     // (`before`: the widgets the rows had; `dropped`: some of them went). Items of the layout that are
     // not rows keep their order after the rows. Items are moved, not removed and added again: taking a
-    // widget out by name and adding it back each scan the whole layout. While the items move and the
-    // new rows are shown, the layout of the rows' parent stays still; it is laid out once at the end.
+    // widget out by name and adding it back each scan the whole layout. The layout is laid out once,
+    // at the end.
     void place(const std::unordered_set<QWidget*>& before, bool dropped) {
         const std::vector<QWidget*> want = widgets();
         // The rows that already stand where they belong.
@@ -155,9 +156,6 @@ private:
             if (!item || item->widget() != want[same]) break;
             ++same;
         }
-        QLayout* top = layout_->parentWidget() ? layout_->parentWidget()->layout() : nullptr;
-        const bool wasEnabled = top && top->isEnabled();
-        if (wasEnabled) top->setEnabled(false);
         if (same < want.size() || dropped) {
             // The items from the first row out of place on, taken from the end (which moves nothing).
             struct Taken {
@@ -202,10 +200,9 @@ private:
         }
         for (QWidget* w : want)
             if (w->isHidden()) w->show();
-        if (wasEnabled) {
-            top->setEnabled(true);
-            top->activate();
-        }
+        // Laid out at once (the rows' own layouts first, as their requests were posted), so the rows
+        // stand where they belong when the pass ends.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     }
 
     QBoxLayout* layout_;
