@@ -18,6 +18,7 @@
 #include "Trovalinth_Stagewright/Views/MainWindow/MainMenu_Shared.h"
 #include "Trovalinth_Stagewright/Views/MainWindow/ScenePopovers.h"
 #include "Trovalinth_Stagewright/Views/MainWindow/navigationViewEdit.h"
+#include "Trovalinth_Stagewright/Views/Panels/DevicePanel.h"
 #include "Trovalinth_Stagewright/Views/PhysicsEditor/imagePhysicsView.h"
 #include "platform/scene/physics.h"
 #include "platform/scene/view/skview.h"
@@ -309,6 +310,22 @@ TEST_F(SceneFramesTest, EveryEditIsInTheNextPaintedFrame) {
          [&] { selectWithRows(sceneObjectType::obstacles, 2); },
          [&] {
              editDevice([](selectedDeviceModel& m) { m.position = {m.position.x + 60, m.position.y + 40}; });
+         }},
+        {"a size row (the device's size)",
+         [&] {
+             // The row edits only while the chosen device holds a size of its own: switched on as the
+             // user does, with its add button.
+             selectWithRows(sceneObjectType::obstacles, 2);
+             auto* panel = app->mainWindow()->findChild<deviceSpecificPropertyView*>();
+             ASSERT_TRUE(panel && panel->row(publishedElementList::size));
+             if (!panel->row(publishedElementList::size)->isOverridden())
+                 test::click(panel->row(publishedElementList::size)->overrideButton());
+             ASSERT_TRUE(panel->row(publishedElementList::size)->editor());
+         },
+         [&] {
+             editDevice([](selectedDeviceModel& m) {
+                 m.size = {m.size.width * 2 + 40, m.size.height * 2 + 40};
+             });
          }},
         {"a whole-number row (a coin's repeat count)", [&] { selectWithRows(sceneObjectType::coin, 0); },
          [&] { editSelected([](selectedObjectModel& m) { m.repeatCount = m.repeatCount + 3; }); }},
