@@ -285,6 +285,12 @@ void MainMenu_Mac::showFloatingMenu() {
     const QPoint origin(int(storedCoordinate("menuPosX_navViewEdit")),
                         int(storedCoordinate("menuPosY_navViewEdit")));
     FloatingWindowController* controller = floatingController();
+    if (controller && !controller->window()) {
+        // The panel went with the window it was shown in: this window makes its own.
+        settings_.setFloatingWindowController(nullptr);
+        delete controller;
+        controller = nullptr;
+    }
     if (controller) {
         controller->setIsVisible(true);
         controller->orderFront();
