@@ -207,6 +207,7 @@ void primaryPropertyListView::showMode(Mode mode, sceneObjectType type) {
     for (Section section : sectionsFor(type)) {
         auto* widget = new PrimaryPropertySection(*this, section, type, content_);
         column_->insertWidget(index++, widget);
+        widget->show(); // in this pass, not at the event loop's next turn
         sections_.add(section, widget);
     }
     scroll_->verticalScrollBar()->setValue(0);

@@ -34,6 +34,9 @@ void ShownTabContent::rebuild() {
     if (!shown) return;
     content_ = make_(sceneSettings_, shown, this);
     layout()->addWidget(content_);
+    // Shown in this pass, with this widget: a layout shows a child added to a visible widget only at the
+    // event loop's next turn.
+    content_->show();
 }
 
 } // namespace stagewright

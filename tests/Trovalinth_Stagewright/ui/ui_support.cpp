@@ -4,6 +4,8 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -95,7 +97,11 @@ QStringList clippedTexts(QWidget* root) {
 }
 
 bool saveScreenshot(QWidget* widget, const QString& name) {
-    // Grabbing lays out a widget that was never shown, so its texts are measured as drawn.
+    // Grabbing lays out a widget that was never shown, so its texts are measured as drawn; a shown one
+    // first takes the layout requests still waiting, as the event loop does before it paints. Each
+    // level of the tree posts its parent's request as it lays out, so they go round until none is left.
+    for (int level = 0; level < 32; ++level)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const bool saved = widget->grab().save(screenshotPath(name));
     for (const QString& cut : clippedTexts(widget))
         ADD_FAILURE() << name.toStdString() << ": " << cut.toStdString();
