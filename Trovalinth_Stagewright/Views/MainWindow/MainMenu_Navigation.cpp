@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <vector>
@@ -269,6 +270,7 @@ SegmentedControlView::SegmentedControlView(SceneSettings& settings, QWidget* par
     row_->addStretch(1);
     scroll_->setWidget(content_);
     content_->setAutoFillBackground(false); // setWidget turned it on
+    scroll_->viewport()->installEventFilter(this);
     outer->addWidget(scroll_);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
@@ -431,8 +433,13 @@ void SegmentedControlView::rebuild() {
         row_->removeWidget(box);
     }
     int index = 1; // after the leading stretch
-    for (const auto& tab : settings_.projectTabs())
-        row_->insertWidget(index++, rows_.value(key(tab->id())).box, 0, Qt::AlignVCenter);
+    for (const auto& tab : settings_.projectTabs()) {
+        QWidget* box = rows_.value(key(tab->id())).box;
+        row_->insertWidget(index++, box, 0, Qt::AlignVCenter);
+        // Shown now, not at the event loop's next turn: a row still hidden takes no room in the width
+        // measured below, and would be squeezed into what the others left.
+        box->show();
+    }
     refresh();
 }
 
@@ -454,6 +461,9 @@ void SegmentedControlView::styleRow(const projectTab& tab, Row& row) {
     const QString title =
         QString::fromStdString(tab.name()) + (tab.isProjectDirty() ? QStringLiteral("*") : QString());
     if (row.button->text() != title) row.button->setText(title);
+    // The strip measures the rows at once: the row's size is taken afresh from its title and style, not
+    // from what its layout last reported.
+    row.box->updateGeometry();
 }
 
 void SegmentedControlView::refresh() {
@@ -464,6 +474,28 @@ void SegmentedControlView::refresh() {
     content_->adjustSize();
     content_->setFixedWidth(std::max(scroll_->viewport()->width(), row_->sizeHint().width()));
     content_->setFixedHeight(std::max(scroll_->viewport()->height(), row_->sizeHint().height()));
+    // The selected tab is in view: one chosen, opened or made while the tabs overflow the strip is
+    // scrolled to, and kept there as titles change width. A strip the user scrolled stays where it is
+    // until then.
+    const auto selected = rows_.find(key(settings_.tabSelected()));
+    if (selected == rows_.end()) return;
+    if (shownSelection_ == settings_.tabSelected() && shownWidth_ == content_->width()) return;
+    shownSelection_ = settings_.tabSelected();
+    shownWidth_ = content_->width();
+    row_->activate();
+    scroll_->ensureWidgetVisible(selected->box, 8, 0);
+}
+
+bool SegmentedControlView::eventFilter(QObject* watched, QEvent* event) {
+    // The strip shows no scroll bar: a wheel turned over it scrolls the tabs sideways.
+    if (watched == scroll_->viewport() && event->type() == QEvent::Wheel) {
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        const QPoint delta = wheel->pixelDelta().isNull() ? wheel->angleDelta() / 2 : wheel->pixelDelta();
+        QScrollBar* bar = scroll_->horizontalScrollBar();
+        bar->setValue(bar->value() - (delta.x() != 0 ? delta.x() : delta.y()));
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SegmentedControlView::resizeEvent(QResizeEvent* event) {

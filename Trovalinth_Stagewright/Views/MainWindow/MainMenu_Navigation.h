@@ -97,6 +97,7 @@ public:
     void selectedTabChanged(const UUID& id);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -119,6 +120,9 @@ private:
     std::vector<std::pair<projectTabPtr, QMetaObject::Connection>> tabConnections_;
     QPointer<QMessageBox> alert_;
     std::optional<UUID> sceneToClose_;
+    // The selection and strip width the view was last scrolled for.
+    std::optional<UUID> shownSelection_;
+    int shownWidth_ = -1;
 };
 
 } // namespace stagewright

@@ -28,10 +28,12 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -329,6 +331,68 @@ TEST_F(MainWindowTest, ClosingACleanTabIsImmediateAndADirtyOneAsksFirst) {
     ASSERT_EQ(settings->projectTabs().size(), 1u);
     EXPECT_EQ(settings->selectedProjectTab(), tab(0));
     EXPECT_EQ(strip->buttonIds(), std::vector<UUID>{tab(0)->id()});
+}
+
+// More tabs than the strip shows at once: the strip scrolls, and every title keeps its whole width,
+// also after a title grows (the changed mark) and after the event loop has laid everything out.
+TEST_F(MainWindowTest, OverflowingTabsKeepTheirWholeTitles) {
+    openThreeTabs();
+    makeWindow();
+    for (int i = 0; i < 14; ++i)
+        settings->newLevel();
+    test::flush();
+    QCoreApplication::processEvents();
+    SegmentedControlView* strip = window->tabStrip();
+    const auto squeezed = [&] {
+        std::string cut;
+        for (const UUID& id : strip->buttonIds()) {
+            const QToolButton* title = strip->tabButton(id);
+            if (title->width() < title->sizeHint().width())
+                cut += " '" + title->text().toStdString() + "' " + std::to_string(title->width()) + " of " +
+                       std::to_string(title->sizeHint().width());
+        }
+        return cut;
+    };
+    ASSERT_EQ(squeezed(), "");
+    for (size_t i = 0; i < settings->projectTabs().size(); i += 2)
+        tab(i)->setIsProjectDirty(true);
+    test::flush();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(squeezed(), "") << "after the changed marks";
+    tab(3)->setName("A level with a much longer name than the others");
+    test::flush();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(squeezed(), "") << "after a rename";
+
+    // The selected tab is scrolled into view, whichever it is; a wheel turned over the strip scrolls it.
+    auto* scroll = strip->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    const auto inView = [&](size_t i) {
+        const QToolButton* title = strip->tabButton(tab(i)->id());
+        return scroll->viewport()->rect().contains(
+            QRect(title->mapTo(scroll->viewport(), QPoint(0, 0)), title->size()));
+    };
+    const size_t last = settings->projectTabs().size() - 1;
+    EXPECT_TRUE(inView(last)) << "a new level's tab";
+    EXPECT_FALSE(inView(0));
+    for (const size_t i : {size_t(0), size_t(9), last}) {
+        settings->selectTab(tab(i));
+        test::flush();
+        EXPECT_TRUE(inView(i)) << "tab " << i << " selected";
+    }
+    const int before = scroll->horizontalScrollBar()->value();
+    QWheelEvent wheel(QPointF(10, 10), scroll->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(),
+                      QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(scroll->viewport(), &wheel);
+    EXPECT_LT(scroll->horizontalScrollBar()->value(), before) << "a wheel turned up scrolls back";
+
+    settings->selectTab(tab(9));
+    for (bool dark : {false, true}) {
+        settings->setIsDark(dark);
+        test::flush();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(test::saveScreenshot(window.get(), dark ? "tabs-overflow-dark" : "tabs-overflow-light"));
+    }
 }
 
 // Tabs that come as others go within one pass (a level opened in place of the untitled tab) take the
