@@ -189,13 +189,16 @@ TEST_F(LookTest, NumberCirclesUnknownNamesAndColourModes) {
     EXPECT_TRUE(hasSymbol(QStringLiteral("7.circle")));
     EXPECT_NE(render(QStringLiteral("7.circle")), render(QStringLiteral("8.circle")));
 
+    // The line is printed once per name in the process: each run of the test asks for a name of its own.
+    static int run = 0;
+    const QString unknown = QStringLiteral("no.such.symbol.%1").arg(++run);
     platform::CapturedOutput output;
-    EXPECT_FALSE(hasSymbol(QStringLiteral("no.such.symbol")));
-    const QImage fallback = render(QStringLiteral("no.such.symbol"));
-    render(QStringLiteral("no.such.symbol"));
+    EXPECT_FALSE(hasSymbol(unknown));
+    const QImage fallback = render(unknown);
+    render(unknown);
     EXPECT_GT(inked(fallback), 20) << "an unknown name still shows something";
     ASSERT_EQ(output.lines().size(), 1u) << "one line per unknown name";
-    EXPECT_NE(output.lines()[0].find("no.such.symbol"), std::string::npos);
+    EXPECT_NE(output.lines()[0].find(unknown.toStdString()), std::string::npos);
 
     auto red = [](QColor c) { return c.alpha() > 200 && c.red() > 200 && c.green() < 80; };
     // Palette: the inner glyph of "trash.square" in the second colour; monochrome: none of it.
