@@ -22,6 +22,7 @@
 #include "platform/scene/physics.h"
 #include "platform/scene/sprite.h"
 #include "platform/scene/texture.h"
+#include "tests/Trovalinth/level_items.h"
 
 #include <QImage>
 
@@ -52,32 +53,6 @@ template <class T> std::optional<T> decoded(std::string_view bytes) {
         return std::nullopt;
     }
     return std::move(*record);
-}
-
-// The list's entry for a placed obstacle, with the item's name and z position and its per-device
-// entries' positions written into the list's entries of the same devices (appended when the list has
-// none for that device).
-Obstacle mergedObstacle(const ObstacleLevelItem& item, const std::vector<Obstacle>& list) {
-    Obstacle record;
-    for (const auto& o : list)
-        if (o.elementName == item.elementName) {
-            record = o;
-            break;
-        }
-    record.name = item.name;
-    record.zPosition = item.zPosition;
-    if (item.properties && item.properties->devices) {
-        if (!record.devices) record.devices = std::vector<DeviceProperties>{};
-        for (const auto& d : *item.properties->devices) {
-            auto same = std::find_if(record.devices->begin(), record.devices->end(),
-                                     [&](const DeviceProperties& e) { return e.deviceName == d.deviceName; });
-            if (same == record.devices->end())
-                record.devices->push_back(d);
-            else
-                same->position = d.position;
-        }
-    }
-    return record;
 }
 
 std::shared_ptr<platform::SKTexture> frameTexture(int side) {
@@ -260,8 +235,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (level.obstacles) {
             const size_t count = std::min(level.obstacles->size(), kMostObstacles);
             for (size_t i = 0; i < count; ++i) {
-                auto node =
-                    CreateObstacleHelper(mergedObstacle((*level.obstacles)[i], obstacleList), *layer, scene);
+                auto node = CreateObstacleHelper(
+                    trovalinth::testsupport::recordFor((*level.obstacles)[i], obstacleList), *layer, scene);
                 layer->addChild(node);
                 // The node the builder returns may be a holder around the obstacle (a pinned rotation).
                 if (auto obstacle = std::dynamic_pointer_cast<SKSpriteNode2dBase>(node))

@@ -3,6 +3,7 @@
 
 #include "Trovalinth/Helpers/CreateObstacleHelper.h"
 #include "Trovalinth/Loaders/configloader.h"
+#include "level_items.h"
 #include "obstacle_support.h"
 #include "platform/scene/physics.h"
 
@@ -14,6 +15,7 @@
 using namespace trovalinth;
 using namespace obstacletest;
 using platform::CGPoint;
+using trovalinth::testsupport::recordFor;
 
 namespace {
 
@@ -33,28 +35,6 @@ struct Game : CallbackRecorder {
         return static_cast<size_t>(std::count(calls.begin(), calls.end(), call));
     }
 };
-
-// The obstacle list's entry for a level item, with the item's name, z position and the positions of
-// its per-device entries written into the list's entries for the same devices.
-Obstacle recordFor(const ObstacleLevelItem& item, const std::vector<Obstacle>& list) {
-    Obstacle record;
-    for (const auto& o : list)
-        if (o.elementName == item.elementName) record = o;
-    record.name = item.name;
-    record.zPosition = item.zPosition;
-    if (item.properties && item.properties->devices) {
-        if (!record.devices) record.devices = std::vector<DeviceProperties>{};
-        for (const auto& d : *item.properties->devices) {
-            auto same = std::find_if(record.devices->begin(), record.devices->end(),
-                                     [&](const DeviceProperties& e) { return e.deviceName == d.deviceName; });
-            if (same == record.devices->end())
-                record.devices->push_back(d);
-            else
-                same->position = d.position;
-        }
-    }
-    return record;
-}
 
 } // namespace
 
