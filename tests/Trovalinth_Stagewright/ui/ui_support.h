@@ -41,6 +41,14 @@ inline void click(QWidget* widget) {
     flush();
 }
 
+// The shown text field under `root` with that placeholder (the last such; nullptr: none).
+inline QLineEdit* shownField(QWidget* root, const QString& placeholder) {
+    QLineEdit* found = nullptr;
+    for (QLineEdit* field : root->findChildren<QLineEdit*>())
+        if (field->isVisible() && field->placeholderText() == placeholder) found = field;
+    return found;
+}
+
 inline QString screenshotPath(const QString& name) {
     const QString dir = QStringLiteral(STAGEWRIGHT_SCREENSHOTS);
     QDir().mkpath(dir);

@@ -144,6 +144,15 @@ protected:
         test::flush();
         ASSERT_TRUE(selected() && selected()->currentScene());
     }
+    // Shows the editor on a new, empty workspace "Game" in the test's folder.
+    void openEmptyWorkspace(std::string& workspace) {
+        app->show();
+        test::flush();
+        workspace = dir.path().toStdString() + "/Game/";
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(workspace)));
+        ASSERT_TRUE(createWorkspace(workspace));
+        ASSERT_TRUE(app->settings().openWorkspace(workspace));
+    }
     std::string tempFile(const std::string& name, const std::string& contents = "x") {
         const std::string path = dir.path().toStdString() + "/" + name;
         std::ofstream(path) << contents;
@@ -389,9 +398,7 @@ TEST_F(ShellTest, EditKeysInAFocusedNameFieldEditTheTextAndLeaveTheScene) {
     auto* inspector = app->mainWindow()->findChild<InspectorView*>();
     ASSERT_TRUE(inspector);
     test::click(inspector->segment(0));
-    QLineEdit* name = nullptr;
-    for (QLineEdit* field : app->mainWindow()->findChildren<QLineEdit*>())
-        if (field->isVisible() && field->placeholderText() == "objectName") name = field;
+    QLineEdit* name = test::shownField(app->mainWindow(), QStringLiteral("objectName"));
     ASSERT_TRUE(name);
     // The main window is the active one (the window the Edit menu's keys act in). The offscreen
     // platform does not always hand activation back once an earlier test's window has gone.
@@ -438,7 +445,6 @@ TEST_F(ShellTest, EditKeysInAFocusedNameFieldEditTheTextAndLeaveTheScene) {
 // main window, to the control that had it, when a sheet or an alert closes with Escape, and when a file
 // chooser (drawn by the platform, so seen by no event) returns.
 TEST_F(ShellTest, TheKeyboardComesBackToTheMainWindowWhenADialogCloses) {
-    app->settings().setSelectedInspectorTabButton(-1); // the shared state's, left by earlier tests
     ASSERT_NO_FATAL_FAILURE(openSampleLevel());
     QWidget* window = app->mainWindow();
     const auto scene = selected()->currentScene();
@@ -449,9 +455,7 @@ TEST_F(ShellTest, TheKeyboardComesBackToTheMainWindowWhenADialogCloses) {
     auto* inspector = window->findChild<InspectorView*>();
     ASSERT_TRUE(inspector);
     test::click(inspector->segment(0));
-    QLineEdit* name = nullptr;
-    for (QLineEdit* field : window->findChildren<QLineEdit*>())
-        if (field->isVisible() && field->placeholderText() == "objectName") name = field;
+    QLineEdit* name = test::shownField(window, QStringLiteral("objectName"));
     ASSERT_TRUE(name);
     QApplication::setActiveWindow(window);
     name->setFocus();
@@ -1061,12 +1065,8 @@ TEST_F(ShellTest, AReadOnlyLevelFileIsLeftAsItIs) {
 // Elements shown differently from their records are told after the open in one alert, a long list cut
 // short; the same file opened again (its tab shown) tells nothing new.
 TEST_F(ShellTest, AnOpenTellsInOneAlertWhichElementsAreShownDifferently) {
-    app->show();
-    test::flush();
-    const std::string workspace = dir.path().toStdString() + "/Game/";
-    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(workspace)));
-    ASSERT_TRUE(createWorkspace(workspace));
-    ASSERT_TRUE(app->settings().openWorkspace(workspace));
+    std::string workspace;
+    ASSERT_NO_FATAL_FAILURE(openEmptyWorkspace(workspace));
     std::string obstacles;
     for (int i = 1; i <= 15; ++i)
         obstacles += "<dict><key>elementName</key><string>Rock " + std::to_string(i) +
@@ -1127,12 +1127,8 @@ TEST_F(ShellTest, AnOpenTellsInOneAlertWhichElementsAreShownDifferently) {
 
 // Clear Menu that cannot reach the workspace folder says so and leaves the list as it was.
 TEST_F(ShellTest, ClearRecentThatCannotReachTheWorkspaceSaysWhy) {
-    app->show();
-    test::flush();
-    const std::string workspace = dir.path().toStdString() + "/Game/";
-    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(workspace)));
-    ASSERT_TRUE(createWorkspace(workspace));
-    ASSERT_TRUE(app->settings().openWorkspace(workspace));
+    std::string workspace;
+    ASSERT_NO_FATAL_FAILURE(openEmptyWorkspace(workspace));
     const std::vector<recentDocumentItem> recent{{"Here.plist", dir.path().toStdString() + "/", UUID()}};
     app->settings().setRecentDocumentItemsList(recent);
     ASSERT_TRUE(QDir(QString::fromStdString(workspace)).removeRecursively());

@@ -583,9 +583,7 @@ TEST_F(InspectorPaneTest, TabGoesThroughTheRowsAsShownAndEachControlShowsTheFocu
     ASSERT_TRUE(list->expanded(primaryPropertyListView::Section::common).get());
     QCoreApplication::processEvents();
 
-    QLineEdit* name = nullptr;
-    for (QLineEdit* field : pane->findChildren<QLineEdit*>())
-        if (field->isVisible() && field->placeholderText() == "objectName") name = field;
+    QLineEdit* name = test::shownField(pane.get(), QStringLiteral("objectName"));
     ASSERT_TRUE(name);
     QWidget* classType = nullptr;
     for (auto* dropdown : pane->findChildren<MultiSelectDropdownBase*>())

@@ -713,9 +713,7 @@ TEST_F(MainWindowTest, TheFloatingPanelsControlsWorkAndLeaveTheFocusAlone) {
     auto* inspector = window->findChild<InspectorView*>();
     ASSERT_TRUE(inspector);
     test::click(inspector->segment(0));
-    QLineEdit* elsewhere = nullptr;
-    for (QLineEdit* field : window->findChildren<QLineEdit*>())
-        if (field->isVisible() && field->placeholderText() == "objectName") elsewhere = field;
+    QLineEdit* elsewhere = test::shownField(window.get(), QStringLiteral("objectName"));
     ASSERT_TRUE(elsewhere);
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
