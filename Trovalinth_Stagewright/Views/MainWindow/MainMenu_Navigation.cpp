@@ -452,18 +452,23 @@ void SegmentedControlView::styleRow(const projectTab& tab, Row& row) {
                                          "QToolButton { border: none; background: transparent; color: %2; }"
                                          "#tabTitle { padding: 3px 16px 3px 0px; }")
                               .arg(rgba(fill), rgba(fore.resolve()));
+    bool resized = false;
     // Restyled only when the look changed: a new style sheet repolishes the whole row.
     if (row.box->styleSheet() != sheet) {
         row.box->setStyleSheet(sheet);
         row.close->setIcon(symbolIcon(QStringLiteral("xmark"), SymbolMode::monochrome, fore));
+        resized = true;
     }
     row.box->setContentsMargins(4, 0, 0, 0);
     const QString title =
         QString::fromStdString(tab.name()) + (tab.isProjectDirty() ? QStringLiteral("*") : QString());
-    if (row.button->text() != title) row.button->setText(title);
-    // The strip measures the rows at once: the row's size is taken afresh from its title and style, not
-    // from what its layout last reported.
-    row.box->updateGeometry();
+    if (row.button->text() != title) {
+        row.button->setText(title);
+        resized = true;
+    }
+    // The strip measures the rows at once: a row whose title or style changed has its size taken
+    // afresh, not from what its layout last reported.
+    if (resized) row.box->updateGeometry();
 }
 
 void SegmentedControlView::refresh() {
