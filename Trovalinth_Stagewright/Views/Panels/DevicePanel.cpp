@@ -381,6 +381,8 @@ void deviceSpecificPropertyView::showMode(Mode mode, sceneObjectType kind) {
         baseBody_->setSpacing(0);
         column->addWidget(body);
         column_->insertWidget(index++, baseSection_);
+        // Shown in this pass, not at the event loop's next turn as a layout would.
+        baseSection_->show();
     }
 
     overrideSection_ = new QWidget(content);
@@ -393,6 +395,7 @@ void deviceSpecificPropertyView::showMode(Mode mode, sceneObjectType kind) {
                           QStringLiteral("Hide"), QStringLiteral("Show"), nullptr, false, overrideSection_);
     overrideLayout_->addWidget(overrideHeader_);
     column_->insertWidget(index, overrideSection_);
+    overrideSection_->show();
     scroll_->verticalScrollBar()->setValue(0);
 }
 
@@ -524,6 +527,7 @@ void deviceSpecificPropertyView::buildOverrideContent() {
     rows_ = std::make_unique<KeyedRows<publishedElementList>>(
         rowsHolder, [this, owner](const publishedElementList& element) { return makeRow(element, owner); });
     overrideLayout_->addWidget(overrideContent_);
+    overrideContent_->show();
 }
 
 void deviceSpecificPropertyView::dropOverrideContent() {

@@ -366,6 +366,8 @@ void animationPropertyView::buildSections(sceneObjectType type) {
         const auto section = static_cast<Section>(i);
         auto* widget = new AnimationSection(*this, section, type, content_);
         column_->insertWidget(index++, widget);
+        // Shown in this pass, not at the event loop's next turn as a layout would.
+        widget->show();
         sections_.add(section, widget);
     }
     scroll_->verticalScrollBar()->setValue(0);
@@ -482,6 +484,7 @@ void AnimationSection::syncRows() {
         row->setObjectName(caption);
         row->setEnabled(acceptsInput(section_, caption, type_));
         rows_->addWidget(row);
+        row->show();
         built_.emplace_back(row);
     }
     body_->setVisible(true);
@@ -515,6 +518,7 @@ void AnimationSection::syncBase() {
                                  ThemeColor::of(ThemeRole::secondaryLabel), body_);
         message_->setObjectName(QStringLiteral("baseMessage"));
         rows_->addWidget(message_);
+        message_->show();
     }
     for (const RecordRow& line : baseLines_) {
         auto* row =
@@ -523,6 +527,7 @@ void AnimationSection::syncBase() {
         // The listing's keys stand in a narrower column here.
         row->setKeyColumnWidth(kBaseKeyWidth);
         rows_->addWidget(row);
+        row->show();
         built_.emplace_back(row);
     }
     body_->setVisible(true);
