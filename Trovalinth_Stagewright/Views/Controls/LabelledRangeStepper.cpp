@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 
 namespace stagewright {
 
@@ -118,7 +119,9 @@ void LabelledRangeStepper::resetUpperToLower() {
     upperField_->restore();
 }
 
-// The fields have judged the entries and brought them into their limits.
+// The fields have judged the entries and brought them into their limits: the other bound only, as a
+// lower bound above its upper one would no longer read as a range. The range governs the buttons; a
+// typed value is otherwise taken as typed, whatever its sign.
 void LabelledRangeStepper::typedLower(CGFloat value) {
     lower_.set(value);
 }
@@ -131,8 +134,8 @@ void LabelledRangeStepper::refresh() {
     const NumberFormat format = numberFormat();
     lowerField_->setFormat(format);
     upperField_->setFormat(format);
-    lowerField_->setLimits(range_.lowerBound, upper_.get());
-    upperField_->setLimits(lower_.get(), range_.upperBound);
+    lowerField_->setLimits(-std::numeric_limits<CGFloat>::infinity(), upper_.get());
+    upperField_->setLimits(lower_.get(), std::numeric_limits<CGFloat>::infinity());
     lowerField_->display(lower_.get());
     upperField_->display(upper_.get());
     lowerMinus_->setEnabled(!lowerDecrementDisabled());

@@ -3,9 +3,10 @@
 // lower bound's box, "to", the upper bound's box. Whole numbers or one decimal (stepperPrecision), no
 // grouping; every press moves a bound by 1; the button tests look at the raw values.
 //
-// The two bounds are never stored crossed (a crossed pair reads back as 0...0 and loses both). Each
-// bound's limits are the range's own and the other bound: a press or a typed value beyond them lands
-// on the nearest one, by the number fields' rule (StepperParts.h).
+// The two bounds are never stored crossed (a crossed pair reads back as 0...0 and loses both): a value
+// beyond the other bound lands on it, by the number fields' rule (StepperParts.h). The range governs
+// the buttons, whose presses land within it; a typed value is otherwise taken as typed, negative ones
+// included.
 
 #include "Trovalinth_Stagewright/Views/Controls/StepperParts.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Binding.h"

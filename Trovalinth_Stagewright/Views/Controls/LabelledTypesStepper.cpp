@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include <cctype>
+#include <limits>
 
 namespace stagewright {
 
@@ -281,9 +282,8 @@ LabelledPointStepper::LabelledPointStepper(Binding<CGPoint> value, const QString
     row->addStretch(1);
     row->addWidget(makeAxisLabel(QStringLiteral("y"), 40, this));
     row->addWidget(new StepperBox(style_, yMinus_, yField_, yPlus_, std::nullopt, this));
+    // The range governs the buttons only: a typed coordinate is taken as typed, whatever its sign.
     addMessageLine(column, this, {xField_, yField_});
-    xField_->setLimits(range_.lowerBound, range_.upperBound);
-    yField_->setLimits(range_.lowerBound, range_.upperBound);
 
     connect(xMinus_, &QAbstractButton::clicked, this, &LabelledPointStepper::decrementX);
     connect(xPlus_, &QAbstractButton::clicked, this, &LabelledPointStepper::incrementX);
@@ -296,25 +296,23 @@ LabelledPointStepper::LabelledPointStepper(Binding<CGPoint> value, const QString
     refresh();
 }
 
-CGFloat LabelledPointStepper::inRange(CGFloat v) const {
-    return intoLimits(v, range_.lowerBound, range_.upperBound);
-}
-
+// A step is taken as it comes: one that passes a bound stays (0.5 with a lower bound of 0 and a step
+// of 1 becomes -0.5), and the button of that direction is then disabled.
 void LabelledPointStepper::decrementX() {
     const CGPoint p = value_.get();
-    value_.set({inRange(p.x - step_), p.y});
+    value_.set({p.x - step_, p.y});
 }
 void LabelledPointStepper::incrementX() {
     const CGPoint p = value_.get();
-    value_.set({inRange(p.x + step_), p.y});
+    value_.set({p.x + step_, p.y});
 }
 void LabelledPointStepper::decrementY() {
     const CGPoint p = value_.get();
-    value_.set({p.x, inRange(p.y - step_)});
+    value_.set({p.x, p.y - step_});
 }
 void LabelledPointStepper::incrementY() {
     const CGPoint p = value_.get();
-    value_.set({p.x, inRange(p.y + step_)});
+    value_.set({p.x, p.y + step_});
 }
 
 void LabelledPointStepper::refresh() {
@@ -375,7 +373,8 @@ LabelledPointRangeStepper::LabelledPointRangeStepper(Binding<std::string> value,
         const auto bound = static_cast<Bound>(b);
         connect(minus_[b], &QAbstractButton::clicked, this, [this, bound] { decrement(bound); });
         connect(plus_[b], &QAbstractButton::clicked, this, [this, bound] { increment(bound); });
-        connect(fields_[b], &NumberField::committed, this, [this, bound](double v) { change(bound, v); });
+        connect(fields_[b], &NumberField::committed, this,
+                [this, bound](double v) { change(bound, v, true); });
     }
 
     auto* column = makeColumn(this);
@@ -415,12 +414,15 @@ bool LabelledPointRangeStepper::accepts(Bound b, CGFloat value) const {
     return !(value < bounds_[b - 1] || value > range_.upperBound);
 }
 
-CGFloat LabelledPointRangeStepper::lowestFor(Bound b) const {
-    return b == xLower || b == yLower ? range_.lowerBound : bounds_[b - 1];
+CGFloat LabelledPointRangeStepper::lowestFor(Bound b, bool typed) const {
+    if (b == xLower || b == yLower)
+        return typed ? -std::numeric_limits<CGFloat>::infinity() : range_.lowerBound;
+    return bounds_[b - 1];
 }
 
-CGFloat LabelledPointRangeStepper::highestFor(Bound b) const {
-    return b == xLower || b == yLower ? bounds_[b + 1] : range_.upperBound;
+CGFloat LabelledPointRangeStepper::highestFor(Bound b, bool typed) const {
+    if (b == xLower || b == yLower) return bounds_[b + 1];
+    return typed ? std::numeric_limits<CGFloat>::infinity() : range_.upperBound;
 }
 
 void LabelledPointRangeStepper::decrement(Bound b) {
@@ -431,9 +433,9 @@ void LabelledPointRangeStepper::increment(Bound b) {
     change(b, bounds_[b] + step_);
 }
 
-void LabelledPointRangeStepper::change(Bound b, CGFloat value) {
-    // Into the bound's limits: the range's own and the other bound of its axis.
-    value = intoLimits(value, lowestFor(b), highestFor(b));
+void LabelledPointRangeStepper::change(Bound b, CGFloat value, bool typed) {
+    // Into the bound's limits: the other bound of its axis, and for a button press the range's own.
+    value = intoLimits(value, lowestFor(b, typed), highestFor(b, typed));
     if (sameValue(bounds_[b], value)) {
         refresh();
         return;
@@ -452,7 +454,7 @@ void LabelledPointRangeStepper::refresh() {
     for (int b = 0; b < 4; ++b) {
         const auto bound = static_cast<Bound>(b);
         fields_[b]->setFormat(format);
-        fields_[b]->setLimits(lowestFor(bound), highestFor(bound));
+        fields_[b]->setLimits(lowestFor(bound, true), highestFor(bound, true));
         fields_[b]->display(bounds_[b]);
         minus_[b]->setEnabled(!decrementDisabled(bound));
         plus_[b]->setEnabled(!incrementDisabled(bound));

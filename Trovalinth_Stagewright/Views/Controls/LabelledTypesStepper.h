@@ -105,9 +105,9 @@ private:
     ToggleSwitch* switch_ = nullptr;
 };
 
-// Steps of `step`; a button is disabled once its direction reached a bound of the range; a press or a
-// typed value beyond the range lands on its nearest bound (the number fields' rule, StepperParts.h).
-// disableEditing disables the fields only.
+// Steps of `step`; a button is disabled once its direction reached a bound of the range. The range
+// governs the buttons only: a press that passes a bound stays, and a typed value is taken as typed
+// (positions and offsets are often negative). disableEditing disables the fields only.
 class LabelledPointStepper : public QWidget {
     Q_OBJECT
 public:
@@ -128,7 +128,6 @@ public:
     NumberField* yField() const { return yField_; }
 
 private:
-    CGFloat inRange(CGFloat v) const;
     void refresh();
 
     Binding<CGPoint> value_;
@@ -144,10 +143,11 @@ private:
 };
 
 // A point range in the caller's text, read once at creation into four bounds of the control's own; after
-// every change of a bound the whole text is written back. Each bound's limits are the range's own and
-// the other bound of its axis: a press or a typed value beyond them lands on the nearest one (the
-// number fields' rule, StepperParts.h), so a lower bound never passes its upper one. Until the first
-// change the caller's text is left as it was.
+// every change of a bound the whole text is written back. A lower bound never passes its upper one
+// (the text would no longer read as a range): a value beyond the other bound of its axis lands on it,
+// with the number fields' message (StepperParts.h). The range governs the buttons: a press lands
+// within it. A typed value is otherwise taken as typed, negative ones included, as positions are. Until
+// the first change the caller's text is left as it was.
 class LabelledPointRangeStepper : public QWidget {
     Q_OBJECT
 public:
@@ -179,9 +179,10 @@ public:
     NumberField* field(Bound b) const { return fields_[b]; }
 
 private:
-    CGFloat lowestFor(Bound b) const;
-    CGFloat highestFor(Bound b) const;
-    void change(Bound b, CGFloat value);
+    // A bound's limits, for a typed value or a button press.
+    CGFloat lowestFor(Bound b, bool typed) const;
+    CGFloat highestFor(Bound b, bool typed) const;
+    void change(Bound b, CGFloat value, bool typed = false);
     void writeText();
     void refresh();
 

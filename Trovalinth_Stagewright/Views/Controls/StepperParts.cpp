@@ -242,6 +242,7 @@ void NumberField::setIntegerLimits(int64_t lower, int64_t upper) {
 
 void NumberField::setBaseWidth(int width) {
     baseWidth_ = width;
+    setSizePolicy(QSizePolicy::Maximum, sizePolicy().verticalPolicy());
     fitWidth();
 }
 
@@ -253,9 +254,32 @@ void NumberField::fitWidth() {
     const int widest = metrics.horizontalAdvance(QStringLiteral("-9,999,999,999,999,999,999")) + inner;
     const int wanted =
         std::clamp(metrics.horizontalAdvance(text()) + inner, baseWidth_, std::max(baseWidth_, widest));
-    if (wanted != width() || minimumWidth() != maximumWidth()) setFixedWidth(wanted);
+    // The field asks for the width its text needs and takes less where its row has no more room (a
+    // narrow inspector): the text then scrolls inside it, and the neighbours keep their places.
+    if (wanted != wantedWidth_ || minimumWidth() != baseWidth_) {
+        wantedWidth_ = wanted;
+        setMinimumWidth(baseWidth_);
+        setMaximumWidth(wanted);
+        updateGeometry();
+        // Shown alone (not in a layout), it takes the width it asks for at once.
+        if (!parentWidget() || !parentWidget()->layout()) resize(wanted, height());
+    }
     // Wider still (a real number of many digits): its start is shown, where the digits matter most.
-    if (metrics.horizontalAdvance(text()) + inner > wanted && !hasFocus()) setCursorPosition(0);
+    // (Never while the user types in it.)
+    if (metrics.horizontalAdvance(text()) + inner > width() && !hasFocus() && !isModified())
+        setCursorPosition(0);
+}
+
+QSize NumberField::sizeHint() const {
+    QSize hint = QLineEdit::sizeHint();
+    if (baseWidth_ > 0) hint.setWidth(wantedWidth_);
+    return hint;
+}
+
+void NumberField::resizeEvent(QResizeEvent* event) {
+    QLineEdit::resizeEvent(event);
+    // Narrowed by its row, an unfocused field shows the start of its text.
+    if (!hasFocus() && !isModified() && baseWidth_ > 0) setCursorPosition(0);
 }
 
 void NumberField::applyColors() {
@@ -440,7 +464,8 @@ StepperBox::StepperBox(const Style& style, StepButton* minus, NumberField* field
     : QWidget(parent), background_(style.backgroundColor) {
     const int height = static_cast<int>(std::lround(style.height));
     setFixedHeight(height);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // As wide as its field asks, narrower where its row has no more room (the field then scrolls).
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     auto* row = makeRow(this, 0);
     field->setFixedHeight(height);
     field->setBaseWidth(static_cast<int>(std::lround(style.labelWidth)));

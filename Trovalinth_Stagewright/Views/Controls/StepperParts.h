@@ -115,8 +115,9 @@ template <class T> T intoLimits(T value, T lower, T upper) {
     return value;
 }
 
-// A number field. It shows the value given to display(); its width follows the text shown, from the
-// style's label width up to what the widest 64-bit whole number needs, so a number is seen whole.
+// A number field. It shows the value given to display(); the width it asks for follows the text shown,
+// from the style's label width up to what the widest 64-bit whole number needs, so a number is seen
+// whole where the row has room. Where it has not, the field is narrower and its text scrolls in it.
 //
 // Every number field of the editor takes what the user types by one rule. An entry (Return, or leaving
 // the field after typing) goes to the commit engine, whose validator stage judges it before any watcher
@@ -160,6 +161,8 @@ public:
     // Runs instead of the default handling of Escape while the field has focus.
     void setEscapeHandler(std::function<void()> handler) { escape_ = std::move(handler); }
 
+    QSize sizeHint() const override;
+
 signals:
     void committed(double value);
     void committedInteger(int64_t value);
@@ -168,6 +171,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void commit();
@@ -188,6 +192,7 @@ private:
     int64_t integerLower_ = std::numeric_limits<int64_t>::min();
     int64_t integerUpper_ = std::numeric_limits<int64_t>::max();
     int baseWidth_ = 0;
+    int wantedWidth_ = 0;
     QString shown_;
     bool hasShown_ = false;
     bool dirty_ = false;

@@ -364,10 +364,11 @@ TEST_F(PhysicsSidePanelTest, EditsReachTheShapeAndRebuildNoRow) {
     QPointer<LabelledPointStepper> vertex = polygonRow->pointEditors()[1];
     auto& shapes = sheet->state().physicsElements;
 
-    // Point editors stop at 0: from 0.5 one press lands on it.
+    // A minus button goes off at 0, though a press from 0.5 passes it; typed coordinates are taken as
+    // typed, negative ones as often as not (shapes are centred on their node).
     LabelledPointStepper* start = edgeRow->pointEditors()[0];
     click(start->xMinus());
-    EXPECT_EQ(shapes[0].startPoint, (CGPoint{0, 3}));
+    EXPECT_EQ(shapes[0].startPoint, (CGPoint{-0.5, 3}));
     EXPECT_FALSE(start->xMinus()->isEnabled());
     EXPECT_TRUE(start->yMinus()->isEnabled());
     for (int i = 0; i < 4; ++i)
@@ -376,8 +377,10 @@ TEST_F(PhysicsSidePanelTest, EditsReachTheShapeAndRebuildNoRow) {
     EXPECT_FALSE(start->yMinus()->isEnabled());
 
     typeInto(vertex->xField(), "42");
+    typeInto(vertex->yField(), "-20");
     flush();
-    EXPECT_EQ(shapes[1].points[1].point, (CGPoint{42, 0}));
+    EXPECT_EQ(shapes[1].points[1].point, (CGPoint{42, -20}));
+    EXPECT_TRUE(vertex->yField()->message().isEmpty());
     EXPECT_EQ(shapes[0].type, physicsType::edge) << "no re-sort";
 
     // Frames: exactly what is typed, the empty text included.

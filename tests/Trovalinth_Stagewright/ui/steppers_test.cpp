@@ -278,7 +278,12 @@ TEST_F(SteppersTest, LargeNumbersShowWholeAndTheLevelsOwnValuesAreNotClamped) {
     constexpr int64_t max = std::numeric_limits<int64_t>::max(), min = std::numeric_limits<int64_t>::min();
     auto value = Binding<int64_t>::state(0);
     auto* s = show(new LabelledIntStepper(value, "Seed", "", {min, max}, 1));
+    // Seen whole where the row has the room: a panel as wide as the row asks.
     const auto wholeInField = [&](NumberField* field) {
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        window->resize(s->sizeHint().expandedTo(window->size()));
+        s->resize(window->size());
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         return field->fontMetrics().horizontalAdvance(field->text()) + 4 <= field->width();
     };
     for (const char* typed : {"2147483648", "-9223372036854775808", "9223372036854775807"}) {
@@ -441,9 +446,13 @@ TEST_F(SteppersTest, RangeStepperTypingEscapeAndFormats) {
     auto lower = Binding<double>::state(2), upper = Binding<double>::state(7.5);
     auto* s = show(new LabelledRangeStepper(lower, upper, "Range", "", {0, 10}, Precision::CGFloat));
     typeInto(s->lowerField(), "-5");
-    EXPECT_EQ(lower.get(), 0) << "a typed value outside the range lands on its limit";
-    EXPECT_EQ(s->lowerField()->message(), "The least is 0.");
-    EXPECT_FALSE(s->lowerMinus()->isEnabled());
+    EXPECT_EQ(lower.get(), -5) << "a typed value outside the range is taken as typed";
+    EXPECT_TRUE(s->lowerField()->message().isEmpty());
+    EXPECT_FALSE(s->lowerMinus()->isEnabled()) << "the range governs the buttons";
+    typeInto(s->upperField(), "12.5");
+    EXPECT_EQ(upper.get(), 12.5);
+    EXPECT_FALSE(s->upperPlus()->isEnabled());
+    typeInto(s->upperField(), "7.5");
     typeInto(s->lowerField(), "8");
     EXPECT_EQ(lower.get(), 7.5) << "a typed lower bound never passes the upper one";
     EXPECT_EQ(s->lowerField()->text(), "7.5");

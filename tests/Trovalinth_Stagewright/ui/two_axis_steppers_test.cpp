@@ -150,7 +150,7 @@ TEST_F(TwoAxisTest, SizeWithoutTheLockRowAndItsLabels) {
 
 // ---- LabelledPointStepper
 
-TEST_F(TwoAxisTest, PointButtonsAndEntriesStayInTheRange) {
+TEST_F(TwoAxisTest, PointRangeGovernsTheButtonsOnly) {
     auto value = Binding<CGPoint>::state({10, 0});
     auto* s = show(new LabelledPointStepper(value, "Anchor", "", 1, {0, 10}, false));
     EXPECT_FALSE(s->xPlus()->isEnabled());
@@ -161,12 +161,36 @@ TEST_F(TwoAxisTest, PointButtonsAndEntriesStayInTheRange) {
     value.set({0.5, 3});
     flush();
     click(s->xMinus());
-    EXPECT_EQ(value.get(), (CGPoint{0, 3})) << "a press lands on the bound";
+    EXPECT_EQ(value.get(), (CGPoint{-0.5, 3})) << "a press past the bound stays";
     EXPECT_FALSE(s->xMinus()->isEnabled());
-    EXPECT_EQ(s->xField()->text(), "0");
-    typeInto(s->yField(), "25");
-    EXPECT_EQ(value.get(), (CGPoint{0, 10})) << "a typed value too";
-    EXPECT_EQ(s->yField()->message(), "The most is 10.");
+    EXPECT_EQ(s->xField()->text(), "-0.5");
+    click(s->xPlus());
+    EXPECT_EQ(value.get(), (CGPoint{0.5, 3}));
+
+    // Typed values are taken as typed, beyond the range either way, and nothing is said.
+    const struct {
+        const char* typed;
+        double x;
+        const char* shown;
+    } entries[] = {{"-200", -200, "-200"},
+                   {"-0.5", -0.5, "-0.5"},
+                   {"123456.25", 123456.25, "123456.2"},
+                   {"25", 25, "25"},
+                   {"1e20", 1e20, "100000000000000000000"}};
+    for (const auto& e : entries) {
+        typeInto(s->xField(), e.typed);
+        EXPECT_EQ(value.get(), (CGPoint{e.x, 3})) << e.typed;
+        EXPECT_EQ(s->xField()->text(), e.shown) << e.typed;
+        EXPECT_TRUE(s->xField()->message().isEmpty()) << e.typed;
+    }
+    typeInto(s->yField(), "-130");
+    EXPECT_EQ(value.get().y, -130);
+    EXPECT_FALSE(s->yMinus()->isEnabled()) << "below the range: minus off, plus on";
+    EXPECT_TRUE(s->yPlus()->isEnabled());
+    // Refusals still hold: nothing is written.
+    typeInto(s->yField(), "abc");
+    EXPECT_EQ(value.get().y, -130);
+    EXPECT_EQ(s->yField()->message(), "Not a number.");
 
     auto locked = Binding<CGPoint>::state({1, 1});
     auto* d = show(new LabelledPointStepper(locked, "Anchor", "", 0.5, {0, 10}, true));
@@ -200,6 +224,21 @@ TEST_F(TwoAxisTest, PointRangeReadsOnceAndWritesTheDataModelsForm) {
     EXPECT_EQ(*text, "{<0.0...10.0>,<5.0...8.0>}");
     EXPECT_EQ(writes.size(), 1u);
 
+    // A typed bound is taken as typed below the range (positions are often negative)...
+    typeInto(s->field(Bound::yLower), "-130.5");
+    EXPECT_EQ(s->bound(Bound::yLower), -130.5);
+    EXPECT_TRUE(s->field(Bound::yLower)->message().isEmpty());
+    EXPECT_EQ(*text, "{<0.0...10.0>,<-130.5...8.0>}");
+    EXPECT_FALSE(s->minusButton(Bound::yLower)->isEnabled()) << "the range still governs the buttons";
+    click(s->minusButton(Bound::xLower));
+    EXPECT_EQ(s->bound(Bound::xLower), 0);
+    typeInto(s->field(Bound::yUpper), "250");
+    EXPECT_EQ(s->bound(Bound::yUpper), 250) << "and above it";
+    EXPECT_FALSE(s->plusButton(Bound::yUpper)->isEnabled());
+    typeInto(s->field(Bound::yLower), "5");
+    typeInto(s->field(Bound::yUpper), "8");
+
+    // ...but never past the other bound of its axis.
     writes.clear();
     typeInto(s->field(Bound::xLower), "12");
     EXPECT_EQ(s->bound(Bound::xLower), 10) << "a lower bound stops at its upper one";
