@@ -162,22 +162,41 @@ TEST(Physics, DegenerateShapesAreSkippedNeverFatal) {
         EXPECT_DOUBLE_EQ(body->mass(), 0);
     }
     // Shapes far too small for the simulation exist on the body but are left out of the simulation.
-    bodies.push_back(SKPhysicsBody::rectangleOf({0.01, 0.01}));
-    bodies.push_back(SKPhysicsBody::circleOfRadius(0.001));
-    bodies.push_back(SKPhysicsBody::edgeFrom({0, 0}, {0.0001, 0}));
-    bodies.push_back(SKPhysicsBody::polygonFrom({{0, 0}, {0.1, 0}, {0.05, 0.0001}}));
-
+    const auto tinyBodies = [] {
+        return std::vector<std::shared_ptr<SKPhysicsBody>>{
+            SKPhysicsBody::rectangleOf({0.01, 0.01}),
+            SKPhysicsBody::circleOfRadius(0.001),
+            SKPhysicsBody::edgeFrom({0, 0}, {0.0001, 0}),
+            SKPhysicsBody::polygonFrom({{0, 0}, {0.1, 0}, {0.05, 0.0001}}),
+        };
+    };
+    for (auto& body : tinyBodies())
+        bodies.push_back(std::move(body));
     for (size_t i = bodies.size() - 4; i < bodies.size(); ++i)
         EXPECT_EQ(bodies[i]->shapes().size(), 1u) << "body " << i;
 
-    // In a running world they stay out of the way: every node keeps a finite place, and a box beside them
-    // lands on the ground and rests there as it would alone.
+    // In a running world they stay out of the way: every node keeps a finite place. A box falls through
+    // a row of fixed tiny bodies 8 points apart that report every contact, lands on the ground and rests
+    // there as it would alone, touching nothing but the ground; a small but real circle in the same place
+    // meets a box of its own, and the contact is reported.
     auto scene = presentedScene();
     std::vector<std::shared_ptr<SKNode>> nodes;
     for (size_t i = 0; i < bodies.size(); ++i)
         nodes.push_back(addNode(*scene, {i * 30.0, 100}, bodies[i]));
+    const auto fixedRow = [&](double x, std::vector<std::shared_ptr<SKPhysicsBody>> row) {
+        std::vector<std::shared_ptr<SKNode>> placed;
+        for (size_t i = 0; i < row.size(); ++i) {
+            row[i]->isDynamic = false;
+            row[i]->contactTestBitMask = 0xFFFFFFFF;
+            placed.push_back(addNode(*scene, {x + (i - (row.size() - 1) / 2.0) * 8, 60}, row[i]));
+        }
+        return placed;
+    };
+    const auto tiny = fixedRow(-300, tinyBodies());
+    const auto control = fixedRow(-600, {SKPhysicsBody::circleOfRadius(3)})[0];
     auto box = addNode(*scene, {-300, 100}, SKPhysicsBody::rectangleOf({40, 40}));
-    addNode(*scene, {0, 0}, ground());
+    addNode(*scene, {-600, 100}, SKPhysicsBody::rectangleOf({40, 40}));
+    auto floor = addNode(*scene, {0, 0}, ground());
     double clock = 0;
     run(*scene, 2, clock);
     for (size_t i = 0; i < nodes.size(); ++i)
@@ -185,6 +204,23 @@ TEST(Physics, DegenerateShapesAreSkippedNeverFatal) {
             << "node " << i;
     EXPECT_NEAR(box->position.y, 20, 2); // (the simulation keeps a thin skin around polygons)
     EXPECT_NEAR(box->position.x, -300, 1);
+    EXPECT_EQ(box->physicsBody->allContactedBodies(),
+              std::vector<std::shared_ptr<SKPhysicsBody>>{floor->physicsBody});
+    const auto involves = [](const Event& e, const std::shared_ptr<SKPhysicsBody>& body) {
+        return e.contact.bodyA == body || e.contact.bodyB == body;
+    };
+    for (size_t i = 0; i < tiny.size(); ++i) {
+        const auto& body = tiny[i]->physicsBody;
+        EXPECT_TRUE(body->allContactedBodies().empty()) << "tiny body " << i;
+        EXPECT_EQ(scene->physicsWorld->body(tiny[i]->position), nullptr) << "tiny body " << i;
+        EXPECT_FALSE(std::any_of(scene->events.begin(), scene->events.end(),
+                                 [&](const Event& e) { return involves(e, body); }))
+            << "tiny body " << i << " reported a contact";
+    }
+    EXPECT_TRUE(std::any_of(scene->events.begin(), scene->events.end(), [&](const Event& e) {
+        return involves(e, control->physicsBody);
+    })) << "the small circle reports its contact";
+    EXPECT_EQ(scene->physicsWorld->body(control->position), control->physicsBody);
 }
 
 TEST(Physics, TextureOutlineBodies) {

@@ -377,6 +377,69 @@ TEST(RecordCoding, IntegersServeAsNumbersAndIntegralRealsAsIntegers) {
     EXPECT_EQ(r->point, (CGPoint{1, 2.5}));
 }
 
+TEST(RecordCoding, IntegersWiderThan32BitsDecodeWholeInBothFormats) {
+    const std::vector<int64_t> values = {
+        int64_t{1} << 31,
+        -(int64_t{1} << 31) - 1,
+        (int64_t{1} << 32) + 1,
+        (int64_t{1} << 53) + 1, // the first integer a double cannot hold
+        -(int64_t{1} << 40),
+        std::numeric_limits<int64_t>::max(),
+        std::numeric_limits<int64_t>::min(),
+    };
+    using plistcrafted::Binary;
+    // A binary integer of eight bytes, big-endian, as the format stores one.
+    const auto binaryInteger = [](int64_t v) {
+        std::string out = Binary::marker(0x1, 3);
+        for (int shift = 56; shift >= 0; shift -= 8)
+            out += static_cast<char>((static_cast<uint64_t>(v) >> shift) & 0xFF);
+        return out;
+    };
+    std::string xmlList = "<array>";
+    Binary binaryList;
+    binaryList.add(Binary::arrayOfNext(static_cast<uint32_t>(values.size())));
+    for (int64_t v : values) {
+        const std::string text = std::to_string(v);
+        xmlList += "<integer>" + text + "</integer>";
+        binaryList.add(binaryInteger(v));
+        // Written by hand, in each format: a record whose integer field holds the value.
+        auto fromXML =
+            decode<Outer>(xmlDocument("<dict><key>count</key><integer>" + text + "</integer></dict>"));
+        ASSERT_TRUE(fromXML) << text << ": " << fromXML.error();
+        EXPECT_EQ(fromXML->count, v) << "XML " << text;
+        Binary binary;
+        binary.add(Binary::marker(0xD, 1) + Binary::ref(1) + Binary::ref(2));
+        binary.add(Binary::marker(0x5, 5) + "count");
+        binary.add(binaryInteger(v));
+        auto fromBinary = decode<Outer>(binary.bytes());
+        ASSERT_TRUE(fromBinary) << text << ": " << fromBinary.error();
+        EXPECT_EQ(fromBinary->count, v) << "binary " << text;
+        // And written here, read back.
+        Outer o;
+        o.count = v;
+        auto xmlBack = decode<Outer>(encodeXML(o));
+        ASSERT_TRUE(xmlBack) << text << ": " << xmlBack.error();
+        EXPECT_EQ(xmlBack->count, v) << "written XML " << text;
+        auto binaryBack = decode<Outer>(toBinary(encode(o)));
+        ASSERT_TRUE(binaryBack) << text << ": " << binaryBack.error();
+        EXPECT_EQ(binaryBack->count, v) << "written binary " << text;
+    }
+    xmlList += "</array>";
+    // All of them in a list, in each format.
+    auto list = decode<std::vector<int64_t>>(xmlDocument(xmlList));
+    ASSERT_TRUE(list) << list.error();
+    EXPECT_EQ(*list, values);
+    auto binaryListBack = decode<std::vector<int64_t>>(binaryList.bytes());
+    ASSERT_TRUE(binaryListBack) << binaryListBack.error();
+    EXPECT_EQ(*binaryListBack, values);
+    auto writtenXML = decode<std::vector<int64_t>>(encodeXML(values));
+    ASSERT_TRUE(writtenXML) << writtenXML.error();
+    EXPECT_EQ(*writtenXML, values);
+    auto writtenBinary = decode<std::vector<int64_t>>(toBinary(encode(values)));
+    ASSERT_TRUE(writtenBinary) << writtenBinary.error();
+    EXPECT_EQ(*writtenBinary, values);
+}
+
 TEST(RecordCoding, EqualityFollowsValuesNotBytes) {
     Inner a{"caf\xC3\xA9", 0.0}, b{"cafe\xCC\x81", -0.0}; // precomposed and combining accent
     EXPECT_TRUE(a == b);

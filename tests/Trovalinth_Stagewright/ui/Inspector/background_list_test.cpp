@@ -374,8 +374,10 @@ TEST_F(BackgroundListTest, Screenshot) {
     const QColor lightBackground = dominantColour(shots[0]), darkBackground = dominantColour(shots[1]);
     EXPECT_GT(lightBackground.lightness(), 200) << lightBackground.name().toStdString();
     EXPECT_LT(darkBackground.lightness(), 80) << darkBackground.name().toStdString();
-    EXPECT_GT(shareOfColour(shots[0], Theme::color(ThemeRole::label, false), 24, lightBackground), 0.001);
-    EXPECT_GT(shareOfColour(shots[1], Theme::color(ThemeRole::label, true), 24, darkBackground), 0.001);
+    // The texts in the label colour cover 0.86% of the light picture and 1.06% of the dark one: each must
+    // keep at least four fifths of that, so losing a good part of them fails.
+    EXPECT_GT(shareOfColour(shots[0], Theme::color(ThemeRole::label, false), 24, lightBackground), 0.0068);
+    EXPECT_GT(shareOfColour(shots[1], Theme::color(ThemeRole::label, true), 24, darkBackground), 0.0084);
     QImage both(shots[0].width() * 2, shots[0].height(), QImage::Format_ARGB32);
     QPainter p(&both);
     p.drawImage(0, 0, shots[0]);

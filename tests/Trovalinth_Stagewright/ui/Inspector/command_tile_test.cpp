@@ -131,11 +131,18 @@ TEST_F(CommandTileTest, ColoursFollowTheAppearanceAndTheHover) {
     CommandTile tile(QStringLiteral("dock.arrow.down.rectangle"),
                      {QStringLiteral("Base"), QStringLiteral("Properties")}, QSize(90, 80), 10);
     tile.show();
+    // The same tile with empty captions: what it lacks of the content colour is the captions' part.
+    CommandTile bare(QStringLiteral("dock.arrow.down.rectangle"), {QString(), QString()}, QSize(90, 80), 10);
+    bare.show();
     for (bool dark : {false, true}) {
         Theme::setDark(dark);
         const QImage image = drawn(tile);
         const QColor content = dark ? QColor(Qt::white) : QColor(0, 0, 0, 128);
-        EXPECT_GT(pixelsLike(image, content), 20) << "dark " << dark;
+        // 537 pixels (light) and 517 (dark) in the content colour, 65 and 45 of them the captions': each
+        // must keep at least four fifths, so a symbol or captions drawn only in part fail.
+        const int contentPixels = pixelsLike(image, content);
+        EXPECT_GT(contentPixels, dark ? 410 : 430) << "dark " << dark;
+        EXPECT_GT(contentPixels - pixelsLike(drawn(bare), content), dark ? 36 : 52) << "dark " << dark;
         EXPECT_EQ(pixelsLike(image, dark ? QColor(0, 0, 0, 128) : QColor(Qt::white)), 0) << "dark " << dark;
         EXPECT_TRUE(test::saveScreenshot(&tile, dark ? "command-tile-dark" : "command-tile-light"));
     }

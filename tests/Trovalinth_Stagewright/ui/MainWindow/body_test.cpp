@@ -906,8 +906,10 @@ TEST_F(PanelTest, PanelScreenshots) {
     const QColor lightFill = test::dominantColour(shots[0]), darkFill = test::dominantColour(shots[1]);
     EXPECT_GT(lightFill.lightness(), 180) << lightFill.name(QColor::HexArgb).toStdString();
     EXPECT_LT(darkFill.lightness(), 90) << darkFill.name(QColor::HexArgb).toStdString();
-    EXPECT_GT(test::shareOfColour(shots[0], Theme::color(ThemeRole::label, false), 24, lightFill), 0.001);
-    EXPECT_GT(test::shareOfColour(shots[1], Theme::color(ThemeRole::label, true), 24, darkFill), 0.001);
+    // The texts in the label colour cover 0.30% of the light panel and 0.52% of the dark one (0.17% of the
+    // light panel's lower half): each must keep at least four fifths of that.
+    EXPECT_GT(test::shareOfColour(shots[0], Theme::color(ThemeRole::label, false), 24, lightFill), 0.0024);
+    EXPECT_GT(test::shareOfColour(shots[1], Theme::color(ThemeRole::label, true), 24, darkFill), 0.0041);
     Theme::setDark(false);
     settings->setIsDark(false);
     test::click(content->chevron());
@@ -918,7 +920,7 @@ TEST_F(PanelTest, PanelScreenshots) {
         return image.copy(0, image.height() / 2, image.width(), image.height() - image.height() / 2);
     };
     const QColor text = Theme::color(ThemeRole::label, false);
-    EXPECT_GT(test::shareOfColour(lowerHalf(shots[0]), text, 24, lightFill), 0.001);
+    EXPECT_GT(test::shareOfColour(lowerHalf(shots[0]), text, 24, lightFill), 0.0013);
     EXPECT_EQ(test::shareOfColour(lowerHalf(collapsed), text, 24, lightFill), 0);
 }
 
