@@ -287,11 +287,9 @@ TEST_F(ReadOnlyTargets, EveryWriterRefusesAnotherUsersFile) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs to run as root to test as another user";
     constexpr uid_t nobody = 65534;
     const std::vector<Writer> all = writers();
-    // Everyone may pass through the test's folder and write in the files' folders.
-    fs::permissions(path(""), fs::perms::others_exec, fs::perm_options::add);
-    for (const char* folder : {"Game", "Game/Assets", "Levels"})
+    // Everyone may write in the test's folder and in the files' folders.
+    for (const char* folder : {"", "Game", "Game/Assets", "Levels"})
         fs::permissions(path(folder), fs::perms::all);
-    fs::permissions(path(""), fs::perms::all);
     // A file of root's that everyone may write, as a check that the child does write where it may.
     const std::string open = path("Levels/Open.plist");
     ASSERT_TRUE(platform::files::atomicWrite(open, "replaced"));
