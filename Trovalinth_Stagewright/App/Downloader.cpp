@@ -1,6 +1,9 @@
 #include "Trovalinth_Stagewright/App/Downloader.h"
 
+#include "platform/foundation/files.h"
+
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileDevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -68,6 +71,12 @@ QString NetworkDownloader::start(const QUrl& url, const QString& destination, qi
 
     std::unique_ptr<QSaveFile> file;
     if (!destination.isEmpty()) {
+        // A read-only file stays as it is, here as for every file the editor writes (QSaveFile would
+        // replace one without any write bit for a privileged user).
+        if (const std::error_code refused =
+                platform::files::refusalToWrite(QFile::encodeName(destination).toStdString()))
+            return QStringLiteral("Cannot write the file %1: %2")
+                .arg(destination, QString::fromStdString(platform::files::failureText(refused)));
         file = std::make_unique<QSaveFile>(destination);
         if (!file->open(QIODevice::WriteOnly))
             return QStringLiteral("Cannot write the file %1: %2").arg(destination, file->errorString());

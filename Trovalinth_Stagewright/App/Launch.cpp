@@ -6,10 +6,13 @@
 #include "Trovalinth_Stagewright/Model/SceneSettings.h"
 #include "Trovalinth_Stagewright/Views/Foundation/UpdatePass.h"
 #include "platform/foundation/diagnostics.h"
+#include "platform/foundation/files.h"
 #include "platform/foundation/output.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QStandardPaths>
@@ -128,8 +131,19 @@ int runStagewright(int argc, char** argv) {
             QApplication::processEvents();
             const QFileInfo info(file);
             QDir().mkpath(info.absolutePath());
-            const bool saved = app.mainWindow()->grab().save(file);
-            if (!saved) std::fprintf(stderr, "stagewright: could not write %s\n", qPrintable(file));
+            // Encoded in the form the file's suffix names, then written as every file the editor writes
+            // (a read-only file is left as it is).
+            QByteArray encoded;
+            QBuffer buffer(&encoded);
+            buffer.open(QIODevice::WriteOnly);
+            bool saved = app.mainWindow()->grab().save(&buffer, info.suffix().toLatin1().constData());
+            std::error_code error;
+            saved = saved && platform::files::atomicWrite(
+                                 QFile::encodeName(file).toStdString(),
+                                 std::string_view(encoded.constData(), size_t(encoded.size())), &error);
+            if (!saved)
+                std::fprintf(stderr, "stagewright: could not write %s%s\n", qPrintable(file),
+                             error ? (": " + platform::files::failureText(error)).c_str() : "");
             QApplication::exit(saved ? 0 : 1);
         });
     }

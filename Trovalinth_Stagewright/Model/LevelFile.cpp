@@ -241,13 +241,7 @@ private:
 } // namespace
 
 SaveResult writeLevelFile(const std::vector<Level>& levels, const std::string& path) {
-    // A file made read-only is meant to stay as it is: the folder may well let a new file take its
-    // place, but it is not replaced.
-    if (platform::files::isReadOnlyFile(path)) {
-        const std::string reason = "The file is read-only.";
-        platform::printLine(reason);
-        return {false, {"The level file \"" + path + "\" could not be written: " + reason}};
-    }
+    // A read-only file is refused by atomicWrite before anything is written ("The file is read-only.").
     // The file is written as it is made, piece by piece: a large level's text is never held whole.
     Stamper stamper;
     bool stored = true;

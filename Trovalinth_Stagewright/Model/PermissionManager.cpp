@@ -307,15 +307,13 @@ bool PermissionManager::accessAndIfNeededAskUserForSecurityScope(const std::stri
 }
 
 bool PermissionManager::writeObstacleList(const std::string& url, bool askIfNeeded) {
-    return accessAndIfNeededAskUserForSecurityScope(url, askIfNeeded, [] {
-        writeConfigPlist(workingSpacePath + "Assets/", "ObstacleList", "plist", configType::obstacles);
-    });
+    std::optional<std::string> failure;
+    return writeObstacleList(url, askIfNeeded, failure) && !failure;
 }
 
 bool PermissionManager::writeObjectList(const std::string& url, bool askIfNeeded) {
-    return accessAndIfNeededAskUserForSecurityScope(url, askIfNeeded, [] {
-        writeConfigPlist(workingSpacePath + "Assets/", "ObjectList", "plist", configType::objects);
-    });
+    std::optional<std::string> failure;
+    return writeObjectList(url, askIfNeeded, failure) && !failure;
 }
 
 bool PermissionManager::writeObstacleList(const std::string& url, bool askIfNeeded,

@@ -233,8 +233,8 @@ public:
     bool accessAndIfNeededAskUserForSecurityScope(const std::string& url, bool askIfNeeded, const Body& body);
 
     // The access operation on the workspace folder with a body that writes the workspace's obstacle
-    // (object) list to "Assets/ObstacleList.plist" ("Assets/ObjectList.plist"); the writer's own
-    // result is not examined.
+    // (object) list to "Assets/ObstacleList.plist" ("Assets/ObjectList.plist"); false as well when the
+    // file could not be written (a read-only one is refused), so a refused write never reads as done.
     bool writeObstacleList(const std::string& url, bool askIfNeeded);
     bool writeObjectList(const std::string& url, bool askIfNeeded);
     // The same for a caller that reports a failed write: `failure` receives the writer's reason when

@@ -78,6 +78,36 @@ bool isReadOnlyFile(const std::string& path) {
     return errno == EACCES || errno == EPERM;
 }
 
+namespace {
+
+class FileErrorCategory : public std::error_category {
+public:
+    const char* name() const noexcept override { return "platform::files"; }
+    std::string message(int value) const override {
+        switch (static_cast<FileError>(value)) {
+        case FileError::readOnly:
+            return "The file is read-only.";
+        }
+        return "Unknown file error.";
+    }
+};
+
+} // namespace
+
+const std::error_category& fileErrorCategory() {
+    static const FileErrorCategory category;
+    return category;
+}
+
+std::error_code make_error_code(FileError error) {
+    return {static_cast<int>(error), fileErrorCategory()};
+}
+
+std::error_code refusalToWrite(const std::string& path) {
+    if (isReadOnlyFile(path)) return FileError::readOnly;
+    return {};
+}
+
 bool atomicWrite(const std::string& path, std::string_view bytes, std::error_code* error) {
     return atomicWrite(
         path, [bytes](const PieceWriter& write) { return write(bytes); }, error);
@@ -91,6 +121,12 @@ bool atomicWrite(const std::string& path, const std::function<bool(const PieceWr
     if (fs::is_symlink(target, ec)) {
         const fs::path resolved = fs::canonical(target, ec);
         if (!ec) target = resolved;
+    }
+    // A file made read-only is meant to stay as it is: the folder may well let a new file take its
+    // place, but it is not replaced.
+    if (const std::error_code refused = refusalToWrite(target.string())) {
+        if (error) *error = refused;
+        return false;
     }
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::random_device rd;
@@ -140,6 +176,7 @@ bool atomicWrite(const std::string& path, const std::function<bool(const PieceWr
 }
 
 std::string failureText(const std::error_code& error) {
+    if (error.category() == fileErrorCategory()) return error.message();
     if (error.category() == std::generic_category() || error.category() == std::system_category()) {
         switch (error.value()) {
         case ENOSPC:

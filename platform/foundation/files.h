@@ -24,10 +24,24 @@ std::optional<std::string> readFile(const std::string& path);
 // process too, which the system would let write anything: whoever took every write bit away meant the
 // file to stay as it is. A symbolic link answers for the file it names. False when nothing is there.
 bool isReadOnlyFile(const std::string& path);
+// Why the editor refuses to write a file (the errors' category is fileErrorCategory()).
+enum class FileError {
+    readOnly = 1, // the file is read-only (isReadOnlyFile): it is left as it is
+};
+const std::error_category& fileErrorCategory();
+std::error_code make_error_code(FileError error);
+// The one decision whether a file may be written over: FileError::readOnly for a file that is
+// read-only (isReadOnlyFile), no error otherwise (nothing there yet, or a file that may be written).
+// atomicWrite asks it before anything is written; a writer that cannot go through atomicWrite (a
+// download streamed into a QSaveFile) asks it too, so every file the editor writes answers alike.
+std::error_code refusalToWrite(const std::string& path);
 // Writes through a temporary file in the same folder, then renames it over the target,
 // so an interrupted write never leaves a damaged file. A file that is replaced keeps its permissions,
 // and a symbolic link keeps pointing where it did (the file it names is replaced). Paths are taken as
 // the bytes they are, whatever their encoding. `error` (when given) receives why a write failed.
+// A read-only target (refusalToWrite) is refused before anything is made: it keeps its content and
+// mode, nothing is left beside it, and `error` is FileError::readOnly (failureText: "The file is
+// read-only.").
 bool atomicWrite(const std::string& path, std::string_view bytes, std::error_code* error = nullptr);
 // Writes one piece of the file; false once writing failed.
 using PieceWriter = std::function<bool(std::string_view piece)>;
@@ -36,8 +50,9 @@ using PieceWriter = std::function<bool(std::string_view piece)>;
 // failed), nothing is replaced.
 bool atomicWrite(const std::string& path, const std::function<bool(const PieceWriter&)>& produce,
                  std::error_code* error = nullptr);
-// A sentence saying why a file operation failed, for the user: a full disk or quota says so, the
-// other errors give the system's own text.
+// A sentence saying why a file operation failed, for the user: a full disk or quota says so, a
+// read-only file (FileError::readOnly) "The file is read-only.", the other errors give the system's own
+// text.
 std::string failureText(const std::error_code& error);
 // Joins a folder and a name with one separator.
 std::string join(const std::string& folder, const std::string& name);
@@ -45,3 +60,5 @@ std::string join(const std::string& folder, const std::string& name);
 bool isPlainName(std::string_view name);
 
 } // namespace platform::files
+
+template <> struct std::is_error_code_enum<platform::files::FileError> : std::true_type {};

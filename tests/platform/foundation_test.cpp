@@ -148,6 +148,40 @@ TEST(Files, AtomicWriteTakesContentInPieces) {
     std::filesystem::remove_all(dir);
 }
 
+// A file without any write bit is refused before anything is made (also for root, which the system
+// would let replace it), directly or through a link: the error says so, the content asked for is never
+// made, the file keeps its bytes and mode and nothing is left beside it. A new file is still written.
+TEST(Files, AtomicWriteRefusesAReadOnlyFile) {
+    namespace fs = std::filesystem;
+    const auto dir = fs::temp_directory_path() / ("sw_files_" + UUID().uuidString());
+    ASSERT_TRUE(files::createDirectory(dir));
+    const std::string f = files::join(dir, "locked.txt");
+    ASSERT_TRUE(files::atomicWrite(f, "kept"));
+    fs::permissions(f, fs::perms(0444));
+    fs::create_symlink(f, dir / "link.txt");
+    for (const std::string& target : {f, files::join(dir, "link.txt")}) {
+        SCOPED_TRACE(target);
+        std::error_code error;
+        EXPECT_FALSE(files::atomicWrite(target, "replaced", &error));
+        EXPECT_EQ(error, files::FileError::readOnly);
+        EXPECT_EQ(files::failureText(error), "The file is read-only.");
+        bool asked = false;
+        EXPECT_FALSE(files::atomicWrite(target, [&](const files::PieceWriter&) { return asked = true; }));
+        EXPECT_FALSE(asked);
+        EXPECT_EQ(files::refusalToWrite(target), files::FileError::readOnly);
+    }
+    EXPECT_EQ(files::readFile(f), "kept");
+    EXPECT_EQ(fs::status(f).permissions(), fs::perms(0444));
+    EXPECT_EQ(files::listFolder(dir), (std::vector<std::string>{"link.txt", "locked.txt"}));
+    EXPECT_FALSE(files::refusalToWrite(files::join(dir, "new.txt")));
+    EXPECT_TRUE(files::atomicWrite(files::join(dir, "new.txt"), "new"));
+    fs::permissions(f, fs::perms(0644));
+    EXPECT_FALSE(files::refusalToWrite(f));
+    EXPECT_TRUE(files::atomicWrite(f, "replaced"));
+    EXPECT_EQ(fs::status(f).permissions(), fs::perms(0644));
+    fs::remove_all(dir);
+}
+
 TEST(Files, PlainNames) {
     EXPECT_TRUE(files::isPlainName("rock.png"));
     for (const char* bad : {"", ".", "..", "../x", "a/b", "a\\b", "x..y"})

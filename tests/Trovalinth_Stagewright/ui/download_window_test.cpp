@@ -9,6 +9,7 @@
 #include "ui_support.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
@@ -16,6 +17,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -147,6 +150,33 @@ TEST_F(DownloadWindowTest, AFailureIsPrintedAndShownAndTheOldFileStays) {
     ASSERT_TRUE(view->errorAlert());
     EXPECT_TRUE(view->errorAlert()->informativeText().contains("HTTPS"));
     EXPECT_EQ(readFile(target), "old");
+}
+
+// A destination made read-only is refused before anything is sent, as every file the editor writes
+// (QSaveFile would replace it for root): the alert says so, the file keeps its content and mode.
+TEST_F(DownloadWindowTest, AReadOnlyDestinationIsRefusedAndLeftAsItIs) {
+    server.route("/files/Trovalinth.xcframework.zip", Response::ok("new"));
+    const QString target = folder.filePath("Trovalinth.xcframework.zip");
+    {
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    const std::filesystem::perms readOnly = std::filesystem::perms(0444);
+    std::filesystem::permissions(target.toStdString(), readOnly);
+    answers = {target};
+    platform::CapturedOutput output;
+    test::click(view->frameworkButton());
+    EXPECT_FALSE(view->downloadStarted());
+    EXPECT_FALSE(downloader.isBusy());
+    ASSERT_TRUE(view->errorAlert());
+    EXPECT_EQ(view->errorAlert()->informativeText(),
+              QStringLiteral("Cannot write the file %1: The file is read-only.").arg(target));
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_EQ(readFile(target), "old");
+    EXPECT_EQ(std::filesystem::status(target.toStdString()).permissions(), readOnly);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"Trovalinth.xcframework.zip"});
 }
 
 TEST_F(DownloadWindowTest, CloseLeavesARunningDownloadRunning) {

@@ -7,6 +7,7 @@
 #include "Trovalinth/Structs/recordcoding.h"
 #include "Trovalinth_Stagewright/Model/projectTab.h"
 #include "Trovalinth_Stagewright/Views/PhysicsEditor/imagePhysicsView.h"
+#include "platform/foundation/files.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -15,6 +16,8 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
+
+#include <filesystem>
 
 #include "Trovalinth_Stagewright/Views/PhysicsEditor/navBarViewType.h"
 #include "Trovalinth_Stagewright/Views/PhysicsEditor/physicsListView.h"
@@ -244,6 +247,40 @@ TEST_F(PhysicsSheetTest, AFailedSaveShowsTheAlertAndKeepsTheSheet) {
     flush();
 
     // It can still be cancelled.
+    click(sheet->cancelButton());
+    EXPECT_FALSE(presented.get());
+    settings.selectTab(nullptr);
+}
+
+// A list file made read-only is not replaced by Save (also for root, which the system would let write):
+// the alert says so, the file keeps its content and mode, the definition keeps its shapes and the
+// sheet stays open.
+TEST_F(PhysicsSheetTest, AReadOnlyListFileIsRefusedWithTheReason) {
+    const std::string list = workspace + "Assets/ObstacleList.plist";
+    ASSERT_TRUE(platform::files::atomicWrite(list, "kept"));
+    const std::filesystem::perms readOnly = std::filesystem::perms(0444);
+    std::filesystem::permissions(list, readOnly);
+    SceneSettings settings;
+    settings.selectTab(tab);
+    Binding<bool> dark = Binding<bool>::state(false);
+    QPointer<imagePhysicsView> sheet = presentImagePhysicsForBaseElement(settings, dark, presented, host());
+    ASSERT_TRUE(sheet);
+    sheet->state().physicsElements.clear();
+    click(sheet->applyButton());
+
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    QMessageBox* alert = sheet->failureAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_TRUE(alert->isVisible());
+    EXPECT_EQ(alert->text(),
+              QString::fromStdString("\u201CObstacleList.plist\u201D could not be written: The file \"" +
+                                     list + "\" couldn't be saved: The file is read-only."));
+    EXPECT_EQ(platform::files::readFile(list), "kept");
+    EXPECT_EQ(std::filesystem::status(list).permissions(), readOnly);
+    EXPECT_TRUE(workspaceObstacles[0].physics->polygons) << "the definition keeps its shapes";
+    alert->accept();
+    flush();
     click(sheet->cancelButton());
     EXPECT_FALSE(presented.get());
     settings.selectTab(nullptr);
