@@ -2,6 +2,7 @@
 
 #include "Trovalinth_Stagewright/Model/Extensions.h"
 #include "Trovalinth_Stagewright/Model/HelpTopic.h"
+#include "Trovalinth_Stagewright/Views/Foundation/ScrollArea.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Theme.h"
 
 #include <QAbstractTableModel>
@@ -161,10 +162,10 @@ HelpFAQ::HelpFAQ(std::vector<HelpTopic> helptopics, QWidget* parent) : QWidget(p
     column->addWidget(answerLabel_);
     column->addStretch(1);
 
-    detail_ = new QScrollArea;
+    // The answer is a text to read: the area is a Tab stop whose keys scroll it.
+    detail_ = new ScrollArea(ScrollArea::Kind::reading);
     detail_->setWidget(content);
     detail_->setWidgetResizable(true);
-    detail_->setFrameShape(QFrame::NoFrame);
     detail_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     detail_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     detail_->setBackgroundRole(QPalette::Base);

@@ -5,6 +5,7 @@
 #include "Trovalinth_Stagewright/Model/SecureAccessBookmark.h"
 #include "Trovalinth_Stagewright/Views/Auxiliary/SettingsRows.h"
 #include "Trovalinth_Stagewright/Views/Controls/StepperParts.h"
+#include "Trovalinth_Stagewright/Views/Foundation/ScrollArea.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Theme.h"
 #include "Trovalinth_Stagewright/Views/Foundation/UnifiedButton.h"
 
@@ -56,10 +57,9 @@ securityPermissionsView::securityPermissionsView(BookmarksManager& secureBookmar
     column->addLayout(rows_);
     column->addStretch(1);
 
-    auto* scroll = new QScrollArea;
+    auto* scroll = new ScrollArea;
     scroll->setWidget(content);
     scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

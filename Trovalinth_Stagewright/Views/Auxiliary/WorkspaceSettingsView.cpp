@@ -12,6 +12,7 @@
 #include "Trovalinth_Stagewright/Views/Auxiliary/SettingsRows.h"
 #include "Trovalinth_Stagewright/Views/Controls/LabelledTypesStepper.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Binding.h"
+#include "Trovalinth_Stagewright/Views/Foundation/ScrollArea.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Symbols.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Theme.h"
 #include "Trovalinth_Stagewright/Views/Foundation/UpdatePass.h"
@@ -367,10 +368,9 @@ appWorkspaceView::appWorkspaceView(SceneSettings& sceneSettings, QWidget* parent
     column->addWidget(settingsRow(settingsLabel(QStringLiteral("Debug options:")), debugCell));
     column->addStretch(1);
 
-    auto* scroll = new QScrollArea;
+    auto* scroll = new ScrollArea;
     scroll->setWidget(content);
     scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);

@@ -4,6 +4,7 @@
 #include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
 #include "Trovalinth_Stagewright/Views/Controls/StepperParts.h"
 #include "Trovalinth_Stagewright/Views/Foundation/CaseText.h"
+#include "Trovalinth_Stagewright/Views/Foundation/ScrollArea.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Symbols.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Theme.h"
 #include "Trovalinth_Stagewright/Views/Foundation/UpdatePass.h"
@@ -135,8 +136,7 @@ SelectionView::SelectionView(MultiSelectDropdownBase& dropdown, bool showsSearch
         });
         column->addWidget(search_);
     }
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto* scroll = new ScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new ListPlate;
@@ -496,8 +496,7 @@ void customMultiSelectCombo::buildList() {
         column->addWidget(r);
         rows_.emplace_back(c, r);
     }
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto* scroll = new ScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(list_);

@@ -1,5 +1,7 @@
 #include "Trovalinth_Stagewright/Views/Foundation/MessageOrList.h"
 
+#include "Trovalinth_Stagewright/Views/Foundation/ScrollArea.h"
+
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -19,15 +21,11 @@ MessageOrList buildMessageOrList(QWidget* owner, const QString& name, QMargins l
     frame.message->setTextFormat(Qt::PlainText);
     outer->addWidget(frame.message);
 
-    frame.scroll = new QScrollArea(owner);
+    frame.scroll = new ScrollArea(owner);
     frame.scroll->setObjectName(name + QStringLiteral("List"));
     frame.scroll->setWidgetResizable(true);
-    frame.scroll->setFrameShape(QFrame::NoFrame);
     frame.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     frame.scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    // The list's controls are the Tab key's stops, and the list scrolls to the one that has the focus:
-    // the frameless area itself is none.
-    frame.scroll->setFocusPolicy(Qt::NoFocus);
     frame.content = new QWidget;
     frame.content->setObjectName(name + QStringLiteral("ListContent"));
     frame.column = new QVBoxLayout(frame.content);

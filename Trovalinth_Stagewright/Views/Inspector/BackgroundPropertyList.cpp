@@ -7,6 +7,7 @@
 #include "Trovalinth_Stagewright/Views/Controls/LabelledRangeStepper.h"
 #include "Trovalinth_Stagewright/Views/Controls/SectionHeader.h"
 #include "Trovalinth_Stagewright/Views/Foundation/CaseText.h"
+#include "Trovalinth_Stagewright/Views/Foundation/ScrollArea.h"
 #include "Trovalinth_Stagewright/Views/Foundation/UnifiedButton.h"
 #include "Trovalinth_Stagewright/Views/Inspector/getPickerContent.h"
 
@@ -129,9 +130,7 @@ BackgroundPropertyList::BackgroundPropertyList(SceneSettings& sceneSettings, pro
     setObjectName(QStringLiteral("backgroundPropertyListView"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setFocusPolicy(Qt::NoFocus); // its controls are the Tab key's stops
+    auto* scroll = new ScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* page = new QWidget(scroll);

@@ -8,6 +8,7 @@
 #include "Trovalinth_Stagewright/Views/Controls/LabelledNumericSteppers.h"
 #include "Trovalinth_Stagewright/Views/Controls/LabelledTypesStepper.h"
 #include "Trovalinth_Stagewright/Views/Controls/SectionHeader.h"
+#include "Trovalinth_Stagewright/Views/Foundation/ScrollArea.h"
 #include "Trovalinth_Stagewright/Views/Panels/levelSoundView.h"
 #include "platform/foundation/output.h"
 
@@ -116,10 +117,9 @@ void propertiesTabBase::finish() {
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    scroll_ = new QScrollArea(this);
+    scroll_ = new ScrollArea(this);
     scroll_->setObjectName(QStringLiteral("propertiesList"));
     scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* list = new QWidget;
     list->setObjectName(QStringLiteral("propertiesListContent"));

@@ -6,6 +6,7 @@
 #include "Trovalinth_Stagewright/Views/Controls/StepperParts.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Binding.h"
 #include "Trovalinth_Stagewright/Views/Foundation/SceneOperations.h"
+#include "Trovalinth_Stagewright/Views/Foundation/ScrollArea.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Symbols.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Theme.h"
 #include "Trovalinth_Stagewright/Views/Foundation/UpdatePass.h"
@@ -358,9 +359,8 @@ BodyContainerView::BodyContainerView(SceneSettings& sceneSettings, QWidget* pare
             [this] { setSelectedType(typePicker_->currentData().toString().toStdString()); });
     column->addWidget(typePicker_, 0, Qt::AlignHCenter);
 
-    list_ = new QScrollArea(this);
+    list_ = new ScrollArea(this);
     list_->setObjectName(QStringLiteral("libraryList"));
-    list_->setFrameShape(QFrame::NoFrame);
     list_->setWidgetResizable(true);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -1,6 +1,7 @@
 #include "Trovalinth_Stagewright/Views/MainWindow/MainMenu_Navigation.h"
 
 #include "Trovalinth_Stagewright/App/Alerts.h"
+#include "Trovalinth_Stagewright/Views/Foundation/ScrollArea.h"
 
 #include "Trovalinth_Stagewright/Model/Extensions.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Symbols.h"
@@ -254,8 +255,7 @@ SegmentedControlView::SegmentedControlView(SceneSettings& settings, QWidget* par
     setObjectName(QStringLiteral("projectTabStrip"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    scroll_ = new QScrollArea(this);
-    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_ = new ScrollArea(this);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setWidgetResizable(false);

@@ -4,6 +4,7 @@
 #include "Trovalinth_Stagewright/Model/Extensions.h"
 #include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
 #include "Trovalinth_Stagewright/Model/PermissionManager.h"
+#include "Trovalinth_Stagewright/Views/Foundation/ScrollArea.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Symbols.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Theme.h"
 #include "Trovalinth_Stagewright/Views/Foundation/UpdatePass.h"
@@ -87,9 +88,8 @@ projectWorkspaceArea::projectWorkspaceArea(SceneSettings& settings, QWidget* par
     auto* layout = new QVBoxLayout(this);
     // Padding around the scroll areas: 0 above, 20 leading, 0 below, 10 trailing.
     layout->setContentsMargins(20, 0, 10, 0);
-    scroll_ = new QScrollArea(this);
+    scroll_ = new ScrollArea(this);
     scroll_->setObjectName(QStringLiteral("workspaceScroll"));
-    scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll_->setWidgetResizable(false);

@@ -3,6 +3,7 @@
 #include "Trovalinth_Stagewright/Views/Inspector/FloatingMenu.h"
 
 #include "Trovalinth_Stagewright/Model/Extensions.h"
+#include "Trovalinth_Stagewright/Views/Foundation/ScrollArea.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Symbols.h"
 #include "Trovalinth_Stagewright/Views/Foundation/UpdatePass.h"
 #include "Trovalinth_Stagewright/Views/LevelProperties/levelPropertiesView.h"
@@ -298,9 +299,8 @@ void popoutNavigationBarCommands::deleteScene() {
 // --- the scene list
 
 void popoutNavigationBarCommands::buildSceneList() {
-    auto* scroll = new QScrollArea;
+    auto* scroll = new ScrollArea;
     scroll->setObjectName(QStringLiteral("sceneList"));
-    scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The popover's own fill shows through; the rows follow the appearance's palette.

@@ -4,6 +4,7 @@
 #include "Trovalinth_Stagewright/Model/SceneSettings.h"
 #include "Trovalinth_Stagewright/Model/projectTab.h"
 #include "Trovalinth_Stagewright/Views/Foundation/SceneOperations.h"
+#include "Trovalinth_Stagewright/Views/Foundation/ScrollArea.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Theme.h"
 #include "Trovalinth_Stagewright/Views/ObjectLibrary/objectsTabView.h"
 
@@ -201,8 +202,7 @@ selectObjectsView::selectObjectsView(SceneSettings& settings, QWidget* parent)
 
     std::vector<objectLibraryTabEntry> entries;
     for (const sceneObjectType kind : objectLibraryKinds()) {
-        auto* area = new QScrollArea();
-        area->setFrameShape(QFrame::NoFrame);
+        auto* area = new ScrollArea();
         area->setWidgetResizable(true);
         area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -6,6 +6,7 @@
 #include "Trovalinth_Stagewright/Model/SceneSettings.h"
 #include "Trovalinth_Stagewright/Views/Controls/HoverTile.h"
 #include "Trovalinth_Stagewright/Views/Controls/SectionHeader.h"
+#include "Trovalinth_Stagewright/Views/Foundation/ScrollArea.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Theme.h"
 #include "Trovalinth_Stagewright/Views/PhysicsEditor/imagePhysicsView.h"
 
@@ -228,9 +229,8 @@ baseElementPropertiesView::baseElementPropertiesView(SceneSettings& sceneSetting
     root->addLayout(dividerRow);
 
     // The list of sections.
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new ScrollArea(this);
     scroll->setObjectName(QStringLiteral("sectionList"));
-    scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* list = new QWidget;

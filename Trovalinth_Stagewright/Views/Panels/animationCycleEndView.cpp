@@ -9,6 +9,7 @@
 #include "Trovalinth_Stagewright/Views/Foundation/CaseText.h"
 #include "Trovalinth_Stagewright/Views/Foundation/EditRoute.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Popover.h"
+#include "Trovalinth_Stagewright/Views/Foundation/ScrollArea.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Theme.h"
 #include "Trovalinth_Stagewright/Views/Inspector/CommandTile.h"
 #include "Trovalinth_Stagewright/Views/Inspector/PropertyRows.h"
@@ -59,10 +60,9 @@ animationCycleEndView::animationCycleEndView(SceneSettings& sceneSettings, proje
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new ScrollArea(this);
     scroll->setObjectName(QStringLiteral("cycleEndList"));
     scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget;
     column_ = new QVBoxLayout(content);

@@ -4,6 +4,7 @@
 #include "Trovalinth_Stagewright/Model/Extensions.h"
 #include "Trovalinth_Stagewright/Views/Controls/SectionHeader.h"
 #include "Trovalinth_Stagewright/Views/Controls/StepperParts.h"
+#include "Trovalinth_Stagewright/Views/Foundation/ScrollArea.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Theme.h"
 #include "Trovalinth_Stagewright/Views/Inspector/CommandTile.h"
 #include "Trovalinth_Stagewright/Views/Inspector/FloatingMenu.h"
@@ -204,10 +205,9 @@ animationPropertyView::animationPropertyView(SceneSettings& sceneSettings, proje
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    scroll_ = new QScrollArea(this);
+    scroll_ = new ScrollArea(this);
     scroll_->setObjectName(QStringLiteral("animationList"));
     scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     content_ = new QWidget;
     content_->setObjectName(QStringLiteral("animationListContent"));

@@ -9,6 +9,7 @@
 #include "Trovalinth_Stagewright/Model/PermissionManager.h"
 #include "Trovalinth_Stagewright/Model/SceneSettings.h"
 #include "Trovalinth_Stagewright/Model/projectTab.h"
+#include "Trovalinth_Stagewright/Views/Foundation/ScrollArea.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Theme.h"
 
 #include "Trovalinth/Extensions/numberhelpers.h"
@@ -424,8 +425,7 @@ void imagePhysicsView::buildLayout() {
     auto* content = new QHBoxLayout;
     content->setContentsMargins(0, 0, 0, 0);
     content->setSpacing(0);
-    canvasArea_ = new QScrollArea(this);
-    canvasArea_->setFrameShape(QFrame::NoFrame);
+    canvasArea_ = new ScrollArea(this);
     canvasArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     canvasArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     canvasArea_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);

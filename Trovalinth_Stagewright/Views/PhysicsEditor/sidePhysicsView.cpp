@@ -4,6 +4,7 @@
 
 #include "Trovalinth_Stagewright/Model/Extensions.h"
 #include "Trovalinth_Stagewright/Model/ImageLoaders.h"
+#include "Trovalinth_Stagewright/Views/Foundation/ScrollArea.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Symbols.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Theme.h"
 #include "platform/foundation/output.h"
@@ -140,9 +141,8 @@ sidePhysicsView::sidePhysicsView(SceneSettings& settings, PhysicsSheetState& sta
         divider_ = new SeparatorLine(QSize(1, 400), this);
         row->addWidget(divider_, 0, Qt::AlignVCenter);
     }
-    listArea_ = new QScrollArea(this);
+    listArea_ = new ScrollArea(this);
     listArea_->setObjectName(QStringLiteral("shapeListArea"));
-    listArea_->setFrameShape(QFrame::NoFrame);
     listArea_->setWidgetResizable(true);
     listArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     listArea_->setMaximumWidth(460);
@@ -171,9 +171,8 @@ void sidePhysicsView::buildImageColumn() {
         new PhysicsDropTarget([this](const QMimeData& data) { return dropImage(data); }, imageColumn_);
     column->addWidget(dropTarget_, 0, Qt::AlignRight);
 
-    auto* scroll = new QScrollArea(imageColumn_);
+    auto* scroll = new ScrollArea(imageColumn_);
     scroll->setObjectName(QStringLiteral("thumbnailStrip"));
-    scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

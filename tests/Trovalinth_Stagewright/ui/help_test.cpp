@@ -2,12 +2,14 @@
 
 #include "Trovalinth_Stagewright/App/HelpTopics.h"
 #include "Trovalinth_Stagewright/Views/Auxiliary/HelpFAQ.h"
+#include "Trovalinth_Stagewright/Views/Foundation/ScrollArea.h"
 #include "platform/foundation/output.h"
 #include "ui_support.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -208,6 +210,38 @@ TEST_F(HelpWindowTest, RowsKeepResourceOrderUntilAHeaderIsClickedThenSortAsPeopl
               (std::vector<HelpFAQ::SortKey>{{HelpFAQ::categoryColumn, Qt::AscendingOrder},
                                              {HelpFAQ::helpTopicColumn, Qt::DescendingOrder}}));
     EXPECT_EQ(questions(help), (std::vector<std::string>{"Topic 2", "apple", "Topic 10", "topic 9"}));
+}
+
+// The answer is a text to read: its area is a Tab stop, shows the theme's focus ring while it has the
+// focus, and its keys scroll a long answer.
+TEST_F(HelpWindowTest, TheAnswerAreaIsATabStopThatShowsTheFocusAndScrollsByKeys) {
+    std::string answer;
+    for (int i = 1; i <= 80; ++i)
+        answer += "Line " + std::to_string(i) + "\\n";
+    HelpFAQ help({make("Scene", "A long answer", answer.c_str())});
+    help.resize(960, 620);
+    help.show();
+    select(help, 0);
+    for (int level = 0; level < 32; ++level) // the layouts the answer asked for, as before painting
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    auto* area =
+        qobject_cast<ScrollArea*>(help.answerLabel()->parentWidget()->parentWidget()->parentWidget());
+    ASSERT_TRUE(area);
+    EXPECT_EQ(area->kind(), ScrollArea::Kind::reading);
+    EXPECT_TRUE(area->focusPolicy() & Qt::TabFocus);
+    ASSERT_GT(area->verticalScrollBar()->maximum(), 0);
+
+    QApplication::setActiveWindow(&help);
+    const QImage unfocused = area->grab().toImage();
+    area->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(area->hasFocus());
+    EXPECT_NE(area->grab().toImage(), unfocused) << "a focus mark";
+    // The ring is the accent colour along the area's edge.
+    const QImage focused = area->grab().toImage();
+    EXPECT_EQ(QColor(focused.pixel(focused.width() / 2, 1)).rgb(), Theme::color(ThemeRole::accent).rgb());
+    QTest::keyClick(area, Qt::Key_PageDown);
+    EXPECT_GT(area->verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(test::saveScreenshot(&help, "help-answer-focus"));
 }
 
 TEST_F(HelpWindowTest, Screenshots) {

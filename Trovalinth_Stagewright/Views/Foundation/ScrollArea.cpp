@@ -1,0 +1,115 @@
+#include "Trovalinth_Stagewright/Views/Foundation/ScrollArea.h"
+
+#include "Trovalinth_Stagewright/Views/Foundation/Theme.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QPainter>
+#include <QPointer>
+
+namespace stagewright {
+
+namespace {
+
+// Room inside a reading area's edge for its focus ring, which the viewport leaves uncovered.
+constexpr int kRingRoom = 4;
+
+// The focus ring of a reading area, drawn over its edge, the scroll bars included; clicks go through.
+class FocusRing : public QWidget {
+public:
+    explicit FocusRing(QWidget* area) : QWidget(area) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        Theme::paintFocusRing(p, QRectF(rect()), 6);
+    }
+};
+
+class FocusKeptInView : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::FocusIn || !watched->isWidgetType()) return false;
+        // A click lands on what the user sees: scrolling then would move the control from under the
+        // pointer between the press and the release.
+        if (static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason) return false;
+        bringIntoView(static_cast<QWidget*>(watched));
+        return false;
+    }
+};
+
+} // namespace
+
+ScrollArea::ScrollArea(Kind kind, QWidget* parent) : QScrollArea(parent), kind_(kind) {
+    installFocusKeptInView();
+    setFrameShape(QFrame::NoFrame);
+    if (kind_ == Kind::controls) {
+        setFocusPolicy(Qt::NoFocus);
+        return;
+    }
+    setFocusPolicy(Qt::StrongFocus);
+    // The margins show the area's own background, and the focus ring while it has the focus.
+    setViewportMargins(kRingRoom, kRingRoom, kRingRoom, kRingRoom);
+    setAutoFillBackground(true);
+    ring_ = new FocusRing(this);
+}
+
+bool ScrollArea::event(QEvent* event) {
+    const bool handled = QScrollArea::event(event);
+    if (kind_ != Kind::reading) return handled;
+    switch (event->type()) {
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        ring_->setVisible(hasFocus());
+        break;
+    case QEvent::Resize:
+        ring_->setGeometry(rect());
+        break;
+    case QEvent::LayoutRequest:
+        break;
+    default:
+        return handled;
+    }
+    // Laying out raises the scroll bars: the ring goes back over them.
+    ring_->raise();
+    return handled;
+}
+
+void bringIntoView(QWidget* widget) {
+    if (!widget || !widget->isVisible() || widget->isWindow()) return;
+    // What is to be shown: a rectangle of `ref`, first the whole widget, then the part of it that its
+    // inner scroll area shows.
+    QWidget* ref = widget;
+    QRect shown = widget->rect();
+    for (QWidget* p = widget->parentWidget(); p; p = p->isWindow() ? nullptr : p->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(p);
+        QWidget* content = area ? area->widget() : nullptr;
+        if (!content || !content->isAncestorOf(ref) || !area->isVisible()) continue;
+        const QRect inContent(ref->mapTo(content, shown.topLeft()), shown.size());
+        const QPoint centre = inContent.center();
+        area->ensureVisible(centre.x(), centre.y(), inContent.width() / 2 + ScrollArea::viewMargin,
+                            inContent.height() / 2 + ScrollArea::viewMargin);
+        QWidget* viewport = area->viewport();
+        shown = QRect(content->mapTo(viewport, inContent.topLeft()), inContent.size())
+                    .intersected(viewport->rect());
+        ref = viewport;
+        if (shown.isEmpty()) return;
+    }
+}
+
+void installFocusKeptInView() {
+    static QPointer<FocusKeptInView> installed;
+    if (installed || !qApp) return;
+    installed = new FocusKeptInView(qApp);
+    qApp->installEventFilter(installed);
+}
+
+} // namespace stagewright

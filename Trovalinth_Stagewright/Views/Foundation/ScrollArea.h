@@ -1,0 +1,51 @@
+#pragma once
+// The editor's one scroll area, and the rule that keeps the keyboard focus in sight.
+//
+// Every scroll area of the editor is a ScrollArea: frameless, and of one of two kinds.
+//   - A frame around controls (the default): no Tab stop of its own. Its controls are the stops; the area
+//     would be one that shows nothing and whose keys do nothing the stops do not.
+//   - A text to read (`Kind::reading`, the help's answer): a Tab stop whose arrow and page keys scroll it,
+//     showing the theme's focus ring around its edge while it has the focus.
+//
+// Whichever way the focus reaches a control inside a scroll area (Tab and Backtab, a window that
+// gets the keyboard back, a call to setFocus), every scroll area around it scrolls so that the whole
+// control shows in its viewport, the innermost first. A click gives the focus to a control already under
+// the pointer, and moves nothing. This is one application-wide hook, installed by the first ScrollArea
+// made; it serves any QScrollArea.
+
+#include <QScrollArea>
+
+class QWidget;
+
+namespace stagewright {
+
+class ScrollArea : public QScrollArea {
+    Q_OBJECT
+public:
+    enum class Kind { controls, reading };
+
+    explicit ScrollArea(QWidget* parent = nullptr) : ScrollArea(Kind::controls, parent) {}
+    explicit ScrollArea(Kind kind, QWidget* parent = nullptr);
+
+    Kind kind() const { return kind_; }
+
+    // The room kept between a control brought into view and the viewport's edge.
+    static constexpr int viewMargin = 8;
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    Kind kind_;
+    QWidget* ring_ = nullptr; // a reading area's focus ring
+};
+
+// Scrolls every scroll area around the widget, innermost first, until the whole widget shows (as much of
+// it as fits). Does nothing for a hidden widget or one outside any scroll area.
+void bringIntoView(QWidget* widget);
+
+// Brings each widget that gets the keyboard focus, other than by a click, into view (repeated calls do
+// nothing). ScrollArea installs it.
+void installFocusKeptInView();
+
+} // namespace stagewright
