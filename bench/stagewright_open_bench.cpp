@@ -1,7 +1,9 @@
 // Opening level files that ask the editor for much: a level of 10,000 elements with 500 pinned
 // background pictures (its memory must not grow with the level's length times its pinned layers), a
-// strip far to the left of its section, a ground section and a coin repeated very many times. Each
-// benchmark opens its level file in a new tab, as the editor's Open does, once per iteration.
+// strip far to the left of its section, a ground section and a coin repeated very many times, and the
+// sample workspace's level with tens of thousands of coins, each of which the open tells the user about
+// (or not). Each benchmark opens its level file in a new tab, as the editor's Open does, once per
+// iteration.
 //
 // Memory is the process's peak resident size, so run one benchmark per process to read it, e.g.
 //   stagewright_open_bench --benchmark_filter=BM_OpenLongLevelWithPinnedPictures
@@ -9,11 +11,14 @@
 
 #include "benchsupport.h"
 
+#include "Trovalinth_Stagewright/Model/BundledContent.h"
 #include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
 #include "Trovalinth_Stagewright/Model/SceneSettings.h"
+#include "Trovalinth_Stagewright/Model/UserDefaults.h"
 #include "Trovalinth_Stagewright/Model/projectTab.h"
 #include "Trovalinth_Stagewright/Scene/sceneEditor.h"
 
+#include "Trovalinth/Loaders/configloader.h"
 #include "platform/foundation/output.h"
 #include "platform/plist/coding.h"
 
@@ -22,8 +27,11 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 #include <sys/resource.h>
+#include <utility>
+#include <vector>
 
 using namespace stagewright;
 using namespace trovalinth;
@@ -34,6 +42,17 @@ double peakResidentMB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// Writes the level as a level file at `path`; gives the path.
+std::string writeLevel(const std::string& path, const Level& level) {
+    SceneConfig file;
+    file.levels = std::vector{level};
+    const auto bytes = platform::plist::encodeXML(file);
+    QFile out(QString::fromStdString(path));
+    out.open(QIODevice::WriteOnly);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    return path;
 }
 
 // A workspace with a few pictures per kind, and its definitions.
@@ -75,16 +94,7 @@ struct Workspace {
         workspaceObjects = {coin};
     }
 
-    std::string write(const std::string& name, const Level& level) {
-        SceneConfig file;
-        file.levels = std::vector{level};
-        const auto bytes = platform::plist::encodeXML(file);
-        const std::string path = root + name;
-        QFile out(QString::fromStdString(path));
-        out.open(QIODevice::WriteOnly);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
-        return path;
-    }
+    std::string write(const std::string& name, const Level& level) { return writeLevel(root + name, level); }
 };
 
 Workspace& workspace() {
@@ -106,25 +116,34 @@ GroundSection solid(int64_t repeatCount) {
 }
 
 // Opens the file in a new tab of a fresh editor model, once per iteration, and reports the nodes of
-// the tab's scene and the process's peak resident size.
+// the tab's scene, the sentences the open told, the page faults of the last open (the editor model let
+// go of too) and the process's peak resident size.
 void open(benchmark::State& state, const std::string& file) {
-    size_t nodes = 0, pinned = 0;
+    size_t nodes = 0, pinned = 0, notices = 0;
+    long faults = 0;
     for (auto _ : state) {
-        SceneSettings settings;
-        const OpenLevelResult opened = settings.openLevel(file);
-        if (!opened.opened) {
-            state.SkipWithError(opened.message.c_str());
-            return;
+        const long faultsBefore = bench::minorFaults();
+        {
+            SceneSettings settings;
+            const OpenLevelResult opened = settings.openLevel(file);
+            if (!opened.opened) {
+                state.SkipWithError(opened.message.c_str());
+                return;
+            }
+            notices = opened.notices.size();
+            const auto scene = settings.selectedProjectTab()->currentScene();
+            nodes = 0;
+            for (const auto& layer : scene->layers())
+                nodes += layer->children().size();
+            pinned = scene->pinnedBackgroundNodes->children().size();
+            settings.selectedProjectTab()->clearSelection();
         }
-        const auto scene = settings.selectedProjectTab()->currentScene();
-        nodes = 0;
-        for (const auto& layer : scene->layers())
-            nodes += layer->children().size();
-        pinned = scene->pinnedBackgroundNodes->children().size();
-        settings.selectedProjectTab()->clearSelection();
+        faults = bench::minorFaults() - faultsBefore;
     }
     state.counters["nodes"] = static_cast<double>(nodes);
     state.counters["pinnedNodes"] = static_cast<double>(pinned);
+    state.counters["notices"] = static_cast<double>(notices);
+    state.counters["faults"] = static_cast<double>(faults);
     state.counters["peakRSS_MB"] = peakResidentMB();
 }
 
@@ -201,6 +220,146 @@ void BM_OpenCoinRepeat(benchmark::State& state) {
     open(state, workspace().write("Coin.plist", level));
 }
 BENCHMARK(BM_OpenCoinRepeat)->Unit(benchmark::kMillisecond)->Arg(1000)->Arg(1000000000);
+
+// The sample workspace copied into a temporary folder, and its level.
+struct Sample {
+    QTemporaryDir dir;
+    std::string root;
+    Level level;
+
+    Sample() {
+        root = dir.path().toStdString() + "/Sample/";
+        if (!copySampleWorkspace(root).ok()) return;
+        auto loaded = loadConfiguration(root + std::string(sampleLevelPath), configType::level);
+        if (auto* config = std::get_if<SceneConfig>(&loaded);
+            config && config->levels && !config->levels->empty())
+            level = config->levels->front();
+    }
+    bool ok() const { return level.coins && level.coins->coins && !level.coins->coins->empty(); }
+};
+
+// The open workspace's state, put back as it was when it goes: the other benchmarks here set it once.
+struct KeptWorkspaceState {
+    std::string path = workingSpacePath;
+    std::vector<GenericObject> objects = workspaceObjects;
+    std::vector<Character> characters = workspaceCharacters;
+    std::vector<Obstacle> obstacles = workspaceObstacles;
+    std::vector<GenericObject> library = workspaceLibraryObjects;
+    appConfig config = currentAppConfig;
+    ~KeptWorkspaceState() {
+        workingSpacePath = std::move(path);
+        workspaceObjects = std::move(objects);
+        workspaceCharacters = std::move(characters);
+        workspaceObstacles = std::move(obstacles);
+        workspaceLibraryObjects = std::move(library);
+        currentAppConfig = std::move(config);
+    }
+};
+
+// While it lives, the sample workspace is open (with user defaults of its own), and its level has been
+// opened once, so that what the first open of a process does once is not counted against the first
+// benchmark.
+struct SampleOpen {
+    const KeptWorkspaceState kept;
+    const TemporaryUserDefaults defaults;
+    bool ok = false;
+
+    explicit SampleOpen(const Sample& sample) {
+        platform::setPrintSink([](std::string_view) {});
+        if (!sample.ok()) return;
+        SceneSettings settings;
+        ok = settings.openWorkspace(sample.root) &&
+             SceneSettings().openLevel(sample.root + std::string(sampleLevelPath)).opened;
+    }
+};
+
+// One open per run, three runs, told by their median and their least: on a busy machine the least is
+// the steadier figure to compare two benchmarks by.
+void repeatedOpens(benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+    b->ComputeStatistics("min", [](const std::vector<double>& runs) {
+        return runs.empty() ? 0.0 : *std::min_element(runs.begin(), runs.end());
+    });
+}
+
+Sample& sample() {
+    static Sample s;
+    return s;
+}
+
+// The sample workspace's level with its coins replaced by range(0) coins along it, each a copy of its
+// first coin, opened in the sample workspace. With range(1) 0 the coins' repeat count is 1 and the open
+// has nothing to tell; with 1 it is 1e9, beyond what the editor shows, and the open tells one sentence
+// for each coin. Both build the same nodes (a coin beyond the limit is shown once): the notices must
+// cost little next to the rest of the open (less than half as much again).
+void BM_OpenSampleCoins(benchmark::State& state) {
+    const SampleOpen opened(sample());
+    if (!opened.ok) {
+        state.SkipWithError("the sample workspace could not be made or opened");
+        return;
+    }
+    const auto count = static_cast<size_t>(state.range(0));
+    const bool notices = state.range(1) != 0;
+    Level level = sample().level;
+    const Coin first = level.coins->coins->front();
+    std::vector<Coin> coins;
+    coins.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        Coin c = first;
+        c.repeatCount = notices ? 1000000000 : 1;
+        c.devices = std::vector{
+            bench::defaultDeviceAt(static_cast<double>(i) * 40.0, static_cast<double>(i % 5) * 40.0)};
+        coins.push_back(std::move(c));
+    }
+    level.coins->coins = std::move(coins);
+    state.SetLabel(notices ? "repeat count 1e9" : "repeat count 1");
+    open(state, writeLevel(sample().root + "Levels/Coins" + std::to_string(count) +
+                               (notices ? "_beyond" : "_once") + ".plist",
+                           level));
+}
+BENCHMARK(BM_OpenSampleCoins)
+    ->Apply(repeatedOpens)
+    ->ArgNames({"coins", "notices"})
+    ->ArgsProduct({{20000, 80000}, {0, 1}});
+
+// The same with the sample level's obstacles replaced by range(0) copies of its first one along it:
+// with range(1) 0 the workspace defines them; with 1 it defines none of their name (as when a level is
+// opened in another workspace), and the open tells one sentence for each.
+void BM_OpenSampleObstacles(benchmark::State& state) {
+    const SampleOpen opened(sample());
+    if (!opened.ok) {
+        state.SkipWithError("the sample workspace could not be made or opened");
+        return;
+    }
+    const auto count = static_cast<size_t>(state.range(0));
+    const bool notices = state.range(1) != 0;
+    Level level = sample().level;
+    if (!level.obstacles || level.obstacles->empty()) {
+        state.SkipWithError("the sample level has no obstacles");
+        return;
+    }
+    const ObstacleLevelItem first = level.obstacles->front();
+    std::vector<ObstacleLevelItem> obstacles;
+    obstacles.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        ObstacleLevelItem item = first;
+        if (notices) item.elementName = "Missing " + first.elementName;
+        Obstacle own;
+        own.devices = std::vector{
+            bench::defaultDeviceAt(static_cast<double>(i) * 80.0, static_cast<double>(i % 5) * 60.0)};
+        item.properties = own;
+        obstacles.push_back(std::move(item));
+    }
+    level.obstacles = std::move(obstacles);
+    state.SetLabel(notices ? "definitions missing" : "definitions present");
+    open(state, writeLevel(sample().root + "Levels/Obstacles" + std::to_string(count) +
+                               (notices ? "_missing" : "_defined") + ".plist",
+                           level));
+}
+BENCHMARK(BM_OpenSampleObstacles)
+    ->Apply(repeatedOpens)
+    ->ArgNames({"obstacles", "notices"})
+    ->ArgsProduct({{20000, 80000}, {0, 1}});
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "Trovalinth_Stagewright/Model/OpenNotices.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace stagewright {
@@ -23,10 +24,35 @@ OpenNotices::~OpenNotices() {
 }
 
 void OpenNotices::add(std::string notice) {
-    OpenNotices* scope = current();
-    if (!scope) return;
-    if (std::find(scope->notices_.begin(), scope->notices_.end(), notice) != scope->notices_.end()) return;
-    scope->notices_.push_back(std::move(notice));
+    if (OpenNotices* scope = current()) scope->keep(std::move(notice));
+}
+
+void OpenNotices::keep(std::string notice) {
+    if ((notices_.size() + 1) * 2 > slots_.size()) growSlots();
+    const size_t hash = std::hash<std::string>{}(notice);
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        Slot& slot = slots_[i];
+        if (slot.place == 0) {
+            notices_.push_back(std::move(notice));
+            slot = {hash, notices_.size()};
+            return;
+        }
+        if (slot.hash == hash && notices_[slot.place - 1] == notice) return;
+    }
+}
+
+void OpenNotices::growSlots() {
+    std::vector<Slot> old(std::max<size_t>(16, slots_.size() * 2));
+    old.swap(slots_);
+    const size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+        if (slot.place == 0) continue;
+        size_t i = slot.hash & mask;
+        while (slots_[i].place != 0)
+            i = (i + 1) & mask;
+        slots_[i] = slot;
+    }
 }
 
 std::string openNoticesMessage(const std::string& file, const std::vector<std::string>& notices,

@@ -18,14 +18,28 @@ public:
     OpenNotices(const OpenNotices&) = delete;
     OpenNotices& operator=(const OpenNotices&) = delete;
 
-    // Adds a sentence to the open scope; the same sentence twice is kept once.
+    // Adds a sentence to the open scope; the same sentence twice is kept once. Takes about the same
+    // time however many sentences the scope holds.
     static void add(std::string notice);
 
     // The sentences in the order they came.
     const std::vector<std::string>& notices() const { return notices_; }
 
 private:
+    // Keeps the sentence unless it has it already.
+    void keep(std::string notice);
+    // Doubles the slots (16 at first), each kept sentence moved to its place in them.
+    void growSlots();
+
     std::vector<std::string> notices_;
+    // A hashed set of the sentences kept: a slot holds a sentence's hash and its place in notices_
+    // counted from 1 (0 for an empty slot). A sentence's slot is the first empty one or its own from
+    // its hash on (open addressing); at most half of the slots are used, so a look-up ends soon.
+    struct Slot {
+        size_t hash = 0;
+        size_t place = 0;
+    };
+    std::vector<Slot> slots_;
     OpenNotices* outer_ = nullptr;
 };
 
