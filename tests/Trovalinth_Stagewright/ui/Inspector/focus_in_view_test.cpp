@@ -19,6 +19,7 @@
 #include "Trovalinth_Stagewright/Views/LevelProperties/levelPropertiesView.h"
 #include "Trovalinth_Stagewright/Views/MainWindow/MainMenu_Navigation.h"
 #include "Trovalinth_Stagewright/Views/MainWindow/MainWindow.h"
+#include "shared_sample_level.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -152,21 +153,7 @@ protected:
         WorkspaceAccessGate::check() = [](const std::string&) -> std::optional<std::string> {
             return std::nullopt;
         };
-        WorkspaceAccessGate::shared().reset();
-        workspace = folder.path().toStdString() + "/Sample/";
-        ASSERT_TRUE(prepareSampleWorkspace(workspace));
-        workingSpacePath = workspace;
-        settings = &sceneSettings();
-        settings->setFloatingWindowController(nullptr);
-        settings->setMenuHiddenByButton(false);
-        settings->setPopoutMenuDisplayed(false);
-        settings->setObjectToCopy(nullptr);
-        settings->setSelectedInspectorTabButton(-1);
-        const auto opened = settings->openLevel(workspace + std::string(sampleLevelPath));
-        ASSERT_TRUE(opened.opened) << opened.message;
-        tab = settings->selectedProjectTab();
-        ASSERT_TRUE(tab && tab->currentScene());
-        scene = tab->currentScene();
+        ASSERT_NO_FATAL_FAILURE(test::openSharedSampleLevel(folder, workspace, settings, tab, scene));
 
         window = std::make_unique<MainMenu_Mac>(*settings);
         window->resize(1300, 760);

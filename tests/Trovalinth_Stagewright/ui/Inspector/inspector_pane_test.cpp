@@ -21,6 +21,7 @@
 #include "Trovalinth_Stagewright/Views/MainWindow/MainMenu_Navigation.h"
 #include "Trovalinth_Stagewright/Views/MainWindow/MainWindow.h"
 #include "platform/foundation/output.h"
+#include "shared_sample_level.h"
 
 #include <QDialog>
 #include <QEnterEvent>
@@ -64,21 +65,7 @@ protected:
             ++accessAsked;
             return refusal;
         };
-        WorkspaceAccessGate::shared().reset();
-        workspace = folder.path().toStdString() + "/Sample/";
-        ASSERT_TRUE(prepareSampleWorkspace(workspace));
-        workingSpacePath = workspace;
-        settings = &sceneSettings();
-        settings->setFloatingWindowController(nullptr);
-        settings->setMenuHiddenByButton(false);
-        settings->setPopoutMenuDisplayed(false);
-        settings->setObjectToCopy(nullptr);
-        settings->setSelectedInspectorTabButton(-1);
-        const auto opened = settings->openLevel(workspace + std::string(sampleLevelPath));
-        ASSERT_TRUE(opened.opened) << opened.message;
-        tab = settings->selectedProjectTab();
-        ASSERT_TRUE(tab && tab->currentScene());
-        scene = tab->currentScene();
+        ASSERT_NO_FATAL_FAILURE(test::openSharedSampleLevel(folder, workspace, settings, tab, scene));
     }
 
     void TearDown() override {
