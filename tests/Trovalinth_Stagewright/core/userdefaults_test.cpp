@@ -261,6 +261,29 @@ TEST(UserDefaults, AWriteKeepsOtherKeysWrittenMeanwhile) {
     EXPECT_FALSE(d.contains("removed"));
 }
 
+// A key with slashes names a value in a group, as in the file: empty parts do not count, and removing
+// the group removes what is in it, before the write and after it.
+TEST(UserDefaults, SlashesInKeysNameGroups) {
+    TemporaryUserDefaults scope;
+    UserDefaults& d = scope.defaults();
+    d.setString("/panel//x/", "1");
+    d.setString("panel/y", "2");
+    d.setString("panelled", "3");
+    EXPECT_EQ(d.stringForKey("panel/x"), "1");
+    EXPECT_FALSE(d.contains("panel"));
+    ASSERT_TRUE(d.synchronize());
+    EXPECT_EQ(d.stringForKey("panel//y"), "2");
+    d.removeObject("panel");
+    for (const char* key : {"panel/x", "panel/y"})
+        EXPECT_FALSE(d.contains(key)) << key;
+    EXPECT_EQ(d.stringForKey("panelled"), "3");
+    ASSERT_TRUE(d.synchronize());
+    UserDefaults reopened(scope.filePath());
+    EXPECT_FALSE(reopened.contains("panel/x"));
+    EXPECT_FALSE(reopened.contains("panel/y"));
+    EXPECT_EQ(reopened.stringForKey("panelled"), "3");
+}
+
 TEST(UserDefaults, TheUserStoreUsesTheFixedNames) {
     EXPECT_STREQ(UserDefaults::organizationName, "Trovalinth");
     EXPECT_STREQ(UserDefaults::applicationName, "Stagewright");
