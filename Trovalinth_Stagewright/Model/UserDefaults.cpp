@@ -1,12 +1,15 @@
 #include "Trovalinth_Stagewright/Model/UserDefaults.h"
 
+#include "platform/foundation/files.h"
 #include "platform/foundation/numbertext.h"
 
-#include <QEvent>
+#include <QCoreApplication>
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace stagewright {
@@ -18,8 +21,15 @@ UserDefaults*& temporaryStore() {
     return store;
 }
 
+// A key as QSettings files it: without empty parts (leading, trailing or doubled slashes).
 QString keyText(const std::string& key) {
-    return QString::fromStdString(key);
+    return QString::fromStdString(key).split(u'/', Qt::SkipEmptyParts).join(u'/');
+}
+
+// Whether `key` is `removed` or one of its sub-keys (QSettings removes those with it).
+bool isRemovedWith(const QString& key, const QString& removed) {
+    return removed.isEmpty() || key == removed ||
+           (key.startsWith(removed) && key.size() > removed.size() && key[removed.size()] == u'/');
 }
 
 bool isNumber(const QVariant& value) {
@@ -65,33 +75,30 @@ int64_t truncated(double d) {
     return static_cast<int64_t>(d);
 }
 
-// Writes a store's changes out a moment after the first of them, where QSettings would write them at the
-// next turn of the event loop: the turn that made them (opening a level grants its folder) is not held
-// up by the file's write and its syncs, and a burst of changes is written once. What is pending when
-// the store goes is written then. A child of the store.
-class DeferredWrite : public QObject {
+} // namespace
+
+// Writes a store's changes out a moment after the first of them: the turn of the event loop that made
+// them (opening a level grants its folder) is not held up by the file's write and its syncs, and a
+// burst of changes is written once. What is pending when the store goes is written then.
+class UserDefaults::DeferredWrite {
 public:
     static constexpr int delayMilliseconds = 500;
 
-    DeferredWrite(QSettings* settings, UserDefaults* store) : QObject(settings) {
+    explicit DeferredWrite(UserDefaults* store) {
         timer_.setSingleShot(true);
         timer_.setInterval(delayMilliseconds);
-        QObject::connect(&timer_, &QTimer::timeout, this, [store] { store->synchronize(); });
-        settings->installEventFilter(this);
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, [store] { store->synchronize(); });
     }
 
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() != QEvent::UpdateRequest) return false;
-        if (!timer_.isActive()) timer_.start();
-        return true;
+    // A change was made: it is written a moment after the first of its burst. Without an event loop
+    // to run the timer, it waits for the next explicit write or the store's end.
+    void changed() {
+        if (!timer_.isActive() && QCoreApplication::instance()) timer_.start();
     }
 
 private:
     QTimer timer_;
 };
-
-} // namespace
 
 UserDefaults& UserDefaults::standard() {
     if (UserDefaults* store = temporaryStore()) return *store;
@@ -100,25 +107,41 @@ UserDefaults& UserDefaults::standard() {
 }
 
 UserDefaults::UserDefaults()
-    : settings_(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                            QString::fromLatin1(organizationName),
-                                            QString::fromLatin1(applicationName))) {
-    new DeferredWrite(settings_.get(), this);
-}
+    : UserDefaults([] {
+          return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                             QString::fromLatin1(organizationName),
+                                             QString::fromLatin1(applicationName));
+      }) {}
 
 UserDefaults::UserDefaults(const QString& filePath)
-    : settings_(std::make_unique<QSettings>(filePath, QSettings::IniFormat)) {
-    new DeferredWrite(settings_.get(), this);
+    : UserDefaults([filePath] { return std::make_unique<QSettings>(filePath, QSettings::IniFormat); }) {}
+
+UserDefaults::UserDefaults(std::function<std::unique_ptr<QSettings>()> open)
+    : open_(std::move(open)), deferredWrite_(std::make_unique<DeferredWrite>(this)) {
+    // The handler outlives the store (the user's store goes at the program's end, and tells it then).
+    failureHandler();
+    const std::unique_ptr<QSettings> settings = open_();
+    filePath_ = settings->fileName();
+    readAll(*settings);
 }
 
-UserDefaults::~UserDefaults() = default;
+UserDefaults::~UserDefaults() {
+    if (!pending_.empty()) synchronize();
+}
+
+void UserDefaults::readAll(const QSettings& settings) {
+    values_.clear();
+    for (const QString& key : settings.allKeys())
+        values_[key] = settings.value(key);
+}
 
 bool UserDefaults::contains(const std::string& key) const {
-    return settings_->contains(keyText(key));
+    return values_.contains(keyText(key));
 }
 
 QVariant UserDefaults::object(const std::string& key) const {
-    return settings_->value(keyText(key));
+    const auto found = values_.find(keyText(key));
+    return found == values_.end() ? QVariant() : found->second;
 }
 
 bool UserDefaults::boolForKey(const std::string& key) const {
@@ -160,41 +183,76 @@ std::optional<std::string> UserDefaults::stringForKey(const std::string& key) co
 }
 
 void UserDefaults::setBool(const std::string& key, bool value) {
-    settings_->setValue(keyText(key), value);
+    set(key, value);
 }
 
 void UserDefaults::setDouble(const std::string& key, double value) {
-    settings_->setValue(keyText(key), value);
+    set(key, value);
 }
 
 void UserDefaults::setInteger(const std::string& key, int64_t value) {
-    settings_->setValue(keyText(key), static_cast<qlonglong>(value));
+    set(key, static_cast<qlonglong>(value));
 }
 
 void UserDefaults::setString(const std::string& key, const std::string& value) {
-    settings_->setValue(keyText(key), QString::fromStdString(value));
+    set(key, QString::fromStdString(value));
 }
 
 void UserDefaults::setObject(const std::string& key, const QVariant& value) {
-    settings_->setValue(keyText(key), value);
+    set(key, value);
+}
+
+void UserDefaults::set(const std::string& key, const QVariant& value) {
+    const QString name = keyText(key);
+    values_[name] = value;
+    std::erase_if(pending_, [&](const auto& change) { return change.first == name; });
+    pending_.emplace_back(name, value);
+    deferredWrite_->changed();
 }
 
 void UserDefaults::removeObject(const std::string& key) {
-    settings_->remove(keyText(key));
+    const QString name = keyText(key);
+    std::erase_if(values_, [&](const auto& entry) { return isRemovedWith(entry.first, name); });
+    std::erase_if(pending_, [&](const auto& change) { return change.first == name; });
+    pending_.emplace_back(name, std::nullopt);
+    deferredWrite_->changed();
 }
 
+// The file is written by a QSettings made for the write alone: one kept open would write what it was
+// given on its own (when it syncs, and when it goes), read-only file or not. It reads the file again
+// first, so what another process wrote there under other keys is kept, and read from then on.
 bool UserDefaults::synchronize() {
-    settings_->sync();
-    const QSettings::Status status = settings_->status();
-    if (status == QSettings::NoError) return true;
-    if (!failureTold_ && failureHandler()) {
-        failureTold_ = true;
-        failureHandler()(settings_->fileName(),
-                         status == QSettings::AccessError
-                             ? QStringLiteral("The file could not be written.")
-                             : QStringLiteral("The file is not in a form that can be read."));
+    if (!pending_.empty()) {
+        if (const std::error_code refused =
+                platform::files::refusalToWrite(QFile::encodeName(filePath_).toStdString())) {
+            tellFailure(QString::fromStdString(platform::files::failureText(refused)));
+            return false;
+        }
     }
-    return false;
+    const std::unique_ptr<QSettings> settings = open_();
+    for (const auto& [key, value] : pending_) {
+        if (value)
+            settings->setValue(key, *value);
+        else
+            settings->remove(key);
+    }
+    settings->sync();
+    const QSettings::Status status = settings->status();
+    if (status != QSettings::NoError) {
+        tellFailure(status == QSettings::AccessError
+                        ? QStringLiteral("The file could not be written.")
+                        : QStringLiteral("The file is not in a form that can be read."));
+        return false;
+    }
+    pending_.clear();
+    readAll(*settings);
+    return true;
+}
+
+void UserDefaults::tellFailure(const QString& reason) {
+    if (failureTold_ || !failureHandler()) return;
+    failureTold_ = true;
+    failureHandler()(filePath_, reason);
 }
 
 UserDefaults::FailureHandler& UserDefaults::failureHandler() {

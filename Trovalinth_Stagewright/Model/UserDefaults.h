@@ -6,15 +6,23 @@
 // Reads are forgiving, as the original's were: an absent key reads as false, 0 or nothing, and a
 // value of another type is converted where that makes sense. Values are set at once and reach the disk
 // half a second after the first change of a burst, or when the store goes.
+//
+// The store keeps its values in memory (what the file held, and what was set since) and answers reads
+// from there. A write opens the file only for as long as it takes, and only when the editor may write
+// it (platform::files::refusalToWrite, as for every file the editor writes): a settings file made
+// read-only is left as it is, and what was set lasts for the run.
 
 #include <QString>
 #include <QVariant>
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QSettings;
 class QTemporaryDir;
@@ -67,8 +75,22 @@ public:
 
 private:
     UserDefaults(); // the user's own store
+    explicit UserDefaults(std::function<std::unique_ptr<QSettings>()> open);
     friend class TemporaryUserDefaults;
-    std::unique_ptr<QSettings> settings_;
+    class DeferredWrite;
+
+    void set(const std::string& key, const QVariant& value);
+    // Takes every value the file (and its fallbacks) has.
+    void readAll(const QSettings& settings);
+    void tellFailure(const QString& reason);
+
+    // Opens the store's file (its fallbacks too) as QSettings does.
+    std::function<std::unique_ptr<QSettings>()> open_;
+    QString filePath_;
+    std::map<QString, QVariant> values_;
+    // The sets (a value) and removals (none) not yet written, in the order they were made, one per key.
+    std::vector<std::pair<QString, std::optional<QVariant>>> pending_;
+    std::unique_ptr<DeferredWrite> deferredWrite_;
     bool failureTold_ = false;
 };
 

@@ -1,19 +1,19 @@
 // Every file the editor writes refuses a target that may not be written, through the one decision
 // (platform::files::refusalToWrite, asked by atomicWrite): a plain atomicWrite, a level file (the writer
 // and a tab's Save), each workspace list (the list writer, the permission manager's bookkeeping and the
-// physics-shape editor's Apply of a base definition). Each kind is written onto a file without write
-// bits (refused, also for root) and, where the test can change its user, onto root's 0644 file as
-// another user: the write reports failure with "The file is read-only.", the file keeps its content and
-// mode, nothing is left beside it, and the editor's changed mark (the tab's, the definition's shapes)
-// stays as it was. The same writers write the file once it may be written again.
-//
-// The settings (UserDefaults) are not among them: Qt's QSettings writes that file itself.
+// physics-shape editor's Apply of a base definition) and the settings (UserDefaults). Each kind is
+// written onto a file without write bits (refused, also for root) and, where the test can change its
+// user, onto root's 0644 file as another user: the write reports failure with "The file is read-only.",
+// the file keeps its content and mode, nothing is left beside it, and the editor's changed mark (the
+// tab's, the definition's shapes) stays as it was, and set settings still read back. The same writers
+// write the file once it may be written again.
 
 #include "model_fixture.h"
 
 #include "Trovalinth_Stagewright/Model/ConfigListWriter.h"
 #include "Trovalinth_Stagewright/Model/LevelFile.h"
 #include "Trovalinth_Stagewright/Model/PhysicsShapeEditing.h"
+#include "Trovalinth_Stagewright/Model/UserDefaults.h"
 #include "Trovalinth_Stagewright/Model/projectTab.h"
 #include "platform/foundation/files.h"
 #include "platform/plist/plist.h"
@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <functional>
 #include <sstream>
+#include <utility>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,6 +56,8 @@ protected:
         // Makes the file as the editor would have it before the write (default: some bytes).
         std::function<void(const std::string& file)> prepare;
         std::function<Outcome(const std::string& file)> write;
+        // How the file prepare made starts.
+        std::string keptStart = "kept";
     };
 
     void SetUp() override {
@@ -62,6 +65,7 @@ protected:
         workingSpacePath = path("Game/");
         ASSERT_TRUE(QDir().mkpath(QString::fromStdString(workingSpacePath + "Assets")));
         ASSERT_TRUE(QDir().mkpath(QString::fromStdString(path("Levels"))));
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(path("Settings"))));
 
         Obstacle rock;
         rock.elementName = "rock";
@@ -171,7 +175,8 @@ protected:
                            const SaveResult result = settings->saveLevel(std::nullopt);
                            return Outcome{result.saved, result.errors.empty() ? "" : result.errors[0],
                                           shown->isProjectDirty() != result.saved};
-                       }});
+                       },
+                       "<?xml"});
         for (const auto& [name, type] : {std::pair{"CharacterList", configType::characters},
                                          std::pair{"ObstacleList", configType::obstacles},
                                          std::pair{"ObjectList", configType::objects}}) {
@@ -225,6 +230,30 @@ protected:
                        },
                        [this](const std::string&) {
                            return applyToBase(sceneObjectType::coin, workspaceObjects[0].physics);
+                       }});
+        // The settings, written when asked and when the store goes; what the user is told is the reason
+        // the failure handler was given (each time it was told). The mark: the set values read back.
+        all.push_back({"settings", path("Settings/UserDefaults.ini"), readOnlyWords,
+                       [](const std::string& file) {
+                           ASSERT_TRUE(platform::files::atomicWrite(file, "kept=settings\n"));
+                       },
+                       [](const std::string& file) {
+                           QStringList told;
+                           const UserDefaults::FailureHandler previous = std::exchange(
+                               UserDefaults::failureHandler(),
+                               [&told](const QString&, const QString& reason) { told << reason; });
+                           Outcome outcome;
+                           {
+                               UserDefaults store(QString::fromStdString(file));
+                               store.setString("workingSpacePath", "/a/Work/");
+                               outcome.done = store.synchronize();
+                               store.setBool("isDark", true);
+                               outcome.markKept = store.stringForKey("workingSpacePath") == "/a/Work/" &&
+                                                  store.boolForKey("isDark");
+                           }
+                           UserDefaults::failureHandler() = previous;
+                           outcome.words = told.join(QStringLiteral(" / ")).toStdString();
+                           return outcome;
                        }});
         return all;
     }
@@ -288,7 +317,7 @@ TEST_F(ReadOnlyTargets, EveryWriterRefusesAnotherUsersFile) {
     constexpr uid_t nobody = 65534;
     const std::vector<Writer> all = writers();
     // Everyone may write in the test's folder and in the files' folders.
-    for (const char* folder : {"", "Game", "Game/Assets", "Levels"})
+    for (const char* folder : {"", "Game", "Game/Assets", "Levels", "Settings"})
         fs::permissions(path(folder), fs::perms::all);
     // A file of root's that everyone may write, as a check that the child does write where it may.
     const std::string open = path("Levels/Open.plist");
@@ -361,10 +390,7 @@ TEST_F(ReadOnlyTargets, EveryWriterRefusesAnotherUsersFile) {
         EXPECT_EQ(fields[0], writer.name);
         EXPECT_EQ(fields[1], "01") << "refused, the mark kept";
         EXPECT_EQ(fields[2], writer.refusal);
-        if (!writer.prepare || writer.name.starts_with("physics"))
-            EXPECT_TRUE(fields[3].starts_with("kept")) << fields[3];
-        else
-            EXPECT_TRUE(fields[3].starts_with("<?xml")) << fields[3];
+        EXPECT_TRUE(fields[3].starts_with(writer.keptStart)) << fields[3];
         EXPECT_EQ(fields[4], std::to_string(0644));
         EXPECT_EQ(QString::fromStdString(fields[5]).split(',').filter(QRegularExpression("^\\.")),
                   QStringList())

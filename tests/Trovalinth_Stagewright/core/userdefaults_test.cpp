@@ -1,6 +1,7 @@
 #include "Trovalinth_Stagewright/Model/UserDefaults.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSettings>
@@ -9,11 +10,44 @@
 #include <QVariantMap>
 
 #include <cmath>
+#include <filesystem>
+#include <utility>
+#include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 using stagewright::TemporaryUserDefaults;
 using stagewright::UserDefaults;
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+
+std::string contentOf(const QString& file) {
+    QFile in(file);
+    return in.open(QIODevice::ReadOnly) ? in.readAll().toStdString() : std::string();
+}
+
+// Records what the failure handler is told while it lives, and puts the previous handler back after.
+class ToldFailures {
+public:
+    ToldFailures()
+        : previous_(std::exchange(
+              UserDefaults::failureHandler(),
+              [this](const QString& file, const QString& reason) { told.emplace_back(file, reason); })) {}
+    ~ToldFailures() { UserDefaults::failureHandler() = previous_; }
+    ToldFailures(const ToldFailures&) = delete;
+    ToldFailures& operator=(const ToldFailures&) = delete;
+
+    std::vector<std::pair<QString, QString>> told;
+
+private:
+    UserDefaults::FailureHandler previous_;
+};
+
+} // namespace
 
 TEST(UserDefaults, TemporaryScopeReplacesTheStandardStoreAndRestoresIt) {
     UserDefaults* user = &UserDefaults::standard();
@@ -146,6 +180,108 @@ TEST(UserDefaults, MapsOfDataKeepTheirForm) {
     const QVariant entry = value.toMap().value("/a/Work/");
     ASSERT_EQ(entry.metaType().id(), QMetaType::QByteArray);
     EXPECT_EQ(entry.toByteArray(), QByteArray("one\ntwo\0three", 13));
+}
+
+// A settings file its user made read-only stays as it is, also for root (who could write it): neither
+// an explicit write nor the one when the store goes replaces it. The user is told once why, and what was
+// set still reads back for the rest of the run. Once the file may be written again, it is.
+TEST(UserDefaults, AReadOnlyFileIsLeftAsItIs) {
+    for (const bool explicitWrite : {true, false}) {
+        SCOPED_TRACE(explicitWrite ? "synchronize()" : "the store goes");
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("UserDefaults.ini"));
+        {
+            UserDefaults first(file);
+            first.setString("workingSpacePath", "/a/Work/");
+            ASSERT_TRUE(first.synchronize());
+        }
+        const std::string before = contentOf(file);
+        ASSERT_THAT(before, HasSubstr("workingSpacePath=/a/Work/"));
+        const fs::path target = QFile::encodeName(file).toStdString();
+        fs::permissions(target, fs::perms(0444));
+        const QStringList entries = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+
+        ToldFailures failures;
+        {
+            UserDefaults d(file);
+            EXPECT_EQ(d.stringForKey("workingSpacePath"), "/a/Work/");
+            d.setBool("isDark", true);
+            d.setString("workingSpacePath", "/b/Play/");
+            if (explicitWrite) {
+                EXPECT_FALSE(d.synchronize());
+                d.setDouble("menuPosX_navViewEdit", 12.5);
+                EXPECT_FALSE(d.synchronize());
+            }
+            EXPECT_TRUE(d.boolForKey("isDark"));
+            EXPECT_EQ(d.stringForKey("workingSpacePath"), "/b/Play/");
+            if (explicitWrite) EXPECT_EQ(d.doubleForKey("menuPosX_navViewEdit"), 12.5);
+        }
+        EXPECT_EQ(contentOf(file), before);
+        EXPECT_EQ(fs::status(target).permissions(), fs::perms(0444));
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), entries);
+        ASSERT_EQ(failures.told.size(), 1u);
+        EXPECT_EQ(failures.told[0].first, file);
+        EXPECT_EQ(failures.told[0].second, "The file is read-only.");
+
+        fs::permissions(target, fs::perms(0644));
+        {
+            UserDefaults d(file);
+            d.setBool("isDark", true);
+            if (explicitWrite) EXPECT_TRUE(d.synchronize());
+        }
+        EXPECT_THAT(contentOf(file), HasSubstr("isDark=true"));
+        EXPECT_EQ(fs::status(target).permissions(), fs::perms(0644));
+        EXPECT_EQ(failures.told.size(), 1u);
+    }
+}
+
+// A write keeps what another process wrote to the file meanwhile under other keys, and the store reads
+// those keys from then on; a key removed here is removed from the file.
+TEST(UserDefaults, AWriteKeepsOtherKeysWrittenMeanwhile) {
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("UserDefaults.ini"));
+    UserDefaults d(file);
+    d.setString("workingSpacePath", "/a/Work/");
+    d.setBool("removed", true);
+    ASSERT_TRUE(d.synchronize());
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write("[General]\nworkingSpacePath=/a/Work/\nremoved=true\nelsewhere=7\n");
+    }
+    d.setBool("isDark", true);
+    d.removeObject("removed");
+    ASSERT_TRUE(d.synchronize());
+    const std::string written = contentOf(file);
+    EXPECT_THAT(written, HasSubstr("elsewhere=7"));
+    EXPECT_THAT(written, HasSubstr("isDark=true"));
+    EXPECT_THAT(written, Not(HasSubstr("removed")));
+    EXPECT_EQ(d.integerForKey("elsewhere"), 7);
+    EXPECT_TRUE(d.boolForKey("isDark"));
+    EXPECT_FALSE(d.contains("removed"));
+}
+
+// A key with slashes names a value in a group, as in the file: empty parts do not count, and removing
+// the group removes what is in it, before the write and after it.
+TEST(UserDefaults, SlashesInKeysNameGroups) {
+    TemporaryUserDefaults scope;
+    UserDefaults& d = scope.defaults();
+    d.setString("/panel//x/", "1");
+    d.setString("panel/y", "2");
+    d.setString("panelled", "3");
+    EXPECT_EQ(d.stringForKey("panel/x"), "1");
+    EXPECT_FALSE(d.contains("panel"));
+    ASSERT_TRUE(d.synchronize());
+    EXPECT_EQ(d.stringForKey("panel//y"), "2");
+    d.removeObject("panel");
+    for (const char* key : {"panel/x", "panel/y"})
+        EXPECT_FALSE(d.contains(key)) << key;
+    EXPECT_EQ(d.stringForKey("panelled"), "3");
+    ASSERT_TRUE(d.synchronize());
+    UserDefaults reopened(scope.filePath());
+    EXPECT_FALSE(reopened.contains("panel/x"));
+    EXPECT_FALSE(reopened.contains("panel/y"));
+    EXPECT_EQ(reopened.stringForKey("panelled"), "3");
 }
 
 TEST(UserDefaults, TheUserStoreUsesTheFixedNames) {
