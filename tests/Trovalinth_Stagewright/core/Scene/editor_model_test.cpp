@@ -8,19 +8,24 @@
 // about a file changed on disk either way), save as, duplicate, close and reopen, a second file opened
 // in another tab and switched to, and the file changed on disk by another process.
 //
-// After every step the changed mark is checked: it is set whenever the model differs from what the tab
-// last read or wrote, and stays clear while no edit was made since. After every save the file, and after
-// every open the tab's levels, must equal the model: every record of every element, touched or not,
-// and every level-wide record, field by field. Every sequence ends with a save and a reopen of each
-// open tab. What the model cannot know is written once as what it may be (`kAnyId`, `kAnyText`): the
-// ids the editor makes, the ids an open gives levels and sounds, a pasted ground section's position. An
-// element the editor makes (Add) is known by its visibility, name and depth until its first save or
-// open, and from then on by its whole record. Where a text holds a point, the point is compared.
+// After every step the changed mark of every open tab is checked against the model's: set exactly when
+// an edit was made in the tab since it last read or wrote its file (moving the last level down, or
+// giving the ground the order it has, is none), and so always where the model differs from what the tab
+// last read or wrote. A save refused over a file changed on disk ("Keep Unsaved") leaves the mark as it
+// was.
+// After every save the file, and after every open the tab's levels, must equal the model: every record
+// of every element, touched or not, and every level-wide record, field by field. Every sequence ends
+// with a save and a reopen of each open tab. What the model cannot know is written once as what it may
+// be (`kAnyId`, `kAnyText`: any value, but not none): the ids the editor makes, the ids an open gives
+// levels and sounds, where a copy pasted from a source of unknown place lands. An element the editor
+// makes (Add) is known by its visibility, name and depth until its first save or open, and from then on
+// by its whole record. Where a text holds a point, the point is compared.
 //
 // A failing sequence is shrunk to the shortest one that still fails and printed as a test case for
-// `kFoundCases`. STAGEWRIGHT_MODEL_SEED, STAGEWRIGHT_MODEL_COUNT and STAGEWRIGHT_MODEL_LENGTH choose the
-// sequences of RandomSequences, which otherwise runs its fixed seeds and a few fresh ones (printed);
-// STAGEWRIGHT_MODEL_TRACE prints each step. scripts/editor_model_run.sh runs many in parallel processes.
+// `kFoundCases`. FixedSeeds runs the fixed seeds (in parts, one for each shard of the test run).
+// STAGEWRIGHT_MODEL_SEED, STAGEWRIGHT_MODEL_COUNT and STAGEWRIGHT_MODEL_LENGTH choose the sequences of
+// RandomSequences, which otherwise runs a few fresh seeds (printed); STAGEWRIGHT_MODEL_TRACE prints each
+// step. scripts/editor_model_run.sh runs many in parallel processes.
 
 #include "../model_fixture.h"
 #include "scene_support.h"
@@ -120,20 +125,39 @@ std::string describe(const std::vector<Step>& steps) {
     return out + "}";
 }
 
+// The operations on the selected element.
+bool onSelection(Op op) {
+    constexpr Op ops[] = {Op::Copy,         Op::Cut,      Op::Delete,    Op::Hide,         Op::Show,
+                          Op::Move,         Op::Rename,   Op::Depth,     Op::EditInteger,  Op::EditReal,
+                          Op::EditFlag,     Op::EditCase, Op::EditRange, Op::EditMultiple, Op::EditSize,
+                          Op::ChooseDevice, Op::Override};
+    return std::find(std::begin(ops), std::end(ops), op) != std::end(ops);
+}
+
+// The steps of a seed: 1 to maxLength of them, none when maxLength is 0.
 std::vector<Step> generate(uint64_t seed, size_t maxLength) {
     std::mt19937_64 random(seed);
     auto pick = [&](int n) { return static_cast<int>(random() % static_cast<uint64_t>(n)); };
-    std::vector<Step> steps(1 + static_cast<size_t>(pick(static_cast<int>(maxLength))));
-    for (Step& step : steps) {
-        // Selections and element edits come more often than the rest.
-        const int roll = pick(kOpCount + 8);
-        step.op = roll < kOpCount
-                      ? static_cast<Op>(roll)
-                      : std::array{Op::Select, Op::Select, Op::Select, Op::Hide,
-                                   Op::Paste,  Op::Add,    Op::Move,   Op::Save}[size_t(roll - kOpCount)];
+    const size_t length = maxLength ? 1 + static_cast<size_t>(random() % maxLength) : 0;
+    std::vector<Step> steps;
+    while (steps.size() < length) {
+        // Selections, copies and element edits come more often than the rest.
+        constexpr std::array kOften{Op::Select, Op::Select, Op::Select, Op::Hide,  Op::Paste,   Op::Add,
+                                    Op::Move,   Op::Save,   Op::Copy,   Op::Depth, Op::Override};
+        Step step;
+        const int roll = pick(kOpCount + static_cast<int>(kOften.size()));
+        step.op = roll < kOpCount ? static_cast<Op>(roll) : kOften[size_t(roll - kOpCount)];
         step.kind = pick(kKindCount);
         step.a = pick(kChoices);
         step.b = pick(kChoices);
+        // An operation on the selection comes right after a selection of an element of its kind half
+        // the time (a selection made earlier is often gone by then).
+        if (onSelection(step.op) && steps.size() + 1 < length && pick(2) == 0)
+            steps.push_back({Op::Select, step.kind, pick(kChoices), 0});
+        steps.push_back(step);
+        // A copy or cut is pasted at once half the time.
+        if ((step.op == Op::Copy || step.op == Op::Cut) && steps.size() < length && pick(2) == 0)
+            steps.push_back({Op::Paste, 0, 0, 0});
     }
     return steps;
 }
@@ -146,7 +170,8 @@ using Record =
     std::variant<trovalinth::GroundSection, trovalinth::ObstacleLevelItem, trovalinth::CharacterLevelItem,
                  trovalinth::Coin, trovalinth::CheckPointLocation, trovalinth::Shield, trovalinth::Artifact>;
 
-// An id the editor makes or leaves out (the model cannot know), and a text the model cannot know.
+// An id the editor makes (the model cannot know which), and a text the model cannot know: any value, but
+// a value.
 const platform::UUID kAnyId = *platform::UUID::fromString("00000000-0000-0000-0000-0000000000A1");
 const std::string kAnyText = "<any>";
 
@@ -197,15 +222,18 @@ std::string pointText(double x, double y) {
 }
 
 // The key paths at which the model's value and the editor's differ. The model's kAnyId and kAnyText
-// stand for any value; an absent visibility flag reads as visible; texts holding points compare as
-// points.
+// stand for any value, but a value: an absent id or text does not match them. An absent visibility
+// flag reads as visible; texts holding points compare as points.
 struct Differences {
     std::vector<std::string> paths;
 
     template <class T> void operator()(const T& model, const T& actual, const std::string& path) {
         if constexpr (std::is_same_v<T, std::optional<platform::UUID>>) {
+            // Any id, but an id: one the editor lost does not pass.
+            if (model == kAnyId && !actual) return paths.push_back(path + " (no id)");
             if (model != kAnyId && model != actual) paths.push_back(path);
         } else if constexpr (std::is_same_v<T, std::optional<std::string>>) {
+            if (model && *model == kAnyText && !actual) return paths.push_back(path + " (no text)");
             if (model && *model == kAnyText) return;
             if (model.has_value() != actual.has_value()) return paths.push_back(path);
             if (model) (*this)(*model, *actual, path);
@@ -508,6 +536,24 @@ std::optional<std::string> compare(Levels& model, const Levels& actual) {
     if (!paths.empty()) return "differs from the model at " + joined(paths);
     model = actual;
     return std::nullopt;
+}
+
+// Two items the model knows to be written alike (an item not yet known is like no other).
+bool sameItem(const Item& a, const Item& b) {
+    if (!a.known || !b.known) return &a == &b;
+    Differences there, back;
+    std::visit(
+        [&](const auto& r) {
+            using R = std::remove_cvref_t<decltype(r)>;
+            if (const R* other = std::get_if<R>(&b.record)) {
+                there(r, *other, "");
+                back(*other, r, "");
+            } else {
+                there.paths.push_back("kind");
+            }
+        },
+        a.record);
+    return there.paths.empty() && back.paths.empty();
 }
 
 bool same(const Levels& a, const Levels& b) {
@@ -962,9 +1008,12 @@ private:
             return asked ? std::string("a save overwrote a file changed on disk without asking")
                          : std::string("a save asked about a file that did not change on disk");
         if (asked && !overwrite) {
-            // Keep Unsaved: the file stays as the other process wrote it, the tab keeps its changes.
-            tab().setIsProjectDirty(true);
-            T().touched = true;
+            // Keep Unsaved: the file stays as the other process wrote it, the tab keeps its changes and
+            // its mark as it was (the editor's, read here; the application's question then marks the tab
+            // changed, which the command bar's tests check).
+            if (tab().isProjectDirty() != T().touched)
+                return std::string("a save refused over a file changed on disk ") +
+                       (T().touched ? "cleared the changed mark" : "marked the tab changed");
             std::string failure;
             const auto written = readFile(T().path, failure);
             if (!written) return failure;
@@ -989,13 +1038,25 @@ private:
         return std::nullopt;
     }
 
+    // The changed mark of every open tab is the model's: set exactly when an edit was made in the tab
+    // since it last read or wrote its file. (Where the levels differ from what the tab last read or
+    // wrote, that is so by the model's edits too; it is said first, as the plainer failure.)
     std::optional<std::string> checkMark() {
-        const bool dirty = tab().isProjectDirty();
-        if (!same(T().levels, T().baseline) && !dirty)
-            return std::string("the level differs from the file last read or written but the tab is not "
-                               "marked changed");
         T().touched = T().touched || edited_;
-        if (!T().touched && dirty) return std::string("the tab is marked changed though nothing was edited");
+        for (size_t t = 0; t < tabs_.size(); ++t) {
+            const TabModel& model = tabs_[t];
+            const auto found = std::find_if(settings_->projectTabs().begin(), settings_->projectTabs().end(),
+                                            [&](const projectTabPtr& p) { return p->id() == model.id; });
+            if (found == settings_->projectTabs().end())
+                return "the tab of " + model.path + " is no longer open";
+            const bool dirty = (*found)->isProjectDirty();
+            const std::string which = t == current_ ? "the tab" : "the tab of " + model.path + " (not shown)";
+            if (t == current_ && !dirty && !same(model.levels, model.baseline))
+                return which + "'s level differs from the file last read or written but it is not marked "
+                               "changed";
+            if (dirty && !model.touched) return which + " is marked changed though nothing was edited";
+            if (!dirty && model.touched) return which + " is not marked changed after an edit";
+        }
         return std::nullopt;
     }
 
@@ -1122,9 +1183,12 @@ private:
             if (knownX && std::round(*clipboard_->x * 10) == std::round(x * 10)) x += 100;
             if (item.known) {
                 std::visit([](auto& r) { forgetIds(r); }, item.record);
+                // (A ground section's position is not written: the sections before it give it.)
                 if (auto* devices = devicesOf(item.record); devices && *devices)
                     for (auto& entry : **devices)
-                        entry.position = clipboard_->kind == 0 || !knownX ? kAnyText : pointText(x, 0);
+                        entry.position = clipboard_->kind == 0 ? std::nullopt
+                                         : !knownX             ? std::optional(kAnyText)
+                                                               : std::optional(pointText(x, 0));
                 // A character made in the scene writes its texts and lists, empty where it has none.
                 if (auto* c = std::get_if<trovalinth::CharacterLevelItem>(&item.record)) {
                     c->hidesBehindObject = c->hidesBehindObject.value_or("");
@@ -1244,26 +1308,28 @@ private:
             if (step.b % 2) std::reverse(rows.begin(), rows.end());
             // The model: the sections with nodes in the rows' order, the others at their places.
             auto& items = level.items[0];
-            std::vector<std::pair<size_t, Item>> without;
-            std::vector<Item> with;
+            std::vector<size_t> without, with; // indices into items
             for (size_t i = 0; i < items.size(); ++i)
-                if (T().groundNodes[i])
-                    with.push_back(items[i]);
-                else
-                    without.emplace_back(i, items[i]);
+                (T().groundNodes[i] ? with : without).push_back(i);
             const auto before = scenelink::groundRows(scene());
-            std::vector<Item> ordered;
+            std::vector<size_t> order;
             for (const auto& row : rows) {
                 const auto found = std::find_if(before.begin(), before.end(),
                                                 [&](const groundOrderItem& r) { return r.name == row.name; });
-                ordered.push_back(with[static_cast<size_t>(found - before.begin())]);
+                order.push_back(with[static_cast<size_t>(found - before.begin())]);
             }
-            for (const auto& [index, item] : without)
-                ordered.insert(ordered.begin() + static_cast<std::ptrdiff_t>(std::min(index, ordered.size())),
-                               item);
+            for (const size_t index : without)
+                order.insert(order.begin() + static_cast<std::ptrdiff_t>(std::min(index, order.size())),
+                             index);
+            // An order that writes the same ground (the same order, or equal sections swapped) is no
+            // edit.
+            std::vector<Item> ordered;
+            for (size_t i = 0; i < order.size(); ++i) {
+                edited_ = edited_ || !sameItem(items[i], items[order[i]]);
+                ordered.push_back(items[order[i]]);
+            }
             items = ordered;
             tab().applyGroundOrder(rows);
-            edited_ = true;
             levelShown(T().shown);
             break;
         }
@@ -1280,9 +1346,10 @@ private:
             const auto id = *tab().levelConfig()[at].id;
             const size_t shownBefore = shownIndex();
             up ? settings_->moveLevelUp(id) : settings_->moveLevelDown(id);
+            // The first level moved up or the last one down stays where it is: no edit.
+            if ((up && at == 0) || (!up && at + 1 == levels.size())) break;
             edited_ = true;
             const size_t other = up ? at - 1 : at + 1;
-            if ((up && at == 0) || (!up && at + 1 == levels.size())) break;
             std::swap(levels[at], levels[other]);
             // The shown level keeps being shown, wherever it went.
             T().shown = shownBefore == at ? other : shownBefore == other ? at : shownBefore;
@@ -1497,7 +1564,7 @@ private:
             switch (property) {
             case Pub::position:
                 // A ground section's position is not written: the sections before it give it.
-                entry->position = selectedKind() == 0 && text ? std::optional(kAnyText) : text;
+                entry->position = selectedKind() == 0 ? std::nullopt : text;
                 break;
             case Pub::size:
                 entry->size = text;
@@ -1668,11 +1735,24 @@ const std::vector<std::vector<Step>> kFoundCases = {
     // A position given to the shown device did not move the element, so a copy pasted where it now
     // stands landed on it.
     {{Op::Select, 1, 0, 0}, {Op::Override, 0, 0, 1}, {Op::Copy, 0, 0, 0}, {Op::Paste, 0, 0, 0}},
+    // Where the model was wrong (found when the changed mark and the wildcards became exact): moving the
+    // last level down, or giving the ground its own order, changes nothing and is no edit; a ground
+    // section's position, given to a device of its own, is not written.
+    {{Op::MoveSceneDown, 0, 1, 0}},
+    {{Op::ReorderGround, 0, 0, 0}},
+    {{Op::Select, 0, 0, 0}, {Op::Override, 0, 0, 1}},
 };
 
-// The seeds every run checks; the fresh ones differ from run to run.
-constexpr uint64_t kFixedSeeds = 12;
+// The fixed seeds, 1...kFixedSeeds, every run checks (with sequences of up to kFixedLength steps), in
+// kFixedParts tests so that the shards of the test run share them; the fresh ones differ from run to
+// run. The fixed seeds are many because a fault a sequence meets only by a rare run of steps (a copied
+// obstacle pasted and saved beside its source) is met by only a few percent of them.
+constexpr uint64_t kFixedSeeds = 200;
+constexpr int kFixedParts = 4;
+constexpr size_t kFixedLength = 30;
 constexpr uint64_t kFreshSeeds = 6;
+
+class EditorModelSeeds : public EditorModel, public ::testing::WithParamInterface<int> {};
 
 } // namespace
 
@@ -1684,8 +1764,18 @@ TEST_F(EditorModel, FoundCases) {
     }
 }
 
-// Without STAGEWRIGHT_MODEL_SEED: the fixed seeds 1...12, then 6 fresh ones from a seed printed (run
-// them again with STAGEWRIGHT_MODEL_SEED=<seed> STAGEWRIGHT_MODEL_COUNT=6).
+// Part n of the fixed seeds: every kFixedParts-th seed from n + 1 on.
+TEST_P(EditorModelSeeds, FixedSeeds) {
+    for (uint64_t seed = static_cast<uint64_t>(GetParam()) + 1; seed <= kFixedSeeds && !HasFailure();
+         seed += kFixedParts)
+        check(seed, kFixedLength);
+}
+INSTANTIATE_TEST_SUITE_P(Part, EditorModelSeeds, ::testing::Range(0, kFixedParts));
+
+// 6 fresh seeds from a seed printed (run them again with STAGEWRIGHT_MODEL_SEED=<seed>
+// STAGEWRIGHT_MODEL_COUNT=6), or with STAGEWRIGHT_MODEL_SEED the COUNT seeds from it (200 without a
+// count). STAGEWRIGHT_MODEL_LENGTH bounds the sequences' steps (30 without it; 0 runs sequences of no
+// steps: the open, the final save and the reopen alone).
 TEST_F(EditorModel, RandomSequences) {
     const size_t maxLength = environmentNumber("STAGEWRIGHT_MODEL_LENGTH", 30);
     std::vector<std::pair<uint64_t, uint64_t>> ranges; // first seed, count
@@ -1693,7 +1783,6 @@ TEST_F(EditorModel, RandomSequences) {
         ranges.emplace_back(environmentNumber("STAGEWRIGHT_MODEL_SEED", 1),
                             environmentNumber("STAGEWRIGHT_MODEL_COUNT", 200));
     } else {
-        ranges.emplace_back(1, kFixedSeeds);
         const uint64_t fresh =
             1000 + std::random_device()() % 1000000000ull * 1000 +
             static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) % 1000;

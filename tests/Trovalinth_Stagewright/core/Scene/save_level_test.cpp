@@ -469,11 +469,84 @@ TEST(SaveToLevel, CheckpointsShieldsAndArtifactsCarryTheirRecords) {
     EXPECT_TRUE(platform::plist::valueEqual(*t.level().artifacts, *level.artifacts));
     EXPECT_TRUE(platform::plist::valueEqual(*t.level().shields, *level.shields));
 
+    // Each kind's depth is the node's (a shield's and an artifact's too, though their records have one).
     elements(t.scene->artifactNodes)[0]->alpha = 1;
+    elements(t.scene->artifactNodes)[0]->zPosition = 8;
     elements(t.scene->shieldsNodes)[0]->shieldOverrides->timed = 30;
+    elements(t.scene->shieldsNodes)[0]->zPosition = 4;
     elements(t.scene->checkpointNodes)[1]->zPosition = 3;
     t.save();
     EXPECT_EQ(t.level().artifacts->artifacts->at(0).alpha, 1.0);
+    EXPECT_EQ(t.level().artifacts->artifacts->at(0).zPosition, 8);
     EXPECT_EQ(t.level().shields->shields->at(0).timed, 30);
+    EXPECT_EQ(t.level().shields->shields->at(0).zPosition, 4);
     EXPECT_EQ(t.level().checkpoints->locations->at(1).zPosition, 3);
+}
+
+// A depth given in the inspector to an element of each kind is what the save writes.
+TEST(SaveToLevel, EveryKindWritesTheDepthItWasGiven) {
+    TestWorkspace ws;
+    constexpr sceneObjectType kinds[] = {sceneObjectType::ground,     sceneObjectType::obstacles,
+                                         sceneObjectType::character,  sceneObjectType::coin,
+                                         sceneObjectType::checkpoint, sceneObjectType::shield,
+                                         sceneObjectType::artifact};
+    for (const sceneObjectType kind : kinds)
+        ws.addImage(kind, "pic", 20, 20);
+    trovalinth::Level level = emptyLevel();
+    trovalinth::GroundSection section;
+    section.image = "pic";
+    section.zPosition = 50;
+    level.ground = std::vector{section};
+    trovalinth::ObstacleLevelItem obstacle;
+    obstacle.elementName = "pic";
+    obstacle.zPosition = 10;
+    obstacle.properties = trovalinth::Obstacle();
+    obstacle.properties->devices = std::vector{device("defaultDevice", "{40,0}", "{20,20}")};
+    level.obstacles = std::vector{obstacle};
+    trovalinth::CharacterLevelItem character;
+    character.elementName = "pic";
+    character.zPosition = 20;
+    level.characters = std::vector{character};
+    level.coins.emplace();
+    trovalinth::Coin coin;
+    coin.zPosition = 30;
+    coin.devices = std::vector{device("defaultDevice", "{120,0}", "{10,10}")};
+    level.coins->coins = std::vector{coin};
+    level.checkpoints.emplace();
+    trovalinth::CheckPointLocation flag;
+    flag.zPosition = 5;
+    flag.devices = std::vector{device("defaultDevice", "{200,0}", "{10,30}")};
+    level.checkpoints->locations = std::vector{flag};
+    level.shields.emplace();
+    trovalinth::Shield shield;
+    shield.zPosition = 1;
+    shield.devices = std::vector{device("defaultDevice", "{240,0}", "{10,10}")};
+    level.shields->shields = std::vector{shield};
+    level.artifacts.emplace();
+    trovalinth::Artifact gem;
+    gem.zPosition = 2;
+    gem.devices = std::vector{device("defaultDevice", "{280,0}", "{10,10}")};
+    level.artifacts->artifacts = std::vector{gem};
+    Loaded t(level);
+
+    double depth = 100;
+    for (const sceneObjectType kind : kinds) {
+        const auto layer = t.scene->elementLayer(kind);
+        ASSERT_TRUE(layer) << trovalinth::toString(kind);
+        const auto nodes = elements(layer);
+        ASSERT_EQ(nodes.size(), 1u) << trovalinth::toString(kind);
+        nodes[0]->selectElement();
+        ASSERT_EQ(t.tab->elementPhase(), selectionPhase::Selected) << trovalinth::toString(kind);
+        t.scene->updateSelectedElement(publishedElementList::zPosition, depth++, nodes[0]->zPosition);
+    }
+    t.save();
+    const trovalinth::Level& saved = t.level();
+    EXPECT_EQ(saved.ground->at(0).zPosition, 100);
+    EXPECT_EQ(saved.obstacles->at(0).zPosition, 101);
+    EXPECT_EQ(saved.obstacles->at(0).properties->zPosition, 101) << "its own record's depth too";
+    EXPECT_EQ(saved.characters->at(0).zPosition, 102);
+    EXPECT_EQ(saved.coins->coins->at(0).zPosition, 103);
+    EXPECT_EQ(saved.checkpoints->locations->at(0).zPosition, 104);
+    EXPECT_EQ(saved.shields->shields->at(0).zPosition, 105);
+    EXPECT_EQ(saved.artifacts->artifacts->at(0).zPosition, 106);
 }
