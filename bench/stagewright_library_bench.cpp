@@ -170,6 +170,14 @@ bool workspaceWithObjects(const std::string& folder, int count) {
     return true;
 }
 
+// Shows the main window's library column (hidden at first), as the user does with its button.
+void showLibrary(StagewrightApp& app, BodyContainerView* library) {
+    auto* window = app.mainWindow()->findChild<MainMenu_Mac*>();
+    if (!window || !library || library->isVisible()) return;
+    window->toggleObjectLibrary();
+    settle();
+}
+
 } // namespace
 
 static void BM_WorkspaceOpenWithLibrary(benchmark::State& state) {
@@ -192,6 +200,7 @@ static void BM_WorkspaceOpenWithLibrary(benchmark::State& state) {
         app.mainWindow()->resize(1300, 700);
         settle();
         auto* library = app.mainWindow()->findChild<BodyContainerView*>();
+        showLibrary(app, library);
         std::vector<double> loads, cpu, reopens, switches;
         double memory = 0;
         for (auto _ : state) {
@@ -276,7 +285,8 @@ size_t workspaceWithEmptyEntries(const std::string& folder, int count) {
 //   peak_MB             the process's peak resident memory (run this benchmark alone to read its own);
 //   peak_bytes/byte     the rise of the peak across the open, per byte of the list;
 //   held_bytes/byte     the heap the open workspace holds afterwards, per byte of the list;
-//   cells               the library cells made (those in and near view, not one per entry).
+//   cells               the library cells made (those in and near view, not one per entry);
+//   shown               whether the library column was shown (1) during the open.
 static void BM_WorkspaceOpenEmptyEntries(benchmark::State& state) {
     const auto count = static_cast<int>(state.range(0));
     QTemporaryDir dir;
@@ -298,6 +308,7 @@ static void BM_WorkspaceOpenEmptyEntries(benchmark::State& state) {
         app.mainWindow()->resize(1300, 700);
         settle();
         auto* library = app.mainWindow()->findChild<BodyContainerView*>();
+        showLibrary(app, library);
         double peakRise = 0, held = 0;
         size_t cells = 0;
         for (auto _ : state) {
@@ -323,6 +334,7 @@ static void BM_WorkspaceOpenEmptyEntries(benchmark::State& state) {
         state.counters["peak_bytes/byte"] = peakRise * 1024.0 * 1024.0 / input;
         state.counters["held_bytes/byte"] = held * 1024.0 * 1024.0 / input;
         state.counters["cells"] = static_cast<double>(cells);
+        state.counters["shown"] = library && library->isVisible() ? 1 : 0;
         state.counters["entries"] = count;
     }
     settle();
