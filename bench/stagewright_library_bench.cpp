@@ -1,12 +1,14 @@
 // The object library: one filter keystroke in a tab of 2,000 definitions, re-filtering the row and
 // laying it out again, with no picture file read (the goal is well under one 16 ms frame); and a
 // workspace whose object list holds 500, 10,000 or 40,000 definitions opened in the application's main
-// window, its library column built and shown (the goal at 40,000 is under one second):
+// window, its library column built and shown (the goal at 40,000 is under one second); and one whose
+// object list holds a million empty definitions, whose open must cost memory in proportion to the list's
+// bytes (BM_WorkspaceOpenEmptyEntries, below). For the first two:
 //   time         the workspace opened (its lists read) and the window caught up (the pass that builds the
 //                library column, the layout and the events it posts);
 //   load_ms      the part of it the open call itself takes (the lists read);
 //   open_cpu_ms  the main thread's processor time for the open (less swayed by a busy machine);
-//   reopen_ms    the same workspace opened again (the column keeps its cells);
+//   reopen_ms    the same workspace opened again (the column keeps the cells in view);
 //   switch_ms    another workspace of a few definitions opened in its place (the cells let go);
 //   MB           the heap memory the open workspace holds, its lists and its library column (in use after
 //                the open less before it, when a workspace of a few definitions was open);
@@ -168,6 +170,14 @@ bool workspaceWithObjects(const std::string& folder, int count) {
     return true;
 }
 
+// Shows the main window's library column (hidden at first), as the user does with its button.
+void showLibrary(StagewrightApp& app, BodyContainerView* library) {
+    auto* window = app.mainWindow()->findChild<MainMenu_Mac*>();
+    if (!window || !library || library->isVisible()) return;
+    window->toggleObjectLibrary();
+    settle();
+}
+
 } // namespace
 
 static void BM_WorkspaceOpenWithLibrary(benchmark::State& state) {
@@ -190,6 +200,7 @@ static void BM_WorkspaceOpenWithLibrary(benchmark::State& state) {
         app.mainWindow()->resize(1300, 700);
         settle();
         auto* library = app.mainWindow()->findChild<BodyContainerView*>();
+        showLibrary(app, library);
         std::vector<double> loads, cpu, reopens, switches;
         double memory = 0;
         for (auto _ : state) {
@@ -202,9 +213,10 @@ static void BM_WorkspaceOpenWithLibrary(benchmark::State& state) {
             state.SetIterationTime((nowMs() - start) / 1e3);
             cpu.push_back(threadCpuMs() - cpuStart);
             memory = std::max(memory, heapInUseMB() - before);
-            if (!library || library->cells().size() != workspaceLibraryObjects.size()) {
-                const std::string shown = library ? std::to_string(library->cells().size()) : "no library";
-                state.SkipWithError(("the library shows " + shown + " of " +
+            if (!library || library->rowCount() != workspaceLibraryObjects.size() ||
+                library->cells().empty()) {
+                const std::string shown = library ? std::to_string(library->rowCount()) : "no library";
+                state.SkipWithError(("the library lists " + shown + " of " +
                                      std::to_string(workspaceLibraryObjects.size()) + " entries")
                                         .c_str());
                 break;
@@ -241,6 +253,98 @@ BENCHMARK(BM_WorkspaceOpenWithLibrary)
     ->Arg(40000)
     ->UseManualTime()
     ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// The sample workspace in `folder` with an object list of `count` empty definitions ("<dict/>", seven
+// bytes each); the size of that list in bytes, or 0 when the workspace could not be made.
+size_t workspaceWithEmptyEntries(const std::string& folder, int count) {
+    if (!prepareSampleWorkspace(folder)) return 0;
+    std::string list = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                       "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                       "<plist version=\"1.0\">\n<array>\n";
+    list.reserve(list.size() + 7 * static_cast<size_t>(count) + 32);
+    for (int i = 0; i < count; ++i)
+        list += "<dict/>";
+    list += "\n</array>\n</plist>\n";
+    std::ofstream(folder + "Assets/ObjectList.plist", std::ios::binary | std::ios::trunc) << list;
+    return list.size();
+}
+
+} // namespace
+
+// A workspace whose object list holds `arg` empty definitions, opened in the application's main window
+// as BM_WorkspaceOpenWithLibrary opens one: what the open costs per byte of the list. The goal is that
+// the whole open (reading the list, the editor's records and the library column) stays within the
+// property-list reader's own bound of 256 bytes built per byte read, so that a list of a million empty
+// entries (7 MB) opens in well under 1.8 GB:
+//   time                the open and the window catching up (the library column built);
+//   input_MB            the object list's size;
+//   peak_MB             the process's peak resident memory (run this benchmark alone to read its own);
+//   peak_bytes/byte     the rise of the peak across the open, per byte of the list;
+//   held_bytes/byte     the heap the open workspace holds afterwards, per byte of the list;
+//   cells               the library cells made (those in and near view, not one per entry);
+//   shown               whether the library column was shown (1) during the open.
+static void BM_WorkspaceOpenEmptyEntries(benchmark::State& state) {
+    const auto count = static_cast<int>(state.range(0));
+    QTemporaryDir dir;
+    const std::string large = dir.path().toStdString() + "/Large/";
+    const std::string small = dir.path().toStdString() + "/Small/";
+    const size_t bytes = workspaceWithEmptyEntries(large, count);
+    if (bytes == 0 || !prepareSampleWorkspace(small)) {
+        state.SkipWithError("the workspaces could not be made");
+        return;
+    }
+    platform::setPrintSink([](std::string_view) {});
+    TemporaryUserDefaults defaults;
+    firstTimeViewDisplayed = true;
+    {
+        StagewrightApp app;
+        SceneSettings& settings = app.settings();
+        settings.openWorkspace(small);
+        app.show();
+        app.mainWindow()->resize(1300, 700);
+        settle();
+        auto* library = app.mainWindow()->findChild<BodyContainerView*>();
+        showLibrary(app, library);
+        double peakRise = 0, held = 0;
+        size_t cells = 0;
+        for (auto _ : state) {
+            const double peakBefore = peakMB();
+            const double heapBefore = heapInUseMB();
+            const double start = nowMs();
+            settings.openWorkspace(large);
+            settle();
+            state.SetIterationTime((nowMs() - start) / 1e3);
+            peakRise = std::max(peakRise, peakMB() - peakBefore);
+            held = std::max(held, heapInUseMB() - heapBefore);
+            cells = library ? library->cells().size() : 0;
+            if (workspaceLibraryObjects.size() < static_cast<size_t>(count)) {
+                state.SkipWithError("the list was not read whole");
+                break;
+            }
+            settings.openWorkspace(small);
+            settle();
+        }
+        const double input = static_cast<double>(bytes);
+        state.counters["input_MB"] = input / (1024.0 * 1024.0);
+        state.counters["peak_MB"] = peakMB();
+        state.counters["peak_bytes/byte"] = peakRise * 1024.0 * 1024.0 / input;
+        state.counters["held_bytes/byte"] = held * 1024.0 * 1024.0 / input;
+        state.counters["cells"] = static_cast<double>(cells);
+        state.counters["shown"] = library && library->isVisible() ? 1 : 0;
+        state.counters["entries"] = count;
+    }
+    settle();
+    platform::setPrintSink({});
+}
+BENCHMARK(BM_WorkspaceOpenEmptyEntries)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

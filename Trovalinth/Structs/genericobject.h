@@ -1,5 +1,8 @@
 #pragma once
-// One element definition of the workspace's object list, whose file is a bare list of them.
+// One element definition of the workspace's object list, whose file is a bare list of them. Its large
+// parts that most definitions leave out (collision masks, physics and animation) are kept on the heap:
+// a definition without them costs a few hundred bytes, not one and a half kilobytes, however long the
+// list.
 
 #include "Trovalinth/Structs/animation.h"
 
@@ -13,13 +16,13 @@ struct GenericObject {
     std::optional<std::string> imageType;
     std::optional<std::string> sceneObjectType;
     std::optional<std::string> objectClassType;
-    std::optional<CollisionDetection> collisionMasks;
+    HeapOptional<CollisionDetection> collisionMasks;
     std::optional<bool> useGravity;
     std::optional<bool> isDynamic;
     std::optional<std::string> groundType;
     std::optional<std::vector<DeviceProperties>> devices;
-    std::optional<PhysicsProperty> physics;
-    std::optional<AnimationProperty> animation;
+    HeapOptional<PhysicsProperty> physics;
+    HeapOptional<AnimationProperty> animation;
 
     static constexpr bool isIdentifiable = true;
     static constexpr auto fieldList() {

@@ -23,7 +23,8 @@ extern appConfig currentAppConfig;
 // The open workspace folder, ending with "/"; empty while none is open.
 extern std::string workingSpacePath;
 // The workspace's object, character and obstacle lists, and the object-library entries built from
-// them when the workspace loads.
+// them when the workspace loads (a summary of each definition: its id, name, kind, class, picture and
+// physics flags, and for the object list's own entries their picture's type).
 extern std::vector<GenericObject> workspaceObjects;
 extern std::vector<Character> workspaceCharacters;
 extern std::vector<Obstacle> workspaceObstacles;

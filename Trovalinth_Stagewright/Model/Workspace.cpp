@@ -68,6 +68,9 @@ template <class Body> void withDatabase(const std::string& folder, Body&& body) 
     closeDatabase(db);
 }
 
+// What the object library shows of a definition (and what a click on it needs), without the rest of
+// it: the library's copy of a list of tens of thousands of definitions holds no devices, physics or
+// animations.
 GenericObject librarySummary(const auto& element) {
     GenericObject summary;
     summary.id = element.id;
@@ -190,8 +193,11 @@ void SceneSettings::loadWorkspaceFolder(const std::string& url, const std::strin
     workspaceLibraryObjects.clear();
     workspaceLibraryObjects.reserve(workspaceObjects.size() + workspaceObstacles.size() +
                                     workspaceCharacters.size());
-    workspaceLibraryObjects.insert(workspaceLibraryObjects.end(), workspaceObjects.begin(),
-                                   workspaceObjects.end());
+    for (const GenericObject& object : workspaceObjects) {
+        workspaceLibraryObjects.push_back(librarySummary(object));
+        // The object list's own entries name their pictures' type (the other lists' are always png).
+        workspaceLibraryObjects.back().imageType = object.imageType;
+    }
     for (const Obstacle& obstacle : workspaceObstacles)
         workspaceLibraryObjects.push_back(librarySummary(obstacle));
     for (const Character& character : workspaceCharacters)

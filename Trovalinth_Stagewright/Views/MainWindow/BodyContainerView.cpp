@@ -6,7 +6,6 @@
 #include "Trovalinth_Stagewright/Views/Controls/StepperParts.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Binding.h"
 #include "Trovalinth_Stagewright/Views/Foundation/SceneOperations.h"
-#include "Trovalinth_Stagewright/Views/Foundation/ScrollArea.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Symbols.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Theme.h"
 #include "Trovalinth_Stagewright/Views/Foundation/UpdatePass.h"
@@ -23,7 +22,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QSignalBlocker>
@@ -33,7 +32,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <string_view>
 #include <unordered_map>
 
@@ -243,6 +244,10 @@ CustomElementVerticalCellView::CustomElementVerticalCellView(SceneSettings& sett
 }
 
 QSize CustomElementVerticalCellView::sizeHint() const {
+    return cellSize();
+}
+
+QSize CustomElementVerticalCellView::cellSize() {
     static const int lineHeight = std::max(QFontMetrics(Theme::font(TextStyle::headline)).height(),
                                            QFontMetrics(Theme::font(TextStyle::body)).height());
     const int info = 4 * lineHeight + 3 * kLineSpacing;
@@ -328,6 +333,25 @@ std::vector<const GenericObject*> libraryEntries(const std::vector<GenericObject
     return shown;
 }
 
+// --- LibraryListArea
+
+LibraryListArea::LibraryListArea(QWidget* parent) : QAbstractScrollArea(parent) {
+    setFrameShape(QFrame::NoFrame);
+    // Like every scroll area of the editor, no Tab stop of its own: its cells are the stops.
+    setFocusPolicy(Qt::NoFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+void LibraryListArea::scrollContentsBy(int, int) {
+    if (onViewChanged) onViewChanged();
+}
+
+void LibraryListArea::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    if (onViewChanged) onViewChanged();
+}
+
 // --- BodyContainerView
 
 std::function<QDialog*(SceneSettings&, QWidget*)>& BodyContainerView::groundOrderSheetFactory() {
@@ -359,41 +383,10 @@ BodyContainerView::BodyContainerView(SceneSettings& sceneSettings, QWidget* pare
             [this] { setSelectedType(typePicker_->currentData().toString().toStdString()); });
     column->addWidget(typePicker_, 0, Qt::AlignHCenter);
 
-    list_ = new ScrollArea(this);
+    list_ = new LibraryListArea(this);
     list_->setObjectName(QStringLiteral("libraryList"));
-    list_->setWidgetResizable(true);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    listContent_ = new QWidget;
-    listContent_->setObjectName(QStringLiteral("libraryListContent"));
-    listLayout_ = new QVBoxLayout(listContent_);
-    listLayout_->setContentsMargins(0, 10, 0, 10);
-    listLayout_->setSpacing(8);
-    listLayout_->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
-    list_->setWidget(listContent_);
+    list_->onViewChanged = [this] { placeCells(); };
     column->addWidget(list_, 1);
-
-    rows_ = std::make_unique<KeyedRows<RowKey, RowKeyHash>>(
-        listLayout_,
-        [this](const RowKey& key) -> QWidget* {
-            // New rows are made in the list's order: the entry is found by going on from the last one.
-            while (making_ < keys_.size() && !(keys_[making_] == key))
-                ++making_;
-            if (making_ == keys_.size()) return nullptr;
-            const GenericObject& entry = *entries_[making_];
-            auto* cell = new CustomElementVerticalCellView(settings_, entry, loader_, listContent_);
-            // A click adds by name and kind: the cell keeps those, not the whole definition.
-            cell->onTap = [this, id = entry.id, name = entry.elementName, kind = entry.sceneObjectType] {
-                GenericObject tapped;
-                tapped.id = id;
-                tapped.elementName = name;
-                tapped.sceneObjectType = kind;
-                addToScene(tapped);
-                UpdatePass::shared().request();
-            };
-            return cell;
-        },
-        0, Qt::AlignHCenter);
 
     auto& pass = UpdatePass::shared();
     pass.follow(&settings_, &SceneSettings::changed);
@@ -442,23 +435,115 @@ void BodyContainerView::rebuild() {
     hasBuilt_ = true;
 
     // Rows are kept by the entry's id.
-    entries_ = libraryEntries(all, selectedType_);
+    const std::vector<const GenericObject*> entries = libraryEntries(all, selectedType_);
     std::unordered_map<std::optional<platform::UUID>, size_t> seen;
-    seen.reserve(entries_.size());
     keys_.clear();
-    keys_.reserve(entries_.size());
-    for (const GenericObject* entry : entries_)
-        keys_.push_back({entry->id, seen[entry->id]++});
-    making_ = 0;
-    rows_->sync(keys_);
-    entries_ = {};
+    keys_.reserve(entries.size());
+    sources_.clear();
+    sources_.reserve(entries.size());
+    for (const GenericObject* entry : entries) {
+        const auto [it, added] = seen.try_emplace(entry->id, 0);
+        keys_.push_back({entry->id, it->second++});
+        sources_.push_back(static_cast<size_t>(entry - all.data()));
+    }
+    placeCells();
+}
+
+int BodyContainerView::rowTop(size_t row) {
+    const int64_t top = listMargin + static_cast<int64_t>(row) *
+                                         (CustomElementVerticalCellView::cellSize().height() + rowSpacing);
+    return static_cast<int>(std::min<int64_t>(top, std::numeric_limits<int>::max()));
+}
+
+CustomElementVerticalCellView* BodyContainerView::makeCell(size_t row) {
+    // The list may have changed since the rows were built (the next pass builds them again): a row whose
+    // entry is no longer where it was gets no cell until then.
+    const std::vector<GenericObject>& all = workspaceLibraryObjects;
+    const size_t source = sources_[row];
+    if (source >= all.size() || all[source].id != keys_[row].id) {
+        UpdatePass::shared().request();
+        return nullptr;
+    }
+    const GenericObject& entry = all[source];
+    auto* cell = new CustomElementVerticalCellView(settings_, entry, loader_, list_->viewport());
+    // A click adds by name and kind: the cell keeps those, not the whole definition.
+    cell->onTap = [this, id = entry.id, name = entry.elementName, kind = entry.sceneObjectType] {
+        GenericObject tapped;
+        tapped.id = id;
+        tapped.elementName = name;
+        tapped.sceneObjectType = kind;
+        addToScene(tapped);
+        UpdatePass::shared().request();
+    };
+    return cell;
+}
+
+void BodyContainerView::placeCells() {
+    if (placing_) return;
+    placing_ = true;
+    const QSize cell = CustomElementVerticalCellView::cellSize();
+    const int64_t pitch = cell.height() + rowSpacing;
+    const auto rows = static_cast<int64_t>(keys_.size());
+    const int64_t content = rows == 0 ? 0 : 2 * listMargin + rows * pitch - rowSpacing;
+    const QSize viewport = list_->viewport()->size();
+    const int height = viewport.height();
+    QScrollBar* bar = list_->verticalScrollBar();
+    bar->setPageStep(std::max(height, 1));
+    bar->setSingleStep(20);
+    bar->setRange(
+        0, static_cast<int>(std::clamp<int64_t>(content - height, 0, std::numeric_limits<int>::max())));
+    const int64_t scrolled = bar->value();
+
+    // The rows in view, and about a screen (at least nearRows rows) above and below.
+    const int64_t near = std::max<int64_t>(height, nearRows * pitch);
+    const int64_t first = std::clamp<int64_t>((scrolled - near - listMargin) / pitch, 0, rows);
+    const int64_t last =
+        std::clamp<int64_t>((scrolled + height + near - listMargin) / pitch + 1, first, rows);
+    const int x = std::max(0, (list_->viewport()->width() - cell.width()) / 2);
+    // Sizing the scroll bar may have shown or hidden it, and so resized the viewport: placed again.
+    if (list_->viewport()->size() != viewport) {
+        placing_ = false;
+        placeCells();
+        return;
+    }
+
+    std::unordered_map<RowKey, MadeCell, RowKeyHash> kept;
+    kept.reserve(static_cast<size_t>(last - first));
+    for (int64_t i = first; i < last; ++i) {
+        const auto row = static_cast<size_t>(i);
+        CustomElementVerticalCellView* c = nullptr;
+        if (const auto found = made_.find(keys_[row]); found != made_.end()) {
+            c = found->second.cell;
+            made_.erase(found);
+        } else {
+            c = makeCell(row);
+        }
+        if (!c) continue;
+        c->move(x, static_cast<int>(listMargin + i * pitch - scrolled));
+        if (c->isHidden()) c->show();
+        kept.emplace(keys_[row], MadeCell{row, c});
+    }
+    // The cells of rows that went, or that are far from view now, leave the pass and the screen at once
+    // and are deleted in the next turn.
+    for (auto& [key, gone] : made_) {
+        UpdatePass::shared().release(gone.cell);
+        gone.cell->hide();
+        gone.cell->deleteLater();
+    }
+    made_ = std::move(kept);
+    placing_ = false;
 }
 
 std::vector<CustomElementVerticalCellView*> BodyContainerView::cells() const {
+    std::vector<MadeCell> rows;
+    rows.reserve(made_.size());
+    for (const auto& [key, made] : made_)
+        rows.push_back(made);
+    std::sort(rows.begin(), rows.end(), [](const MadeCell& a, const MadeCell& b) { return a.row < b.row; });
     std::vector<CustomElementVerticalCellView*> out;
-    out.reserve(rows_->size());
-    for (QWidget* row : rows_->widgets())
-        if (auto* cell = qobject_cast<CustomElementVerticalCellView*>(row)) out.push_back(cell);
+    out.reserve(rows.size());
+    for (const MadeCell& made : rows)
+        out.push_back(made.cell);
     return out;
 }
 
@@ -506,11 +591,10 @@ void BodyContainerView::applyTheme() {
     p.setColor(QPalette::Window, Theme::color(ThemeRole::windowBackground));
     setPalette(p);
     setAutoFillBackground(true);
-    listContent_->setAutoFillBackground(false);
     list_->viewport()->setAutoFillBackground(false);
     shownDark_ = settings_.isDark();
     // The cells in view are painted again with the list.
-    listContent_->update();
+    list_->viewport()->update();
 }
 
 } // namespace stagewright

@@ -5,10 +5,10 @@
 // inspector pane are the main window's.
 
 #include "Trovalinth_Stagewright/Model/SceneSettings.h"
-#include "Trovalinth_Stagewright/Views/Foundation/KeyedRows.h"
 
 #include "Trovalinth/Structs/genericobject.h"
 
+#include <QAbstractScrollArea>
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
@@ -17,13 +17,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class QComboBox;
 class QDialog;
-class QScrollArea;
 class QTimer;
-class QVBoxLayout;
 
 namespace stagewright {
 
@@ -109,6 +108,8 @@ public:
     QStringList lines() const;
 
     QSize sizeHint() const override;
+    // Every cell's size (the same for all: the texts are elided, not wrapped).
+    static QSize cellSize();
 
     std::function<void()> onTap;
 
@@ -135,6 +136,20 @@ private:
 std::vector<const trovalinth::GenericObject*>
 libraryEntries(const std::vector<trovalinth::GenericObject>& all, const std::string& selectedType);
 
+// The scrolling list of the library's cells. It holds no widget as tall as the list: the scroll bar
+// spans the list's height, and the column places the cells of the rows in and near view on its viewport
+// (see BodyContainerView::placeCells), told by `onViewChanged` of every scroll and resize.
+class LibraryListArea : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit LibraryListArea(QWidget* parent = nullptr);
+    std::function<void()> onViewChanged;
+
+protected:
+    void scrollContentsBy(int dx, int dy) override;
+    void resizeEvent(QResizeEvent* event) override;
+};
+
 class BodyContainerView : public QWidget {
     Q_OBJECT
 public:
@@ -151,9 +166,19 @@ public:
     void addToScene(const trovalinth::GenericObject& entry);
 
     QComboBox* typePicker() const { return typePicker_; }
-    QScrollArea* libraryList() const { return list_; }
-    // The cells shown, top to bottom.
+    LibraryListArea* libraryList() const { return list_; }
+    // The cells made, top to bottom: those of the rows in view and of about a screen above and below
+    // it (at least `nearRows` rows each way), never one per entry of a long list. Scrolling makes the
+    // cells of the rows it brings near and lets go of those it leaves behind.
     std::vector<CustomElementVerticalCellView*> cells() const;
+    // The rows the list has (one per entry shown under the picker's tag), and where a row stands in the
+    // list's content (its top, from the top of the list, scrolled or not).
+    size_t rowCount() const { return keys_.size(); }
+    static int rowTop(size_t row);
+    // The empty space above the first row and below the last, and between two rows.
+    static constexpr int listMargin = 10;
+    static constexpr int rowSpacing = 8;
+    static constexpr int nearRows = 12;
     LibraryImageLoader* imageLoader() const { return loader_; }
     QDialog* groundOrderSheet() const { return groundSheet_; }
 
@@ -181,20 +206,27 @@ private:
     };
 
     void rebuild();
+    // Makes the cells of the rows in and near view (keeping those it had), places them, lets go of the
+    // others, and sizes the scroll bar to the list.
+    void placeCells();
+    CustomElementVerticalCellView* makeCell(size_t row);
     void presentGroundSheet(bool presented);
     void applyTheme();
 
     SceneSettings& settings_;
     std::string selectedType_ = "all";
     QComboBox* typePicker_ = nullptr;
-    QScrollArea* list_ = nullptr;
-    QWidget* listContent_ = nullptr;
-    QVBoxLayout* listLayout_ = nullptr;
-    std::unique_ptr<KeyedRows<RowKey, RowKeyHash>> rows_;
+    LibraryListArea* list_ = nullptr;
+    // Every row's key, and the index of its entry in the library list as it was at the last build.
     std::vector<RowKey> keys_;
-    // During a sync: the entries of the rows, in the keys' order, and how far the new rows have come.
-    std::vector<const trovalinth::GenericObject*> entries_;
-    size_t making_ = 0;
+    std::vector<size_t> sources_;
+    // The cells made, by their row's key (unique: the occurrence tells rows of one id apart).
+    struct MadeCell {
+        size_t row = 0;
+        CustomElementVerticalCellView* cell = nullptr;
+    };
+    std::unordered_map<RowKey, MadeCell, RowKeyHash> made_;
+    bool placing_ = false;
     std::vector<BuiltEntry> built_;
     std::string builtType_;
     bool hasBuilt_ = false;

@@ -235,3 +235,48 @@ TEST_F(WorkspaceTest, AssetListsFollowTheWorkspaceFolders) {
     EXPECT_EQ(settings.audioList().size(), 2u);
     EXPECT_EQ(settings.imageList().size(), 3u);
 }
+
+// An object list of many empty definitions ("<dict/>", seven bytes each) opens, and its records cost
+// memory in proportion to the list's bytes: the definitions keep their large, mostly absent parts on
+// the heap, so the list decodes within a quarter of the reader's bound of 256 bytes built per byte
+// read, and the library's copy of each holds only what the library shows.
+TEST_F(WorkspaceTest, AnObjectListOfManyEmptyEntriesOpensInProportionToItsBytes) {
+    const std::string ws = path("Many/");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(ws)));
+    ASSERT_TRUE(createWorkspace(ws));
+    constexpr size_t empty = 100000;
+    std::string list =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><array>"
+        "<dict><key>elementName</key><string>crate</string><key>imageType</key><string>jpg</string>"
+        "<key>sceneObjectType</key><string>obstacles</string>"
+        "<key>physics</key><dict/></dict>";
+    for (size_t i = 0; i < empty; ++i)
+        list += "<dict/>";
+    list += "</array></plist>";
+    writeFile(ws + "Assets/ObjectList.plist", list);
+
+    // What decoding builds, as the decoder counts it: within 64 bytes per byte of the list.
+    auto document = platform::plist::Document::parse(list);
+    ASSERT_TRUE(document) << document.error();
+    const auto decoded =
+        platform::plist::decode<std::vector<GenericObject>>(document->root(), 64 * list.size());
+    ASSERT_TRUE(decoded) << decoded.error();
+    EXPECT_EQ(decoded->size(), empty + 1);
+
+    SceneSettings settings;
+    ASSERT_TRUE(settings.openWorkspace(ws));
+    ASSERT_EQ(workspaceObjects.size(), empty + 1);
+    EXPECT_TRUE(workspaceObjects[0].physics);
+    ASSERT_EQ(workspaceLibraryObjects.size(),
+              empty + 1 + workspaceObstacles.size() + workspaceCharacters.size());
+    // The library's copy: what a cell shows and a click needs, not the physics.
+    const GenericObject& crate = workspaceLibraryObjects[0];
+    EXPECT_EQ(crate.id, workspaceObjects[0].id);
+    EXPECT_EQ(crate.elementName, "crate");
+    EXPECT_EQ(crate.imageType, "jpg");
+    EXPECT_EQ(crate.sceneObjectType, "obstacles");
+    EXPECT_FALSE(crate.physics);
+    // Every empty definition has an id of its own.
+    EXPECT_TRUE(workspaceLibraryObjects[empty].id);
+    EXPECT_NE(workspaceLibraryObjects[empty].id, workspaceLibraryObjects[1].id);
+}

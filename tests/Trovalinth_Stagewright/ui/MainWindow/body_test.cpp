@@ -20,6 +20,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QThreadPool>
 #include <QToolButton>
@@ -257,6 +258,73 @@ TEST_F(BodyTest, CellsShowTheirFallbacks) {
     EXPECT_EQ(cells[1]->picture()->toolTip(), "crate");
     EXPECT_EQ(cells[1]->picture()->imageType(), "jpg");
     EXPECT_EQ(cells[1]->valType(), sceneObjectType::obstacles);
+}
+
+// A list of many entries makes cells only for the rows in and near view: the scroll bar spans the whole
+// list, and scrolling makes the cells of the rows it brings into view and lets go of the others.
+TEST_F(BodyTest, ALongListMakesCellsOnlyForTheRowsNearView) {
+    constexpr size_t count = 20000;
+    const auto title = [](size_t i) {
+        std::string digits = std::to_string(i);
+        return "e" + std::string(5 - digits.size(), '0') + digits;
+    };
+    workspaceLibraryObjects.clear();
+    for (size_t i = 0; i < count; ++i)
+        workspaceLibraryObjects.push_back(entry(title(i), "coin"));
+    makeBody();
+    LibraryListArea* list = body->libraryList();
+    QScrollBar* bar = list->verticalScrollBar();
+    const int cellHeight = CustomElementVerticalCellView::cellSize().height();
+    const auto shown = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return body->cells();
+    };
+    const auto inOrder = [](const std::vector<CustomElementVerticalCellView*>& cells) {
+        for (size_t i = 1; i < cells.size(); ++i)
+            if (cells[i]->y() != cells[i - 1]->y() + cells[i - 1]->height() + BodyContainerView::rowSpacing)
+                return false;
+        return true;
+    };
+    EXPECT_EQ(body->rowCount(), count);
+    auto cells = shown();
+    ASSERT_FALSE(cells.empty());
+    EXPECT_LT(cells.size(), 100u);
+    EXPECT_EQ(cells.front()->buttonTitle(), "e00000");
+    EXPECT_EQ(cells.front()->y(), BodyContainerView::listMargin);
+    EXPECT_TRUE(inOrder(cells));
+    EXPECT_EQ(list->findChildren<CustomElementVerticalCellView*>().size(), cells.size());
+    // The scroll bar spans the rows and the margins below the first and the last.
+    EXPECT_EQ(bar->maximum() + list->viewport()->height(),
+              BodyContainerView::rowTop(count - 1) + cellHeight + BodyContainerView::listMargin);
+
+    // Scrolled to the end: the last row stands at the bottom, the first rows' cells are gone.
+    bar->setValue(bar->maximum());
+    test::flush();
+    cells = shown();
+    ASSERT_FALSE(cells.empty());
+    EXPECT_LT(cells.size(), 100u);
+    EXPECT_EQ(cells.back()->buttonTitle(), QString::fromStdString(title(count - 1)));
+    EXPECT_EQ(cells.back()->y() + cellHeight + BodyContainerView::listMargin, list->viewport()->height());
+    EXPECT_TRUE(inOrder(cells));
+    EXPECT_EQ(list->findChildren<CustomElementVerticalCellView*>().size(), cells.size());
+
+    // A row in the middle scrolled to the top of the view.
+    bar->setValue(BodyContainerView::rowTop(10000) - BodyContainerView::listMargin);
+    test::flush();
+    cells = shown();
+    const auto top = std::find_if(cells.begin(), cells.end(),
+                                  [](auto* c) { return c->y() == BodyContainerView::listMargin; });
+    ASSERT_NE(top, cells.end());
+    EXPECT_EQ((*top)->buttonTitle(), "e10000");
+    EXPECT_LT(cells.size(), 100u);
+
+    // Back at the top, the first row's cell is made again.
+    bar->setValue(0);
+    test::flush();
+    cells = shown();
+    ASSERT_FALSE(cells.empty());
+    EXPECT_EQ(cells.front()->buttonTitle(), "e00000");
+    EXPECT_EQ(cells.front()->y(), BodyContainerView::listMargin);
 }
 
 TEST_F(BodyTest, AClickAddsTheEntryToTheShownTabsScene) {
