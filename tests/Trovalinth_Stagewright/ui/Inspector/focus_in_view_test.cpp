@@ -142,6 +142,17 @@ Walk walk(QWidget* start, Qt::Key key, const std::string& where) {
     return result;
 }
 
+// The report's path: the focus on `start` in the window, then Backtab until `target` has it (at most 20
+// presses).
+void backtabFrom(QWidget* window, QWidget* start, QWidget* target) {
+    QApplication::setActiveWindow(window);
+    start->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 20 && QApplication::focusWidget() != target; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        test::flush();
+    }
+}
+
 // The editor's shared state with the sample workspace's level open, and the main window over it at a
 // usual size, where the Primary list of an obstacle is taller than its room.
 class FocusInViewTest : public ::testing::Test {
@@ -168,18 +179,7 @@ protected:
             test::flush();
         }
         window.reset();
-        settings->setFloatingWindowController(nullptr);
-        settings->setObjectToCopy(nullptr);
-        settings->setSelectedInspectorTabButton(-1);
-        if (tab) settings->closeProjectTab(tab->id());
-        test::flush();
-        QCoreApplication::processEvents();
-        workingSpacePath.clear();
-        WorkspaceAccessGate::check() = savedCheck;
-        WorkspaceAccessGate::shared().reset();
-        Theme::setDark(false);
-        while (QGuiApplication::overrideCursor())
-            QGuiApplication::restoreOverrideCursor();
+        test::closeSharedSampleLevel(settings, tab, savedCheck);
     }
 
     std::shared_ptr<elementNode> first(const std::shared_ptr<platform::SKNode>& layer) const {
@@ -261,12 +261,7 @@ TEST_F(FocusInViewTest, TabAndBacktabThroughThePrimaryListRestOnlyOnControlsInVi
 
     // The report's path: Backtab from the Name field until the switch has the focus; it shows whole.
     area->verticalScrollBar()->setValue(0);
-    QApplication::setActiveWindow(window.get());
-    name->setFocus(Qt::TabFocusReason);
-    for (int i = 0; i < 20 && QApplication::focusWidget() != darken; ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
-        test::flush();
-    }
+    backtabFrom(window.get(), name, darken);
     ASSERT_EQ(QApplication::focusWidget(), darken);
     EXPECT_EQ(whyUnseen(darken), "");
     EXPECT_GT(area->verticalScrollBar()->value(), 0);
@@ -391,12 +386,7 @@ TEST_F(FocusInViewTest, Screenshots) {
         ASSERT_TRUE(darkenRow);
         QWidget* darken = darkenRow->findChild<ToggleSwitch*>();
         list->scrollArea()->verticalScrollBar()->setValue(0);
-        QApplication::setActiveWindow(window.get());
-        name->setFocus(Qt::TabFocusReason);
-        for (int i = 0; i < 20 && QApplication::focusWidget() != darken; ++i) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
-            test::flush();
-        }
+        backtabFrom(window.get(), name, darken);
         ASSERT_EQ(QApplication::focusWidget(), darken);
         EXPECT_EQ(whyUnseen(darken), "");
         EXPECT_TRUE(test::saveScreenshot(pane(), dark ? QStringLiteral("inspector-focus-in-view-dark")

@@ -71,18 +71,7 @@ protected:
     void TearDown() override {
         pane.reset();
         panel.reset();
-        settings->setFloatingWindowController(nullptr);
-        settings->setObjectToCopy(nullptr);
-        settings->setSelectedInspectorTabButton(-1);
-        if (tab) settings->closeProjectTab(tab->id());
-        test::flush();
-        QCoreApplication::processEvents();
-        workingSpacePath.clear();
-        WorkspaceAccessGate::check() = savedCheck;
-        WorkspaceAccessGate::shared().reset();
-        Theme::setDark(false);
-        while (QGuiApplication::overrideCursor())
-            QGuiApplication::restoreOverrideCursor();
+        test::closeSharedSampleLevel(settings, tab, savedCheck);
     }
 
     void makePane() {

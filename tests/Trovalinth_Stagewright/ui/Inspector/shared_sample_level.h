@@ -8,8 +8,12 @@
 #include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
 #include "Trovalinth_Stagewright/Model/SceneSettings.h"
 #include "Trovalinth_Stagewright/Scene/sceneEditor.h"
+#include "Trovalinth_Stagewright/Views/Foundation/Theme.h"
 #include "Trovalinth_Stagewright/Views/Foundation/WorkspaceAccess.h"
+#include "tests/Trovalinth_Stagewright/ui/ui_support.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -38,6 +42,24 @@ inline void openSharedSampleLevel(const QTemporaryDir& folder, std::string& work
     tab = settings->selectedProjectTab();
     ASSERT_TRUE(tab && tab->currentScene());
     scene = tab->currentScene();
+}
+
+// Closes the tab and puts back what openSharedSampleLevel and the panels changed of the shared state,
+// the workspace access gate's check the caller scripted among them.
+inline void closeSharedSampleLevel(SceneSettings* settings, const projectTabPtr& tab,
+                                   WorkspaceAccessGate::Check savedCheck) {
+    settings->setFloatingWindowController(nullptr);
+    settings->setObjectToCopy(nullptr);
+    settings->setSelectedInspectorTabButton(-1);
+    if (tab) settings->closeProjectTab(tab->id());
+    flush();
+    QCoreApplication::processEvents();
+    workingSpacePath.clear();
+    WorkspaceAccessGate::check() = std::move(savedCheck);
+    WorkspaceAccessGate::shared().reset();
+    Theme::setDark(false);
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
 }
 
 } // namespace stagewright::test
