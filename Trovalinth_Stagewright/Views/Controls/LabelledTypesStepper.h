@@ -169,7 +169,9 @@ public:
     void increment(Bound b);
     bool decrementDisabled(Bound b) const;
     bool incrementDisabled(Bound b) const;
-    // Whether a bound may take the value (strict comparisons: equal values and the range's own limits pass).
+    // Whether a bound may take the value by a button press: within the range and not past the other bound
+    // of its axis (strict comparisons: equal values and the range's own limits pass). A typed value is
+    // held to the other bound only.
     bool accepts(Bound b, CGFloat value) const;
 
     QString title() const { return title_; }
