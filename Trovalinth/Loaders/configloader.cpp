@@ -47,45 +47,47 @@ template <class T> void completeIdentifiers(std::vector<T>& list) {
         if (!element.id) element.id = UUID();
 }
 
-template <class Root> std::optional<Root> decodeRoot(std::string_view bytes, const std::string& location) {
+template <class Root> std::optional<Root> decodeRoot(std::string_view bytes, std::string& failure) {
     auto result = decodeRecord<Root>(bytes);
     if (!result) {
-        report(location, result.error());
+        failure = result.error();
         return std::nullopt;
     }
     return std::move(*result);
 }
 
-// Decodes the bytes as the kind's root and completes it; the empty result after a failure.
-Configuration decodeConfiguration(std::string_view bytes, configType type, const std::string& location) {
+} // namespace
+
+Configuration decodeConfiguration(std::string_view bytes, configType type, std::string& failure) {
+    failure.clear();
     switch (type) {
     case configType::app: {
-        auto loaded = decodeRoot<std::vector<LoadedConfig>>(bytes, location);
+        auto loaded = decodeRoot<std::vector<LoadedConfig>>(bytes, failure);
         if (!loaded) return EmptyConfiguration{};
         std::vector<BaseConfig> out;
         if (!loaded->empty()) out.push_back(baseConfig(loaded->front()));
         return out;
     }
     case configType::characters: {
-        auto root = decodeRoot<CharacterConfig>(bytes, location);
+        auto root = decodeRoot<CharacterConfig>(bytes, failure);
         if (!root) return EmptyConfiguration{};
         completeIdentifiers(root->characters);
         return std::move(*root);
     }
     case configType::level: {
-        auto root = decodeRoot<SceneConfig>(bytes, location);
+        auto root = decodeRoot<SceneConfig>(bytes, failure);
         if (!root) return EmptyConfiguration{};
         completeIdentifiers(root->levels);
         return std::move(*root);
     }
     case configType::objects: {
-        auto root = decodeRoot<std::vector<GenericObject>>(bytes, location);
+        auto root = decodeRoot<std::vector<GenericObject>>(bytes, failure);
         if (!root) return EmptyConfiguration{};
         completeIdentifiers(*root);
         return std::move(*root);
     }
     case configType::obstacles: {
-        auto root = decodeRoot<ObstacleConfig>(bytes, location);
+        auto root = decodeRoot<ObstacleConfig>(bytes, failure);
         if (!root) return EmptyConfiguration{};
         completeIdentifiers(root->obstacles);
         return std::move(*root);
@@ -94,6 +96,8 @@ Configuration decodeConfiguration(std::string_view bytes, configType type, const
     return EmptyConfiguration{};
 }
 
+namespace {
+
 Configuration load(const std::string& path, configType type, const std::string& location) {
     std::string error;
     auto bytes = readWhole(path, error);
@@ -101,7 +105,9 @@ Configuration load(const std::string& path, configType type, const std::string& 
         report(location, error);
         return EmptyConfiguration{};
     }
-    return decodeConfiguration(*bytes, type, location);
+    Configuration result = decodeConfiguration(*bytes, type, error);
+    if (!error.empty()) report(location, error);
+    return result;
 }
 
 bool isUnreserved(unsigned char c) {

@@ -15,6 +15,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -55,6 +56,10 @@ Configuration loadConfigurationResource(const std::string& name, const std::opti
 // The folder resources are looked up in (empty: the current directory).
 std::string configurationResourceRoot();
 void setConfigurationResourceRoot(std::string folder);
+
+// The bytes of a file already read, decoded and completed as a load does: the kind's root, or the
+// empty result with the decoder's reason in `failure` (empty after a success). Nothing is printed.
+Configuration decodeConfiguration(std::string_view bytes, configType type, std::string& failure);
 
 // The list a result holds for the caller's element kind: the list itself, or the empty list for the
 // empty result and for a result of another kind.

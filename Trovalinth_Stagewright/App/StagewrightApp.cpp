@@ -215,6 +215,11 @@ StagewrightApp::StagewrightApp(std::shared_ptr<ShellDialogs> dialogs, std::share
     connect(settings_, &SceneSettings::objectToCopyChanged, this, &StagewrightApp::refreshEditStates);
     connect(settings_, &SceneSettings::recentDocumentItemsListChanged, this,
             &StagewrightApp::rebuildRecentMenu);
+    // A workspace list that could not be read is named with why, once for each read of the workspace
+    // (a read before the window shows is told when it appears).
+    connect(settings_, &SceneSettings::workspaceListsUnread, this, [this] {
+        if (window_->isVisible()) tellUnreadLists();
+    });
     // What went wrong with a workspace database is told, one alert per burst.
     connect(&DatabaseProblems::shared(), &DatabaseProblems::report, this,
             [this](const QString& workspace, const QStringList& problems) {
@@ -276,6 +281,13 @@ void StagewrightApp::onMainWindowAppear() {
     if (const auto failure = settings_->takeWorkspaceReopenFailure())
         dialogs_->showAlert(window_, QStringLiteral("Workspace Not Reopened"),
                             QString::fromStdString(*failure));
+    tellUnreadLists();
+}
+
+void StagewrightApp::tellUnreadLists() {
+    if (const auto message = settings_->takeUnreadListsMessage())
+        dialogs_->showAlert(window_, QStringLiteral("Workspace Lists Not Read"),
+                            QString::fromStdString(*message));
 }
 
 void StagewrightApp::updateTitle() {

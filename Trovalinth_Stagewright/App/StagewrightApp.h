@@ -130,6 +130,8 @@ public:
 
 private:
     void buildMenus();
+    // Names the workspace lists that could not be read, when a read left a message.
+    void tellUnreadLists();
     void presentSheet(const SheetFactory& factory, const char* name);
     void watchSelectedTab();
 

@@ -5,11 +5,114 @@
 #include "platform/foundation/files.h"
 #include "platform/foundation/output.h"
 
-#include <optional>
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <utility>
 
 namespace stagewright {
 
 namespace {
+
+// A file's content as the editor last saw it: whether it was there, its size and a hash of its bytes.
+struct Fingerprint {
+    bool present = false;
+    size_t size = 0;
+    size_t hash = 0;
+    friend bool operator==(const Fingerprint&, const Fingerprint&) = default;
+};
+
+Fingerprint fingerprintOf(const std::optional<std::string>& bytes) {
+    if (!bytes) return {};
+    return {true, bytes->size(), std::hash<std::string_view>{}(*bytes)};
+}
+
+// What the workspace read of one list file.
+struct ListRecord {
+    std::string path;
+    // Why it could not be read; nothing when it was read.
+    std::optional<std::string> unread;
+    // What the file held when it was read or last written by the editor.
+    Fingerprint content;
+    // The list in memory lacks what another program wrote to the file since it was read (a change of one
+    // definition went into the file as it was then): the whole list in memory is no longer the file's.
+    bool memoryBehind = false;
+};
+
+std::optional<size_t> slotOf(configType type) {
+    switch (type) {
+    case configType::characters:
+        return 0;
+    case configType::obstacles:
+        return 1;
+    case configType::objects:
+        return 2;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::array<std::optional<ListRecord>, 3>& records() {
+    static std::array<std::optional<ListRecord>, 3> all;
+    return all;
+}
+
+std::string normalPath(const std::string& path) {
+    return std::filesystem::path(path).lexically_normal().string();
+}
+
+// The record of the list of `type` when it is the one read from `path`.
+ListRecord* recordFor(const std::string& path, configType type) {
+    const auto slot = slotOf(type);
+    if (!slot) return nullptr;
+    std::optional<ListRecord>& record = records()[*slot];
+    if (!record || record->path != normalPath(path)) return nullptr;
+    return &*record;
+}
+
+// A reason as a sentence: a capital first letter and a full stop.
+std::string sentence(std::string text) {
+    if (text.empty()) return text;
+    if (text.front() >= 'a' && text.front() <= 'z')
+        text.front() = static_cast<char>(text.front() - 'a' + 'A');
+    if (text.back() != '.') text += '.';
+    return text;
+}
+
+// The whole file, or why it cannot be read (a sentence).
+std::optional<std::string> readListFile(const std::string& path, std::string& failure) {
+    if (!platform::files::exists(path)) {
+        failure = "There is no such file.";
+        return std::nullopt;
+    }
+    if (platform::files::isDirectory(path)) {
+        failure = "It is a folder, not a file.";
+        return std::nullopt;
+    }
+    auto bytes = platform::files::readFile(path);
+    if (!bytes) failure = "It could not be read.";
+    return bytes;
+}
+
+std::string unreadRefusal(const std::string& reason) {
+    return "It could not be read when the workspace was opened: " + reason +
+           " The editor does not write over it; mend the file and open the workspace again.";
+}
+
+constexpr const char* changedRefusal =
+    "Another program changed it since the workspace was opened. The editor does not write over that "
+    "change; open the workspace again to read it.";
+
+const char* kindWord(configType type) {
+    switch (type) {
+    case configType::characters:
+        return "character";
+    case configType::obstacles:
+        return "obstacle";
+    default:
+        return "object";
+    }
+}
 
 // Replaces the file's contents atomically; the reason when that failed.
 std::optional<std::string> writeAtomically(const std::string& path, std::string_view bytes) {
@@ -21,7 +124,169 @@ std::optional<std::string> writeAtomically(const std::string& path, std::string_
     return std::nullopt;
 }
 
+// Writes encoded bytes to the list file and remembers them as its content; the reason when that failed.
+std::optional<std::string> writeEncoded(const std::string& path, configType type,
+                                        platform::plist::Result<platform::plist::Bytes>& encoded) {
+    // A list that cannot be encoded leaves the file on disk untouched.
+    if (!encoded) return encoded.error();
+    const std::string_view bytes = encoded->view();
+    if (auto reason = writeAtomically(path, bytes)) return reason;
+    if (ListRecord* record = recordFor(path, type))
+        record->content = fingerprintOf(std::optional<std::string>(std::in_place, bytes));
+    return std::nullopt;
+}
+
+// The root a list file is written as, holding `list`.
+template <class Definition> auto rootOf(const std::vector<Definition>& list) {
+    if constexpr (std::is_same_v<Definition, Character>) {
+        CharacterConfig root;
+        root.characters = list;
+        return root;
+    } else if constexpr (std::is_same_v<Definition, Obstacle>) {
+        ObstacleConfig root;
+        root.obstacles = list;
+        return root;
+    } else {
+        return std::cref(list);
+    }
+}
+
+template <class Root> platform::plist::Result<platform::plist::Bytes> encodeRoot(const Root& root) {
+    if constexpr (std::is_same_v<Root, std::reference_wrapper<const std::vector<GenericObject>>>)
+        return trovalinth::encodeRecordXML(root.get());
+    else
+        return trovalinth::encodeRecordXML(root);
+}
+
+// The definitions a decoded list file holds (nothing for another kind of result).
+template <class Definition> std::vector<Definition>* definitionsIn(Configuration& decoded) {
+    if constexpr (std::is_same_v<Definition, Character>) {
+        auto* root = std::get_if<CharacterConfig>(&decoded);
+        if (!root) return nullptr;
+        if (!root->characters) root->characters.emplace();
+        return &*root->characters;
+    } else if constexpr (std::is_same_v<Definition, Obstacle>) {
+        auto* root = std::get_if<ObstacleConfig>(&decoded);
+        if (!root) return nullptr;
+        if (!root->obstacles) root->obstacles.emplace();
+        return &*root->obstacles;
+    } else {
+        return std::get_if<std::vector<GenericObject>>(&decoded);
+    }
+}
+
+// A decoded list file encoded again, as it was read (its schema kept).
+template <class Definition>
+platform::plist::Result<platform::plist::Bytes> encodeDecoded(const Configuration& decoded) {
+    if constexpr (std::is_same_v<Definition, Character>)
+        return trovalinth::encodeRecordXML(std::get<CharacterConfig>(decoded));
+    else if constexpr (std::is_same_v<Definition, Obstacle>)
+        return trovalinth::encodeRecordXML(std::get<ObstacleConfig>(decoded));
+    else
+        return trovalinth::encodeRecordXML(std::get<std::vector<GenericObject>>(decoded));
+}
+
+template <class Definition> Definition* firstNamed(std::vector<Definition>& list, const std::string& name) {
+    for (Definition& definition : list)
+        if (definition.elementName && *definition.elementName == name) return &definition;
+    return nullptr;
+}
+
+template <class Definition>
+std::optional<std::string> writeDefinition(const std::string& path, configType type,
+                                           std::vector<Definition>& memory, const std::string& elementName,
+                                           const std::optional<PhysicsProperty>& physics) {
+    ListRecord* record = recordFor(path, type);
+    if (record && record->unread) return unreadRefusal(*record->unread);
+    std::string readFailure;
+    const std::optional<std::string> onDisk =
+        record ? readListFile(path, readFailure) : std::optional<std::string>();
+    const bool memoryIsFile = !record || (!record->memoryBehind && record->content == fingerprintOf(onDisk));
+    const auto missing = [&] {
+        const std::string named = elementName.empty() ? std::string(" of the element's name")
+                                                      : " named \u201C" + elementName + "\u201D";
+        return "It holds no " + std::string(kindWord(type)) + named + ", so nothing was written.";
+    };
+    Definition* held = firstNamed(memory, elementName);
+    if (memoryIsFile) {
+        if (!held) return missing();
+        std::optional<PhysicsProperty> previous = std::exchange(held->physics, physics);
+        auto encoded = encodeRoot(rootOf(memory));
+        if (auto failure = writeEncoded(path, type, encoded)) {
+            held->physics = std::move(previous);
+            return failure;
+        }
+        return std::nullopt;
+    }
+    // Another program changed the file: what it holds now is changed, nothing else.
+    if (!onDisk)
+        return "Another program changed it since the workspace was opened, and it can no longer be read: " +
+               readFailure + " Nothing was written.";
+    std::string decodeFailure;
+    Configuration decoded = trovalinth::decodeConfiguration(*onDisk, type, decodeFailure);
+    std::vector<Definition>* list = definitionsIn<Definition>(decoded);
+    if (!decodeFailure.empty() || !list)
+        return "Another program changed it since the workspace was opened, and it no longer reads: " +
+               sentence(decodeFailure) + " Nothing was written.";
+    Definition* definition = firstNamed(*list, elementName);
+    if (!definition) return missing();
+    definition->physics = physics;
+    auto encoded = encodeDecoded<Definition>(decoded);
+    if (auto failure = writeEncoded(path, type, encoded)) return failure;
+    if (held) held->physics = physics;
+    record->memoryBehind = true;
+    return std::nullopt;
+}
+
 } // namespace
+
+std::string workspaceListFileName(configType type) {
+    switch (type) {
+    case configType::characters:
+        return "CharacterList.plist";
+    case configType::obstacles:
+        return "ObstacleList.plist";
+    default:
+        return "ObjectList.plist";
+    }
+}
+
+Configuration readWorkspaceList(const std::string& path, configType type, std::string& failure) {
+    failure.clear();
+    const auto slot = slotOf(type);
+    std::optional<std::string> bytes = readListFile(path, failure);
+    Configuration result = trovalinth::EmptyConfiguration{};
+    if (bytes) {
+        std::string reason;
+        result = trovalinth::decodeConfiguration(*bytes, type, reason);
+        if (!reason.empty()) failure = sentence(reason);
+    }
+    if (!failure.empty())
+        platform::printLine("Configuration error (" + workspaceListFileName(type) + "): " + failure);
+    if (slot) {
+        ListRecord record;
+        record.path = normalPath(path);
+        if (!failure.empty()) record.unread = failure;
+        record.content = fingerprintOf(bytes);
+        records()[*slot] = std::move(record);
+    }
+    return result;
+}
+
+void forgetWorkspaceLists() {
+    for (auto& record : records())
+        record.reset();
+}
+
+std::optional<std::string> refusalToWriteList(const std::string& path, configType type) {
+    const ListRecord* record = recordFor(path, type);
+    if (!record) return std::nullopt;
+    if (record->unread) return unreadRefusal(*record->unread);
+    std::string ignored;
+    if (record->memoryBehind || record->content != fingerprintOf(readListFile(path, ignored)))
+        return std::string(changedRefusal);
+    return std::nullopt;
+}
 
 bool writeConfigPlist(const std::string& folder, const std::string& name, const std::string& ext,
                       configType type) {
@@ -32,40 +297,42 @@ bool writeConfigPlist(const std::string& folder, const std::string& name, const 
 bool writeConfigPlist(const std::string& folder, const std::string& name, const std::string& ext,
                       configType type, std::string& failure) {
     const std::string path = folder + name + "." + ext;
-    platform::plist::Result<platform::plist::Bytes> encoded =
-        platform::plist::Result<platform::plist::Bytes>::failure("");
-    switch (type) {
-    case configType::characters: {
-        CharacterConfig list;
-        list.characters = workspaceCharacters;
-        encoded = trovalinth::encodeRecordXML(list);
-        break;
+    std::optional<std::string> reason;
+    if (!slotOf(type)) return true;
+    if ((reason = refusalToWriteList(path, type))) {
+        // Refused before anything is encoded.
+    } else if (type == configType::characters) {
+        auto encoded = encodeRoot(rootOf(workspaceCharacters));
+        reason = writeEncoded(path, type, encoded);
+    } else if (type == configType::obstacles) {
+        auto encoded = encodeRoot(rootOf(workspaceObstacles));
+        reason = writeEncoded(path, type, encoded);
+    } else {
+        auto encoded = encodeRoot(rootOf(workspaceObjects));
+        reason = writeEncoded(path, type, encoded);
     }
-    case configType::obstacles: {
-        ObstacleConfig list;
-        list.obstacles = workspaceObstacles;
-        encoded = trovalinth::encodeRecordXML(list);
-        break;
+    if (!reason) return true;
+    failure = *reason;
+    platform::printLine("Configuration error (" + name + "): " + failure);
+    return false;
+}
+
+std::optional<std::string> writeDefinitionPhysics(const std::string& folder, configType type,
+                                                  const std::string& elementName,
+                                                  const std::optional<PhysicsProperty>& physics) {
+    const std::string path = folder + workspaceListFileName(type);
+    std::optional<std::string> failure;
+    if (type == configType::characters)
+        failure = writeDefinition(path, type, workspaceCharacters, elementName, physics);
+    else if (type == configType::obstacles)
+        failure = writeDefinition(path, type, workspaceObstacles, elementName, physics);
+    else
+        failure = writeDefinition(path, type, workspaceObjects, elementName, physics);
+    if (failure) {
+        const std::string name = workspaceListFileName(type);
+        platform::printLine("Configuration error (" + name.substr(0, name.find('.')) + "): " + *failure);
     }
-    case configType::objects:
-        encoded = trovalinth::encodeRecordXML(workspaceObjects);
-        break;
-    default:
-        return true;
-    }
-    // A list that cannot be encoded leaves the file on disk untouched.
-    if (!encoded) {
-        failure = encoded.error();
-        platform::printLine("Configuration error (" + name + "): " + failure);
-        return false;
-    }
-    const std::string_view bytes = encoded->view();
-    if (const auto reason = writeAtomically(path, bytes)) {
-        failure = *reason;
-        platform::printLine("Configuration error (" + name + "): " + failure);
-        return false;
-    }
-    return true;
+    return failure;
 }
 
 } // namespace stagewright

@@ -91,75 +91,40 @@ physicsElement newShape(physicsType type, const std::optional<std::string>& acti
     return shape;
 }
 
-// The list file of a definition kind, its name and writer.
-struct ListFile {
-    configType type;
-    const char* name;
-};
-
-ListFile listFileFor(sceneObjectType kind) {
-    if (kind == sceneObjectType::obstacles) return {configType::obstacles, "ObstacleList"};
-    if (kind == sceneObjectType::character) return {configType::characters, "CharacterList"};
-    return {configType::objects, "ObjectList"};
+// The list file of a definition kind.
+configType listTypeFor(sceneObjectType kind) {
+    if (kind == sceneObjectType::obstacles) return configType::obstacles;
+    if (kind == sceneObjectType::character) return configType::characters;
+    return configType::objects;
 }
 
-// Writes the list file; the reason when it could not be written.
-std::optional<std::string> writeListFile(const ListFile& file) {
+// Changes the definition's shapes in its list file and in memory. The character list is written
+// directly; the obstacle and object lists inside access to the workspace folder, which may ask the user
+// (a refusal writes nothing and is not an error). The reason when nothing was written.
+std::optional<std::string> writeDefinitionShapes(configType type, const std::string& name,
+                                                 const PhysicsProperty& record) {
     const std::string workspace = workingSpacePath;
-    if (file.type == configType::characters) {
-        std::string reason;
-        if (writeConfigPlist(joinPath(workspace, "Assets/"), file.name, "plist", file.type, reason))
-            return std::nullopt;
-        return reason;
-    }
+    const std::string assets = joinPath(workspace, "Assets/");
+    if (type == configType::characters) return writeDefinitionPhysics(assets, type, name, record);
     std::optional<std::string> failure;
     try {
-        if (file.type == configType::obstacles)
-            permissionManager().writeObstacleList(workspace, true, failure);
-        else
-            permissionManager().writeObjectList(workspace, true, failure);
+        permissionManager().accessAndIfNeededAskUserForSecurityScope(
+            workspace, true, [&] { failure = writeDefinitionPhysics(assets, type, name, record); });
     } catch (const std::exception& error) {
         return std::string(error.what());
     }
     return failure;
 }
 
-// Replaces the physics of the first definition named `name` in the list; the previous value goes to
-// `previous`, and the return value tells whether one matched.
-template <class Definition>
-Definition* replaceDefinitionPhysics(std::vector<Definition>& list, const std::string& name,
-                                     const PhysicsProperty& record,
-                                     std::optional<PhysicsProperty>& previous) {
-    Definition* definition = findDefinition(list, name);
-    if (!definition) return nullptr;
-    previous = definition->physics;
-    definition->physics = record;
-    return definition;
-}
-
 PhysicsApplyResult applyToBaseDefinition(const PhysicsProperty& record, const projectTab* openTab) {
     const sceneObjectType kind = openTab ? openTab->selectedObject().type : sceneObjectType::none;
-    const std::string name = definitionName(openTab, kind);
-    const ListFile file = listFileFor(kind);
-
-    std::optional<PhysicsProperty> previous;
-    Obstacle* obstacle = nullptr;
-    Character* character = nullptr;
-    GenericObject* object = nullptr;
-    if (file.type == configType::obstacles)
-        obstacle = replaceDefinitionPhysics(workspaceObstacles, name, record, previous);
-    else if (file.type == configType::characters)
-        character = replaceDefinitionPhysics(workspaceCharacters, name, record, previous);
-    else
-        object = replaceDefinitionPhysics(workspaceObjects, name, record, previous);
-
-    const std::optional<std::string> failure = writeListFile(file);
+    const configType type = listTypeFor(kind);
+    // Only the one definition changes, in the file as it is now: a list that could not be read, or that
+    // holds no such definition, is not written at all.
+    const std::optional<std::string> failure =
+        writeDefinitionShapes(type, definitionName(openTab, kind), record);
     if (!failure) return {};
-    // The definition in memory goes back to what the file on disk still holds.
-    if (obstacle) obstacle->physics = previous;
-    if (character) character->physics = previous;
-    if (object) object->physics = previous;
-    return {false, std::string(file.name) + ".plist", *failure};
+    return {false, workspaceListFileName(type), *failure};
 }
 
 } // namespace

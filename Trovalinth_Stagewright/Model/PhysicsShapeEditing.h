@@ -75,8 +75,9 @@ PhysicsProperty physicsRecord(const PhysicsSheetState& state);
 
 // What Apply did.
 struct PhysicsApplyResult {
-    // False only when a base definition's list file could not be written: the definition then has its
-    // previous shapes again, and the sheet stays open.
+    // False only when a base definition's list file was not written (it could not be read when the
+    // workspace opened, it no longer holds the definition, or the write failed): the file and the
+    // definition are as they were, and the sheet stays open.
     bool stored = true;
     // The list file's name and the reason, for the alert.
     std::string fileName;
@@ -86,8 +87,8 @@ struct PhysicsApplyResult {
 // Apply: builds the record and stores it where the sheet was opened for. Element mode: the open tab's
 // selected object, then the tab's scene is told (physics). Cycle-end mode: the tab's cycle-end model,
 // then the scene is told (End_physics). Base-element mode: the first definition of the selection's kind
-// whose element name matches, then that list file is written ("CharacterList", "ObstacleList" or
-// "ObjectList" in the workspace's "Assets" folder).
+// whose element name matches, in its list file ("CharacterList", "ObstacleList" or "ObjectList" in the
+// workspace's "Assets" folder) and in memory (writeDefinitionPhysics: only that definition changes).
 PhysicsApplyResult applyPhysics(const PhysicsSheetState& state, projectTab* openTab);
 
 // --- drawing with the tools (p in shape coordinates: whole points from the picture's centre, y up)

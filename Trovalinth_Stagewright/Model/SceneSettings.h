@@ -179,6 +179,10 @@ public:
     // Why the stored workspace could not be reopened, once: the message is taken (nothing afterwards,
     // and nothing when it reopened).
     std::optional<std::string> takeWorkspaceReopenFailure() { return std::exchange(reopenFailure_, {}); }
+    // Which of the workspace's lists could not be read when it was last read, and why, once: the message
+    // is taken (nothing afterwards, and nothing when every list was read). workspaceListsUnread tells
+    // that there is one.
+    std::optional<std::string> takeUnreadListsMessage() { return std::exchange(unreadListsMessage_, {}); }
     // Creates a workspace in the folder and opens it; a failed creation is reported and not opened.
     bool createAndOpenWorkspace(const std::string& url);
     // Loads the workspace: remembers its folder, stores its path for the next start, reads its
@@ -214,9 +218,12 @@ signals:
     void menuHiddenByButtonChanged();
     // After any of the above.
     void changed();
+    // A workspace was read and some of its lists could not be (takeUnreadListsMessage).
+    void workspaceListsUnread();
 
 private:
     std::optional<std::string> reopenFailure_;
+    std::optional<std::string> unreadListsMessage_;
     template <class T, class Signal> void publish(T& field, T value, Signal signal);
     // Moves the shown tab's level of that id by `step` places (-1 up, 1 down) when there is room.
     void moveLevel(const UUID& id, int step);

@@ -2,6 +2,7 @@
 
 #include "Trovalinth/Loaders/configloader.h"
 #include "Trovalinth_Stagewright/Model/BundledContent.h"
+#include "Trovalinth_Stagewright/Model/ConfigListWriter.h"
 #include "Trovalinth_Stagewright/Model/DBHelper.h"
 #include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
 #include "Trovalinth_Stagewright/Model/PermissionManager.h"
@@ -175,20 +176,42 @@ void SceneSettings::loadWorkspaceFolder(const std::string& url, const std::strin
 
     const std::string assets = workingSpacePath + "Assets/";
     // The lists are moved out of what was read: a workspace of tens of thousands of definitions is not
-    // copied more often than it must be.
-    Configuration objects =
-        loadConfiguration("ObjectList", std::string("plist"), assets, configType::objects);
+    // copied more often than it must be. A list that could not be read is held empty, is named to the
+    // user, and is never written over (the list writers refuse it).
+    forgetWorkspaceLists();
+    std::vector<std::string> unread;
+    const auto read = [&](configType type) {
+        std::string failure;
+        Configuration list = readWorkspaceList(assets + workspaceListFileName(type), type, failure);
+        if (!failure.empty())
+            unread.push_back("\u201C" + workspaceListFileName(type) + "\u201D could not be read: " + failure);
+        return list;
+    };
+    Configuration objects = read(configType::objects);
     auto* objectList = std::get_if<std::vector<GenericObject>>(&objects);
     workspaceObjects = objectList ? std::move(*objectList) : std::vector<GenericObject>{};
-    Configuration characters = loadConfiguration(assets + "CharacterList.plist", configType::characters);
+    Configuration characters = read(configType::characters);
     auto* characterConfig = std::get_if<CharacterConfig>(&characters);
     workspaceCharacters = characterConfig && characterConfig->characters
                               ? std::move(*characterConfig->characters)
                               : std::vector<Character>{};
-    Configuration obstacles = loadConfiguration(assets + "ObstacleList.plist", configType::obstacles);
+    Configuration obstacles = read(configType::obstacles);
     auto* obstacleConfig = std::get_if<ObstacleConfig>(&obstacles);
     workspaceObstacles = obstacleConfig && obstacleConfig->obstacles ? std::move(*obstacleConfig->obstacles)
                                                                      : std::vector<Obstacle>{};
+    unreadListsMessage_.reset();
+    if (!unread.empty()) {
+        std::string message;
+        for (const std::string& line : unread)
+            message += line + "\n";
+        message +=
+            unread.size() == 1
+                ? "Its definitions are not shown, and the editor does not write over the file. Mend it "
+                  "(or put back a copy) and open the workspace again."
+                : "Their definitions are not shown, and the editor does not write over these files. "
+                  "Mend them (or put back copies) and open the workspace again.";
+        unreadListsMessage_ = std::move(message);
+    }
 
     workspaceLibraryObjects.clear();
     workspaceLibraryObjects.reserve(workspaceObjects.size() + workspaceObstacles.size() +
@@ -205,6 +228,7 @@ void SceneSettings::loadWorkspaceFolder(const std::string& url, const std::strin
     // The lists are globals that publish nothing of their own: what shows them (the object library)
     // hears of the new workspace through the model's change, whether or not anything else changed.
     emit changed();
+    if (unreadListsMessage_) emit workspaceListsUnread();
 }
 
 void SceneSettings::loadWorkspace(const std::string& url, const std::string& path) {

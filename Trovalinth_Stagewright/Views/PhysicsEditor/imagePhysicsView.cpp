@@ -626,7 +626,8 @@ void imagePhysicsView::apply() {
                                       .arg(qtext(result.fileName), qtext(result.reason)),
                                   QMessageBox::Ok, this);
     alert->setInformativeText(
-        QStringLiteral("The definition keeps its previous shapes. Try again, or cancel."));
+        QStringLiteral("The file and the definition are as they were, and your shapes are still here. Try "
+                       "again, or cancel."));
     alert->setAttribute(Qt::WA_DeleteOnClose);
     setAlertMinimumWidth(alert, 420);
     failureAlert_ = alert;

@@ -2,6 +2,7 @@
 // A clean editor model for one test: a temporary user-defaults store and folder, the workspace
 // globals back at their start values, the access prompt scripted, printed lines captured.
 
+#include "Trovalinth_Stagewright/Model/ConfigListWriter.h"
 #include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
 #include "Trovalinth_Stagewright/Model/PermissionManager.h"
 #include "Trovalinth_Stagewright/Model/SceneSettings.h"
@@ -91,6 +92,7 @@ protected:
         workspaceObjects.clear();
         workspaceCharacters.clear();
         workspaceObstacles.clear();
+        forgetWorkspaceLists();
         workspaceLibraryObjects.clear();
     }
 

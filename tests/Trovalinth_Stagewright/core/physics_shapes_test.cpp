@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -468,11 +469,14 @@ TEST_F(PhysicsLoadApply, BaseModeRewritesTheListFileAndOnlyTheFirstMatch) {
     EXPECT_TRUE(
         platform::plist::fieldsEqual(*(*written->obstacles)[0].physics, *workspaceObstacles[0].physics));
 
-    // A character that matches nothing still has its list written.
+    // A character that matches nothing writes nothing, and says so: the sheet stays open.
     select(sceneObjectType::character, "nobody", Character());
     PhysicsSheetState characterState = load(true, false);
-    EXPECT_TRUE(applyPhysics(characterState, tab.get()).stored);
-    EXPECT_FALSE(fileText(workingSpacePath + "Assets/CharacterList.plist").empty());
+    const PhysicsApplyResult unmatched = applyPhysics(characterState, tab.get());
+    EXPECT_FALSE(unmatched.stored);
+    EXPECT_EQ(unmatched.fileName, "CharacterList.plist");
+    EXPECT_EQ(unmatched.reason, "It holds no character of the element's name, so nothing was written.");
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(workingSpacePath + "Assets/CharacterList.plist")));
 }
 
 TEST_F(PhysicsLoadApply, FailedBaseSaveIsReportedAndTheDefinitionRestored) {

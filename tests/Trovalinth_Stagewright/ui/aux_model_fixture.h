@@ -3,6 +3,7 @@
 // the workspace globals back at their start values afterwards, the access prompt scripted, the
 // remembered locations emptied, the commit engine flushed.
 
+#include "Trovalinth_Stagewright/Model/ConfigListWriter.h"
 #include "Trovalinth_Stagewright/Model/DBHelper.h"
 #include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
 #include "Trovalinth_Stagewright/Model/PermissionManager.h"
@@ -58,6 +59,7 @@ protected:
         workspaceObjects.clear();
         workspaceCharacters.clear();
         workspaceObstacles.clear();
+        forgetWorkspaceLists();
         workspaceLibraryObjects.clear();
     }
 

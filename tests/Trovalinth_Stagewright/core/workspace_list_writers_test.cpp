@@ -1,0 +1,398 @@
+// The workspace's lists are never written over with less than they hold. Every writer of a list (the
+// list writer, the permission manager's list writes and the physics-shape editor's Apply on a base
+// definition) writes onto each list of the sample workspace when it was damaged before the open (cut
+// short, or a value that does not read) and when another program changed it after the open. A damaged
+// list is named at the open with the reader's reason and refused by every writer; a list changed since
+// the open is refused by the writers of the whole list, and Apply changes only its one definition in what
+// the file holds now. The words the user gets are exact, and every definition on disk survives.
+
+#include "model_fixture.h"
+
+#include "Trovalinth/Loaders/configloader.h"
+#include "Trovalinth/Structs/recordcoding.h"
+#include "Trovalinth_Stagewright/Model/BundledContent.h"
+#include "Trovalinth_Stagewright/Model/ConfigListWriter.h"
+#include "Trovalinth_Stagewright/Model/PhysicsShapeEditing.h"
+#include "Trovalinth_Stagewright/Model/projectTab.h"
+#include "platform/foundation/files.h"
+#include "platform/plist/plist.h"
+
+#include <QFile>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace stagewright;
+using stagewright::testing::ModelTest;
+
+namespace {
+
+constexpr const char* changedWords =
+    "Another program changed it since the workspace was opened. The editor does not write over that "
+    "change; open the workspace again to read it.";
+
+std::string unreadWords(const std::string& reason) {
+    return "It could not be read when the workspace was opened: " + reason +
+           " The editor does not write over it; mend the file and open the workspace again.";
+}
+
+// One list of the sample workspace.
+struct List {
+    configType type;
+    std::string name;       // "ObstacleList"
+    sceneObjectType kind;   // of its definitions in a level
+    std::string definition; // the first definition's name
+};
+
+const std::vector<List> lists = {
+    {configType::obstacles, "ObstacleList", sceneObjectType::obstacles, "Crate"},
+    {configType::characters, "CharacterList", sceneObjectType::character, "Slime"},
+    {configType::objects, "ObjectList", sceneObjectType::background, "Sky"},
+};
+
+// What happened to the list file between the sample's copy and the write.
+enum class Damage { truncated, badValue, changedSinceOpen };
+
+// The definitions' names a list file holds, in order; nothing when it does not read.
+std::optional<std::vector<std::string>> namesIn(const std::string& bytes, configType type) {
+    std::string failure;
+    const Configuration decoded = trovalinth::decodeConfiguration(bytes, type, failure);
+    if (!failure.empty()) return std::nullopt;
+    std::vector<std::string> names;
+    const auto add = [&](const auto& list) {
+        for (const auto& definition : list)
+            names.push_back(definition.elementName.value_or(""));
+    };
+    if (const auto* characters = std::get_if<CharacterConfig>(&decoded))
+        add(characters->characters.value_or(std::vector<Character>{}));
+    if (const auto* obstacles = std::get_if<ObstacleConfig>(&decoded))
+        add(obstacles->obstacles.value_or(std::vector<Obstacle>{}));
+    if (const auto* objects = std::get_if<std::vector<GenericObject>>(&decoded)) add(*objects);
+    return names;
+}
+
+// The physics of the definition named `name` in a list file, and whether there is one.
+std::optional<std::optional<PhysicsProperty>> physicsIn(const std::string& bytes, configType type,
+                                                        const std::string& name) {
+    std::string failure;
+    const Configuration decoded = trovalinth::decodeConfiguration(bytes, type, failure);
+    std::optional<std::optional<PhysicsProperty>> found;
+    const auto seek = [&](const auto& list) {
+        for (const auto& definition : list)
+            if (!found && definition.elementName == name) found = definition.physics;
+    };
+    if (const auto* characters = std::get_if<CharacterConfig>(&decoded))
+        seek(characters->characters.value_or(std::vector<Character>{}));
+    if (const auto* obstacles = std::get_if<ObstacleConfig>(&decoded))
+        seek(obstacles->obstacles.value_or(std::vector<Obstacle>{}));
+    if (const auto* objects = std::get_if<std::vector<GenericObject>>(&decoded)) seek(*objects);
+    return found;
+}
+
+// Another program's edit: a definition added at the end (a copy of the first, renamed "Added") and the
+// last definition's picture changed.
+std::string editedByAnotherProgram(const std::string& bytes, configType type) {
+    std::string failure;
+    Configuration decoded = trovalinth::decodeConfiguration(bytes, type, failure);
+    const auto edit = [](auto& list) {
+        auto added = list.front();
+        added.elementName = "Added";
+        added.id = UUID();
+        list.back().image = "changedElsewhere";
+        list.push_back(added);
+    };
+    platform::plist::Result<platform::plist::Bytes> encoded =
+        platform::plist::Result<platform::plist::Bytes>::failure("");
+    if (auto* characters = std::get_if<CharacterConfig>(&decoded)) {
+        edit(*characters->characters);
+        encoded = trovalinth::encodeRecordXML(*characters);
+    } else if (auto* obstacles = std::get_if<ObstacleConfig>(&decoded)) {
+        edit(*obstacles->obstacles);
+        encoded = trovalinth::encodeRecordXML(*obstacles);
+    } else {
+        auto& objects = std::get<std::vector<GenericObject>>(decoded);
+        edit(objects);
+        encoded = trovalinth::encodeRecordXML(objects);
+    }
+    EXPECT_TRUE(encoded) << failure;
+    return std::string(encoded->view());
+}
+
+class WorkspaceListWriters : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        workspace = path("SampleWorkspace/");
+        const SampleCopyResult copied = copySampleWorkspace(workspace);
+        ASSERT_TRUE(copied.ok());
+        for (const List& list : lists)
+            pristine.push_back(read(listPath(list)));
+        tab = projectTab::make(UUID(), "Level");
+    }
+    void TearDown() override {
+        tab->clearSelection();
+        tab.reset();
+        settings.reset();
+        ModelTest::TearDown();
+    }
+
+    std::string listPath(const List& list) const { return workspace + "Assets/" + list.name + ".plist"; }
+
+    std::string read(const std::string& file) const { return platform::files::readFile(file).value_or(""); }
+
+    // The list file damaged before the open; the reader's reason for it, from the open's message.
+    void damageBeforeOpen(const List& list, Damage damage) {
+        std::string bytes = read(listPath(list));
+        if (damage == Damage::truncated) bytes.resize(bytes.size() - 40);
+        if (damage == Damage::badValue) {
+            // "oops" in the first number; the object list, which has none, gets it for its first text.
+            const size_t real = bytes.find("<real>");
+            if (real != std::string::npos) {
+                bytes.replace(real + 6, bytes.find("</real>", real) - real - 6, "oops");
+            } else {
+                const size_t text = bytes.find("<string>");
+                ASSERT_NE(text, std::string::npos);
+                bytes.replace(text, bytes.find("</string>", text) + 9 - text, "<real>oops</real>");
+            }
+        }
+        ASSERT_TRUE(platform::files::atomicWrite(listPath(list), bytes));
+    }
+
+    void open() {
+        settings = std::make_unique<SceneSettings>();
+        ASSERT_TRUE(settings->openWorkspace(workspace));
+    }
+
+    // The element of the list's first definition selected in the tab, as a level's element has it.
+    void select(const List& list) {
+        selectedObjectModel object;
+        object.type = list.kind;
+        object.name = "node1";
+        if (list.type == configType::obstacles) {
+            Obstacle own;
+            own.elementName = list.definition;
+            object.defaultViewProperties = own;
+        } else if (list.type == configType::characters) {
+            Character own;
+            own.elementName = list.definition;
+            object.defaultViewProperties = own;
+        } else {
+            GenericObject own;
+            own.elementName = list.definition;
+            object.defaultViewProperties = own;
+        }
+        tab->setSelectedObject(object);
+    }
+
+    static PhysicsProperty drawnShapes() {
+        PhysicsProperty p;
+        p.rectangles =
+            std::vector{RectanglePhysics::make("{30,20}", std::nullopt, std::nullopt, std::nullopt)};
+        return p;
+    }
+
+    // One writer of a list: whether it wrote, and the words the user (or the caller) is given.
+    struct Writer {
+        std::string name;
+        bool wholeList; // writes the whole list held in memory
+        std::function<std::pair<bool, std::string>(const List&)> write;
+    };
+
+    std::vector<Writer> writersOf(const List& list) {
+        std::vector<Writer> writers;
+        writers.push_back({"list writer", true, [this](const List& l) {
+                               std::string failure;
+                               const bool done =
+                                   writeConfigPlist(workspace + "Assets/", l.name, "plist", l.type, failure);
+                               return std::pair{done, failure};
+                           }});
+        const auto byPermissionManager = [this](bool obstacles) {
+            return [this, obstacles](const List&) {
+                std::optional<std::string> failure;
+                const bool granted = obstacles
+                                         ? permissionManager().writeObstacleList(workspace, true, failure)
+                                         : permissionManager().writeObjectList(workspace, true, failure);
+                const bool plain = obstacles ? permissionManager().writeObstacleList(workspace, true)
+                                             : permissionManager().writeObjectList(workspace, true);
+                EXPECT_EQ(plain, granted && !failure) << "the two forms answer alike";
+                return std::pair{granted && !failure, failure.value_or("")};
+            };
+        };
+        if (list.type == configType::obstacles)
+            writers.push_back({"permission manager", true, byPermissionManager(true)});
+        if (list.type == configType::objects)
+            writers.push_back({"permission manager", true, byPermissionManager(false)});
+        writers.push_back({"Apply", false, [this](const List& l) {
+                               select(l);
+                               PhysicsSheetState state;
+                               state.editBaseElement = true;
+                               state.physicsElements.push_back(
+                                   shapeFromRectangle((*drawnShapes().rectangles)[0]));
+                               const PhysicsApplyResult result = applyPhysics(state, tab.get());
+                               EXPECT_EQ(result.fileName, result.stored ? "" : l.name + ".plist");
+                               return std::pair{result.stored, result.reason};
+                           }});
+        return writers;
+    }
+
+    // The sample's lists as they were copied.
+    void restoreLists() {
+        for (size_t i = 0; i < lists.size(); ++i)
+            ASSERT_TRUE(platform::files::atomicWrite(listPath(lists[i]), pristine[i]));
+    }
+
+    std::string workspace;
+    std::vector<std::string> pristine;
+    std::unique_ptr<SceneSettings> settings;
+    projectTabPtr tab;
+};
+
+// A list that could not be read is named once at the open, with the reader's reason, and no writer
+// writes over it: its bytes stay as they were.
+TEST_F(WorkspaceListWriters, AListThatCouldNotBeReadIsNamedAndNeverWrittenOver) {
+    // The reader's reasons for the sample's lists damaged so.
+    struct Case {
+        Damage damage;
+        const char* name;
+        std::vector<std::string> reasons; // for the obstacle, character and object lists
+    };
+    const std::string invalid = "The data is not a valid property list: ";
+    const std::vector<Case> cases = {
+        {Damage::truncated,
+         "cut short",
+         {invalid + "unclosed token on line 364.", invalid + "unclosed token on line 309.",
+          invalid + "unclosed token on line 276."}},
+        {Damage::badValue,
+         "a bad value",
+         {invalid + "misformatted real \"oops\" on line 153.",
+          invalid + "misformatted real \"oops\" on line 67.",
+          invalid + "misformatted real \"oops\" on line 7."}},
+    };
+    for (const Case& c : cases) {
+        for (size_t i = 0; i < lists.size(); ++i) {
+            const List& list = lists[i];
+            SCOPED_TRACE(list.name + " " + c.name);
+            restoreLists();
+            damageBeforeOpen(list, c.damage);
+            const std::string damaged = read(listPath(list));
+            open();
+            const std::string told = c.reasons[i];
+            EXPECT_EQ(
+                settings->takeUnreadListsMessage(),
+                "\u201C" + list.name + ".plist\u201D could not be read: " + told +
+                    "\nIts definitions are not shown, and the editor does not write over the file. Mend it "
+                    "(or put back a copy) and open the workspace again.");
+            EXPECT_FALSE(settings->takeUnreadListsMessage()) << "told once";
+            EXPECT_TRUE(printed("Configuration error (" + list.name + ".plist): " + told));
+            for (const Writer& writer : writersOf(list)) {
+                SCOPED_TRACE(writer.name);
+                const auto [done, words] = writer.write(list);
+                EXPECT_FALSE(done);
+                EXPECT_EQ(words, unreadWords(told));
+                EXPECT_EQ(read(listPath(list)), damaged) << "the file is as it was";
+            }
+            tab->clearSelection();
+        }
+    }
+}
+
+// Two lists not read (one missing, one cut short) are named together, each with its reason, in one
+// message; the missing one is not made by a writer either.
+TEST_F(WorkspaceListWriters, EveryListNotReadIsNamedInOneMessage) {
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(listPath(lists[1]))));
+    damageBeforeOpen(lists[2], Damage::truncated);
+    open();
+    EXPECT_EQ(
+        settings->takeUnreadListsMessage(),
+        "\u201CObjectList.plist\u201D could not be read: The data is not a valid property list: unclosed "
+        "token on line 276.\n\u201CCharacterList.plist\u201D could not be read: There is no such file.\n"
+        "Their definitions are not shown, and the editor does not write over these files. Mend them (or "
+        "put back copies) and open the workspace again.");
+    for (const Writer& writer : writersOf(lists[1])) {
+        const auto [done, words] = writer.write(lists[1]);
+        EXPECT_FALSE(done) << writer.name;
+        EXPECT_EQ(words, unreadWords("There is no such file.")) << writer.name;
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(listPath(lists[1])))) << writer.name;
+    }
+    EXPECT_TRUE(workspaceObstacles.size() > 0) << "the list that was read is there";
+}
+
+// A list another program changed after the open keeps that change: the writers of the whole list refuse
+// it, and Apply changes its one definition in what the file holds now.
+TEST_F(WorkspaceListWriters, AListChangedSinceTheOpenKeepsTheOtherProgramsChange) {
+    for (const List& list : lists) {
+        SCOPED_TRACE(list.name);
+        restoreLists();
+        open();
+        EXPECT_FALSE(settings->takeUnreadListsMessage());
+        const std::string changed = editedByAnotherProgram(read(listPath(list)), list.type);
+        ASSERT_TRUE(platform::files::atomicWrite(listPath(list), changed));
+        const std::vector<std::string> names = *namesIn(changed, list.type);
+        ASSERT_EQ(names.back(), "Added");
+        for (const Writer& writer : writersOf(list)) {
+            SCOPED_TRACE(writer.name);
+            const auto [done, words] = writer.write(list);
+            const std::string now = read(listPath(list));
+            EXPECT_EQ(namesIn(now, list.type), names) << "every definition on disk survives";
+            EXPECT_NE(now.find("changedElsewhere"), std::string::npos) << "the other program's change stays";
+            if (writer.wholeList) {
+                EXPECT_FALSE(done);
+                EXPECT_EQ(words, changedWords);
+                EXPECT_EQ(now, changed);
+            } else {
+                EXPECT_TRUE(done) << words;
+                const auto physics = physicsIn(now, list.type, list.definition);
+                ASSERT_TRUE(physics && *physics);
+                ASSERT_TRUE((*physics)->rectangles);
+                EXPECT_EQ((*physics)->rectangles->size(), 1u);
+                EXPECT_EQ((*(*physics)->rectangles)[0].size, "{30.0,20.0}");
+            }
+        }
+        // After Apply the list in memory is no longer the whole file: the writers of the whole list still
+        // refuse, and a second Apply still changes only its definition.
+        for (const Writer& writer : writersOf(list)) {
+            const std::string before = read(listPath(list));
+            const auto [done, words] = writer.write(list);
+            EXPECT_EQ(done, !writer.wholeList) << writer.name << ": " << words;
+            EXPECT_EQ(namesIn(read(listPath(list)), list.type), names);
+            if (writer.wholeList) EXPECT_EQ(read(listPath(list)), before);
+        }
+        tab->clearSelection();
+    }
+}
+
+// An untouched list is written as before, and an Apply for a definition the file no longer holds (another
+// program removed it) writes nothing and says so.
+TEST_F(WorkspaceListWriters, AnUntouchedListIsWrittenAndAMissingDefinitionIsTold) {
+    open();
+    for (const List& list : lists) {
+        SCOPED_TRACE(list.name);
+        const std::vector<std::string> names = *namesIn(read(listPath(list)), list.type);
+        for (const Writer& writer : writersOf(list)) {
+            const auto [done, words] = writer.write(list);
+            EXPECT_TRUE(done) << writer.name << ": " << words;
+            EXPECT_EQ(namesIn(read(listPath(list)), list.type), names);
+        }
+        tab->clearSelection();
+    }
+    // The obstacle list without its first definition, written by another program.
+    const List& obstacles = lists[0];
+    std::string failure;
+    Configuration decoded =
+        trovalinth::decodeConfiguration(read(listPath(obstacles)), obstacles.type, failure);
+    auto& config = std::get<ObstacleConfig>(decoded);
+    config.obstacles->erase(config.obstacles->begin());
+    const auto encoded = trovalinth::encodeRecordXML(config);
+    ASSERT_TRUE(encoded);
+    const std::string without(encoded->view());
+    ASSERT_TRUE(platform::files::atomicWrite(listPath(obstacles), without));
+    const Writer apply = writersOf(obstacles).back();
+    const auto [done, words] = apply.write(obstacles);
+    EXPECT_FALSE(done);
+    EXPECT_EQ(words,
+              "It holds no obstacle named \u201C" + obstacles.definition + "\u201D, so nothing was written.");
+    EXPECT_EQ(read(listPath(obstacles)), without);
+}
+
+} // namespace
