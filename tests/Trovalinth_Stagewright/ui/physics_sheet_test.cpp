@@ -5,6 +5,7 @@
 
 #include "Trovalinth/Extensions/textparsers.h"
 #include "Trovalinth/Structs/recordcoding.h"
+#include "Trovalinth_Stagewright/Model/ConfigListWriter.h"
 #include "Trovalinth_Stagewright/Model/projectTab.h"
 #include "Trovalinth_Stagewright/Views/PhysicsEditor/imagePhysicsView.h"
 #include "platform/foundation/files.h"
@@ -279,6 +280,47 @@ TEST_F(PhysicsSheetTest, AReadOnlyListFileIsRefusedWithTheReason) {
     EXPECT_EQ(platform::files::readFile(list), "kept");
     EXPECT_EQ(std::filesystem::status(list).permissions(), readOnly);
     EXPECT_TRUE(workspaceObstacles[0].physics->polygons) << "the definition keeps its shapes";
+    alert->accept();
+    flush();
+    click(sheet->cancelButton());
+    EXPECT_FALSE(presented.get());
+    settings.selectTab(nullptr);
+}
+
+// A list file that could not be read when the workspace opened is not written over by Apply: the alert
+// names the file and the reader's reason, the file stays as it was, and the sheet stays open with the
+// shapes drawn in it.
+TEST_F(PhysicsSheetTest, AListThatCouldNotBeReadIsNotWrittenOver) {
+    const std::string list = workspace + "Assets/ObstacleList.plist";
+    const std::string damaged = "<?xml version=\"1.0\"?><plist><dict><key>obstacles</key><array>";
+    ASSERT_TRUE(platform::files::atomicWrite(list, damaged));
+    std::string reason;
+    readWorkspaceList(list, configType::obstacles, reason);
+    ASSERT_FALSE(reason.empty());
+    SceneSettings settings;
+    settings.selectTab(tab);
+    Binding<bool> dark = Binding<bool>::state(false);
+    QPointer<imagePhysicsView> sheet = presentImagePhysicsForBaseElement(settings, dark, presented, host());
+    ASSERT_TRUE(sheet);
+    flush();
+    const size_t drawn = sheet->state().physicsElements.size();
+    ASSERT_GT(drawn, 0u);
+    click(sheet->applyButton());
+
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->state().physicsElements.size(), drawn) << "the shapes are kept";
+    QMessageBox* alert = sheet->failureAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_TRUE(alert->isVisible());
+    EXPECT_EQ(alert->text(), QString::fromStdString(
+                                 "\u201CObstacleList.plist\u201D could not be written: It could not be read "
+                                 "when the workspace was opened: " +
+                                 reason +
+                                 " The editor does not write over it; mend the file and open the workspace "
+                                 "again."));
+    EXPECT_EQ(platform::files::readFile(list), damaged);
+    EXPECT_TRUE(saveScreenshot(alert, "physics-sheet-list-not-read"));
     alert->accept();
     flush();
     click(sheet->cancelButton());

@@ -1168,6 +1168,38 @@ TEST_F(ShellTest, AWorkspaceThatCannotBeReopenedSaysWhy) {
             "deleted, or its disk is not connected). Choose it again with Open Workspace in the File menu.");
 }
 
+// A workspace list that cannot be read is named at the open, once, with the reader's reason: whether
+// the workspace opens while the window shows or before it first appears.
+TEST_F(ShellTest, AWorkspaceListThatCannotBeReadIsToldOnceAtTheOpen) {
+    const std::string sample = dir.path().toStdString() + "/Sample/";
+    ASSERT_TRUE(prepareSampleWorkspace(sample));
+    const std::string list = sample + "Assets/ObstacleList.plist";
+    std::string bytes = platform::files::readFile(list).value_or("");
+    bytes.resize(bytes.size() - 40);
+    ASSERT_TRUE(platform::files::atomicWrite(list, bytes));
+    const QString told =
+        "Workspace Lists Not Read|\u201CObstacleList.plist\u201D could not be read: The data is not a valid "
+        "property list: unclosed token on line 364.\nIts definitions are not shown, and the editor does not "
+        "write over the file. Mend it (or put back a copy) and open the workspace again.";
+
+    // Before the window appears: told when it does.
+    ASSERT_TRUE(app->settings().openWorkspace(sample));
+    EXPECT_TRUE(dialogs->alerts.empty());
+    app->show();
+    test::flush();
+    EXPECT_EQ(std::count(dialogs->alerts.begin(), dialogs->alerts.end(), told), 1);
+    dialogs->alerts.clear();
+
+    // While it shows: told at once, and again at the next open.
+    ASSERT_TRUE(app->settings().openWorkspace(sample));
+    ASSERT_EQ(dialogs->alerts.size(), 1u);
+    EXPECT_EQ(dialogs->alerts[0], told);
+    test::flush();
+    EXPECT_EQ(dialogs->alerts.size(), 1u);
+    ASSERT_TRUE(app->settings().openWorkspace(sample));
+    EXPECT_EQ(dialogs->alerts.size(), 2u);
+}
+
 // Settings that cannot be written are told once: what the user changes lasts only for this run.
 TEST_F(ShellTest, SettingsThatCannotBeSavedAreToldOnce) {
     app->show();
