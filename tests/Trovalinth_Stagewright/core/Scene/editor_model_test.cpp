@@ -42,10 +42,12 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <optional>
 #include <random>
@@ -1732,9 +1734,33 @@ protected:
     std::unique_ptr<TestWorkspace> workspace;
 };
 
-uint64_t environmentNumber(const char* name, uint64_t fallback) {
+// The longest sequences a run may ask for, ten times the longest the long runs use: a bound that keeps
+// a mistyped length from growing the steps without end.
+constexpr uint64_t kMaxLength = 10000;
+
+// A whole number the run is given in an environment variable: its value, or why it is not one.
+struct Setting {
+    uint64_t value = 0;
+    std::string error; // empty when the value is good
+};
+
+// The variable's value (`fallback` when it is unset), which must be written out in full in decimal
+// digits and lie in [least, most].
+Setting environmentNumber(const char* name, uint64_t fallback, uint64_t least, uint64_t most) {
     const char* text = std::getenv(name);
-    return text && *text ? std::strtoull(text, nullptr, 10) : fallback;
+    if (!text) return {fallback, {}};
+    const std::string_view digits(text);
+    const std::string given = std::string(name) + "=\"" + text + "\" ";
+    uint64_t value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.size() > 1 && digits[0] == '-' && digits[1] >= '0' && digits[1] <= '9')
+        return {0, given + "is negative: a whole number of " + std::to_string(least) + " or more is needed"};
+    if (error == std::errc::result_out_of_range) return {0, given + "is larger than " + std::to_string(most)};
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size())
+        return {0, given + "is not a whole number (decimal digits only)"};
+    if (value < least || value > most)
+        return {0, given + "is out of range: " + std::to_string(least) + " to " + std::to_string(most)};
+    return {value, {}};
 }
 
 // Sequences that once failed, shrunk: each fault the random runs found stays tested.
@@ -1815,14 +1841,24 @@ INSTANTIATE_TEST_SUITE_P(Part, EditorModelSeeds, ::testing::Range(0, kFixedParts
 
 // 6 fresh seeds from a seed printed (run them again with STAGEWRIGHT_MODEL_SEED=<seed>
 // STAGEWRIGHT_MODEL_COUNT=6), or with STAGEWRIGHT_MODEL_SEED the COUNT seeds from it (200 without a
-// count). STAGEWRIGHT_MODEL_LENGTH bounds the sequences' steps (30 without it; 0 runs sequences of no
-// steps: the open, the final save and the reopen alone).
+// count). STAGEWRIGHT_MODEL_LENGTH bounds the sequences' steps (1 to kMaxLength; 30 without it). A
+// setting that is no such number, or seeds that would run past the largest seed, fail the test before
+// any sequence runs; so does a run that ends without having run every sequence it was given.
 TEST_F(EditorModel, RandomSequences) {
-    const size_t maxLength = environmentNumber("STAGEWRIGHT_MODEL_LENGTH", 30);
+    const Setting length = environmentNumber("STAGEWRIGHT_MODEL_LENGTH", 30, 1, kMaxLength);
+    ASSERT_TRUE(length.error.empty()) << length.error;
+    const size_t maxLength = length.value;
     std::vector<std::pair<uint64_t, uint64_t>> ranges; // first seed, count
     if (std::getenv("STAGEWRIGHT_MODEL_SEED")) {
-        ranges.emplace_back(environmentNumber("STAGEWRIGHT_MODEL_SEED", 1),
-                            environmentNumber("STAGEWRIGHT_MODEL_COUNT", 200));
+        constexpr uint64_t kLargest = std::numeric_limits<uint64_t>::max();
+        const Setting first = environmentNumber("STAGEWRIGHT_MODEL_SEED", 1, 0, kLargest);
+        ASSERT_TRUE(first.error.empty()) << first.error;
+        const Setting count = environmentNumber("STAGEWRIGHT_MODEL_COUNT", 200, 1, kLargest);
+        ASSERT_TRUE(count.error.empty()) << count.error;
+        ASSERT_LE(count.value - 1, kLargest - first.value)
+            << "STAGEWRIGHT_MODEL_SEED=" << first.value << " with STAGEWRIGHT_MODEL_COUNT=" << count.value
+            << " runs past the largest seed, " << kLargest;
+        ranges.emplace_back(first.value, count.value);
     } else {
         const uint64_t fresh =
             1000 + std::random_device()() % 1000000000ull * 1000 +
@@ -1832,13 +1868,18 @@ TEST_F(EditorModel, RandomSequences) {
         ranges.emplace_back(fresh, kFreshSeeds);
     }
     size_t longest = 0;
-    uint64_t ran = 0;
-    for (const auto& [first, count] : ranges)
-        for (uint64_t seed = first; seed < first + count && !HasFailure(); ++seed) {
+    uint64_t ran = 0, given = 0;
+    for (const auto& [first, count] : ranges) {
+        given += count;
+        // Counted from the first seed, so that a range ending at the largest seed does not wrap.
+        for (uint64_t i = 0; i < count && !HasFailure(); ++i) {
+            const uint64_t seed = first + i;
             longest = std::max(longest, generate(seed, maxLength).size());
             ++ran;
             check(seed, maxLength);
         }
+    }
+    if (!HasFailure()) EXPECT_EQ(ran, given) << "only " << ran << " of " << given << " sequences ran";
     RecordProperty("longest", static_cast<int>(longest));
     // For the long runs' summary (scripts/editor_model_run.sh adds these lines up).
     std::cout << "editor model: ran " << ran << " sequences, longest " << longest << " steps\n";
