@@ -7,8 +7,35 @@
 #
 # The seed defaults to a random one; the build directory to build/release (built when missing; any
 # build with stagewright_core_tests will do, e.g. build/debug-asan for a sanitised run).
+# The numbers are whole numbers in decimal digits: a count and jobs of 1 or more, a length of 1 to
+# 10000 (the test's own bound), and seeds that end at 2^63 - 1 at the most (the shell's arithmetic;
+# the test's STAGEWRIGHT_MODEL_SEED reaches 2^64 - 1). Anything else stops the script before it runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+usage() {
+    echo "$0: $1" >&2
+    echo "usage: $0 [--seed N] [--count N] [--jobs N] [--length N] [--build DIR]" >&2
+    exit 2
+}
+
+# The option's value, a whole number from $3 to $4, with leading zeros dropped.
+largest=9223372036854775807
+number() {
+    local name=$1 text=$2 least=$3 most=$4
+    [[ ! $text =~ ^-[0-9]+$ ]] || usage "$name '$text' is negative"
+    [[ $text =~ ^[0-9]+$ ]] || usage "$name '$text' is not a whole number (decimal digits only)"
+    local digits=${text#"${text%%[!0]*}"}
+    digits=${digits:-0}
+    # Compared as text first (digits of equal length order as text): the shell's arithmetic would
+    # wrap a value beyond $largest.
+    # shellcheck disable=SC2071
+    if ((${#digits} > ${#largest})) || [[ ${#digits} -eq ${#largest} && $digits > $largest ]]; then
+        usage "$name '$text' is larger than $most"
+    fi
+    ((digits >= least && digits <= most)) || usage "$name '$text' is out of range: $least to $most"
+    echo "$digits"
+}
 
 seed=$(( (RANDOM << 15 | RANDOM) * 1000 ))
 count=10000
@@ -17,14 +44,16 @@ length=30
 build=build/release
 while [ $# -gt 0 ]; do
     case "$1" in
-    --seed) seed=$2; shift 2 ;;
-    --count) count=$2; shift 2 ;;
-    --jobs) jobs=$2; shift 2 ;;
-    --length) length=$2; shift 2 ;;
+    --seed | --count | --jobs | --length | --build) [ $# -ge 2 ] || usage "$1 needs a value" ;;&
+    --seed) seed=$(number --seed "$2" 0 "$largest") || exit 2; shift 2 ;;
+    --count) count=$(number --count "$2" 1 "$largest") || exit 2; shift 2 ;;
+    --jobs) jobs=$(number --jobs "$2" 1 "$largest") || exit 2; shift 2 ;;
+    --length) length=$(number --length "$2" 1 10000) || exit 2; shift 2 ;;
     --build) build=$2; shift 2 ;;
-    *) echo "unknown option: $1" >&2; exit 2 ;;
+    *) usage "unknown option: $1" ;;
     esac
 done
+(( count - 1 <= largest - seed )) || usage "seeds $seed on, $count of them, run past $largest"
 
 tests="$build/tests/stagewright_core_tests"
 if [ ! -x "$tests" ]; then
@@ -35,7 +64,7 @@ if [ ! -x "$tests" ]; then
 fi
 
 logs=$(mktemp -d)
-per=$(( (count + jobs - 1) / jobs ))
+per=$(( count / jobs + (count % jobs > 0) ))
 pids=()
 for (( j = 0; j < jobs; ++j )); do
     first=$(( seed + j * per ))
@@ -55,5 +84,10 @@ done
 ran=$(cat "$logs"/*.log | sed -n 's/^editor model: ran \([0-9]*\) sequences, longest \([0-9]*\) steps$/\1 \2/p' |
     awk '{ n += $1; if ($2 > m) m = $2 } END { print n + 0, m + 0 }')
 echo "seeds $seed ... $(( seed + count - 1 )): ${ran% *} of $count sequences run (up to $length steps, the longest ${ran#* }) in ${#pids[@]} processes"
+if [ "$failed" -eq 0 ] && [ "${ran% *}" != "$count" ]; then
+    failed=1
+    echo "only ${ran% *} of $count sequences ran"
+    for log in "$logs"/*.log; do tail -5 "$log"; done
+fi
 [ "$failed" -eq 0 ] && echo "no failure" || echo "FAILED (logs in $logs)"
 exit "$failed"

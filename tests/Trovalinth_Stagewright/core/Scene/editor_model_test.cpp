@@ -22,7 +22,8 @@
 // by its whole record. Where a text holds a point, the point is compared.
 //
 // A failing sequence is shrunk to the shortest one that still fails and printed as a test case for
-// `kFoundCases`. FixedSeeds runs the fixed seeds (in parts, one for each shard of the test run).
+// `kFoundCases`. FixedSeeds runs the fixed seeds and kFoundSeeds (in parts, one for each shard of the
+// test run).
 // STAGEWRIGHT_MODEL_SEED, STAGEWRIGHT_MODEL_COUNT and STAGEWRIGHT_MODEL_LENGTH choose the sequences of
 // RandomSequences, which otherwise runs a few fresh seeds (printed); STAGEWRIGHT_MODEL_TRACE prints each
 // step. scripts/editor_model_run.sh runs many in parallel processes.
@@ -41,10 +42,12 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <optional>
 #include <random>
@@ -489,6 +492,34 @@ void forgetOpenIds(Levels& levels) {
                     },
                     item.record);
     }
+}
+
+// The tab's levels as its level file holds them: a ground section's device entries are written without
+// their positions (the sections before it give its place), and kept though nothing else is left in them.
+Levels asWritten(Levels levels) {
+    for (ModelLevel& level : levels)
+        for (Item& item : level.items[0])
+            if (auto& devices = std::get<trovalinth::GroundSection>(item.record).devices)
+                for (DeviceProperties& entry : *devices)
+                    entry.position.reset();
+    return levels;
+}
+
+// Gives the ground sections of `levels`, as written, the device positions the tab keeps (`tab`, the
+// same levels with the same sections): an entry takes the position of the tab's entry for its device.
+void keepGroundPositions(Levels& levels, const Levels& tab) {
+    for (size_t l = 0; l < levels.size() && l < tab.size(); ++l)
+        for (size_t i = 0; i < levels[l].items[0].size() && i < tab[l].items[0].size(); ++i) {
+            auto& devices = std::get<trovalinth::GroundSection>(levels[l].items[0][i].record).devices;
+            const auto& kept = std::get<trovalinth::GroundSection>(tab[l].items[0][i].record).devices;
+            if (!devices || !kept) continue;
+            for (DeviceProperties& entry : *devices) {
+                const auto found = std::find_if(kept->begin(), kept->end(), [&](const DeviceProperties& d) {
+                    return d.deviceName == entry.deviceName;
+                });
+                if (found != kept->end()) entry.position = found->position;
+            }
+        }
 }
 
 // Compares the editor's levels (of a saved file, or of a tab) with the model's. Where they agree the
@@ -1027,14 +1058,17 @@ private:
         std::string failure;
         const auto written = readFile(path, failure);
         if (!written) return failure;
-        if (auto differs = compare(T().levels, *written)) return "the saved file " + *differs;
+        Levels expected = asWritten(T().levels);
+        if (auto differs = compare(expected, *written)) return "the saved file " + *differs;
         if (tab().isProjectDirty()) return std::string("a saved tab is still marked changed");
         if (tab().filePath() != path) return "the tab's file is not " + path;
+        disk_[path] = expected;
+        keepGroundPositions(expected, T().levels);
+        T().levels = std::move(expected);
         T().path = path;
         T().baseline = T().levels;
         T().touched = false;
         T().changedOnDisk = false;
-        disk_[path] = T().levels;
         return std::nullopt;
     }
 
@@ -1183,12 +1217,11 @@ private:
             if (knownX && std::round(*clipboard_->x * 10) == std::round(x * 10)) x += 100;
             if (item.known) {
                 std::visit([](auto& r) { forgetIds(r); }, item.record);
-                // (A ground section's position is not written: the sections before it give it.)
+                // (A ground section's position stays the tab's: the sections before it give its place.)
                 if (auto* devices = devicesOf(item.record); devices && *devices)
                     for (auto& entry : **devices)
-                        entry.position = clipboard_->kind == 0 ? std::nullopt
-                                         : !knownX             ? std::optional(kAnyText)
-                                                               : std::optional(pointText(x, 0));
+                        entry.position = clipboard_->kind == 0 || !knownX ? std::optional(kAnyText)
+                                                                          : std::optional(pointText(x, 0));
                 // A character made in the scene writes its texts and lists, empty where it has none.
                 if (auto* c = std::get_if<trovalinth::CharacterLevelItem>(&item.record)) {
                     c->hidesBehindObject = c->hidesBehindObject.value_or("");
@@ -1563,8 +1596,9 @@ private:
                                                         : std::optional<std::string>("{0,0}");
             switch (property) {
             case Pub::position:
-                // A ground section's position is not written: the sections before it give it.
-                entry->position = selectedKind() == 0 ? std::nullopt : text;
+                // A ground section's entry keeps the position in the tab; its file holds the entry
+                // without it (see asWritten).
+                entry->position = text;
                 break;
             case Pub::size:
                 entry->size = text;
@@ -1700,9 +1734,33 @@ protected:
     std::unique_ptr<TestWorkspace> workspace;
 };
 
-uint64_t environmentNumber(const char* name, uint64_t fallback) {
+// The longest sequences a run may ask for, ten times the longest the long runs use: a bound that keeps
+// a mistyped length from growing the steps without end.
+constexpr uint64_t kMaxLength = 10000;
+
+// A whole number the run is given in an environment variable: its value, or why it is not one.
+struct Setting {
+    uint64_t value = 0;
+    std::string error; // empty when the value is good
+};
+
+// The variable's value (`fallback` when it is unset), which must be written out in full in decimal
+// digits and lie in [least, most].
+Setting environmentNumber(const char* name, uint64_t fallback, uint64_t least, uint64_t most) {
     const char* text = std::getenv(name);
-    return text && *text ? std::strtoull(text, nullptr, 10) : fallback;
+    if (!text) return {fallback, {}};
+    const std::string_view digits(text);
+    const std::string given = std::string(name) + "=\"" + text + "\" ";
+    uint64_t value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.size() > 1 && digits[0] == '-' && digits[1] >= '0' && digits[1] <= '9')
+        return {0, given + "is negative: a whole number of " + std::to_string(least) + " or more is needed"};
+    if (error == std::errc::result_out_of_range) return {0, given + "is larger than " + std::to_string(most)};
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size())
+        return {0, given + "is not a whole number (decimal digits only)"};
+    if (value < least || value > most)
+        return {0, given + "is out of range: " + std::to_string(least) + " to " + std::to_string(most)};
+    return {value, {}};
 }
 
 // Sequences that once failed, shrunk: each fault the random runs found stays tested.
@@ -1741,6 +1799,9 @@ const std::vector<std::vector<Step>> kFoundCases = {
     {{Op::MoveSceneDown, 0, 1, 0}},
     {{Op::ReorderGround, 0, 0, 0}},
     {{Op::Select, 0, 0, 0}, {Op::Override, 0, 0, 1}},
+    // ... and the entry of a device other than the default, left holding only that position, is
+    // written (without it), not dropped.
+    {{Op::Select, 0, 0, 0}, {Op::ChooseDevice, 0, 0, 1}, {Op::Override, 0, 0, 1}},
 };
 
 // The fixed seeds, 1...kFixedSeeds, every run checks (with sequences of up to kFixedLength steps), in
@@ -1750,6 +1811,9 @@ const std::vector<std::vector<Step>> kFoundCases = {
 constexpr uint64_t kFixedSeeds = 200;
 constexpr int kFixedParts = 4;
 constexpr size_t kFixedLength = 30;
+// Fresh seeds that once failed where the fixed ones above passed, run with them (at kFixedLength): a
+// ground section's entry for a device of its own holding only its position.
+constexpr uint64_t kFoundSeeds[] = {6161000347};
 constexpr uint64_t kFreshSeeds = 6;
 
 class EditorModelSeeds : public EditorModel, public ::testing::WithParamInterface<int> {};
@@ -1764,24 +1828,37 @@ TEST_F(EditorModel, FoundCases) {
     }
 }
 
-// Part n of the fixed seeds: every kFixedParts-th seed from n + 1 on.
+// Part n of the fixed seeds: every kFixedParts-th seed from n + 1 on, and every kFixedParts-th of the
+// found seeds from the n-th on.
 TEST_P(EditorModelSeeds, FixedSeeds) {
-    for (uint64_t seed = static_cast<uint64_t>(GetParam()) + 1; seed <= kFixedSeeds && !HasFailure();
-         seed += kFixedParts)
+    const auto part = static_cast<size_t>(GetParam());
+    for (uint64_t seed = part + 1; seed <= kFixedSeeds && !HasFailure(); seed += kFixedParts)
         check(seed, kFixedLength);
+    for (size_t i = part; i < std::size(kFoundSeeds) && !HasFailure(); i += kFixedParts)
+        check(kFoundSeeds[i], kFixedLength);
 }
 INSTANTIATE_TEST_SUITE_P(Part, EditorModelSeeds, ::testing::Range(0, kFixedParts));
 
 // 6 fresh seeds from a seed printed (run them again with STAGEWRIGHT_MODEL_SEED=<seed>
 // STAGEWRIGHT_MODEL_COUNT=6), or with STAGEWRIGHT_MODEL_SEED the COUNT seeds from it (200 without a
-// count). STAGEWRIGHT_MODEL_LENGTH bounds the sequences' steps (30 without it; 0 runs sequences of no
-// steps: the open, the final save and the reopen alone).
+// count). STAGEWRIGHT_MODEL_LENGTH bounds the sequences' steps (1 to kMaxLength; 30 without it). A
+// setting that is no such number, or seeds that would run past the largest seed, fail the test before
+// any sequence runs; so does a run that ends without having run every sequence it was given.
 TEST_F(EditorModel, RandomSequences) {
-    const size_t maxLength = environmentNumber("STAGEWRIGHT_MODEL_LENGTH", 30);
+    const Setting length = environmentNumber("STAGEWRIGHT_MODEL_LENGTH", 30, 1, kMaxLength);
+    ASSERT_TRUE(length.error.empty()) << length.error;
+    const size_t maxLength = length.value;
     std::vector<std::pair<uint64_t, uint64_t>> ranges; // first seed, count
     if (std::getenv("STAGEWRIGHT_MODEL_SEED")) {
-        ranges.emplace_back(environmentNumber("STAGEWRIGHT_MODEL_SEED", 1),
-                            environmentNumber("STAGEWRIGHT_MODEL_COUNT", 200));
+        constexpr uint64_t kLargest = std::numeric_limits<uint64_t>::max();
+        const Setting first = environmentNumber("STAGEWRIGHT_MODEL_SEED", 1, 0, kLargest);
+        ASSERT_TRUE(first.error.empty()) << first.error;
+        const Setting count = environmentNumber("STAGEWRIGHT_MODEL_COUNT", 200, 1, kLargest);
+        ASSERT_TRUE(count.error.empty()) << count.error;
+        ASSERT_LE(count.value - 1, kLargest - first.value)
+            << "STAGEWRIGHT_MODEL_SEED=" << first.value << " with STAGEWRIGHT_MODEL_COUNT=" << count.value
+            << " runs past the largest seed, " << kLargest;
+        ranges.emplace_back(first.value, count.value);
     } else {
         const uint64_t fresh =
             1000 + std::random_device()() % 1000000000ull * 1000 +
@@ -1791,13 +1868,18 @@ TEST_F(EditorModel, RandomSequences) {
         ranges.emplace_back(fresh, kFreshSeeds);
     }
     size_t longest = 0;
-    uint64_t ran = 0;
-    for (const auto& [first, count] : ranges)
-        for (uint64_t seed = first; seed < first + count && !HasFailure(); ++seed) {
+    uint64_t ran = 0, given = 0;
+    for (const auto& [first, count] : ranges) {
+        given += count;
+        // Counted from the first seed, so that a range ending at the largest seed does not wrap.
+        for (uint64_t i = 0; i < count && !HasFailure(); ++i) {
+            const uint64_t seed = first + i;
             longest = std::max(longest, generate(seed, maxLength).size());
             ++ran;
             check(seed, maxLength);
         }
+    }
+    if (!HasFailure()) EXPECT_EQ(ran, given) << "only " << ran << " of " << given << " sequences ran";
     RecordProperty("longest", static_cast<int>(longest));
     // For the long runs' summary (scripts/editor_model_run.sh adds these lines up).
     std::cout << "editor model: ran " << ran << " sequences, longest " << longest << " steps\n";
