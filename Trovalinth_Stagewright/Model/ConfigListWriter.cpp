@@ -22,9 +22,12 @@ struct Fingerprint {
     friend bool operator==(const Fingerprint&, const Fingerprint&) = default;
 };
 
+Fingerprint fingerprintOf(std::string_view bytes) {
+    return {true, bytes.size(), std::hash<std::string_view>{}(bytes)};
+}
+
 Fingerprint fingerprintOf(const std::optional<std::string>& bytes) {
-    if (!bytes) return {};
-    return {true, bytes->size(), std::hash<std::string_view>{}(*bytes)};
+    return bytes ? fingerprintOf(std::string_view(*bytes)) : Fingerprint{};
 }
 
 // What the workspace read of one list file.
@@ -131,8 +134,7 @@ std::optional<std::string> writeEncoded(const std::string& path, configType type
     if (!encoded) return encoded.error();
     const std::string_view bytes = encoded->view();
     if (auto reason = writeAtomically(path, bytes)) return reason;
-    if (ListRecord* record = recordFor(path, type))
-        record->content = fingerprintOf(std::optional<std::string>(std::in_place, bytes));
+    if (ListRecord* record = recordFor(path, type)) record->content = fingerprintOf(bytes);
     return std::nullopt;
 }
 
