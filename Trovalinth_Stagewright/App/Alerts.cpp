@@ -1,11 +1,66 @@
 #include "Trovalinth_Stagewright/App/Alerts.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QTimer>
 
 namespace stagewright {
+
+namespace {
+
+// The button Return presses: the alert's default button, else the one it makes default when it shows.
+QPushButton* returnButton(QMessageBox* alert) {
+    if (QPushButton* button = alert->defaultButton()) return button;
+    for (QAbstractButton* button : alert->buttons())
+        if (auto* push = qobject_cast<QPushButton*>(button); push && push->isDefault()) return push;
+    return nullptr;
+}
+
+void takeKeyboard(QMessageBox* alert) {
+    if (!alert || !alert->isVisible()) return;
+    alert->raise();
+    alert->activateWindow();
+    if (QPushButton* button = returnButton(alert)) button->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+class AlertKeyboard : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show) return false;
+        auto* alert = qobject_cast<QMessageBox*>(watched);
+        if (!alert || !alert->isWindow()) return false;
+        const QList<QAction*> carried = alert->actions();
+        for (const QPointer<QAction>& action : alertActions())
+            if (action && !carried.contains(action.data())) alert->addAction(action);
+        // On the next turn: by then the alert has chosen its default button, and a window shown in the
+        // same turn (its own window, at start-up) is up under it.
+        QPointer<QMessageBox> shown(alert);
+        QTimer::singleShot(0, alert, [shown] { takeKeyboard(shown); });
+        return false;
+    }
+};
+
+} // namespace
+
+std::vector<QPointer<QAction>>& alertActions() {
+    static std::vector<QPointer<QAction>> actions;
+    return actions;
+}
+
+void installAlertKeyboard() {
+    static QPointer<AlertKeyboard> installed;
+    if (installed || !qApp) return;
+    installed = new AlertKeyboard(qApp);
+    qApp->installEventFilter(installed);
+}
 
 void setAlertMinimumWidth(QMessageBox* alert, int width) {
     // QMessageBox ignores its own minimum width; a spacer across its grid holds it open.

@@ -1,6 +1,7 @@
 #include "Trovalinth_Stagewright/App/StagewrightApp.h"
 
 #include "Trovalinth/Loaders/configloader.h"
+#include "Trovalinth_Stagewright/App/Alerts.h"
 #include "Trovalinth_Stagewright/App/ApplicationInfo.h"
 #include "Trovalinth_Stagewright/App/CheckForUpdates.h"
 #include "Trovalinth_Stagewright/App/FolderAccessPrompt.h"
@@ -22,6 +23,7 @@
 #include "Trovalinth_Stagewright/Views/Foundation/FocusReturn.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Symbols.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Theme.h"
+#include "Trovalinth_Stagewright/Views/LevelProperties/levelPropertiesView.h"
 #include "Trovalinth_Stagewright/Views/MainWindow/BodyContainerView.h"
 #include "Trovalinth_Stagewright/Views/MainWindow/ElementMenuPopup.h"
 #include "Trovalinth_Stagewright/Views/MainWindow/MainWindow.h"
@@ -137,6 +139,10 @@ void StagewrightWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (appeared_) return;
     appeared_ = true;
+    // At first the keyboard rests on the window itself. Activated with no focus of its own, the window
+    // would hand it to its first control, a text field whose caret would blink at rest and which a stray
+    // key would edit; the first Tab goes on from the window to that control.
+    if (!focusWidget()) setFocus(Qt::OtherFocusReason);
     emit firstAppearance();
 }
 
@@ -172,6 +178,7 @@ StagewrightApp::StagewrightApp(std::shared_ptr<ShellDialogs> dialogs, std::share
         OpenPanelManager::setApplicationPrompt(std::make_shared<FolderAccessPrompt>());
     installElementMenuPopup();
     installDialogFocusReturn();
+    installAlertKeyboard();
     // The shared state, created on first use: the remembered locations, the last workspace, and the
     // placeholder tab.
     settings_ = &sceneSettings();
@@ -241,6 +248,8 @@ StagewrightApp::StagewrightApp(std::shared_ptr<ShellDialogs> dialogs, std::share
 
 StagewrightApp::~StagewrightApp() {
     UserDefaults::failureHandler() = nullptr;
+    alertActions().clear();
+    levelPropertiesSheetActions().clear();
     delete window_;
     popoutNavigationBarCommands::aboutSheetFactory() = nullptr;
     popoutNavigationBarCommands::settingsSheetFactory() = nullptr;
@@ -350,6 +359,8 @@ void StagewrightApp::buildMenus() {
     QAction* quit = add(app, QStringLiteral("Quit Stagewright"), QKeySequence(Qt::CTRL | Qt::Key_Q),
                         &StagewrightApp::quitApplication);
     quit->setMenuRole(QAction::QuitRole);
+    // An alert is window-modal, which keeps the menus from taking keys while it is up: Quit goes with it.
+    alertActions() = {quit};
 
     QMenu* file = bar->addMenu(QStringLiteral("File"));
     const auto ctrlShift = [](Qt::Key key) { return QKeySequence(Qt::CTRL | Qt::SHIFT | key); };
@@ -368,6 +379,12 @@ void StagewrightApp::buildMenus() {
     add(file, QStringLiteral("Show in File Manager"), {}, &StagewrightApp::showLevelInFinder);
     file->addSeparator();
     add(file, QStringLiteral("Close Level"), ctrlShift(Qt::Key_O), &StagewrightApp::closeLevel);
+    // The level properties sheet is window-modal too: it carries the File menu's actions, so that their
+    // keys act from it on the level as they do from the main window.
+    auto& sheetActions = levelPropertiesSheetActions();
+    sheetActions.clear();
+    for (QAction* item : file->actions())
+        if (!item->isSeparator() && !item->menu()) sheetActions.emplace_back(item);
 
     QMenu* edit = bar->addMenu(QStringLiteral("Edit"));
     add(

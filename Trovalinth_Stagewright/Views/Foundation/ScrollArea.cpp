@@ -55,6 +55,10 @@ ScrollArea::ScrollArea(Kind kind, QWidget* parent) : QScrollArea(parent), kind_(
         setFocusPolicy(Qt::NoFocus);
         return;
     }
+    if (kind_ == Kind::canvas) {
+        setFocusPolicy(Qt::ClickFocus);
+        return;
+    }
     setFocusPolicy(Qt::StrongFocus);
     // The margins show the area's own background, and the focus ring while it has the focus.
     setViewportMargins(kRingRoom, kRingRoom, kRingRoom, kRingRoom);

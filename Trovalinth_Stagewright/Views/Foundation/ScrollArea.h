@@ -1,11 +1,15 @@
 #pragma once
 // The editor's one scroll area, and the rule that keeps the keyboard focus in sight.
 //
-// Every scroll area of the editor is a ScrollArea: frameless, and of one of two kinds.
+// Every scroll area of the editor is a ScrollArea: frameless, and of one of three kinds.
 //   - A frame around controls (the default): no Tab stop of its own. Its controls are the stops; the area
 //     would be one that shows nothing and whose keys do nothing the stops do not.
 //   - A text to read (`Kind::reading`, the help's answer): a Tab stop whose arrow and page keys scroll it,
 //     showing the theme's focus ring around its edge while it has the focus.
+//   - A canvas (`Kind::canvas`, the scene and the physics shapes' picture): the pointer's place. A click
+//     in it takes the keyboard (from a text field that had it, too), and then its arrow and page keys
+//     scroll it; keys it does not use go on to its window's shortcuts. Tab never stops on it, so the
+//     focus never rests there unseen.
 //
 // Whichever way the focus reaches a control inside a scroll area (Tab and Backtab, a window that
 // gets the keyboard back, a call to setFocus), every scroll area around it scrolls so that the whole
@@ -22,7 +26,7 @@ namespace stagewright {
 class ScrollArea : public QScrollArea {
     Q_OBJECT
 public:
-    enum class Kind { controls, reading };
+    enum class Kind { controls, reading, canvas };
 
     explicit ScrollArea(QWidget* parent = nullptr) : ScrollArea(Kind::controls, parent) {}
     explicit ScrollArea(Kind kind, QWidget* parent = nullptr);

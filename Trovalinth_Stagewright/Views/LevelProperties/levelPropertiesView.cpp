@@ -6,6 +6,7 @@
 #include "Trovalinth_Stagewright/Views/Foundation/Theme.h"
 #include "Trovalinth_Stagewright/Views/LevelProperties/propertiesTabs.h"
 
+#include <QAction>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -182,6 +183,16 @@ QWidget* makeLevelPropertiesView(SceneSettings& sceneSettings, projectTabPtr sel
     return new levelPropertiesView(std::move(isPropertiesPresented), sceneSettings, std::move(selectedTab));
 }
 
+std::vector<QPointer<QAction>>& levelPropertiesSheetActions() {
+    static std::vector<QPointer<QAction>> actions;
+    return actions;
+}
+
+void addLevelPropertiesSheetActions(QWidget* sheet) {
+    for (const QPointer<QAction>& action : levelPropertiesSheetActions())
+        if (action) sheet->addAction(action);
+}
+
 QDialog* presentLevelProperties(SceneSettings& sceneSettings, projectTabPtr selectedTab,
                                 Binding<bool> isPropertiesPresented, QWidget* parent) {
     if (!selectedTab) {
@@ -206,6 +217,7 @@ QDialog* presentLevelProperties(SceneSettings& sceneSettings, projectTabPtr sele
     content->setFixedSize(levelPropertiesView::panelWidth, levelPropertiesView::panelHeight);
     layout->addWidget(content);
     sheet->setFixedSize(levelPropertiesView::panelWidth, levelPropertiesView::panelHeight);
+    addLevelPropertiesSheetActions(sheet);
     // However it is dismissed, edits still pending are stored and the presenter hears of it.
     QObject::connect(sheet, &QDialog::finished, sheet, [isPropertiesPresented] {
         UpdatePass::shared().flush();

@@ -18,6 +18,7 @@
 #include <functional>
 #include <vector>
 
+class QAction;
 class QDialog;
 class QVBoxLayout;
 
@@ -94,6 +95,14 @@ private:
 // The panel's content for the presenter's tab, or nullptr without a tab (the panel never opens then).
 QWidget* makeLevelPropertiesView(SceneSettings& sceneSettings, projectTabPtr selectedTab,
                                  Binding<bool> isPropertiesPresented);
+
+// The application's actions whose keys act from the panel's sheet as from the main window (the File
+// menu's): the sheet is window-modal, so while it is up the main window's menus take no key, and the
+// sheet carries the same actions instead. The application fills the list; the sheet takes what is in it
+// when it is made.
+std::vector<QPointer<QAction>>& levelPropertiesSheetActions();
+// Adds those actions to a sheet that shows the panel.
+void addLevelPropertiesSheetActions(QWidget* sheet);
 
 // Presents the panel as a window-modal sheet of 800 x 600 over the parent, opened with open(): clearing
 // the flag through the binding closes it, and its dismissal (Close, Escape) clears the flag. Without a

@@ -88,7 +88,7 @@ projectWorkspaceArea::projectWorkspaceArea(SceneSettings& settings, QWidget* par
     auto* layout = new QVBoxLayout(this);
     // Padding around the scroll areas: 0 above, 20 leading, 0 below, 10 trailing.
     layout->setContentsMargins(20, 0, 10, 0);
-    scroll_ = new ScrollArea(this);
+    scroll_ = new ScrollArea(ScrollArea::Kind::canvas, this);
     scroll_->setObjectName(QStringLiteral("workspaceScroll"));
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -192,6 +192,7 @@ void popoutNavigationBarCommands::showProperties() {
     content->setParent(sheet);
     content->setFixedSize(800, 600);
     layout->addWidget(content, 0, Qt::AlignCenter);
+    addLevelPropertiesSheetActions(sheet);
     // The content disappearing (the sheet closing, however) flips the panel.
     connect(content, &QObject::destroyed, this, [this] {
         if (!closing_) propertiesDisappeared();

@@ -425,7 +425,7 @@ void imagePhysicsView::buildLayout() {
     auto* content = new QHBoxLayout;
     content->setContentsMargins(0, 0, 0, 0);
     content->setSpacing(0);
-    canvasArea_ = new ScrollArea(this);
+    canvasArea_ = new ScrollArea(ScrollArea::Kind::canvas, this);
     canvasArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     canvasArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     canvasArea_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);

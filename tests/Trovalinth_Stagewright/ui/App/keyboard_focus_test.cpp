@@ -1,0 +1,286 @@
+// Where the keyboard goes in the whole editor, keys sent as the window system sends them (to the window
+// that has the keyboard): a click in the scene or the physics shapes' picture gives it the arrow and
+// page keys, which scroll it; after start no text field holds the keyboard; the File menu's keys act
+// from the level properties sheet; an alert takes the keyboard, so Return answers it and Quit still acts.
+
+#include "Trovalinth_Stagewright/App/Alerts.h"
+#include "Trovalinth_Stagewright/App/ShellServices.h"
+#include "Trovalinth_Stagewright/Model/UserDefaults.h"
+#include "Trovalinth_Stagewright/Views/MainWindow/MainWindow.h"
+#include "Trovalinth_Stagewright/Views/MainWindow/SceneCommandBar.h"
+#include "Trovalinth_Stagewright/Views/PhysicsEditor/imagePhysicsView.h"
+#include "app_fixture.h"
+
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWindow>
+
+#include <functional>
+
+namespace stagewright {
+namespace {
+
+// A key as the window system delivers it: to the window that has the keyboard, through the shortcuts
+// first, and dropped when a modal window blocks that window.
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* active = QApplication::activeWindow();
+    ASSERT_TRUE(active && active->windowHandle());
+    QTest::keyClick(active->windowHandle(), key, modifiers);
+    test::flush();
+}
+
+bool editsText(const QWidget* w) {
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w);
+}
+
+QLineEdit* firstShownField(QWidget* root) {
+    for (QLineEdit* field : root->findChildren<QLineEdit*>())
+        if (field->isVisible() && field->isEnabled()) return field;
+    return nullptr;
+}
+
+class KeyboardFocusTest : public test::SampleAppTest {
+protected:
+    MainMenu_Mac* mainMenu() const { return qobject_cast<MainMenu_Mac*>(app->mainWindow()->centralWidget()); }
+    QString levelFile() const { return QString::fromStdString(*selected()->filePath()); }
+    // The scene's zoom, as the zoom field sets it (the shared state's: put back at the end).
+    void zoom(const std::string& value) {
+        settings().setScaledValue(value);
+        settings().updateScrollerViewSize(value);
+        test::flush();
+    }
+    void TearDown() override {
+        zoom("1.00");
+        SampleAppTest::TearDown();
+    }
+};
+
+// A click in the scene or the physics shapes' picture takes the keyboard from the text field that had
+// it; Page Down and the arrows then scroll the picture. Tab never stops there, and the Edit menu's
+// scene keys still act after a click in the scene.
+TEST_F(KeyboardFocusTest, AClickInACanvasGivesItTheKeysThatScrollIt) {
+    ASSERT_NO_FATAL_FAILURE(openSampleLevel());
+    app->mainWindow()->resize(app->mainWindow()->minimumSize());
+    ASSERT_NO_FATAL_FAILURE(selectWithRows(sceneObjectType::obstacles, 0));
+    QPointer<QDialog> physicsSheet;
+    const struct {
+        const char* name;
+        bool hasField;
+        std::function<QScrollArea*()> open;
+    } canvases[] = {
+        {"scene", true,
+         [this] {
+             zoom("2.00"); // larger than its room
+             return mainMenu()->workspaceArea()->scrollArea();
+         }},
+        {"physics shapes", false,
+         [this, &physicsSheet]() -> QScrollArea* {
+             inspector()->setImagePhysicsPresented(true);
+             test::flush();
+             QCoreApplication::processEvents();
+             physicsSheet = inspector()->imagePhysicsSheet();
+             auto* view = qobject_cast<imagePhysicsView*>(physicsSheet.data());
+             if (!view) return nullptr;
+             view->setScaleValue(QStringLiteral("3.00")); // larger than its room
+             test::flush();
+             return view->canvasArea();
+         }},
+    };
+    for (const auto& canvas : canvases) {
+        SCOPED_TRACE(canvas.name);
+        QScrollArea* area = canvas.open();
+        ASSERT_TRUE(area && area->isVisible());
+        QApplication::setActiveWindow(area->window());
+        QScrollBar* bar = area->verticalScrollBar();
+        ASSERT_GT(bar->maximum(), bar->singleStep()) << "the picture is taller than its room";
+        bar->setValue(0);
+        EXPECT_FALSE(area->focusPolicy() & Qt::TabFocus) << "Tab never stops on it";
+
+        // A text field of the window has the keyboard (the sheet shows none until a shape is chosen).
+        QLineEdit* field = firstShownField(area->window());
+        if (canvas.hasField) {
+            ASSERT_TRUE(field);
+            field->setFocus(Qt::MouseFocusReason);
+            ASSERT_EQ(QApplication::focusWidget(), field);
+        }
+        // A click in the middle of what shows, on the picture.
+        QWidget* viewport = area->viewport();
+        const QPoint middle = viewport->rect().center();
+        QWidget* picture = viewport->childAt(middle);
+        ASSERT_TRUE(picture);
+        QTest::mouseClick(picture, Qt::LeftButton, Qt::NoModifier, picture->mapFrom(viewport, middle));
+        test::flush();
+        EXPECT_EQ(QApplication::focusWidget(), area) << "the click takes the keyboard from the field";
+
+        press(Qt::Key_PageDown);
+        const int paged = bar->value();
+        EXPECT_GT(paged, 0) << "Page Down scrolls";
+        press(Qt::Key_Up);
+        EXPECT_EQ(bar->value(), paged - bar->singleStep()) << "Up scrolls";
+        press(Qt::Key_Down);
+        EXPECT_EQ(bar->value(), paged) << "Down scrolls";
+    }
+    if (physicsSheet) QTest::keyClick(physicsSheet, Qt::Key_Escape);
+    test::flush();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(physicsSheet && physicsSheet->isVisible());
+
+    // Back in the scene, its Edit keys act after a click there: Copy copies the selected element.
+    QScrollArea* scene = mainMenu()->workspaceArea()->scrollArea();
+    QApplication::setActiveWindow(app->mainWindow());
+    ASSERT_NO_FATAL_FAILURE(select(sceneObjectType::obstacles));
+    scene->setFocus(Qt::MouseFocusReason);
+    settings().setObjectToCopy(nullptr);
+    press(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(settings().objectToCopy());
+}
+
+// Started as the program starts it, the editor's window holds the keyboard itself: no text field has
+// it (no caret blinks at rest, no stray key edits a value). The first Tab reaches the window's first
+// control.
+TEST_F(KeyboardFocusTest, AfterStartNoTextFieldHoldsTheKeyboard) {
+    app.reset();
+    app = startEditor(false, false, dialogs, nullptr);
+    test::flush();
+    QCoreApplication::processEvents();
+    test::flush();
+    QWidget* window = app->mainWindow();
+    ASSERT_TRUE(window->isVisible());
+    // The window system hands the shown window the keyboard.
+    QApplication::setActiveWindow(window);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), window);
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_FALSE(editsText(focus)) << "the keyboard rests in " << focus->metaObject()->className() << " '"
+                                   << focus->objectName().toStdString() << "'";
+
+    QWidget* first = nullptr;
+    for (QWidget* w = window->nextInFocusChain(); w && w != window && !first; w = w->nextInFocusChain())
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
+            first = w;
+    ASSERT_TRUE(first);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), first);
+}
+
+// From the level properties sheet (window-modal over the main window) Ctrl+S saves the level, and every
+// other key of the File menu runs its command, as from the main window.
+TEST_F(KeyboardFocusTest, TheFileKeysActFromTheLevelPropertiesSheet) {
+    ASSERT_NO_FATAL_FAILURE(openSampleLevel(false));
+    ASSERT_NO_FATAL_FAILURE(selectWithRows(sceneObjectType::obstacles, 0));
+    editSelected([](selectedObjectModel& model) { model.property_objectName = "keyboard saved rock"; });
+    ASSERT_TRUE(selected()->isProjectDirty());
+
+    popoutNavigationBarCommands* bar = mainMenu()->sceneCommandBar();
+    ASSERT_TRUE(bar);
+    test::click(bar->roundButton());
+    test::click(bar->row(QStringLiteral("Properties")));
+    QPointer<QDialog> sheet = bar->presentedSheet();
+    ASSERT_TRUE(sheet && sheet->isVisible());
+    QApplication::setActiveWindow(sheet);
+    ASSERT_EQ(QApplication::activeWindow(), sheet.data());
+    // In a field of the sheet, as the user would be.
+    if (QLineEdit* field = firstShownField(sheet)) field->setFocus(Qt::MouseFocusReason);
+
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(selected()->isProjectDirty()) << "the changed mark is cleared";
+    QFile file(levelFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("keyboard saved rock")) << "the file is written";
+    file.close();
+
+    // Every other File key runs its command (the scripted dialogs choose nothing); New Level and Close
+    // Level last, on a new untitled level.
+    for (const char* title : {"New Workspace...", "Open Workspace...", "Open Level...", "Duplicate...",
+                              "Move To...", "New Level", "Close Level"}) {
+        SCOPED_TRACE(title);
+        QAction* action = app->action(QString::fromLatin1(title));
+        ASSERT_TRUE(action);
+        const QKeySequence keys = action->shortcut();
+        ASSERT_EQ(keys.count(), 1);
+        QSignalSpy ran(action, &QAction::triggered);
+        ASSERT_TRUE(sheet && sheet->isVisible());
+        QApplication::setActiveWindow(sheet);
+        press(keys[0].key(), keys[0].keyboardModifiers());
+        EXPECT_EQ(ran.size(), 1);
+    }
+    if (sheet) QTest::keyClick(sheet, Qt::Key_Escape);
+    test::flush();
+}
+
+// An alert takes the keyboard when it shows: Return closes it, and Ctrl+Q still asks to quit while it is
+// up. So for the settings alert at start-up, shown before the main window, which the window system then
+// shows over it and hands the keyboard (as it does without a window manager), and for the unsaved-changes
+// question over the shown window.
+TEST_F(KeyboardFocusTest, AnAlertTakesTheKeyboardAndLetsQuitThrough) {
+    const QString store = QFileInfo(defaults.filePath()).absolutePath();
+    const struct {
+        const char* name;
+        std::function<void(StagewrightApp&)> open;
+    } alerts[] = {
+        {"settings not saved at start-up",
+         [&store](StagewrightApp& editor) {
+             // The store's folder is replaced by a file: nothing can be written there.
+             ASSERT_TRUE(QDir(store).removeRecursively());
+             QFile blocker(store);
+             ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+             blocker.close();
+             UserDefaults::standard().setBool("isDark", false);
+             EXPECT_FALSE(UserDefaults::standard().synchronize());
+             editor.show();
+         }},
+        {"unsaved changes",
+         [](StagewrightApp& editor) {
+             editor.show();
+             test::flush();
+             QApplication::setActiveWindow(editor.mainWindow());
+             makeDiscardChangesAlert(editor.mainWindow(), nullptr)->open();
+         }},
+    };
+    for (const auto& alert : alerts) {
+        SCOPED_TRACE(alert.name);
+        // The editor with the desktop's own dialogs, so that its alerts are message boxes.
+        app.reset();
+        app = std::make_unique<StagewrightApp>(nullptr, nullptr);
+        StagewrightWindow* window = app->mainWindow();
+        int quitAsked = 0;
+        window->confirmClose = [&quitAsked](std::function<void()>) { ++quitAsked; }; // the window stays
+        ASSERT_NO_FATAL_FAILURE(alert.open(*app));
+        auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(shown);
+        QPointer<QMessageBox> box(shown);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        test::flush();
+        EXPECT_EQ(QApplication::activeWindow(), box.data());
+
+        QSignalSpy quit(app->action(QStringLiteral("Quit Stagewright")), &QAction::triggered);
+        press(Qt::Key_Q, Qt::ControlModifier);
+        EXPECT_EQ(quit.size(), 1) << "Ctrl+Q acts";
+        EXPECT_EQ(quitAsked, 1);
+
+        ASSERT_TRUE(box);
+        press(Qt::Key_Return);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(box && box->isVisible()) << "Return closes it";
+        if (box) delete box.data();
+        window->confirmClose = nullptr;
+        QFile::remove(store);
+    }
+}
+
+} // namespace
+} // namespace stagewright
