@@ -183,6 +183,10 @@ MainMenu_Mac::MainMenu_Mac(SceneSettings& settings, QWidget* parent)
 }
 
 MainMenu_Mac::~MainMenu_Mac() {
+    // The children go after this body (a sheet among them, whose closing changes the model): what this
+    // window heard of the model must not reach it half taken down.
+    disconnect(&settings_, nullptr, this, nullptr);
+    disconnect(&Theme::instance(), nullptr, this, nullptr);
     UpdatePass::shared().release(this);
     if (firstUseSheet_) delete firstUseSheet_.data();
 }
