@@ -80,6 +80,9 @@ bool isReadOnlyFile(const std::string& path) {
 
 namespace {
 
+// The links a chain may pass through, as many as the system follows in a path.
+constexpr int maxLinks = 40;
+
 class FileErrorCategory : public std::error_category {
 public:
     const char* name() const noexcept override { return "platform::files"; }
@@ -87,6 +90,8 @@ public:
         switch (static_cast<FileError>(value)) {
         case FileError::readOnly:
             return "The file is read-only.";
+        case FileError::linkLoop:
+            return "The link leads round in a loop, or through too many other links.";
         }
         return "Unknown file error.";
     }
@@ -103,8 +108,31 @@ std::error_code make_error_code(FileError error) {
     return {static_cast<int>(error), fileErrorCategory()};
 }
 
+std::string linkDestination(const std::string& path, std::error_code& error) {
+    error.clear();
+    fs::path current(path);
+    for (int links = 0;; ++links) {
+        // What is not a link (or cannot be looked at) is where the chain ends; whatever is wrong there
+        // is for the write to find.
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current.string();
+        if (links == maxLinks) {
+            error = FileError::linkLoop;
+            return {};
+        }
+        const fs::path next = fs::read_symlink(current, error);
+        if (error) return {};
+        // Not made lexically normal: ".." in the link is taken from where its folder really is, as
+        // the system takes it.
+        current = next.is_absolute() ? next : current.parent_path() / next;
+    }
+}
+
 std::error_code refusalToWrite(const std::string& path) {
-    if (isReadOnlyFile(path)) return FileError::readOnly;
+    std::error_code error;
+    const std::string destination = linkDestination(path, error);
+    if (error) return error;
+    if (isReadOnlyFile(destination)) return FileError::readOnly;
     return {};
 }
 
@@ -115,30 +143,25 @@ bool atomicWrite(const std::string& path, std::string_view bytes, std::error_cod
 
 bool atomicWrite(const std::string& path, const std::function<bool(const PieceWriter&)>& produce,
                  std::error_code* error) {
+    const auto failed = [error](std::error_code code) {
+        if (error) *error = code;
+        return false;
+    };
+    // A link stays a link: the file at the end of its chain is the one written, also when nothing is
+    // there yet. A chain that ends nowhere is refused before anything is made.
     std::error_code ec;
-    fs::path target(path);
-    // A link stays a link: the file it names is the one replaced.
-    if (fs::is_symlink(target, ec)) {
-        const fs::path resolved = fs::canonical(target, ec);
-        if (!ec) target = resolved;
-    }
+    const fs::path target = linkDestination(path, ec);
+    if (ec) return failed(ec);
     // A file made read-only is meant to stay as it is: the folder may well let a new file take its
     // place, but it is not replaced.
-    if (const std::error_code refused = refusalToWrite(target.string())) {
-        if (error) *error = refused;
-        return false;
-    }
+    if (const std::error_code refused = refusalToWrite(target.string())) return failed(refused);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::random_device rd;
     const fs::path temp = folder / ("." + target.filename().string() + ".tmp" + std::to_string(rd()));
-    const auto failed = [error](int code) {
-        if (error) *error = std::error_code(code, std::generic_category());
-        return false;
-    };
     struct stat existing {};
     const bool replacing = ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return failed(errno);
+    if (fd < 0) return failed(std::error_code(errno, std::generic_category()));
     int code = 0;
     if (replacing && ::fchmod(fd, existing.st_mode & 07777) != 0) code = errno;
     const PieceWriter write = [&](std::string_view bytes) {
@@ -170,7 +193,7 @@ bool atomicWrite(const std::string& path, const std::function<bool(const PieceWr
     }
     if (code != 0) {
         fs::remove(temp, ec);
-        return failed(code);
+        return failed(std::error_code(code, std::generic_category()));
     }
     return true;
 }
@@ -192,6 +215,9 @@ std::string failureText(const std::error_code& error) {
             return "The folder does not exist.";
         case EISDIR:
             return "A folder is in the way.";
+        case ELOOP:
+            // A folder on the way that is such a link.
+            return make_error_code(FileError::linkLoop).message();
         default:
             break;
         }

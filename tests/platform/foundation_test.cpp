@@ -182,6 +182,122 @@ TEST(Files, AtomicWriteRefusesAReadOnlyFile) {
     fs::remove_all(dir);
 }
 
+// A symbolic link stays the link it was, whatever is at its end: the file at the end of its chain is
+// written (each relative link read from its own folder), made there when it is not there yet. A chain
+// that leads nowhere (a loop, one too long) is refused in words, and so is a destination whose folder
+// is missing; the read-only check is the destination's. Each row in a folder of its own, written whole
+// and in pieces: what is at each link afterwards (still a link, to the same place), what was written
+// where it leads, the words, the content asked for only when it can be written, nothing left over.
+TEST(Files, AtomicWriteKeepsEveryLinkAndWritesWhereItLeads) {
+    namespace fs = std::filesystem;
+    const auto dir = fs::temp_directory_path() / ("sw_files_" + UUID().uuidString());
+    const std::string loop = "The link leads round in a loop, or through too many other links.";
+    const std::string readOnly = "The file is read-only.";
+    using Links = std::vector<std::pair<std::string, std::string>>; // (name in the row's folder, target)
+    // `length` links one after the other, Chain0 to Chain<length>, the last to nothing.
+    const auto chain = [](int length) {
+        Links links;
+        for (int i = 0; i < length; ++i)
+            links.emplace_back("Chain" + std::to_string(i), "Chain" + std::to_string(i + 1));
+        return links;
+    };
+    struct Row {
+        std::string name;
+        Links links;             // "<dir>" in a target stands for the row's folder
+        std::string destination; // where the bytes go (in the row's folder); empty for nowhere
+        std::string words;       // the failure's words; empty when written
+    };
+    const std::vector<Row> rows = {
+        {"a dangling relative link", {{"Level", "sub/End"}}, "sub/End", ""},
+        {"a dangling absolute link", {{"Level", "<dir>/sub/End"}}, "sub/End", ""},
+        // The second link is in sub: its relative target is read from there.
+        {"a link to a link", {{"Level", "sub/Hop"}, {"sub/Hop", "End"}}, "sub/End", ""},
+        {"a loop", {{"Level", "Other"}, {"Other", "Level"}}, "", loop},
+        {"a self loop", {{"Level", "Level"}}, "", loop},
+        {"a dangling link whose folder is missing",
+         {{"Level", "missing/End"}},
+         "",
+         "The folder does not exist."},
+        {"a chain of 41 links", chain(41), "", loop},
+        {"a chain of 40 links", chain(40), "Chain40", ""},
+        {"a chain to a read-only file",
+         {{"Level", "sub/Hop"}, {"sub/Hop", "Locked"}},
+         "sub/Locked",
+         readOnly},
+    };
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Row& row = rows[i];
+        SCOPED_TRACE(row.name);
+        const fs::path folder = dir / std::to_string(i);
+        ASSERT_TRUE(files::createDirectory(folder / "sub"));
+        const auto targetOf = [&](std::string to) {
+            if (to.starts_with("<dir>")) to.replace(0, 5, folder.string());
+            return fs::path(to);
+        };
+        for (const auto& [name, to] : row.links)
+            fs::create_symlink(targetOf(to), folder / name);
+        if (row.words == readOnly) {
+            ASSERT_TRUE(files::atomicWrite((folder / row.destination).string(), "locked"));
+            fs::permissions(folder / row.destination, fs::perms(0444));
+        }
+        const std::string link = (folder / row.links.front().first).string();
+        for (const bool inPieces : {false, true}) {
+            SCOPED_TRACE(inPieces ? "in pieces" : "whole");
+            const std::string bytes = "written " + std::string(inPieces ? "in pieces" : "whole");
+            std::error_code error;
+            bool asked = false;
+            const bool written = inPieces
+                                     ? files::atomicWrite(
+                                           link,
+                                           [&](const files::PieceWriter& write) {
+                                               asked = true;
+                                               return write(bytes.substr(0, 5)) && write(bytes.substr(5));
+                                           },
+                                           &error)
+                                     : files::atomicWrite(link, bytes, &error);
+            EXPECT_EQ(written, row.words.empty());
+            EXPECT_EQ(written ? std::string() : files::failureText(error), row.words);
+            // A write that is refused, or cannot make its file, never asks for the content.
+            if (inPieces) EXPECT_EQ(asked, row.words.empty());
+            if (!row.destination.empty())
+                EXPECT_EQ(files::readFile((folder / row.destination).string()),
+                          row.words.empty() ? bytes : "locked");
+            // Every link is still the link it was.
+            for (const auto& [name, to] : row.links) {
+                EXPECT_TRUE(fs::is_symlink(folder / name)) << name;
+                std::error_code unread;
+                EXPECT_EQ(fs::read_symlink(folder / name, unread), targetOf(to)) << name;
+            }
+            EXPECT_EQ(files::refusalToWrite(link),
+                      row.words == loop       ? make_error_code(files::FileError::linkLoop)
+                      : row.words == readOnly ? make_error_code(files::FileError::readOnly)
+                                              : std::error_code());
+        }
+        // Nothing but the links and the file written at their end.
+        std::set<std::string> expected = {"sub"};
+        for (const auto& link : row.links)
+            expected.insert(link.first.starts_with("sub/") ? "" : link.first);
+        if (!row.destination.empty() && !row.destination.starts_with("sub/"))
+            expected.insert(row.destination);
+        expected.erase("");
+        const std::vector<std::string> entries = files::listFolder(folder);
+        EXPECT_EQ(std::set<std::string>(entries.begin(), entries.end()), expected);
+        std::set<std::string> expectedInSub;
+        for (const auto& link : row.links)
+            if (link.first.starts_with("sub/")) expectedInSub.insert(link.first.substr(4));
+        if (row.destination.starts_with("sub/")) expectedInSub.insert(row.destination.substr(4));
+        const std::vector<std::string> inSub = files::listFolder((folder / "sub").string());
+        EXPECT_EQ(std::set<std::string>(inSub.begin(), inSub.end()), expectedInSub);
+    }
+    // A folder on the way that leads round in a loop gives the same words.
+    fs::create_symlink("Looped", dir / "Looped");
+    std::error_code error;
+    EXPECT_FALSE(files::atomicWrite((dir / "Looped/Level").string(), "x", &error));
+    EXPECT_EQ(files::failureText(error), loop);
+    EXPECT_EQ(files::failureText(std::make_error_code(std::errc::too_many_symbolic_link_levels)), loop);
+    fs::remove_all(dir);
+}
+
 TEST(Files, PlainNames) {
     EXPECT_TRUE(files::isPlainName("rock.png"));
     for (const char* bad : {"", ".", "..", "../x", "a/b", "a\\b", "x..y"})
