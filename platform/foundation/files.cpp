@@ -83,6 +83,45 @@ namespace {
 // The links a chain may pass through, as many as the system follows in a path.
 constexpr int maxLinks = 40;
 
+// Writes what the file `from` holds over the start of the file `target`, cuts the target there and
+// syncs it: the target stays the file it was (owner, group, mode, hard links). 0, or why it failed.
+int rewriteInPlace(int from, const fs::path& target) {
+    struct stat made {};
+    if (::fstat(from, &made) != 0) return errno;
+    const off_t size = made.st_size;
+    const int to = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (to < 0) return errno;
+    int code = 0;
+    // Room for the new bytes is taken first where the system can: a disk, or a quota of the file's
+    // owner, that cannot hold them is found before a byte of the file changes.
+    if (size > 0 && ::fallocate(to, FALLOC_FL_KEEP_SIZE, 0, size) != 0 &&
+        (errno == ENOSPC || errno == EDQUOT))
+        code = errno;
+    char chunk[1 << 16];
+    for (off_t offset = 0; code == 0 && offset < size;) {
+        const ssize_t n = ::pread(from, chunk, size_t(std::min<off_t>(sizeof chunk, size - offset)), offset);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            code = n < 0 ? errno : EIO;
+            break;
+        }
+        for (ssize_t done = 0; code == 0 && done < n;) {
+            const ssize_t m = ::pwrite(to, chunk + done, size_t(n - done), offset + done);
+            if (m < 0 && errno == EINTR) continue;
+            if (m <= 0) {
+                code = m < 0 ? errno : EIO;
+                break;
+            }
+            done += m;
+        }
+        offset += n;
+    }
+    if (code == 0 && ::ftruncate(to, size) != 0) code = errno;
+    if (code == 0 && ::fsync(to) != 0) code = errno;
+    if (::close(to) != 0 && code == 0) code = errno;
+    return code;
+}
+
 class FileErrorCategory : public std::error_category {
 public:
     const char* name() const noexcept override { return "platform::files"; }
@@ -160,10 +199,24 @@ bool atomicWrite(const std::string& path, const std::function<bool(const PieceWr
     const fs::path temp = folder / ("." + target.filename().string() + ".tmp" + std::to_string(rd()));
     struct stat existing {};
     const bool replacing = ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    // Read too, for a file rewritten in place from it.
+    const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return failed(std::error_code(errno, std::generic_category()));
     int code = 0;
-    if (replacing && ::fchmod(fd, existing.st_mode & 07777) != 0) code = errno;
+    // The new file takes the old one's owner and group where the system lets it (root both, a member
+    // of the file's group that group). Where it keeps the owner, it replaces the old file; where it
+    // cannot, the old file is rewritten in place from it, so that its owner may still write it.
+    bool inPlace = false;
+    if (replacing) {
+        struct stat made {};
+        if (::fstat(fd, &made) != 0)
+            code = errno;
+        else if ((made.st_uid != existing.st_uid || made.st_gid != existing.st_gid) &&
+                 ::fchown(fd, existing.st_uid, existing.st_gid) != 0)
+            inPlace = made.st_uid != existing.st_uid;
+        // After the change of owner, which may take the set-id bits away.
+        if (code == 0 && !inPlace && ::fchmod(fd, existing.st_mode & 07777) != 0) code = errno;
+    }
     const PieceWriter write = [&](std::string_view bytes) {
         size_t written = 0;
         while (code == 0 && written < bytes.size()) {
@@ -185,16 +238,16 @@ bool atomicWrite(const std::string& path, const std::function<bool(const PieceWr
         fs::remove(temp, ec);
         throw;
     }
+    // The whole content is on the disk before the target is touched: a full disk is found here.
     if (code == 0 && ::fsync(fd) != 0) code = errno;
+    if (code == 0 && inPlace) code = rewriteInPlace(fd, target);
     if (::close(fd) != 0 && code == 0) code = errno;
-    if (code == 0) {
+    if (code == 0 && !inPlace) {
         fs::rename(temp, target, ec);
         if (ec) code = ec.value();
     }
-    if (code != 0) {
-        fs::remove(temp, ec);
-        return failed(std::error_code(code, std::generic_category()));
-    }
+    if (code != 0 || inPlace) fs::remove(temp, ec);
+    if (code != 0) return failed(std::error_code(code, std::generic_category()));
     return true;
 }
 

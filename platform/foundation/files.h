@@ -57,7 +57,15 @@ std::error_code refusalToWrite(const std::string& path);
 // A read-only target (refusalToWrite, for a link the file it leads to) is refused before anything is
 // made: it keeps its content and mode, nothing is left beside it, and `error` is FileError::readOnly
 // (failureText: "The file is read-only.").
-// A file that is replaced keeps its permissions.
+// A file that is replaced keeps its permissions, and its owner and group where the system lets the
+// writer give them to the new file: root keeps both, the file's owner keeps the group when they are a
+// member of it (otherwise the group becomes the writer's own). A writer that may write another user's file
+// but cannot give it that owner (an ordinary user) never leaves it to them: once the new content is
+// all written and synced beside it (so a full disk is found before the file is touched), the file is
+// rewritten in place (written over from the start, cut to the new length, synced) and the temporary
+// file removed. That keeps its owner, group, mode and hard links, but is not atomic: a write cut short
+// part way (the machine stopped, the owner's quota or the disk filled up meanwhile) leaves the file
+// damaged. In every case a write that fails leaves nothing beside the file.
 bool atomicWrite(const std::string& path, std::string_view bytes, std::error_code* error = nullptr);
 // Writes one piece of the file; false once writing failed.
 using PieceWriter = std::function<bool(std::string_view piece)>;

@@ -15,6 +15,11 @@
 #include <set>
 #include <vector>
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace platform;
 
 TEST(NumberText, PrintsAsTheOriginal) {
@@ -295,6 +300,99 @@ TEST(Files, AtomicWriteKeepsEveryLinkAndWritesWhereItLeads) {
     EXPECT_FALSE(files::atomicWrite((dir / "Looped/Level").string(), "x", &error));
     EXPECT_EQ(files::failureText(error), loop);
     EXPECT_EQ(files::failureText(std::make_error_code(std::errc::too_many_symbolic_link_levels)), loop);
+    fs::remove_all(dir);
+}
+
+namespace {
+
+// A file's owner and group.
+std::pair<uid_t, gid_t> ownerOf(const std::filesystem::path& file) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) return {uid_t(-1), gid_t(-1)};
+    return {info.st_uid, info.st_gid};
+}
+
+constexpr uid_t fileOwner = 1234;
+constexpr gid_t fileGroup = 4321;
+constexpr uid_t groupMember = 1235; // in fileGroup besides a group of their own
+
+} // namespace
+
+// Root's save of another user's file keeps its owner, group and mode, through a link too.
+TEST(Files, AtomicWriteKeepsTheOwnerAndGroupForRoot) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs to run as root to give a file to another user";
+    namespace fs = std::filesystem;
+    const auto dir = fs::temp_directory_path() / ("sw_files_" + UUID().uuidString());
+    ASSERT_TRUE(files::createDirectory(dir));
+    const fs::path file = dir / "Level.plist";
+    ASSERT_TRUE(files::atomicWrite(file.string(), "theirs"));
+    ASSERT_EQ(::chown(file.c_str(), fileOwner, fileGroup), 0);
+    fs::permissions(file, fs::perms(0664));
+    fs::create_symlink("Level.plist", dir / "Link.plist");
+    for (const fs::path& target : {file, dir / "Link.plist"}) {
+        SCOPED_TRACE(target);
+        ASSERT_TRUE(files::atomicWrite(target.string(), "saved by root through " + target.string()));
+        EXPECT_EQ(files::readFile(file.string()), "saved by root through " + target.string());
+        EXPECT_EQ(ownerOf(file), std::make_pair(fileOwner, fileGroup));
+        EXPECT_EQ(fs::status(file).permissions(), fs::perms(0664));
+    }
+    EXPECT_TRUE(fs::is_symlink(dir / "Link.plist"));
+    EXPECT_EQ(files::listFolder(dir), (std::vector<std::string>{"Level.plist", "Link.plist"}));
+    fs::remove_all(dir);
+}
+
+// An ordinary user who may write a file through its group: another user's file is not handed to them
+// (it is rewritten in place, so it keeps owner, group, mode and hard links, and is cut to the new
+// length); their own file keeps its group. Run in a child process that becomes that user.
+TEST(Files, AtomicWriteByAGroupMemberLeavesTheFileItsOwner) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs to run as root to test as another user";
+    namespace fs = std::filesystem;
+    const auto dir = fs::temp_directory_path() / ("sw_files_" + UUID().uuidString());
+    ASSERT_TRUE(files::createDirectory(dir));
+    // A shared folder of the group's, where its members may make files.
+    ASSERT_EQ(::chown(dir.c_str(), fileOwner, fileGroup), 0);
+    fs::permissions(dir, fs::perms(0775));
+    const fs::path theirs = dir / "Theirs.plist";
+    const fs::path mine = dir / "Mine.plist";
+    const fs::path hardLink = dir / "Theirs again.plist";
+    ASSERT_TRUE(files::atomicWrite(theirs.string(), "their level, longer than the one saved over it"));
+    ASSERT_TRUE(files::atomicWrite(mine.string(), "my level"));
+    ASSERT_EQ(::chown(theirs.c_str(), fileOwner, fileGroup), 0);
+    ASSERT_EQ(::chown(mine.c_str(), groupMember, fileGroup), 0);
+    fs::permissions(theirs, fs::perms(0664));
+    fs::permissions(mine, fs::perms(0664));
+    fs::create_hard_link(theirs, hardLink);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The child only becomes the member and writes, then ends without running anything of the
+        // parent's.
+        const gid_t groups[] = {fileGroup};
+        if (::setgroups(1, groups) != 0 || ::setresgid(groupMember, groupMember, groupMember) != 0 ||
+            ::setresuid(groupMember, groupMember, groupMember) != 0)
+            ::_exit(10);
+        if (files::atomicWrite(theirs.string(),
+                               [](const files::PieceWriter& write) { return write("not all") && false; }))
+            ::_exit(11);
+        if (!files::atomicWrite(theirs.string(), "saved by the member")) ::_exit(12);
+        if (!files::atomicWrite(mine.string(), "my level, saved")) ::_exit(13);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: could not change user, 11: content not all given was written, "
+                                         "12: their file not written, 13: own file not written";
+    EXPECT_EQ(files::readFile(theirs.string()), "saved by the member");
+    EXPECT_EQ(ownerOf(theirs), std::make_pair(fileOwner, fileGroup));
+    EXPECT_EQ(fs::status(theirs).permissions(), fs::perms(0664));
+    EXPECT_TRUE(fs::equivalent(theirs, hardLink));
+    EXPECT_EQ(files::readFile(mine.string()), "my level, saved");
+    EXPECT_EQ(ownerOf(mine), std::make_pair(groupMember, fileGroup));
+    EXPECT_EQ(fs::status(mine).permissions(), fs::perms(0664));
+    EXPECT_EQ(files::listFolder(dir),
+              (std::vector<std::string>{"Mine.plist", "Theirs again.plist", "Theirs.plist"}));
     fs::remove_all(dir);
 }
 
