@@ -10,7 +10,8 @@
 //   arrived: a failure leaves the old file as it was and nothing beside it. The file is written
 //   with plain read-write permissions, never executable, and nothing is ever unpacked or run.
 // - A target that is read-only (platform::files::refusalToWrite, as for every file the editor writes)
-//   is refused before anything is sent: "Cannot write the file ...: The file is read-only."
+//   is refused before anything is sent: "Cannot write the file ...: The file is read-only.", and so is
+//   a symbolic link that leads round in a loop (in its own words), which stays a link.
 // - One transfer at a time: a request while one runs is refused at once.
 // - Progress and the end of a transfer are signals on the thread that owns the downloader.
 

@@ -10,7 +10,9 @@
 // The store keeps its values in memory (what the file held, and what was set since) and answers reads
 // from there. A write opens the file only for as long as it takes, and only when the editor may write
 // it (platform::files::refusalToWrite, as for every file the editor writes): a settings file made
-// read-only is left as it is, and what was set lasts for the run.
+// read-only is left as it is, and what was set lasts for the run. A settings file that is a symbolic
+// link stays one: QSettings writes where its chain of links leads, and a chain that leads round in a
+// loop is refused in words before QSettings could put a plain file in the link's place.
 
 #include <QString>
 #include <QVariant>

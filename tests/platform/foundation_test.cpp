@@ -15,6 +15,11 @@
 #include <set>
 #include <vector>
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace platform;
 
 TEST(NumberText, PrintsAsTheOriginal) {
@@ -179,6 +184,215 @@ TEST(Files, AtomicWriteRefusesAReadOnlyFile) {
     EXPECT_FALSE(files::refusalToWrite(f));
     EXPECT_TRUE(files::atomicWrite(f, "replaced"));
     EXPECT_EQ(fs::status(f).permissions(), fs::perms(0644));
+    fs::remove_all(dir);
+}
+
+// A symbolic link stays the link it was, whatever is at its end: the file at the end of its chain is
+// written (each relative link read from its own folder), made there when it is not there yet. A chain
+// that leads nowhere (a loop, one too long) is refused in words, and so is a destination whose folder
+// is missing; the read-only check is the destination's. Each row in a folder of its own, written whole
+// and in pieces: what is at each link afterwards (still a link, to the same place), what was written
+// where it leads, the words, the content asked for only when it can be written, nothing left over.
+TEST(Files, AtomicWriteKeepsEveryLinkAndWritesWhereItLeads) {
+    namespace fs = std::filesystem;
+    const auto dir = fs::temp_directory_path() / ("sw_files_" + UUID().uuidString());
+    const std::string loop = "The link leads round in a loop, or through too many other links.";
+    const std::string readOnly = "The file is read-only.";
+    using Links = std::vector<std::pair<std::string, std::string>>; // (name in the row's folder, target)
+    // `length` links one after the other, Chain0 to Chain<length>, the last to nothing.
+    const auto chain = [](int length) {
+        Links links;
+        for (int i = 0; i < length; ++i)
+            links.emplace_back("Chain" + std::to_string(i), "Chain" + std::to_string(i + 1));
+        return links;
+    };
+    struct Row {
+        std::string name;
+        Links links;             // "<dir>" in a target stands for the row's folder
+        std::string destination; // where the bytes go (in the row's folder); empty for nowhere
+        std::string words;       // the failure's words; empty when written
+    };
+    const std::vector<Row> rows = {
+        {"a dangling relative link", {{"Level", "sub/End"}}, "sub/End", ""},
+        {"a dangling absolute link", {{"Level", "<dir>/sub/End"}}, "sub/End", ""},
+        // The second link is in sub: its relative target is read from there.
+        {"a link to a link", {{"Level", "sub/Hop"}, {"sub/Hop", "End"}}, "sub/End", ""},
+        {"a loop", {{"Level", "Other"}, {"Other", "Level"}}, "", loop},
+        {"a self loop", {{"Level", "Level"}}, "", loop},
+        {"a dangling link whose folder is missing",
+         {{"Level", "missing/End"}},
+         "",
+         "The folder does not exist."},
+        {"a chain of 41 links", chain(41), "", loop},
+        {"a chain of 40 links", chain(40), "Chain40", ""},
+        {"a chain to a read-only file",
+         {{"Level", "sub/Hop"}, {"sub/Hop", "Locked"}},
+         "sub/Locked",
+         readOnly},
+    };
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Row& row = rows[i];
+        SCOPED_TRACE(row.name);
+        const fs::path folder = dir / std::to_string(i);
+        ASSERT_TRUE(files::createDirectory(folder / "sub"));
+        const auto targetOf = [&](std::string to) {
+            if (to.starts_with("<dir>")) to.replace(0, 5, folder.string());
+            return fs::path(to);
+        };
+        for (const auto& [name, to] : row.links)
+            fs::create_symlink(targetOf(to), folder / name);
+        if (row.words == readOnly) {
+            ASSERT_TRUE(files::atomicWrite((folder / row.destination).string(), "locked"));
+            fs::permissions(folder / row.destination, fs::perms(0444));
+        }
+        const std::string link = (folder / row.links.front().first).string();
+        for (const bool inPieces : {false, true}) {
+            SCOPED_TRACE(inPieces ? "in pieces" : "whole");
+            const std::string bytes = "written " + std::string(inPieces ? "in pieces" : "whole");
+            std::error_code error;
+            bool asked = false;
+            const bool written = inPieces
+                                     ? files::atomicWrite(
+                                           link,
+                                           [&](const files::PieceWriter& write) {
+                                               asked = true;
+                                               return write(bytes.substr(0, 5)) && write(bytes.substr(5));
+                                           },
+                                           &error)
+                                     : files::atomicWrite(link, bytes, &error);
+            EXPECT_EQ(written, row.words.empty());
+            EXPECT_EQ(written ? std::string() : files::failureText(error), row.words);
+            // A write that is refused, or cannot make its file, never asks for the content.
+            if (inPieces) EXPECT_EQ(asked, row.words.empty());
+            if (!row.destination.empty())
+                EXPECT_EQ(files::readFile((folder / row.destination).string()),
+                          row.words.empty() ? bytes : "locked");
+            // Every link is still the link it was.
+            for (const auto& [name, to] : row.links) {
+                EXPECT_TRUE(fs::is_symlink(folder / name)) << name;
+                std::error_code unread;
+                EXPECT_EQ(fs::read_symlink(folder / name, unread), targetOf(to)) << name;
+            }
+            EXPECT_EQ(files::refusalToWrite(link),
+                      row.words == loop       ? make_error_code(files::FileError::linkLoop)
+                      : row.words == readOnly ? make_error_code(files::FileError::readOnly)
+                                              : std::error_code());
+        }
+        // Nothing but the links and the file written at their end.
+        std::set<std::string> expected = {"sub"};
+        for (const auto& link : row.links)
+            expected.insert(link.first.starts_with("sub/") ? "" : link.first);
+        if (!row.destination.empty() && !row.destination.starts_with("sub/"))
+            expected.insert(row.destination);
+        expected.erase("");
+        const std::vector<std::string> entries = files::listFolder(folder);
+        EXPECT_EQ(std::set<std::string>(entries.begin(), entries.end()), expected);
+        std::set<std::string> expectedInSub;
+        for (const auto& link : row.links)
+            if (link.first.starts_with("sub/")) expectedInSub.insert(link.first.substr(4));
+        if (row.destination.starts_with("sub/")) expectedInSub.insert(row.destination.substr(4));
+        const std::vector<std::string> inSub = files::listFolder((folder / "sub").string());
+        EXPECT_EQ(std::set<std::string>(inSub.begin(), inSub.end()), expectedInSub);
+    }
+    // A folder on the way that leads round in a loop gives the same words.
+    fs::create_symlink("Looped", dir / "Looped");
+    std::error_code error;
+    EXPECT_FALSE(files::atomicWrite((dir / "Looped/Level").string(), "x", &error));
+    EXPECT_EQ(files::failureText(error), loop);
+    EXPECT_EQ(files::failureText(std::make_error_code(std::errc::too_many_symbolic_link_levels)), loop);
+    fs::remove_all(dir);
+}
+
+namespace {
+
+// A file's owner and group.
+std::pair<uid_t, gid_t> ownerOf(const std::filesystem::path& file) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) return {uid_t(-1), gid_t(-1)};
+    return {info.st_uid, info.st_gid};
+}
+
+constexpr uid_t fileOwner = 1234;
+constexpr gid_t fileGroup = 4321;
+constexpr uid_t groupMember = 1235; // in fileGroup besides a group of their own
+
+} // namespace
+
+// Root's save of another user's file keeps its owner, group and mode, through a link too.
+TEST(Files, AtomicWriteKeepsTheOwnerAndGroupForRoot) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs to run as root to give a file to another user";
+    namespace fs = std::filesystem;
+    const auto dir = fs::temp_directory_path() / ("sw_files_" + UUID().uuidString());
+    ASSERT_TRUE(files::createDirectory(dir));
+    const fs::path file = dir / "Level.plist";
+    ASSERT_TRUE(files::atomicWrite(file.string(), "theirs"));
+    ASSERT_EQ(::chown(file.c_str(), fileOwner, fileGroup), 0);
+    fs::permissions(file, fs::perms(0664));
+    fs::create_symlink("Level.plist", dir / "Link.plist");
+    for (const fs::path& target : {file, dir / "Link.plist"}) {
+        SCOPED_TRACE(target);
+        ASSERT_TRUE(files::atomicWrite(target.string(), "saved by root through " + target.string()));
+        EXPECT_EQ(files::readFile(file.string()), "saved by root through " + target.string());
+        EXPECT_EQ(ownerOf(file), std::make_pair(fileOwner, fileGroup));
+        EXPECT_EQ(fs::status(file).permissions(), fs::perms(0664));
+    }
+    EXPECT_TRUE(fs::is_symlink(dir / "Link.plist"));
+    EXPECT_EQ(files::listFolder(dir), (std::vector<std::string>{"Level.plist", "Link.plist"}));
+    fs::remove_all(dir);
+}
+
+// An ordinary user who may write a file through its group: another user's file is not handed to them
+// (it is rewritten in place, so it keeps owner, group, mode and hard links, and is cut to the new
+// length); their own file keeps its group. Run in a child process that becomes that user.
+TEST(Files, AtomicWriteByAGroupMemberLeavesTheFileItsOwner) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs to run as root to test as another user";
+    namespace fs = std::filesystem;
+    const auto dir = fs::temp_directory_path() / ("sw_files_" + UUID().uuidString());
+    ASSERT_TRUE(files::createDirectory(dir));
+    // A shared folder of the group's, where its members may make files.
+    ASSERT_EQ(::chown(dir.c_str(), fileOwner, fileGroup), 0);
+    fs::permissions(dir, fs::perms(0775));
+    const fs::path theirs = dir / "Theirs.plist";
+    const fs::path mine = dir / "Mine.plist";
+    const fs::path hardLink = dir / "Theirs again.plist";
+    ASSERT_TRUE(files::atomicWrite(theirs.string(), "their level, longer than the one saved over it"));
+    ASSERT_TRUE(files::atomicWrite(mine.string(), "my level"));
+    ASSERT_EQ(::chown(theirs.c_str(), fileOwner, fileGroup), 0);
+    ASSERT_EQ(::chown(mine.c_str(), groupMember, fileGroup), 0);
+    fs::permissions(theirs, fs::perms(0664));
+    fs::permissions(mine, fs::perms(0664));
+    fs::create_hard_link(theirs, hardLink);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The child only becomes the member and writes, then ends without running anything of the
+        // parent's.
+        const gid_t groups[] = {fileGroup};
+        if (::setgroups(1, groups) != 0 || ::setresgid(groupMember, groupMember, groupMember) != 0 ||
+            ::setresuid(groupMember, groupMember, groupMember) != 0)
+            ::_exit(10);
+        if (files::atomicWrite(theirs.string(),
+                               [](const files::PieceWriter& write) { return write("not all") && false; }))
+            ::_exit(11);
+        if (!files::atomicWrite(theirs.string(), "saved by the member")) ::_exit(12);
+        if (!files::atomicWrite(mine.string(), "my level, saved")) ::_exit(13);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: could not change user, 11: content not all given was written, "
+                                         "12: their file not written, 13: own file not written";
+    EXPECT_EQ(files::readFile(theirs.string()), "saved by the member");
+    EXPECT_EQ(ownerOf(theirs), std::make_pair(fileOwner, fileGroup));
+    EXPECT_EQ(fs::status(theirs).permissions(), fs::perms(0664));
+    EXPECT_TRUE(fs::equivalent(theirs, hardLink));
+    EXPECT_EQ(files::readFile(mine.string()), "my level, saved");
+    EXPECT_EQ(ownerOf(mine), std::make_pair(groupMember, fileGroup));
+    EXPECT_EQ(fs::status(mine).permissions(), fs::perms(0664));
+    EXPECT_EQ(files::listFolder(dir),
+              (std::vector<std::string>{"Mine.plist", "Theirs again.plist", "Theirs.plist"}));
     fs::remove_all(dir);
 }
 

@@ -235,6 +235,41 @@ TEST(UserDefaults, AReadOnlyFileIsLeftAsItIs) {
     }
 }
 
+// The settings file may be a symbolic link: like every file the editor writes, it stays the link it
+// was. A dangling one (relative, read from its own folder) is written where it leads; one that leads
+// round in a loop is refused in words (platform::files::refusalToWrite) and left a link.
+TEST(UserDefaults, ALinkedFileStaysALink) {
+    QTemporaryDir folder;
+    const fs::path root = QFile::encodeName(folder.path()).toStdString();
+    fs::create_directory(root / "Kept");
+    fs::create_symlink("Kept/Settings.ini", root / "UserDefaults.ini");
+    fs::create_symlink("Loop.ini", root / "Loop.ini");
+    ToldFailures failures;
+    {
+        UserDefaults d(QString::fromStdString((root / "UserDefaults.ini").string()));
+        d.setString("workingSpacePath", "/a/Work/");
+        EXPECT_TRUE(d.synchronize());
+    }
+    EXPECT_TRUE(fs::is_symlink(root / "UserDefaults.ini"));
+    EXPECT_EQ(fs::read_symlink(root / "UserDefaults.ini"), "Kept/Settings.ini");
+    EXPECT_THAT(contentOf(QString::fromStdString((root / "Kept/Settings.ini").string())),
+                HasSubstr("workingSpacePath=/a/Work/"));
+    EXPECT_TRUE(failures.told.empty());
+
+    const QString loop = QString::fromStdString((root / "Loop.ini").string());
+    {
+        UserDefaults d(loop);
+        d.setBool("isDark", true);
+        EXPECT_FALSE(d.synchronize());
+        EXPECT_TRUE(d.boolForKey("isDark"));
+    }
+    EXPECT_TRUE(fs::is_symlink(root / "Loop.ini"));
+    EXPECT_EQ(fs::read_symlink(root / "Loop.ini"), "Loop.ini");
+    ASSERT_EQ(failures.told.size(), 1u);
+    EXPECT_EQ(failures.told[0].first, loop);
+    EXPECT_EQ(failures.told[0].second, "The link leads round in a loop, or through too many other links.");
+}
+
 // A write keeps what another process wrote to the file meanwhile under other keys, and the store reads
 // those keys from then on; a key removed here is removed from the file.
 TEST(UserDefaults, AWriteKeepsOtherKeysWrittenMeanwhile) {
