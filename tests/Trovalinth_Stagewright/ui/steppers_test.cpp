@@ -626,6 +626,19 @@ TEST_F(SteppersTest, RangeStepperTypingEscapeAndFormats) {
         EXPECT_EQ(field->text().toStdString(), e.shown);
         EXPECT_EQ(field->message().toStdString(), e.message);
     }
+    // The last entry's line under its rounded field, in both appearances.
+    QWidget* last = window->findChild<LabelledRangeStepper*>();
+    ASSERT_TRUE(last);
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    window->resize(last->sizeHint().expandedTo(QSize(420, 40)));
+    last->resize(window->size());
+    for (bool dark : {false, true}) {
+        Theme::setDark(dark);
+        flush();
+        EXPECT_TRUE(
+            saveScreenshot(window.get(), dark ? "range-limit-in-full-dark" : "range-limit-in-full-light"));
+    }
+    Theme::setDark(false);
 
     auto l3 = Binding<double>::state(2), u3 = Binding<double>::state(2.25);
     auto* tenths = show(new LabelledRangeStepper(l3, u3, "Range", "", {0, 10}, Precision::CGFloat));
