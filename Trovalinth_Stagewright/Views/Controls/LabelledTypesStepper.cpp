@@ -15,7 +15,7 @@ namespace {
 
 // Decimal style without grouping, at most one decimal: whole numbers show without a fraction.
 NumberFormat twoAxisFormat() {
-    return NumberFormat::fractionDigits(0, 1, false);
+    return NumberFormat::coordinate();
 }
 
 StepButton* makeButton(const char* symbol, const Style& style, QWidget* parent) {

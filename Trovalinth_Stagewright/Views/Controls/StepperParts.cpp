@@ -264,10 +264,6 @@ void NumberField::fitWidth() {
         // Shown alone (not in a layout), it takes the width it asks for at once.
         if (!parentWidget() || !parentWidget()->layout()) resize(wanted, height());
     }
-    // Wider still (a real number of many digits): its start is shown, where the digits matter most.
-    // (Never while the user types in it.)
-    if (metrics.horizontalAdvance(text()) + inner > width() && !hasFocus() && !isModified())
-        setCursorPosition(0);
 }
 
 QSize NumberField::sizeHint() const {
@@ -305,8 +301,11 @@ void NumberField::showText(const QString& text) {
         const QSignalBlocker block(this);
         if (text != this->text()) setText(text);
     }
-    fitWidth();
     setModified(false);
+    fitWidth();
+    // A new text puts the cursor at its end. A number wider than its field shows its start, where the
+    // digits matter most, whenever the field is not focused (in a focused one the cursor is the user's).
+    if (!hasFocus()) setCursorPosition(0);
     shown_ = text;
     hasShown_ = true;
     dirty_ = false;
@@ -358,6 +357,7 @@ void NumberField::judgeEntry() {
         say(tr(reasons[static_cast<int>(why)]), shown_);
         restore();
     };
+    // The limit in full: the field may show it rounded (-0.5 in a whole-number field), the line never.
     const auto mostOrLeast = [&](bool above, const QString& limit) {
         return above ? tr("The most is %1.").arg(limit) : tr("The least is %1.").arg(limit);
     };
@@ -366,7 +366,7 @@ void NumberField::judgeEntry() {
         if (!v) return refuse(format_.refusal(typed, true));
         const int64_t kept = intoLimits(*v, integerLower_, integerUpper_);
         if (kept != *v)
-            say(mostOrLeast(kept < *v, format_.format(kept)), format_.format(kept));
+            say(mostOrLeast(kept < *v, format_.formatInFull(kept)), format_.format(kept));
         else
             unsay();
         emit committedInteger(kept);
@@ -375,7 +375,7 @@ void NumberField::judgeEntry() {
         if (!v) return refuse(format_.refusal(typed, false));
         const double kept = intoLimits(*v, lower_, upper_);
         if (kept != *v)
-            say(mostOrLeast(kept < *v, format_.format(kept)), format_.format(kept));
+            say(mostOrLeast(kept < *v, format_.formatInFull(kept)), format_.format(kept));
         else
             unsay();
         emit committed(kept);
@@ -418,6 +418,9 @@ void NumberField::keyPressEvent(QKeyEvent* event) {
 void NumberField::focusOutEvent(QFocusEvent* event) {
     commit();
     QLineEdit::focusOutEvent(event);
+    // Left, the field shows the start of its number, whatever the editing left the cursor at (the
+    // field's own context menu aside: its selection is what the menu acts on).
+    if (event->reason() != Qt::PopupFocusReason) setCursorPosition(0);
 }
 
 void NumberField::paintEvent(QPaintEvent* event) {

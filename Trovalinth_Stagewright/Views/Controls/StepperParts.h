@@ -117,7 +117,8 @@ template <class T> T intoLimits(T value, T lower, T upper) {
 
 // A number field. It shows the value given to display(); the width it asks for follows the text shown,
 // from the style's label width up to what the widest 64-bit whole number needs, so a number is seen
-// whole where the row has room. Where it has not, the field is narrower and its text scrolls in it.
+// whole where the row has room. Where it has not, the field is narrower and its text scrolls in it; while
+// the field is not focused (left, or showing a new value) the number's start is shown.
 //
 // Every number field of the editor takes what the user types by one rule. An entry (Return, or leaving
 // the field after typing) goes to the commit engine, whose validator stage judges it before any watcher
@@ -126,8 +127,9 @@ template <class T> T intoLimits(T value, T lower, T upper) {
 //     what the field's type holds (a 64-bit whole number, a finite double) is refused: nothing is
 //     written, the field shows its value again and its message line says why ("Not a number.",
 //     "Whole numbers only.", "Too large a number.");
-//   - a number outside the field's limits is brought to the nearest limit and the line says so ("The
-//     most is 1,000.", "The least is 0."); the steppers bring their button presses into the same limits;
+//   - a number outside the field's limits is brought to the nearest limit and the line says so, naming
+//     the limit in full even where the field shows it rounded ("The most is 1,000.", "The least is
+//     -0.5."); the steppers bring their button presses into the same limits;
 //   - anything else is taken as typed.
 // Values the caller puts in (a level's stored numbers, a selection) are shown as they are: only entries
 // are judged. The message goes when the user edits the field again or the field shows another value.

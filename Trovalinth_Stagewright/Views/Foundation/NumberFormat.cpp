@@ -45,10 +45,16 @@ QString layOut(bool negative, std::string integer, const std::string& fraction, 
 
 } // namespace
 
-QString NumberFormat::format(double value, const QLocale& locale) const {
-    if (std::isnan(value)) return QStringLiteral("NaN");
-    if (std::isinf(value))
-        return value < 0 ? locale.negativeSign() + QStringLiteral("∞") : QStringLiteral("∞");
+namespace {
+
+// A finite value's magnitude as format() shows it: the integer digits and the fraction digits, after
+// rounding the shortest round-trip digits half-even to the maximum fraction digits and dropping
+// trailing zeros down to the minimum.
+struct ShownDigits {
+    std::string integer, fraction;
+};
+
+ShownDigits shownDigits(double value, int minimumFractionDigits, int maximumFractionDigits) {
     const int maxFraction = std::max(0, maximumFractionDigits);
     const int minFraction = std::clamp(minimumFractionDigits, 0, maxFraction);
 
@@ -93,9 +99,43 @@ QString NumberFormat::format(double value, const QLocale& locale) const {
     while (fraction.size() > static_cast<size_t>(minFraction) && fraction.back() == '0')
         fraction.pop_back();
     if (fraction.size() < static_cast<size_t>(minFraction))
-        fraction.append(minFraction - fraction.size(), '0');
+        fraction.append(static_cast<size_t>(minFraction) - fraction.size(), '0');
     if (integer.empty()) integer = "0";
-    return layOut(std::signbit(value), integer, fraction, usesGroupingSeparator, locale);
+    return {integer, fraction};
+}
+
+// More fraction digits than any double's shortest digits need in decimal notation (the smallest
+// subnormal needs 324).
+constexpr int kEveryFractionDigit = 1024;
+
+} // namespace
+
+QString NumberFormat::format(double value, const QLocale& locale) const {
+    if (std::isnan(value)) return QStringLiteral("NaN");
+    if (std::isinf(value))
+        return value < 0 ? locale.negativeSign() + QStringLiteral("∞") : QStringLiteral("∞");
+    const ShownDigits shown = shownDigits(value, minimumFractionDigits, maximumFractionDigits);
+    return layOut(std::signbit(value), shown.integer, shown.fraction, usesGroupingSeparator, locale);
+}
+
+QString NumberFormat::formatInFull(double value, const QLocale& locale) const {
+    NumberFormat full = *this;
+    full.maximumFractionDigits = std::max(kEveryFractionDigit, minimumFractionDigits);
+    return full.format(value, locale);
+}
+
+QString NumberFormat::formatInFull(int64_t value, const QLocale& locale) const {
+    return format(value, locale);
+}
+
+double NumberFormat::rounded(double value) const {
+    if (!std::isfinite(value)) return value;
+    const ShownDigits shown = shownDigits(value, minimumFractionDigits, maximumFractionDigits);
+    const std::string text = (std::signbit(value) ? "-" : "") + shown.integer +
+                             (shown.fraction.empty() ? std::string() : "." + shown.fraction);
+    double number = 0;
+    std::from_chars(text.data(), text.data() + text.size(), number);
+    return number;
 }
 
 QString NumberFormat::format(int64_t value, const QLocale& locale) const {

@@ -30,9 +30,20 @@ struct NumberFormat {
     static NumberFormat fractionDigits(int minimum, int maximum, bool grouping) {
         return {minimum, maximum, grouping};
     }
+    // Coordinates wherever the editor shows them (the fields of the point, vector, size and point-range
+    // steppers, the node list's positions): at most one decimal, no grouping.
+    static NumberFormat coordinate() { return {0, 1, false}; }
 
     QString format(double value, const QLocale& locale = QLocale()) const;
     QString format(int64_t value, const QLocale& locale = QLocale()) const;
+    // The value with every one of its shortest round-trip digits, none rounded away: what a field's
+    // message says of a limit, which the field itself may show rounded. The minimum fraction digits,
+    // grouping and separators are format()'s.
+    QString formatInFull(double value, const QLocale& locale = QLocale()) const;
+    QString formatInFull(int64_t value, const QLocale& locale = QLocale()) const;
+    // The number format() shows for the value, as a number (0.125 with two places is 0.12); infinities
+    // and not a number stay as they are.
+    double rounded(double value) const;
     // A finite number, or nothing when the text is no number in this locale.
     std::optional<double> parse(const QString& text, const QLocale& locale = QLocale()) const;
     // A whole number within the 64-bit range ("3.0" is 3; "2.5" and "1e30" are refused).

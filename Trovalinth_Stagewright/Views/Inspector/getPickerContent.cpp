@@ -3,6 +3,7 @@
 #include "Trovalinth/Extensions/numberhelpers.h"
 #include "Trovalinth_Stagewright/Scene/elementNode.h"
 #include "Trovalinth_Stagewright/Scene/sceneEditor.h"
+#include "Trovalinth_Stagewright/Views/Foundation/NumberFormat.h"
 #include "Trovalinth_Stagewright/Views/Inspector/GroundAngleList.h"
 
 #include <QComboBox>
@@ -88,7 +89,11 @@ const NodeGroup nodeGroups[] = {
 
 // The row of one element node of a group.
 PickerRow elementRow(const NodeGroup& group, const elementNode& node) {
-    const std::string position = trovalinth::pointText(node.position.x, node.position.y);
+    // Rounded as the inspector's point fields show a coordinate: a position that went through the physics
+    // world's single precision reads 220.0, not 220.00000476837158.
+    const NumberFormat shown = NumberFormat::coordinate();
+    const std::string position =
+        trovalinth::pointText(shown.rounded(node.position.x), shown.rounded(node.position.y));
     std::string text;
     switch (group.layout) {
     case RowLayout::plain:

@@ -54,6 +54,50 @@ TEST(NumberFormat, DisplayTable) {
     EXPECT_EQ(whole.format(std::nan(""), english).toStdString(), "NaN");
 }
 
+// In full: every shortest round-trip digit, none rounded away, with the format's minimum of decimals,
+// grouping and separators (a field's message about a limit). Rounded: the number the field shows.
+TEST(NumberFormat, InFullAndRoundedTable) {
+    const struct {
+        double value;
+        int minDigits, maxDigits;
+        bool grouping;
+        const char* english;
+        const char* german;
+        double rounded;
+    } cases[] = {
+        {-0.5, 0, 0, false, "-0.5", "-0,5", -0.0},
+        {123456.25, 0, 1, false, "123456.25", "123456,25", 123456.2},
+        {0.125, 2, 2, true, "0.125", "0,125", 0.12},
+        {1, 2, 2, true, "1.00", "1,00", 1},
+        {1000, 0, 0, true, "1,000", "1.000", 1000},
+        {-1234.5678, 1, 1, true, "-1,234.5678", "-1.234,5678", -1234.6},
+        {220.00000476837158, 0, 1, false, "220.00000476837158", "220,00000476837158", 220},
+        {-80.87502121925354, 0, 1, false, "-80.87502121925354", "-80,87502121925354", -80.9},
+        {0.1 + 0.2, 0, 1, false, "0.30000000000000004", "0,30000000000000004", 0.3},
+        {1e-7, 0, 1, false, "0.0000001", "0,0000001", 0},
+        {5e-324, 0, 1, false, nullptr, nullptr, 0},
+        {1e20, 0, 1, false, "100000000000000000000", "100000000000000000000", 1e20},
+    };
+    for (const auto& c : cases) {
+        const NumberFormat f = NumberFormat::fractionDigits(c.minDigits, c.maxDigits, c.grouping);
+        if (c.english) {
+            EXPECT_EQ(f.formatInFull(c.value, english).toStdString(), c.english) << c.value;
+            EXPECT_EQ(f.formatInFull(c.value, german).toStdString(), c.german) << c.value;
+        }
+        EXPECT_EQ(f.rounded(c.value), c.rounded) << c.value;
+        EXPECT_EQ(std::signbit(f.rounded(c.value)), std::signbit(c.rounded)) << c.value;
+    }
+    // The smallest double in full: every one of its 324 decimals.
+    const QString smallest = NumberFormat::coordinate().formatInFull(5e-324, english);
+    EXPECT_EQ(smallest, QStringLiteral("0.") + QString(323, QLatin1Char('0')) + QStringLiteral("5"));
+    EXPECT_EQ(
+        NumberFormat::fractionDigits(0, 0, true).formatInFull(std::numeric_limits<int64_t>::min(), english),
+        "-9,223,372,036,854,775,808");
+    EXPECT_TRUE(std::isinf(NumberFormat::coordinate().rounded(-std::numeric_limits<double>::infinity())));
+    EXPECT_TRUE(std::isnan(NumberFormat::coordinate().rounded(std::nan(""))));
+    EXPECT_EQ(NumberFormat::coordinate(), NumberFormat::fractionDigits(0, 1, false));
+}
+
 TEST(NumberFormat, ParsingTakesTheWholeTextInTheLocale) {
     const NumberFormat grouped = NumberFormat::fractionDigits(2, 2, true);
     const NumberFormat plain = NumberFormat::fractionDigits(0, 1, false);

@@ -2,11 +2,13 @@
 #include "Trovalinth/Extensions/numberhelpers.h"
 #include "Trovalinth_Stagewright/Views/Controls/LabelledNumericSteppers.h"
 #include "Trovalinth_Stagewright/Views/Controls/LabelledRangeStepper.h"
+#include "Trovalinth_Stagewright/Views/Controls/LabelledTypesStepper.h"
 
 #include "ui_support.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -109,6 +111,14 @@ TEST_F(SteppersTest, FloatStepperBringsItsOwnEditsIntoTheRangeBeforeTheyCommit) 
     s->decrement();
     flush();
     EXPECT_EQ(value.get(), 0);
+
+    // A limit with more digits than the field shows: the field rounds it, the line says it in full.
+    auto eighth = Binding<double>::state(0.1);
+    auto* e = show(new LabelledCGFloatStepper(eighth, "Alpha", "", {0, 0.125}, 0.05, 2));
+    typeInto(e->field(), "5");
+    EXPECT_EQ(eighth.get(), 0.125);
+    EXPECT_EQ(e->field()->text().toStdString(), "0.12");
+    EXPECT_EQ(e->field()->message().toStdString(), "The most is 0.125.");
 }
 
 TEST_F(SteppersTest, FloatStepperShowsTheCallersValueAsItIs) {
@@ -310,6 +320,116 @@ TEST_F(SteppersTest, LargeNumbersShowWholeAndTheLevelsOwnValuesAreNotClamped) {
     EXPECT_EQ(*stored.value, 1000);
 }
 
+// A number longer than its field scrolls in it while the user types; once the field is left, and after
+// every value the caller puts in while it is not focused, the field shows the number's start. The same
+// in every kind of number field.
+TEST_F(SteppersTest, AnUnfocusedLongNumberShowsItsStart) {
+    constexpr double most = std::numeric_limits<double>::max();
+    constexpr int64_t max = std::numeric_limits<int64_t>::max(), min = std::numeric_limits<int64_t>::min();
+    auto real = Binding<double>::state(1);
+    auto whole = Binding<int64_t>::state(1);
+    auto lower = Binding<double>::state(0), upper = Binding<double>::state(1);
+    auto vector = Binding<CGVector>::state({1, 1});
+    auto size = Binding<CGSize>::state({1, 1});
+    auto point = Binding<CGPoint>::state({1, 1});
+    auto pointRange = Binding<std::string>::state("{<0.0...1.0>,<0.0...1.0>}");
+    using Bound = LabelledPointRangeStepper::Bound;
+    using Precision = LabelledRangeStepper::stepperPrecision;
+    const struct {
+        const char* kind;
+        std::function<NumberField*()> show; // shows the control; the field typed into
+        const char* typed;
+        std::function<void()> callerPutsIn; // another long number from the caller (none: reads once)
+    } rows[] = {
+        {"real",
+         [&] {
+             return show(new LabelledCGFloatStepper(real, "Speed", "", {-most, most}, 1, 1))->field();
+         },
+         "1e308", [&] { real.set(-1e307); }},
+        {"whole",
+         [&] {
+             return show(new LabelledIntStepper(whole, "Seed", "", {min, max}, 1))->field();
+         },
+         "-9223372036854775808", [&] { whole.set(max); }},
+        {"range, whole",
+         [&] {
+             return show(new LabelledRangeStepper(lower, upper, "Range", "", {0, 10}, Precision::Int))
+                 ->upperField();
+         },
+         "1e308", [&] { upper.set(1e307); }},
+        {"range, tenths",
+         [&] {
+             return show(new LabelledRangeStepper(lower, upper, "Range", "", {0, 10}, Precision::CGFloat))
+                 ->lowerField();
+         },
+         "-1e308", [&] { lower.set(-1e307); }},
+        {"vector", [&] { return show(new LabelledVectorStepper(vector, "Gravity", ""))->dxField(); }, "1e308",
+         [&] {
+             vector.set({-1e307, 1});
+         }},
+        {"size",
+         [&] { return show(new LabelledSizeStepper(size, "Size", "", false, false, 1))->heightField(); },
+         "1e308",
+         [&] {
+             size.set({1, 1e307});
+         }},
+        {"point",
+         [&] {
+             return show(new LabelledPointStepper(point, "At", "", 1, {0, 10}, false))->yField();
+         },
+         "1e308",
+         [&] {
+             point.set({1, -1e307});
+         }},
+        {"point range",
+         [&] {
+             return show(new LabelledPointRangeStepper(pointRange, "", "", 1, {0, 10}, false))
+                 ->field(Bound::yUpper);
+         },
+         "1e308", nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.kind);
+        NumberField* field = row.show();
+        QWidget* control = window->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_TRUE(control);
+        // Narrower than any of these numbers, with another field to move the focus to.
+        auto* elsewhere = new QLineEdit(window.get());
+        window->resize(260, 140);
+        control->setGeometry(0, 0, 260, 100);
+        elsewhere->setGeometry(0, 110, 100, 24);
+        elsewhere->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+
+        field->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(field->hasFocus());
+        typeInto(field, row.typed);
+        ASSERT_TRUE(field->hasFocus());
+        ASSERT_GT(field->fontMetrics().horizontalAdvance(field->text()), field->width()) << "a long number";
+        EXPECT_EQ(field->cursorPosition(), field->text().size()) << "typing: the cursor is the user's";
+        elsewhere->setFocus(Qt::TabFocusReason);
+        flush();
+        EXPECT_EQ(field->cursorPosition(), 0) << "left after an entry";
+
+        // Visited without an edit: Tab selects the whole number, which puts the cursor at its end.
+        field->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(field->cursorPosition(), field->text().size());
+        elsewhere->setFocus(Qt::TabFocusReason);
+        flush();
+        EXPECT_EQ(field->cursorPosition(), 0) << "left without an edit";
+
+        if (row.callerPutsIn) {
+            const QString before = field->text();
+            row.callerPutsIn();
+            flush();
+            EXPECT_NE(field->text(), before);
+            EXPECT_EQ(field->cursorPosition(), 0) << "a value from the caller";
+        }
+    }
+}
+
 TEST_F(SteppersTest, ScreenshotsOfARefusedEntry) {
     for (bool dark : {false, true}) {
         Theme::setDark(dark);
@@ -477,6 +597,48 @@ TEST_F(SteppersTest, RangeStepperTypingEscapeAndFormats) {
     QTest::keyClick(whole->upperField(), Qt::Key_Escape);
     flush();
     EXPECT_EQ(u2.get(), 12000) << "no Escape handler in whole-number precision";
+
+    // A typed value is kept as typed and shown in the precision's digits; the line says the limit an
+    // entry was brought to in full, even where the field shows it rounded.
+    const struct {
+        Precision precision;
+        double lower, upper;
+        bool intoLower;
+        const char* typed;
+        double kept;
+        const char* shown;
+        const char* message;
+    } entries[] = {
+        {Precision::CGFloat, -200, 7.5, true, "-0.5", -0.5, "-0.5", ""},
+        {Precision::CGFloat, -0.5, 7.5, false, "-200", -0.5, "-0.5", "The least is -0.5."},
+        {Precision::CGFloat, 2, 123456.25, true, "200000", 123456.25, "123456.2", "The most is 123456.25."},
+        {Precision::Int, -200, 7.5, true, "-0.5", -0.5, "-0", ""}, // whole numbers: no decimals shown
+        {Precision::Int, -200, -0.5, true, "3", -0.5, "-0", "The most is -0.5."},
+        {Precision::Int, 123456.25, 200000, false, "5", 123456.25, "123456", "The least is 123456.25."},
+    };
+    for (const auto& e : entries) {
+        SCOPED_TRACE(std::string(e.typed) + (e.precision == Precision::Int ? ", whole" : ", tenths"));
+        auto l = Binding<double>::state(e.lower), u = Binding<double>::state(e.upper);
+        auto* r = show(new LabelledRangeStepper(l, u, "Range", "", {0, 10}, e.precision));
+        NumberField* field = e.intoLower ? r->lowerField() : r->upperField();
+        typeInto(field, e.typed);
+        EXPECT_EQ((e.intoLower ? l : u).get(), e.kept);
+        EXPECT_EQ(field->text().toStdString(), e.shown);
+        EXPECT_EQ(field->message().toStdString(), e.message);
+    }
+    // The last entry's line under its rounded field, in both appearances.
+    QWidget* last = window->findChild<LabelledRangeStepper*>();
+    ASSERT_TRUE(last);
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    window->resize(last->sizeHint().expandedTo(QSize(420, 40)));
+    last->resize(window->size());
+    for (bool dark : {false, true}) {
+        Theme::setDark(dark);
+        flush();
+        EXPECT_TRUE(
+            saveScreenshot(window.get(), dark ? "range-limit-in-full-dark" : "range-limit-in-full-light"));
+    }
+    Theme::setDark(false);
 
     auto l3 = Binding<double>::state(2), u3 = Binding<double>::state(2.25);
     auto* tenths = show(new LabelledRangeStepper(l3, u3, "Range", "", {0, 10}, Precision::CGFloat));

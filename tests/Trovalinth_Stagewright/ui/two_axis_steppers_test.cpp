@@ -251,6 +251,28 @@ TEST_F(TwoAxisTest, PointRangeReadsOnceAndWritesTheDataModelsForm) {
     value.set(*text);
     flush();
     EXPECT_EQ(s->bound(Bound::xUpper), 10);
+
+    // A typed bound shows as typed, in one decimal; the line says the limit in full where the field
+    // rounds it.
+    const struct {
+        Bound into;
+        const char* typed;
+        double kept;
+        const char* shown;
+        const char* message;
+    } entries[] = {
+        {Bound::xLower, "-0.5", -0.5, "-0.5", ""},
+        {Bound::xUpper, "-200", -0.5, "-0.5", "The least is -0.5."},
+        {Bound::yUpper, "123456.25", 123456.25, "123456.2", ""},
+        {Bound::yLower, "200000", 123456.25, "123456.2", "The most is 123456.25."},
+    };
+    for (const auto& e : entries) {
+        typeInto(s->field(e.into), e.typed);
+        EXPECT_EQ(s->bound(e.into), e.kept) << e.typed;
+        EXPECT_EQ(s->field(e.into)->text().toStdString(), e.shown) << e.typed;
+        EXPECT_EQ(s->field(e.into)->message().toStdString(), e.message) << e.typed;
+    }
+    EXPECT_EQ(*text, "{<-0.5...-0.5>,<123456.25...123456.25>}");
 }
 
 TEST_F(TwoAxisTest, PointRangeAcceptsStrictlyAndStopsAStepAtALimit) {

@@ -7,6 +7,7 @@
 #include "Trovalinth_Stagewright/Views/Controls/LabelledRangeStepper.h"
 #include "Trovalinth_Stagewright/Views/Controls/LabelledTypesStepper.h"
 #include "Trovalinth_Stagewright/Views/Controls/SectionHeader.h"
+#include "Trovalinth_Stagewright/Views/Foundation/NumberFormat.h"
 #include "Trovalinth_Stagewright/Views/Inspector/BackgroundPropertyList.h"
 #include "Trovalinth_Stagewright/Views/LevelProperties/levelPropertiesView.h"
 #include "Trovalinth_Stagewright/Views/Panels/DevicePanel.h"
@@ -19,6 +20,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QPointer>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -116,30 +118,38 @@ struct Control {
     std::function<void(double)> type;
 };
 
+// Types the value into the field and notes what the field's line then says of the entry.
+void typeNoting(QLineEdit* field, double value, QStringList* said) {
+    QPointer<QLineEdit> guard(field);
+    test::typeInto(field, typedText(value));
+    if (auto* number = qobject_cast<NumberField*>(guard.data()); number && !number->message().isEmpty())
+        said->push_back(number->message());
+}
+
 // The point and range controls shown under `root`, each with the way the user types a value into it:
 // a point's x and y; a range's lower bound, its upper one and its lower one again, so that the two end on
-// the value whichever way it moves them (a lower bound never passes its upper one).
-std::vector<Control> controlsUnder(QWidget* root, const std::string& place) {
+// the value whichever way it moves them (a lower bound never passes its upper one). What the fields' lines
+// say of the entries goes to `said`.
+std::vector<Control> controlsUnder(QWidget* root, const std::string& place, QStringList* said) {
     std::vector<Control> controls;
     const auto shown = [](QWidget* w) { return w->isVisible() && w->isEnabled(); };
     for (auto* point : root->findChildren<LabelledPointStepper*>()) {
         if (!shown(point) || !point->xField()->isEnabled()) continue;
         QPointer<LabelledPointStepper> guard(point);
-        controls.push_back({place + " point #" + std::to_string(controls.size()), [guard](double v) {
+        controls.push_back({place + " point #" + std::to_string(controls.size()), [guard, said](double v) {
                                 ASSERT_TRUE(guard);
-                                test::typeInto(guard->xField(), typedText(v));
+                                typeNoting(guard->xField(), v, said);
                                 ASSERT_TRUE(guard);
-                                test::typeInto(guard->yField(), typedText(v));
+                                typeNoting(guard->yField(), v, said);
                             }});
     }
     for (auto* range : root->findChildren<LabelledRangeStepper*>()) {
         if (!shown(range)) continue;
         QPointer<LabelledRangeStepper> guard(range);
-        controls.push_back({place + " range #" + std::to_string(controls.size()), [guard](double v) {
+        controls.push_back({place + " range #" + std::to_string(controls.size()), [guard, said](double v) {
                                 for (int i = 0; i < 3; ++i) {
                                     ASSERT_TRUE(guard);
-                                    test::typeInto(i == 1 ? guard->upperField() : guard->lowerField(),
-                                                   typedText(v));
+                                    typeNoting(i == 1 ? guard->upperField() : guard->lowerField(), v, said);
                                 }
                             }});
     }
@@ -147,11 +157,11 @@ std::vector<Control> controlsUnder(QWidget* root, const std::string& place) {
         if (!shown(range)) continue;
         QPointer<LabelledPointRangeStepper> guard(range);
         controls.push_back(
-            {place + " point range #" + std::to_string(controls.size()), [guard](double v) {
+            {place + " point range #" + std::to_string(controls.size()), [guard, said](double v) {
                  using B = LabelledPointRangeStepper;
                  for (B::Bound b : {B::xLower, B::xUpper, B::xLower, B::yLower, B::yUpper, B::yLower}) {
                      ASSERT_TRUE(guard);
-                     test::typeInto(guard->field(b), typedText(v));
+                     typeNoting(guard->field(b), v, said);
                  }
              }});
     }
@@ -192,20 +202,33 @@ protected:
 
     // Types each value into every control that `show` lays out, saves with `commit` and finds in `file`
     // every control's value, as typed, in a text that changed, and no other change (new records' ids
-    // aside). `show` runs again before each value: the rows may be made anew.
+    // aside). `show` runs again before each value: the rows may be made anew. A field's line that says
+    // an entry was held to a limit (the other bound, which holds a value typed before) names it in full.
     void typeAndFind(const std::string& place, const std::function<QWidget*()>& show,
                      const std::function<void()>& commit, const std::string& file) {
         ASSERT_NO_FATAL_FAILURE(commit());
         Leaves before = leavesOf(file);
+        std::vector<double> limits;
         for (double v : kTyped) {
             SCOPED_TRACE(place + ", typing " + typedText(v).toStdString());
             QWidget* root = show();
             ASSERT_TRUE(root);
-            const std::vector<Control> controls = controlsUnder(root, place);
+            QStringList said;
+            const std::vector<Control> controls = controlsUnder(root, place, &said);
             ASSERT_FALSE(controls.empty()) << "no point or range field shown";
+            limits.push_back(v);
             for (const Control& control : controls) {
                 SCOPED_TRACE(control.what);
                 ASSERT_NO_FATAL_FAILURE(control.type(v));
+            }
+            static const QRegularExpression limitSaid(QStringLiteral("^The (most|least) is (.+)\\.$"));
+            for (const QString& message : said) {
+                const QRegularExpressionMatch match = limitSaid.match(message);
+                bool named = false;
+                for (double limit : limits)
+                    named = named || (match.hasMatch() &&
+                                      NumberFormat::coordinate().formatInFull(limit) == match.captured(2));
+                EXPECT_TRUE(named) << "said: " << message.toStdString();
             }
             ASSERT_NO_FATAL_FAILURE(commit());
             const Leaves after = leavesOf(file);
@@ -322,7 +345,8 @@ TEST_F(TypedValuesTest, LevelPropertiesPointsAreSavedAsTyped) {
     for (int i = 0; i < strip->count(); ++i) {
         strip->select(i);
         test::flush();
-        if (controlsUnder(strip->content(), "").empty()) continue;
+        QStringList said;
+        if (controlsUnder(strip->content(), "", &said).empty()) continue;
         ++withControls;
         typeAndFind(
             "level properties tab " + std::to_string(i),
@@ -407,10 +431,18 @@ TEST_F(TypedValuesTest, ALongNumberScrollsInsideItsFieldInsteadOfPushingItsNeigh
         const QRect r(w->mapTo(pane, QPoint(0, 0)), w->size());
         return w->isVisible() && r.left() >= 0 && r.right() < pane->width();
     };
+    // Typed as a user does, in the focused field; the focus then moves on to the y field.
+    app->mainWindow()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app->mainWindow()));
     for (const char* typed : {"1e20", "1e308", "-123456789012345678"}) {
         SCOPED_TRACE(typed);
+        stepper->xField()->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(stepper->xField()->hasFocus());
         test::typeInto(stepper->xField(), typed);
+        stepper->yField()->setFocus(Qt::TabFocusReason);
+        test::flush();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        EXPECT_EQ(stepper->xField()->cursorPosition(), 0) << "the number's start shown once left";
         EXPECT_EQ(selected()->selectedDeviceObject().position.x, QString(typed).toDouble());
         EXPECT_TRUE(inside(stepper->xField())) << "the field itself";
         EXPECT_TRUE(inside(stepper->yField())) << "the other field";
@@ -418,6 +450,8 @@ TEST_F(TypedValuesTest, ALongNumberScrollsInsideItsFieldInsteadOfPushingItsNeigh
         EXPECT_TRUE(inside(row->overrideButton())) << "the row's button";
         EXPECT_GE(stepper->xField()->width(), 40) << "still a field to type in";
     }
+    stepper->yField()->clearFocus();
+    test::flush();
     for (bool dark : {false, true}) {
         Theme::setDark(dark);
         test::flush();

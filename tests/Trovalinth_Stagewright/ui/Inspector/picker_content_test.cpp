@@ -168,6 +168,19 @@ TEST_F(PickerContentTest, NodeListRowsOfEveryGroup) {
              n.defaultViewProperties = ElementDefinition(definition("Crate"));
          },
          "{0.0,0.0}    Element: Crate   | 0:OB"},
+        // A position with single-precision noise reads as the inspector's point fields show it.
+        {&sceneEditor::obstacleNodes,
+         [](elementNode& n) {
+             n.name = "OB2";
+             n.position = {220.00000476837158, -80.87502121925354};
+         },
+         "{220.0,-80.9}     | 0:OB2"},
+        {&sceneEditor::coinNodes,
+         [](elementNode& n) {
+             n.name = "C2";
+             n.position = {123456.25, -0.5};
+         },
+         "Position: {123456.2,-0.5}   | 3:C2"},
         {&sceneEditor::characterNodes,
          [](elementNode& n) {
              n.name = "EN";
