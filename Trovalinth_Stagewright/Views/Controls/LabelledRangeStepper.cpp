@@ -72,7 +72,9 @@ LabelledRangeStepper::LabelledRangeStepper(Binding<CGFloat> lowerBound, Binding<
 }
 
 NumberFormat LabelledRangeStepper::numberFormat() const {
-    return NumberFormat::fractionDigits(0, precision_ == stepperPrecision::CGFloat ? 1 : 0, false);
+    // Whole numbers show no decimals in either precision; a bound that holds a fraction (typed, or read
+    // from the file) shows it to one decimal in both, so that -0.5 never reads as "-0" or 2.6 as "3".
+    return NumberFormat::fractionDigits(0, 1, false);
 }
 
 bool LabelledRangeStepper::lowerDecrementDisabled() const {

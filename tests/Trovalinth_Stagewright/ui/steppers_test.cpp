@@ -591,7 +591,7 @@ TEST_F(SteppersTest, RangeStepperTypingEscapeAndFormats) {
 
     auto l2 = Binding<double>::state(2.6), u2 = Binding<double>::state(12000);
     auto* whole = show(new LabelledRangeStepper(l2, u2, "Range", "", {0, 20000}, Precision::Int));
-    EXPECT_EQ(whole->lowerField()->text(), "3") << "shown whole, kept as it is";
+    EXPECT_EQ(whole->lowerField()->text(), "2.6") << "its fraction shown, kept as it is";
     EXPECT_EQ(l2.get(), 2.6);
     EXPECT_EQ(whole->upperField()->text(), "12000") << "no grouping";
     QTest::keyClick(whole->upperField(), Qt::Key_Escape);
@@ -612,9 +612,10 @@ TEST_F(SteppersTest, RangeStepperTypingEscapeAndFormats) {
         {Precision::CGFloat, -200, 7.5, true, "-0.5", -0.5, "-0.5", ""},
         {Precision::CGFloat, -0.5, 7.5, false, "-200", -0.5, "-0.5", "The least is -0.5."},
         {Precision::CGFloat, 2, 123456.25, true, "200000", 123456.25, "123456.2", "The most is 123456.25."},
-        {Precision::Int, -200, 7.5, true, "-0.5", -0.5, "-0", ""}, // whole numbers: no decimals shown
-        {Precision::Int, -200, -0.5, true, "3", -0.5, "-0", "The most is -0.5."},
-        {Precision::Int, 123456.25, 200000, false, "5", 123456.25, "123456", "The least is 123456.25."},
+        {Precision::Int, -200, 7.5, true, "-0.5", -0.5, "-0.5", ""}, // a fraction is shown, not "-0"
+        {Precision::Int, -200, -0.5, true, "3", -0.5, "-0.5", "The most is -0.5."},
+        {Precision::Int, 123456.25, 200000, false, "5", 123456.25, "123456.2", "The least is 123456.25."},
+        {Precision::Int, -200, 7.5, true, "-3", -3, "-3", ""}, // whole numbers: no decimals shown
     };
     for (const auto& e : entries) {
         SCOPED_TRACE(std::string(e.typed) + (e.precision == Precision::Int ? ", whole" : ", tenths"));
