@@ -143,7 +143,13 @@ void sceneEditor::addElement(const std::string& name, sceneObjectType type) {
         if (node->obstacleOverrides) node->obstacleOverrides->objectClassType = classText;
         break;
     case sceneObjectType::character:
-        if (node->characterOverrides) node->characterOverrides->objectClassType = classText;
+        if (node->characterOverrides) {
+            node->characterOverrides->objectClassType = classText;
+            // The gravity given here (on for every defined character, whatever its definition says)
+            // goes into the character's own record: an opened level takes a character's gravity from
+            // that record before its definition, so the character opens again as it is shown.
+            node->characterOverrides->useGravity = values.useGravity;
+        }
         break;
     case sceneObjectType::artifact:
         if (node->artifactOverrides) node->artifactOverrides->objectClassType = classText;
