@@ -72,6 +72,13 @@ DefinitionValues definitionValues(const std::string& name, sceneObjectType type)
         v.isDynamic = found->isDynamic.value_or(false);
         v.groundTypeText = found->groundType.value_or("");
     }
+    // Checkpoints, artifacts and shields keep no gravity of their own in a level: an opened level stands
+    // every checkpoint on the ground and leaves artifacts and shields where they are placed, whatever
+    // their definitions say. They are added with that gravity, so they stand where they will stand.
+    if (type == sceneObjectType::checkpoint)
+        v.useGravity = true;
+    else if (type == sceneObjectType::artifact || type == sceneObjectType::shield)
+        v.useGravity = false;
     return v;
 }
 

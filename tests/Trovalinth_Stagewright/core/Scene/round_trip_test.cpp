@@ -494,8 +494,9 @@ Shown shownWhenSelected(sceneEditor& scene, const std::shared_ptr<elementNode>& 
 
 // An element added from the object library, given a height in its Position and saved, opens again where
 // it stood and with the gravity it showed; the file holds the height typed, and a character's record
-// the gravity it showed. Gravity as the add gives it: a character with a definition always has it, an
-// obstacle and a coin have their definition's.
+// the gravity it showed. Gravity as the add gives it: a character with a definition always has it, a
+// checkpoint always stands on the ground, an artifact and a shield never do, an obstacle and a coin have
+// their definition's.
 TEST_F(RoundTrip, AnAddedElementOpensAgainWhereAndAsItWasShown) {
     struct Row {
         const char* what;
@@ -513,6 +514,9 @@ TEST_F(RoundTrip, AnAddedElementOpensAgainWhereAndAsItWasShown) {
         {"an obstacle with gravity", K::obstacles, "crate", std::nullopt, 120, true},
         {"an obstacle without gravity", K::obstacles, "saw", std::nullopt, 300, false},
         {"a coin", K::coin, "coin", std::nullopt, 120, false},
+        {"a checkpoint", K::checkpoint, "flag", std::nullopt, 120, true},
+        {"an artifact whose definition has gravity", K::artifact, "gem", true, 120, false},
+        {"a shield whose definition has gravity", K::shield, "shield", true, 300, false},
     };
     const std::vector<trovalinth::GenericObject> objects = workspaceObjects;
     for (const Row& row : rows) {
