@@ -72,6 +72,13 @@ DefinitionValues definitionValues(const std::string& name, sceneObjectType type)
         v.isDynamic = found->isDynamic.value_or(false);
         v.groundTypeText = found->groundType.value_or("");
     }
+    // Checkpoints, artifacts and shields keep no gravity of their own in a level: an opened level stands
+    // every checkpoint on the ground and leaves artifacts and shields where they are placed, whatever
+    // their definitions say. They are added with that gravity, so they stand where they will stand.
+    if (type == sceneObjectType::checkpoint)
+        v.useGravity = true;
+    else if (type == sceneObjectType::artifact || type == sceneObjectType::shield)
+        v.useGravity = false;
     return v;
 }
 
@@ -143,7 +150,13 @@ void sceneEditor::addElement(const std::string& name, sceneObjectType type) {
         if (node->obstacleOverrides) node->obstacleOverrides->objectClassType = classText;
         break;
     case sceneObjectType::character:
-        if (node->characterOverrides) node->characterOverrides->objectClassType = classText;
+        if (node->characterOverrides) {
+            node->characterOverrides->objectClassType = classText;
+            // The gravity given here (on for every defined character, whatever its definition says)
+            // goes into the character's own record: an opened level takes a character's gravity from
+            // that record before its definition, so the character opens again as it is shown.
+            node->characterOverrides->useGravity = values.useGravity;
+        }
         break;
     case sceneObjectType::artifact:
         if (node->artifactOverrides) node->artifactOverrides->objectClassType = classText;

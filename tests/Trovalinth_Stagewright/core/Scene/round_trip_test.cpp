@@ -1,7 +1,8 @@
 // A level file opened in the editor, written back from its scene and saved: the saved file equals the
 // original apart from the values an open renews, two saves are the same bytes, what the live scene's
-// frames move is not saved, each kind of edit changes exactly its own key, and the engine reads the
-// saved file and builds the same nodes from it.
+// frames move is not saved, each kind of edit changes exactly its own key, the engine reads the saved
+// file and builds the same nodes from it, and an element added from the object library opens again
+// where and as it was shown.
 
 #include "../model_fixture.h"
 #include "plist_diff.h"
@@ -422,5 +423,148 @@ TEST_F(RoundTrip, TheEngineReadsTheSavedFileAndBuildsTheSameNodes) {
             engineNodes(originalLevels[i], *obstacleList.obstacles, *characterList.characters);
         EXPECT_EQ(fromSaved, fromOriginal) << "level " << i;
         EXPECT_EQ(fromSaved.size(), i == 0 ? 8u : 1u);
+    }
+}
+
+namespace {
+
+// The device list and the gravity flag of the last element of a kind in a level as read from a file
+// (the flag only for the kinds whose records keep one).
+struct StoredElement {
+    std::optional<std::vector<trovalinth::DeviceProperties>> devices;
+    std::optional<bool> useGravity;
+};
+
+std::optional<StoredElement> lastStored(const trovalinth::Level& level, sceneObjectType kind) {
+    const auto last = [](const auto& list) { return list && !list->empty() ? &list->back() : nullptr; };
+    switch (kind) {
+    case sceneObjectType::obstacles:
+        if (const auto* item = last(level.obstacles); item && item->properties)
+            return StoredElement{item->properties->devices, item->properties->useGravity};
+        break;
+    case sceneObjectType::character:
+        if (const auto* item = last(level.characters); item && item->properties)
+            return StoredElement{item->properties->devices, item->properties->useGravity};
+        break;
+    case sceneObjectType::coin:
+        if (const auto* coin = level.coins ? last(level.coins->coins) : nullptr)
+            return StoredElement{coin->devices, coin->useGravity};
+        break;
+    case sceneObjectType::checkpoint:
+        if (const auto* location = level.checkpoints ? last(level.checkpoints->locations) : nullptr)
+            return StoredElement{location->devices, std::nullopt};
+        break;
+    case sceneObjectType::artifact:
+        if (const auto* artifact = level.artifacts ? last(level.artifacts->artifacts) : nullptr)
+            return StoredElement{artifact->devices, std::nullopt};
+        break;
+    case sceneObjectType::shield:
+        if (const auto* shield = level.shields ? last(level.shields->shields) : nullptr)
+            return StoredElement{shield->devices, std::nullopt};
+        break;
+    default:
+        break;
+    }
+    return std::nullopt;
+}
+
+// What the designer sees of a selected element: its place in the scene and the gravity the inspector
+// and its body show.
+struct Shown {
+    platform::CGPoint position;
+    bool useGravity = false;
+    bool inspectorGravity = false;
+    bool bodyGravity = false;
+    bool operator==(const Shown&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Shown& s) {
+    return out << platform::description(s.position) << " gravity " << s.useGravity << " inspector "
+               << s.inspectorGravity << " body " << s.bodyGravity;
+}
+
+Shown shownWhenSelected(sceneEditor& scene, const std::shared_ptr<elementNode>& node) {
+    scene.selectNode(node);
+    const projectTab* tab = scene.owningTab();
+    return Shown{node->position.get(), node->property_useGravity, tab && tab->selectedObject().useGravity,
+                 node->physicsBody && node->physicsBody->affectedByGravity};
+}
+
+} // namespace
+
+// An element added from the object library, given a height in its Position and saved, opens again where
+// it stood and with the gravity it showed; the file holds the height typed, and a character's record
+// the gravity it showed. Gravity as the add gives it: a character with a definition always has it, a
+// checkpoint always stands on the ground, an artifact and a shield never do, an obstacle and a coin have
+// their definition's.
+TEST_F(RoundTrip, AnAddedElementOpensAgainWhereAndAsItWasShown) {
+    struct Row {
+        const char* what;
+        sceneObjectType kind;
+        const char* name;
+        std::optional<bool> definitionGravity; // set on the object list's definition when given
+        double y;                              // the Position y typed
+        bool gravity;                          // what the element shows
+    };
+    using K = sceneObjectType;
+    const std::vector<Row> rows = {
+        {"a character whose definition has gravity off", K::character, "bee", std::nullopt, 120, true},
+        {"a character whose definition says nothing of gravity", K::character, "slime", std::nullopt, 300,
+         true},
+        {"an obstacle with gravity", K::obstacles, "crate", std::nullopt, 120, true},
+        {"an obstacle without gravity", K::obstacles, "saw", std::nullopt, 300, false},
+        {"a coin", K::coin, "coin", std::nullopt, 120, false},
+        {"a checkpoint", K::checkpoint, "flag", std::nullopt, 120, true},
+        {"an artifact whose definition has gravity", K::artifact, "gem", true, 120, false},
+        {"a shield whose definition has gravity", K::shield, "shield", true, 300, false},
+    };
+    const std::vector<trovalinth::GenericObject> objects = workspaceObjects;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        workspaceObjects = objects;
+        for (auto& object : workspaceObjects)
+            if (object.elementName == row.name && row.definitionGravity)
+                object.useGravity = row.definitionGravity;
+
+        Shown typed;
+        size_t count = 0;
+        {
+            SceneSettings settings;
+            const auto tab = open(settings);
+            ASSERT_TRUE(tab && tab->currentScene());
+            sceneEditor& scene = *tab->currentScene();
+            count = elements(scene.elementLayer(row.kind)).size();
+            scene.addElement(row.name, row.kind);
+            const auto added = elements(scene.elementLayer(row.kind));
+            ASSERT_EQ(added.size(), count + 1);
+            const Shown atAdd = shownWhenSelected(scene, added.back());
+            EXPECT_EQ(atAdd.useGravity, row.gravity);
+
+            const double x = tab->selectedDeviceObject().position.x;
+            scene.updateDeviceProperty(publishedElementList::position, platform::CGPoint{x, row.y});
+            typed = shownWhenSelected(scene, added.back());
+            EXPECT_EQ(typed.useGravity, atAdd.useGravity);
+            EXPECT_EQ(typed.inspectorGravity, row.gravity);
+            EXPECT_EQ(typed.bodyGravity, row.gravity);
+            save(settings, "Added.plist");
+
+            const auto loaded =
+                trovalinth::loadConfiguration(path("Added.plist"), trovalinth::configType::level);
+            ASSERT_TRUE(std::holds_alternative<trovalinth::SceneConfig>(loaded));
+            const auto stored =
+                lastStored(std::get<trovalinth::SceneConfig>(loaded).levels->front(), row.kind);
+            ASSERT_TRUE(stored && stored->devices && !stored->devices->empty());
+            EXPECT_EQ(stored->devices->front().position, trovalinth::pointText(x, row.y));
+            if (row.kind == K::character) EXPECT_EQ(stored->useGravity, row.gravity);
+        }
+
+        // Opened anew (the tab that saved it would only be shown again).
+        SceneSettings again;
+        const auto tab = open(again, path("Added.plist"));
+        ASSERT_TRUE(tab && tab->currentScene());
+        sceneEditor& reopened = *tab->currentScene();
+        const auto read = elements(reopened.elementLayer(row.kind));
+        ASSERT_EQ(read.size(), count + 1);
+        EXPECT_EQ(shownWhenSelected(reopened, read.back()), typed);
     }
 }
