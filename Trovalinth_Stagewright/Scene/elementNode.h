@@ -113,8 +113,14 @@ public:
         std::optional<std::string> sceneObjectType;
         std::optional<std::string> charClassType;
         std::optional<std::string> hidesBehindObject;
+        // A loaded coin with gravity whose positions the write-back would rewrite (groundedCoinPosition):
+        // each device entry's position text as read, so that an entry nobody edited is written as it was.
+        std::vector<std::optional<std::string>> coinPositions;
     };
     HeapOptional<LevelEntryAsRead> levelEntry;
+    // The position text a coin resting on the ground is written with (y 0, x to one decimal), when it is
+    // not already the text given.
+    static std::optional<std::string> groundedCoinPosition(const std::string& position);
 
     // --- stack copies and snap marker
     // Adds repeatCount - 1 copies of the node's texture, side by side (stack false) or upwards (stack

@@ -93,4 +93,11 @@ void elementNode::placeFromRecord() {
     }
 }
 
+std::optional<std::string> elementNode::groundedCoinPosition(const std::string& position) {
+    const CGPoint read = trovalinth::toCGPoint(position);
+    const CGPoint rounded = trovalinth::toCGPosition(position, 1);
+    if (read.x == rounded.x && read.y == 0) return std::nullopt;
+    return trovalinth::pointText(rounded.x, 0);
+}
+
 } // namespace stagewright

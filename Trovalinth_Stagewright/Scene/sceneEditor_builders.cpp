@@ -16,6 +16,8 @@
 #include "platform/foundation/output.h"
 #include "platform/foundation/uuid.h"
 
+#include <algorithm>
+
 namespace stagewright {
 
 using namespace platform;
@@ -270,9 +272,13 @@ void sceneEditor::addCharacter(const trovalinth::CharacterLevelItem& item) {
     node->property_objectName = item.name;
     node->imageOverride = image;
     node->physics = physics;
-    node->levelEntry =
-        elementNode::LevelEntryAsRead{item.isVisible,       own.has_value(),    std::nullopt,
-                                      item.sceneObjectType, item.charClassType, item.hidesBehindObject};
+    node->levelEntry = elementNode::LevelEntryAsRead{item.isVisible,
+                                                     own.has_value(),
+                                                     std::nullopt,
+                                                     item.sceneObjectType,
+                                                     item.charClassType,
+                                                     item.hidesBehindObject,
+                                                     {}};
 
     if (node->elementType() != sceneObjectType::background)
         node->createPhysicsBody(category, contact, collision, gravity, true);
@@ -324,6 +330,16 @@ void sceneEditor::addCoin(const trovalinth::Coin& coin, const trovalinth::Coins&
     node->property_useGravity = gravity;
     node->coinOverrides = coin;
     node->devices = takeDevices(node->coinOverrides);
+    // Positions the write-back would ground are remembered as read, so that they are saved unchanged
+    // until edited (few coins have any: one resting on the ground is mostly stored grounded).
+    if (gravity && node->devices &&
+        std::any_of(node->devices->begin(), node->devices->end(), [](const auto& entry) {
+            return entry.position && elementNode::groundedCoinPosition(*entry.position);
+        })) {
+        node->levelEntry.emplace();
+        for (const auto& entry : *node->devices)
+            node->levelEntry->coinPositions.push_back(entry.position);
+    }
 
     if (repeatCount > kMostCopies)
         reportRefusedCopies(

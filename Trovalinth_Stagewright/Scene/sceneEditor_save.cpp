@@ -57,14 +57,16 @@ template <class Own> std::optional<double> collectibleDepth(const elementNode& n
 }
 
 // The positions of a coin that rests on the ground: y 0 and x to one decimal. A text that already
-// says that is kept as written.
-std::vector<DeviceProperties> groundedCoinDevices(std::vector<DeviceProperties> devices) {
-    for (DeviceProperties& entry : devices) {
+// says that is kept as written, and so is an entry's position that is still the one read from the file
+// (`asRead`, by entry): opening and saving a level does not move what nobody touched.
+std::vector<DeviceProperties> groundedCoinDevices(std::vector<DeviceProperties> devices,
+                                                  const std::vector<std::optional<std::string>>& asRead) {
+    for (size_t i = 0; i < devices.size(); ++i) {
+        DeviceProperties& entry = devices[i];
         if (!entry.position) continue;
-        const CGPoint read = trovalinth::toCGPoint(*entry.position);
-        const CGPoint rounded = trovalinth::toCGPosition(*entry.position, 1);
-        if (read.x == rounded.x && read.y == 0) continue;
-        entry.position = trovalinth::pointText(rounded.x, 0);
+        if (i < asRead.size() && asRead[i] == entry.position) continue;
+        if (auto grounded = elementNode::groundedCoinPosition(*entry.position))
+            entry.position = std::move(grounded);
     }
     return devices;
 }
@@ -169,7 +171,9 @@ trovalinth::Coin saveCoin(const elementNode& node) {
     trovalinth::Coin coin = collectibleRecord(node, own);
     coin.zPosition = collectibleDepth(node, own);
     if (node.property_useGravity && coin.devices)
-        coin.devices = groundedCoinDevices(std::move(*coin.devices));
+        coin.devices = groundedCoinDevices(std::move(*coin.devices),
+                                           node.levelEntry ? node.levelEntry->coinPositions
+                                                           : std::vector<std::optional<std::string>>{});
     // A coin without its own gravity flag keeps having none while the flag it reads as (on where its
     // position's y is 0) is the node's.
     bool implied = true;

@@ -154,6 +154,34 @@ TEST_F(RoundTrip, SavedEqualsTheOriginalApartFromWhatAnOpenRenews) {
     EXPECT_EQ(plistDiff(saved, resaved), renewedByAnOpen()) << join(plistDiff(saved, resaved));
 }
 
+// A coin with gravity whose stored position is not the grounded form (y 0, x to one decimal) is saved as
+// it was read: an open and a save move nothing nobody touched. Once its position is edited, the save
+// grounds it as before, and so does one for a coin whose position was never in the file.
+TEST_F(RoundTrip, ACoinWithGravityKeepsItsPositionUntilItIsEdited) {
+    const std::string grounded = "<string>{200.5,0.0}</string>";
+    const size_t at = original.find(grounded);
+    ASSERT_NE(at, std::string::npos);
+    original.replace(at, grounded.size(), "<string>{200.46,120.0}</string>");
+    ASSERT_TRUE(platform::files::atomicWrite(file, original));
+
+    SceneSettings settings;
+    const auto tab = open(settings);
+    ASSERT_TRUE(tab && tab->currentScene());
+    const std::string saved = save(settings, "Saved.plist");
+    std::set<std::string> expected = renewedByAnOpen();
+    expected.insert({"schema.apiVersion", "schema.schemaVersion"});
+    EXPECT_EQ(plistDiff(original, saved), expected) << join(plistDiff(original, saved));
+    EXPECT_NE(saved.find("{200.46,120.0}"), std::string::npos);
+
+    // Moved: written as a coin resting on the ground is.
+    const auto coin = elements(tab->currentScene()->coinNodes).at(0);
+    ASSERT_TRUE(coin->property_useGravity);
+    (*coin->devices)[0].position = "{210.46,35.0}";
+    const std::string moved = save(settings, "Moved.plist");
+    EXPECT_EQ(plistDiff(saved, moved), std::set<std::string>{"levels[0].coins.coins[0].devices[0].position"});
+    EXPECT_NE(moved.find("{210.5,0.0}"), std::string::npos);
+}
+
 // The scene is live: its frames run the level's actions and physics, and elements move on the screen.
 // What they do there is no edit: the tab stays unchanged and the saved file is the one a save right
 // after the open writes.

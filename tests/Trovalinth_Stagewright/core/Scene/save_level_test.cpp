@@ -410,16 +410,29 @@ TEST(SaveToLevel, CoinsFollowTheGravityRuleAndKeepTheirNames) {
     t.save();
     const auto& coins = *t.level().coins->coins;
     ASSERT_EQ(coins.size(), 3u);
-    EXPECT_EQ((*coins[0].devices)[0].position, "{10.0,0.0}");
-    EXPECT_EQ((*coins[0].devices)[1].position, "{55.0,0.0}");
-    EXPECT_FALSE((*coins[0].devices)[2].position);
+    // Positions nobody edited are written as they were read, with gravity or without.
+    EXPECT_TRUE(sameList(coins[0].devices, *grounded.devices)) << "with gravity, unedited: as they were";
     EXPECT_EQ(coins[0].useGravity, true);
     EXPECT_TRUE(sameList(coins[1].devices, *floating.devices)) << "without gravity, as they were";
     EXPECT_EQ(coins[1].useGravity, false);
-    // The node's own list is not changed by the rule.
-    EXPECT_EQ((*elements(t.scene->coinNodes)[0]->devices)[0].position, "{10.04,200.0}");
     // Without a name of its own or a definition's, none is written; nothing else is added.
     EXPECT_TRUE(platform::plist::fieldsEqual(coins[2], unnamed));
+    // A position edited on a coin with gravity is written resting on the ground: y 0, x to one decimal;
+    // the entries not edited stay as they were.
+    (*elements(t.scene->coinNodes)[0]->devices)[0].position = "{10.04,180.0}";
+    (*elements(t.scene->coinNodes)[0]->devices)[2].size = "{40,40}";
+    t.save();
+    const auto& edited = *t.level().coins->coins->at(0).devices;
+    EXPECT_EQ(edited[0].position, "{10.0,0.0}");
+    EXPECT_EQ(edited[1].position, "{55.0,90.0}");
+    EXPECT_FALSE(edited[2].position);
+    // The node's own list is not changed by the rule.
+    EXPECT_EQ((*elements(t.scene->coinNodes)[0]->devices)[0].position, "{10.04,180.0}");
+    // Switched on by the user, gravity grounds the coin's positions.
+    elements(t.scene->coinNodes)[1]->property_useGravity = true;
+    t.save();
+    EXPECT_EQ((*t.level().coins->coins->at(1).devices)[0].position, "{10.0,0.0}");
+    EXPECT_EQ((*t.level().coins->coins->at(1).devices)[1].position, "{55.0,0.0}");
 
     // A coin whose record has no element name keeps its definition's.
     auto nodes = elements(t.scene->coinNodes);
