@@ -42,17 +42,26 @@ struct ListRecord {
     bool memoryBehind = false;
 };
 
+// The three lists: their types, file names and what one definition of each is called.
+struct ListKind {
+    configType type;
+    const char* name; // the file's, without its extension
+    const char* definition;
+};
+constexpr std::array<ListKind, 3> listKinds = {{{configType::characters, "CharacterList", "character"},
+                                                {configType::obstacles, "ObstacleList", "obstacle"},
+                                                {configType::objects, "ObjectList", "object"}}};
+
+// Where the list of `type` is in listKinds; nothing for a type that has no list.
 std::optional<size_t> slotOf(configType type) {
-    switch (type) {
-    case configType::characters:
-        return 0;
-    case configType::obstacles:
-        return 1;
-    case configType::objects:
-        return 2;
-    default:
-        return std::nullopt;
-    }
+    for (size_t i = 0; i < listKinds.size(); ++i)
+        if (listKinds[i].type == type) return i;
+    return std::nullopt;
+}
+
+// The list kind of `type`; the object list for a type that has none.
+const ListKind& listKind(configType type) {
+    return listKinds[slotOf(type).value_or(2)];
 }
 
 std::array<std::optional<ListRecord>, 3>& records() {
@@ -105,17 +114,6 @@ std::string unreadRefusal(const std::string& reason) {
 constexpr const char* changedRefusal =
     "Another program changed it since the workspace was opened. The editor does not write over that "
     "change; open the workspace again to read it.";
-
-const char* kindWord(configType type) {
-    switch (type) {
-    case configType::characters:
-        return "character";
-    case configType::obstacles:
-        return "obstacle";
-    default:
-        return "object";
-    }
-}
 
 // Replaces the file's contents atomically; the reason when that failed.
 std::optional<std::string> writeAtomically(const std::string& path, std::string_view bytes) {
@@ -207,7 +205,7 @@ std::optional<std::string> writeDefinition(const std::string& path, configType t
     const auto missing = [&] {
         const std::string named = elementName.empty() ? std::string(" of the element's name")
                                                       : " named \u201C" + elementName + "\u201D";
-        return "It holds no " + std::string(kindWord(type)) + named + ", so nothing was written.";
+        return "It holds no " + std::string(listKind(type).definition) + named + ", so nothing was written.";
     };
     Definition* held = firstNamed(memory, elementName);
     if (memoryIsFile) {
@@ -243,14 +241,7 @@ std::optional<std::string> writeDefinition(const std::string& path, configType t
 } // namespace
 
 std::string workspaceListFileName(configType type) {
-    switch (type) {
-    case configType::characters:
-        return "CharacterList.plist";
-    case configType::obstacles:
-        return "ObstacleList.plist";
-    default:
-        return "ObjectList.plist";
-    }
+    return std::string(listKind(type).name) + ".plist";
 }
 
 Configuration readWorkspaceList(const std::string& path, configType type, std::string& failure) {
@@ -331,8 +322,7 @@ std::optional<std::string> writeDefinitionPhysics(const std::string& folder, con
     else
         failure = writeDefinition(path, type, workspaceObjects, elementName, physics);
     if (failure) {
-        const std::string name = workspaceListFileName(type);
-        platform::printLine("Configuration error (" + name.substr(0, name.find('.')) + "): " + *failure);
+        platform::printLine("Configuration error (" + std::string(listKind(type).name) + "): " + *failure);
     }
     return failure;
 }

@@ -54,39 +54,38 @@ const std::vector<List> lists = {
 // What happened to the list file between the sample's copy and the write.
 enum class Damage { truncated, badValue, changedSinceOpen };
 
-// The definitions' names a list file holds, in order; nothing when it does not read.
-std::optional<std::vector<std::string>> namesIn(const std::string& bytes, configType type) {
+// Calls `each` with every definition of a list file, in order; false when the file does not read.
+template <class Each> bool eachDefinition(const std::string& bytes, configType type, Each&& each) {
     std::string failure;
     const Configuration decoded = trovalinth::decodeConfiguration(bytes, type, failure);
-    if (!failure.empty()) return std::nullopt;
-    std::vector<std::string> names;
-    const auto add = [&](const auto& list) {
+    if (!failure.empty()) return false;
+    const auto all = [&](const auto& list) {
         for (const auto& definition : list)
-            names.push_back(definition.elementName.value_or(""));
+            each(definition.elementName.value_or(""), definition.physics);
     };
     if (const auto* characters = std::get_if<CharacterConfig>(&decoded))
-        add(characters->characters.value_or(std::vector<Character>{}));
+        all(characters->characters.value_or(std::vector<Character>{}));
     if (const auto* obstacles = std::get_if<ObstacleConfig>(&decoded))
-        add(obstacles->obstacles.value_or(std::vector<Obstacle>{}));
-    if (const auto* objects = std::get_if<std::vector<GenericObject>>(&decoded)) add(*objects);
+        all(obstacles->obstacles.value_or(std::vector<Obstacle>{}));
+    if (const auto* objects = std::get_if<std::vector<GenericObject>>(&decoded)) all(*objects);
+    return true;
+}
+
+// The definitions' names a list file holds, in order; nothing when it does not read.
+std::optional<std::vector<std::string>> namesIn(const std::string& bytes, configType type) {
+    std::vector<std::string> names;
+    if (!eachDefinition(bytes, type, [&](const std::string& name, const auto&) { names.push_back(name); }))
+        return std::nullopt;
     return names;
 }
 
-// The physics of the definition named `name` in a list file, and whether there is one.
+// The physics of the first definition named `name` in a list file, and whether there is one.
 std::optional<std::optional<PhysicsProperty>> physicsIn(const std::string& bytes, configType type,
                                                         const std::string& name) {
-    std::string failure;
-    const Configuration decoded = trovalinth::decodeConfiguration(bytes, type, failure);
     std::optional<std::optional<PhysicsProperty>> found;
-    const auto seek = [&](const auto& list) {
-        for (const auto& definition : list)
-            if (!found && definition.elementName == name) found = definition.physics;
-    };
-    if (const auto* characters = std::get_if<CharacterConfig>(&decoded))
-        seek(characters->characters.value_or(std::vector<Character>{}));
-    if (const auto* obstacles = std::get_if<ObstacleConfig>(&decoded))
-        seek(obstacles->obstacles.value_or(std::vector<Obstacle>{}));
-    if (const auto* objects = std::get_if<std::vector<GenericObject>>(&decoded)) seek(*objects);
+    eachDefinition(bytes, type, [&](const std::string& named, const std::optional<PhysicsProperty>& physics) {
+        if (!found && named == name) found = physics;
+    });
     return found;
 }
 
