@@ -614,8 +614,8 @@ TEST_F(SteppersTest, RangeStepperTypingEscapeAndFormats) {
         {Precision::CGFloat, 2, 123456.25, true, "200000", 123456.25, "123456.2", "The most is 123456.25."},
         {Precision::Int, -200, 7.5, true, "-0.5", -0.5, "-0.5", ""}, // a fraction is shown, not "-0"
         {Precision::Int, -200, -0.5, true, "3", -0.5, "-0.5", "The most is -0.5."},
-        {Precision::Int, 123456.25, 200000, false, "5", 123456.25, "123456.2", "The least is 123456.25."},
         {Precision::Int, -200, 7.5, true, "-3", -3, "-3", ""}, // whole numbers: no decimals shown
+        {Precision::Int, 123456.25, 200000, false, "5", 123456.25, "123456.2", "The least is 123456.25."},
     };
     for (const auto& e : entries) {
         SCOPED_TRACE(std::string(e.typed) + (e.precision == Precision::Int ? ", whole" : ", tenths"));
