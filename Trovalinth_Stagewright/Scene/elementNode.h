@@ -101,8 +101,8 @@ public:
     HeapText property_hidesBehindObject;
     HeapText backgroundImagename;
     std::shared_ptr<distanceNode> distanceGuideNode;
-    // What the scene does not show of a loaded obstacle's or character's level entry as it was read,
-    // written back from here.
+    // What the scene does not show of a loaded obstacle's, character's or coin's level entry as it was
+    // read, written back from here.
     struct LevelEntryAsRead {
         std::optional<bool> isVisible;
         // Whether the entry had a record of its own (the node holds that record as its override

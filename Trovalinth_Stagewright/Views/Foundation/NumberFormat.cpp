@@ -43,10 +43,6 @@ QString layOut(bool negative, std::string integer, const std::string& fraction, 
     return out;
 }
 
-} // namespace
-
-namespace {
-
 // A finite value's magnitude as format() shows it: the integer digits and the fraction digits, after
 // rounding the shortest round-trip digits half-even to the maximum fraction digits and dropping
 // trailing zeros down to the minimum.

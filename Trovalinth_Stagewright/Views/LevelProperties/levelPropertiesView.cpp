@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace stagewright {
 
 namespace {
@@ -188,9 +190,21 @@ std::vector<QPointer<QAction>>& levelPropertiesSheetActions() {
     return actions;
 }
 
-void addLevelPropertiesSheetActions(QWidget* sheet) {
+void fitLevelPropertiesSheet(QDialog* sheet, SceneSettings& sceneSettings, const projectTabPtr& tab) {
     for (const QPointer<QAction>& action : levelPropertiesSheetActions())
         if (action) sheet->addAction(action);
+    // Its level closed (Close Level from the sheet's own keys, say), the sheet goes too: nothing edited in
+    // it could reach a file any more. Closed on the next turn, off the change of the tabs.
+    const std::weak_ptr<projectTab> shown = tab;
+    QObject::connect(
+        &sceneSettings, &SceneSettings::projectTabsChanged, sheet,
+        [sheet, &sceneSettings, shown] {
+            const projectTabPtr level = shown.lock();
+            const std::vector<projectTabPtr>& tabs = sceneSettings.projectTabs();
+            if (sheet->isVisible() && (!level || std::find(tabs.begin(), tabs.end(), level) == tabs.end()))
+                sheet->done(QDialog::Rejected);
+        },
+        Qt::QueuedConnection);
 }
 
 QDialog* presentLevelProperties(SceneSettings& sceneSettings, projectTabPtr selectedTab,
@@ -212,12 +226,12 @@ QDialog* presentLevelProperties(SceneSettings& sceneSettings, projectTabPtr sele
                             });
     auto* layout = new QVBoxLayout(sheet);
     layout->setContentsMargins(0, 0, 0, 0);
+    fitLevelPropertiesSheet(sheet, sceneSettings, selectedTab);
     QWidget* content = makeLevelPropertiesView(sceneSettings, std::move(selectedTab), presented);
     content->setParent(sheet);
     content->setFixedSize(levelPropertiesView::panelWidth, levelPropertiesView::panelHeight);
     layout->addWidget(content);
     sheet->setFixedSize(levelPropertiesView::panelWidth, levelPropertiesView::panelHeight);
-    addLevelPropertiesSheetActions(sheet);
     // However it is dismissed, edits still pending are stored and the presenter hears of it.
     QObject::connect(sheet, &QDialog::finished, sheet, [isPropertiesPresented] {
         UpdatePass::shared().flush();

@@ -101,8 +101,9 @@ QWidget* makeLevelPropertiesView(SceneSettings& sceneSettings, projectTabPtr sel
 // sheet carries the same actions instead. The application fills the list; the sheet takes what is in it
 // when it is made.
 std::vector<QPointer<QAction>>& levelPropertiesSheetActions();
-// Adds those actions to a sheet that shows the panel.
-void addLevelPropertiesSheetActions(QWidget* sheet);
+// Fits a sheet that shows the panel for `tab`: it carries those actions, and closes once the tab has left
+// the editor's tabs.
+void fitLevelPropertiesSheet(QDialog* sheet, SceneSettings& sceneSettings, const projectTabPtr& tab);
 
 // Presents the panel as a window-modal sheet of 800 x 600 over the parent, opened with open(): clearing
 // the flag through the binding closes it, and its dismissal (Close, Escape) clears the flag. Without a

@@ -176,9 +176,9 @@ void popoutNavigationBarCommands::showProperties() {
                                 if (!self || value || !self->sheet_) return;
                                 self->sheet_->done(QDialog::Accepted);
                             });
-    QWidget* content = propertiesContentFactory()
-                           ? propertiesContentFactory()(settings_, selectedTab(), presented)
-                           : nullptr;
+    const projectTabPtr tab = selectedTab();
+    QWidget* content =
+        propertiesContentFactory() ? propertiesContentFactory()(settings_, tab, presented) : nullptr;
     if (!content) {
         platform::printLine("No level properties view");
         isPropertiesPresented_ = false;
@@ -192,7 +192,7 @@ void popoutNavigationBarCommands::showProperties() {
     content->setParent(sheet);
     content->setFixedSize(800, 600);
     layout->addWidget(content, 0, Qt::AlignCenter);
-    addLevelPropertiesSheetActions(sheet);
+    fitLevelPropertiesSheet(sheet, settings_, tab);
     // The content disappearing (the sheet closing, however) flips the panel.
     connect(content, &QObject::destroyed, this, [this] {
         if (!closing_) propertiesDisappeared();

@@ -6,6 +6,7 @@
 #include "Trovalinth_Stagewright/App/Alerts.h"
 #include "Trovalinth_Stagewright/App/ShellServices.h"
 #include "Trovalinth_Stagewright/Model/UserDefaults.h"
+#include "Trovalinth_Stagewright/Views/LevelProperties/levelPropertiesView.h"
 #include "Trovalinth_Stagewright/Views/MainWindow/MainWindow.h"
 #include "Trovalinth_Stagewright/Views/MainWindow/SceneCommandBar.h"
 #include "Trovalinth_Stagewright/Views/PhysicsEditor/imagePhysicsView.h"
@@ -219,6 +220,47 @@ TEST_F(KeyboardFocusTest, TheFileKeysActFromTheLevelPropertiesSheet) {
     }
     if (sheet) QTest::keyClick(sheet, Qt::Key_Escape);
     test::flush();
+}
+
+// Close Level pressed in the level properties sheet closes the sheet's own level, and the sheet goes with
+// it: nothing typed into it afterwards could reach a file. Both ways the sheet is presented.
+TEST_F(KeyboardFocusTest, ClosingTheLevelFromItsPropertiesSheetClosesTheSheet) {
+    ASSERT_NO_FATAL_FAILURE(openSampleLevel(false));
+    popoutNavigationBarCommands* bar = mainMenu()->sceneCommandBar();
+    ASSERT_TRUE(bar);
+    auto presented = Binding<bool>::state(false);
+    const struct {
+        const char* name;
+        std::function<QDialog*()> present;
+    } presenters[] = {
+        {"scene command bar",
+         [&]() -> QDialog* {
+             test::click(bar->roundButton());
+             test::click(bar->row(QStringLiteral("Properties")));
+             return bar->presentedSheet();
+         }},
+        {"presentLevelProperties",
+         [&] { return presentLevelProperties(settings(), selected(), presented, app->mainWindow()); }},
+    };
+    for (const auto& presenter : presenters) {
+        SCOPED_TRACE(presenter.name);
+        const projectTabPtr level = selected();
+        ASSERT_TRUE(level);
+        QPointer<QDialog> sheet = presenter.present();
+        ASSERT_TRUE(sheet && sheet->isVisible());
+        QApplication::setActiveWindow(sheet);
+        QAction* close = app->action(QStringLiteral("Close Level"));
+        ASSERT_TRUE(close);
+        press(close->shortcut()[0].key(), close->shortcut()[0].keyboardModifiers());
+        QCoreApplication::processEvents();
+        test::flush();
+        const auto& tabs = settings().projectTabs();
+        ASSERT_EQ(std::find(tabs.begin(), tabs.end(), level), tabs.end()) << "the level is closed";
+        EXPECT_FALSE(sheet && sheet->isVisible()) << "its sheet went with it";
+        EXPECT_FALSE(presented.get());
+        // The next presenter shows the level the editor moved to.
+        ASSERT_NO_FATAL_FAILURE(openSampleLevel(false));
+    }
 }
 
 // An alert takes the keyboard when it shows: Return closes it, and Ctrl+Q still asks to quit while it is
