@@ -42,15 +42,18 @@ struct ListRecord {
     bool memoryBehind = false;
 };
 
-// The three lists: their types, file names and what one definition of each is called.
+// The three lists: their types, file names, what one definition of each is called, and the key of the
+// root dictionary that holds the list (none for the object list, whose root is the list itself).
 struct ListKind {
     configType type;
     const char* name; // the file's, without its extension
     const char* definition;
+    const char* key;
 };
-constexpr std::array<ListKind, 3> listKinds = {{{configType::characters, "CharacterList", "character"},
-                                                {configType::obstacles, "ObstacleList", "obstacle"},
-                                                {configType::objects, "ObjectList", "object"}}};
+constexpr std::array<ListKind, 3> listKinds = {
+    {{configType::characters, "CharacterList", "character", "characters"},
+     {configType::obstacles, "ObstacleList", "obstacle", "obstacles"},
+     {configType::objects, "ObjectList", "object", nullptr}}};
 
 // Where the list of `type` is in listKinds; nothing for a type that has no list.
 std::optional<size_t> slotOf(configType type) {
@@ -80,6 +83,22 @@ ListRecord* recordFor(const std::string& path, configType type) {
     std::optional<ListRecord>& record = records()[*slot];
     if (!record || record->path != normalPath(path)) return nullptr;
     return &*record;
+}
+
+// Why a decoded list file holds no list the editor reads, as a sentence; nothing when it holds one. A
+// root dictionary without the list's key (a key spelt otherwise, or another list's content) holds none:
+// taken as an empty list, it would be written over with nothing. The list under its key, even empty, is
+// the list. (A root of the wrong kind does not decode at all.)
+std::optional<std::string> missingList(const Configuration& decoded, configType type) {
+    bool present = true;
+    if (const auto* characters = std::get_if<CharacterConfig>(&decoded))
+        present = characters->characters.has_value();
+    if (const auto* obstacles = std::get_if<ObstacleConfig>(&decoded))
+        present = obstacles->obstacles.has_value();
+    if (present) return std::nullopt;
+    const ListKind& kind = listKind(type);
+    return "Its root dictionary has no \u201C" + std::string(kind.key) + "\u201D key, so it holds no " +
+           kind.definition + " list.";
 }
 
 // A reason as a sentence: a capital first letter and a full stop.
@@ -158,18 +177,15 @@ template <class Root> platform::plist::Result<platform::plist::Bytes> encodeRoot
         return trovalinth::encodeRecordXML(root);
 }
 
-// The definitions a decoded list file holds (nothing for another kind of result).
+// The definitions a decoded list file holds (nothing for another kind of result, or a root without
+// its list).
 template <class Definition> std::vector<Definition>* definitionsIn(Configuration& decoded) {
     if constexpr (std::is_same_v<Definition, Character>) {
         auto* root = std::get_if<CharacterConfig>(&decoded);
-        if (!root) return nullptr;
-        if (!root->characters) root->characters.emplace();
-        return &*root->characters;
+        return root && root->characters ? &*root->characters : nullptr;
     } else if constexpr (std::is_same_v<Definition, Obstacle>) {
         auto* root = std::get_if<ObstacleConfig>(&decoded);
-        if (!root) return nullptr;
-        if (!root->obstacles) root->obstacles.emplace();
-        return &*root->obstacles;
+        return root && root->obstacles ? &*root->obstacles : nullptr;
     } else {
         return std::get_if<std::vector<GenericObject>>(&decoded);
     }
@@ -224,6 +240,7 @@ std::optional<std::string> writeDefinition(const std::string& path, configType t
                readFailure + " Nothing was written.";
     std::string decodeFailure;
     Configuration decoded = trovalinth::decodeConfiguration(*onDisk, type, decodeFailure);
+    if (decodeFailure.empty()) decodeFailure = missingList(decoded, type).value_or("");
     std::vector<Definition>* list = definitionsIn<Definition>(decoded);
     if (!decodeFailure.empty() || !list)
         return "Another program changed it since the workspace was opened, and it no longer reads: " +
@@ -252,7 +269,12 @@ Configuration readWorkspaceList(const std::string& path, configType type, std::s
     if (bytes) {
         std::string reason;
         result = trovalinth::decodeConfiguration(*bytes, type, reason);
-        if (!reason.empty()) failure = sentence(reason);
+        if (!reason.empty()) {
+            failure = sentence(reason);
+        } else if (auto missing = missingList(result, type)) {
+            failure = std::move(*missing);
+            result = trovalinth::EmptyConfiguration{};
+        }
     }
     if (!failure.empty())
         platform::printLine("Configuration error (" + workspaceListFileName(type) + "): " + failure);

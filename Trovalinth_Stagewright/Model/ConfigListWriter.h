@@ -21,9 +21,10 @@
 namespace stagewright {
 
 // Reads the workspace list file of `type` (characters, obstacles or objects) at `path` and remembers
-// what it held, for the writers. A file that cannot be read or decoded gives the empty result with the
-// reason in `failure` (a sentence for the user), and the list is remembered as not read: no writer
-// writes over it until the workspace is read again.
+// what it held, for the writers. A file that cannot be read or decoded, or whose root dictionary lacks
+// the list's key ("characters", "obstacles"), gives the empty result with the reason in `failure` (a
+// sentence for the user), and the list is remembered as not read: no writer writes over it until the
+// workspace is read again. An empty list under its key is a list that was read.
 trovalinth::Configuration readWorkspaceList(const std::string& path, trovalinth::configType type,
                                             std::string& failure);
 // Forgets what was read of every list (a workspace is about to be read, or none is open).

@@ -89,9 +89,28 @@ std::optional<std::optional<PhysicsProperty>> physicsIn(const std::string& bytes
     return found;
 }
 
-// Another program's edit: a definition added at the end (a copy of the first, renamed "Added") and the
-// last definition's picture changed.
-std::string editedByAnotherProgram(const std::string& bytes, configType type) {
+// What another program did to a list file after the open.
+enum class Edit {
+    // A definition added at the end (a copy of the first, renamed "Added"), the last one's picture
+    // changed to "changedElsewhere".
+    definitionAdded,
+    // The last definition's name changed in one letter, in place: the file keeps its length.
+    sameLength,
+};
+
+// The last definition renamed in one letter ("Platform" to "Platforb"), nothing else changed.
+std::string renamedInPlace(std::string bytes) {
+    const size_t key = bytes.rfind("<key>elementName</key>");
+    EXPECT_NE(key, std::string::npos);
+    const size_t end = bytes.find("</string>", key);
+    char& last = bytes[end - 1];
+    last = last == 'b' ? 'c' : 'b';
+    return bytes;
+}
+
+// The list file as another program leaves it after `what`.
+std::string editedByAnotherProgram(const std::string& bytes, configType type, Edit what) {
+    if (what == Edit::sameLength) return renamedInPlace(bytes);
     std::string failure;
     Configuration decoded = trovalinth::decodeConfiguration(bytes, type, failure);
     const auto edit = [](auto& list) {
@@ -296,6 +315,97 @@ TEST_F(WorkspaceListWriters, AListThatCouldNotBeReadIsNamedAndNeverWrittenOver) 
     }
 }
 
+// A list file that decodes but holds no list the editor reads (its key spelt otherwise, or another
+// list's content) is a list not read: named at the open with the reason, and refused by every writer.
+// An empty list under its key is a list that was read: nothing is told, and the writers of the whole list
+// write it.
+TEST_F(WorkspaceListWriters, AListFileWithoutItsListIsNotReadButAnEmptyListIs) {
+    const auto replaced = [](std::string bytes, const std::string& from, const std::string& to) {
+        const size_t at = bytes.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return bytes.replace(at, from.size(), to);
+    };
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">";
+    const std::string noObstacles =
+        "Its root dictionary has no \u201Cobstacles\u201D key, so it holds no obstacle list.";
+    const std::string noCharacters =
+        "Its root dictionary has no \u201Ccharacters\u201D key, so it holds no character list.";
+    struct Case {
+        size_t list; // in lists
+        const char* name;
+        std::function<std::string()> content;
+        std::optional<std::string> reason; // nothing: an empty list that was read
+    };
+    const std::vector<Case> cases = {
+        {0, "key spelt otherwise",
+         [&] { return replaced(pristine[0], "<key>obstacles</key>", "<key>Obstacles</key>"); }, noObstacles},
+        {0, "the character list's content", [&] { return pristine[1]; }, noObstacles},
+        {0, "the object list's content", [&] { return pristine[2]; },
+         "Expected a dictionary, found an array."},
+        {0, "only a schema", [&] { return head + "<dict><key>schema</key><dict/></dict></plist>"; },
+         noObstacles},
+        {1, "key spelt otherwise",
+         [&] { return replaced(pristine[1], "<key>characters</key>", "<key>character</key>"); },
+         noCharacters},
+        {1, "the obstacle list's content", [&] { return pristine[0]; }, noCharacters},
+        {1, "an empty dictionary", [&] { return head + "<dict/></plist>"; }, noCharacters},
+        {2, "the obstacle list's content", [&] { return pristine[0]; },
+         "Expected an array, found a dictionary."},
+        {0, "an empty list", [&] { return head + "<dict><key>obstacles</key><array/></dict></plist>"; },
+         std::nullopt},
+        {1, "an empty list", [&] { return head + "<dict><key>characters</key><array/></dict></plist>"; },
+         std::nullopt},
+        {2, "an empty list", [&] { return head + "<array/></plist>"; }, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const List& list = lists[c.list];
+        SCOPED_TRACE(list.name + " holding " + c.name);
+        restoreLists();
+        const std::string content = c.content();
+        ASSERT_TRUE(platform::files::atomicWrite(listPath(list), content));
+        open();
+        const size_t held = list.type == configType::obstacles    ? workspaceObstacles.size()
+                            : list.type == configType::characters ? workspaceCharacters.size()
+                                                                  : workspaceObjects.size();
+        EXPECT_EQ(held, 0u) << "no definition of it is shown";
+        if (c.reason) {
+            EXPECT_EQ(
+                settings->takeUnreadListsMessage(),
+                "\u201C" + list.name + ".plist\u201D could not be read: " + *c.reason +
+                    "\nIts definitions are not shown, and the editor does not write over the file. Mend it "
+                    "(or put back a copy) and open the workspace again.");
+            EXPECT_TRUE(printed("Configuration error (" + list.name + ".plist): " + *c.reason));
+        } else {
+            EXPECT_FALSE(settings->takeUnreadListsMessage());
+        }
+        for (const Writer& writer : writersOf(list)) {
+            SCOPED_TRACE(writer.name);
+            const auto [done, words] = writer.write(list);
+            if (c.reason) {
+                EXPECT_FALSE(done);
+                EXPECT_EQ(words, unreadWords(*c.reason));
+                EXPECT_EQ(read(listPath(list)), content) << "the file is as it was";
+            } else if (writer.wholeList) {
+                EXPECT_TRUE(done) << words;
+                EXPECT_EQ(namesIn(read(listPath(list)), list.type), std::vector<std::string>{})
+                    << "written as the empty list it is";
+            } else {
+                EXPECT_FALSE(done);
+                EXPECT_EQ(words, "It holds no " +
+                                     std::string(list.type == configType::obstacles    ? "obstacle"
+                                                 : list.type == configType::characters ? "character"
+                                                                                       : "object") +
+                                     " named \u201C" + list.definition + "\u201D, so nothing was written.");
+            }
+        }
+        tab->clearSelection();
+        if (!c.reason) {
+            open();
+            EXPECT_FALSE(settings->takeUnreadListsMessage()) << "what was written reads again";
+        }
+    }
+}
+
 // Two lists not read (one missing, one cut short) are named together, each with its reason, in one
 // message; the missing one is not made by a writer either.
 TEST_F(WorkspaceListWriters, EveryListNotReadIsNamedInOneMessage) {
@@ -317,48 +427,77 @@ TEST_F(WorkspaceListWriters, EveryListNotReadIsNamedInOneMessage) {
     EXPECT_TRUE(workspaceObstacles.size() > 0) << "the list that was read is there";
 }
 
-// A list another program changed after the open keeps that change: the writers of the whole list refuse
-// it, and Apply changes its one definition in what the file holds now.
+// The physics of the first definition named `name` in the list of `type` in memory (the list the editor
+// shows and places definitions from), and whether there is one.
+std::optional<std::optional<PhysicsProperty>> physicsInMemory(configType type, const std::string& name) {
+    const auto first = [&](const auto& list) -> std::optional<std::optional<PhysicsProperty>> {
+        for (const auto& definition : list)
+            if (definition.elementName == name) return definition.physics;
+        return std::nullopt;
+    };
+    if (type == configType::characters) return first(workspaceCharacters);
+    if (type == configType::obstacles) return first(workspaceObstacles);
+    return first(workspaceObjects);
+}
+
+// A list another program changed after the open keeps that change, whether it changed the file's length
+// or not: the writers of the whole list refuse it, and Apply changes its one definition in what the file
+// holds now and in memory.
 TEST_F(WorkspaceListWriters, AListChangedSinceTheOpenKeepsTheOtherProgramsChange) {
-    for (const List& list : lists) {
-        SCOPED_TRACE(list.name);
-        restoreLists();
-        open();
-        EXPECT_FALSE(settings->takeUnreadListsMessage());
-        const std::string changed = editedByAnotherProgram(read(listPath(list)), list.type);
-        ASSERT_TRUE(platform::files::atomicWrite(listPath(list), changed));
-        const std::vector<std::string> names = *namesIn(changed, list.type);
-        ASSERT_EQ(names.back(), "Added");
-        for (const Writer& writer : writersOf(list)) {
-            SCOPED_TRACE(writer.name);
-            const auto [done, words] = writer.write(list);
-            const std::string now = read(listPath(list));
-            EXPECT_EQ(namesIn(now, list.type), names) << "every definition on disk survives";
-            EXPECT_NE(now.find("changedElsewhere"), std::string::npos) << "the other program's change stays";
-            if (writer.wholeList) {
-                EXPECT_FALSE(done);
-                EXPECT_EQ(words, changedWords);
-                EXPECT_EQ(now, changed);
-            } else {
-                EXPECT_TRUE(done) << words;
-                const auto physics = physicsIn(now, list.type, list.definition);
-                ASSERT_TRUE(physics && *physics);
-                ASSERT_TRUE((*physics)->rectangles);
-                EXPECT_EQ((*physics)->rectangles->size(), 1u);
-                EXPECT_EQ((*(*physics)->rectangles)[0].size, "{30.0,20.0}");
-            }
-        }
-        // After Apply the list in memory is no longer the whole file: the writers of the whole list still
-        // refuse, and a second Apply still changes only its definition.
-        for (const Writer& writer : writersOf(list)) {
+    for (const Edit edit : {Edit::definitionAdded, Edit::sameLength})
+        for (const List& list : lists) {
+            SCOPED_TRACE(list.name +
+                         (edit == Edit::sameLength ? " renamed in place" : " with a definition added"));
+            restoreLists();
+            open();
+            EXPECT_FALSE(settings->takeUnreadListsMessage());
             const std::string before = read(listPath(list));
-            const auto [done, words] = writer.write(list);
-            EXPECT_EQ(done, !writer.wholeList) << writer.name << ": " << words;
-            EXPECT_EQ(namesIn(read(listPath(list)), list.type), names);
-            if (writer.wholeList) EXPECT_EQ(read(listPath(list)), before);
+            const std::string changed = editedByAnotherProgram(before, list.type, edit);
+            ASSERT_TRUE(platform::files::atomicWrite(listPath(list), changed));
+            const std::vector<std::string> names = *namesIn(changed, list.type);
+            ASSERT_NE(names, namesIn(before, list.type));
+            if (edit == Edit::definitionAdded) ASSERT_EQ(names.back(), "Added");
+            if (edit == Edit::sameLength) ASSERT_EQ(changed.size(), before.size());
+            const std::optional<PhysicsProperty> shapesBefore = *physicsInMemory(list.type, list.definition);
+            for (const Writer& writer : writersOf(list)) {
+                SCOPED_TRACE(writer.name);
+                const auto [done, words] = writer.write(list);
+                const std::string now = read(listPath(list));
+                EXPECT_EQ(namesIn(now, list.type), names) << "every definition on disk survives";
+                if (edit == Edit::definitionAdded)
+                    EXPECT_NE(now.find("changedElsewhere"), std::string::npos)
+                        << "the other program's change stays";
+                const auto inMemory = physicsInMemory(list.type, list.definition);
+                ASSERT_TRUE(inMemory);
+                if (writer.wholeList) {
+                    EXPECT_FALSE(done);
+                    EXPECT_EQ(words, changedWords);
+                    EXPECT_EQ(now, changed);
+                    EXPECT_TRUE(platform::plist::valueEqual(*inMemory, shapesBefore))
+                        << "nothing changed in memory";
+                } else {
+                    EXPECT_TRUE(done) << words;
+                    const auto physics = physicsIn(now, list.type, list.definition);
+                    ASSERT_TRUE(physics && *physics);
+                    ASSERT_TRUE((*physics)->rectangles);
+                    EXPECT_EQ((*physics)->rectangles->size(), 1u);
+                    EXPECT_EQ((*(*physics)->rectangles)[0].size, "{30.0,20.0}");
+                    // The editor shows and places the definition with its new shapes.
+                    EXPECT_TRUE(platform::plist::valueEqual(*inMemory, *physics))
+                        << "the definition in memory has the shapes written";
+                }
+            }
+            // After Apply the list in memory is no longer the whole file: the writers of the whole list still
+            // refuse, and a second Apply still changes only its definition.
+            for (const Writer& writer : writersOf(list)) {
+                const std::string before = read(listPath(list));
+                const auto [done, words] = writer.write(list);
+                EXPECT_EQ(done, !writer.wholeList) << writer.name << ": " << words;
+                EXPECT_EQ(namesIn(read(listPath(list)), list.type), names);
+                if (writer.wholeList) EXPECT_EQ(read(listPath(list)), before);
+            }
+            tab->clearSelection();
         }
-        tab->clearSelection();
-    }
 }
 
 // An untouched list is written as before, and an Apply for a definition the file no longer holds (another
