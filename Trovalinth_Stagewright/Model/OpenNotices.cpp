@@ -33,6 +33,7 @@ void OpenNotices::keep(std::string notice) {
     const size_t mask = slots_.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
         Slot& slot = slots_[i];
+        ++slotsLookedAt_;
         if (slot.place == 0) {
             notices_.push_back(std::move(notice));
             slot = {hash, notices_.size()};

@@ -25,6 +25,10 @@ public:
     // The sentences in the order they came.
     const std::vector<std::string>& notices() const { return notices_; }
 
+    // The slots the look-ups of every sentence added so far have looked at, for tests: a few a sentence
+    // however many are kept, so it grows with the sentences added, not with their square.
+    size_t slotsLookedAt() const { return slotsLookedAt_; }
+
 private:
     // Keeps the sentence unless it has it already.
     void keep(std::string notice);
@@ -40,6 +44,7 @@ private:
         size_t place = 0;
     };
     std::vector<Slot> slots_;
+    size_t slotsLookedAt_ = 0;
     OpenNotices* outer_ = nullptr;
 };
 

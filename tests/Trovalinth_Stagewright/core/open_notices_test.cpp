@@ -1,6 +1,6 @@
 // The sentences an open collects (OpenNotices): each kept once, in the order it first came; the
 // innermost of nested scopes collects; without a scope nothing is kept. Many sentences are kept as
-// readily as a few.
+// readily as a few: each is looked up in a few steps however many are kept.
 
 #include "Trovalinth_Stagewright/Model/OpenNotices.h"
 
@@ -58,16 +58,22 @@ TEST(OpenNotices, NothingIsKeptWithoutAScope) {
     EXPECT_TRUE(later.notices().empty());
 }
 
+// ... and each sentence added is looked up among those kept in a few steps, however many there are:
+// a look-up that went through the sentences kept would take 20,000 sentences 200 million steps.
 TEST(OpenNotices, ManySentencesAreEachKeptOnceInOrder) {
     const OpenNotices notices;
     constexpr int count = 20000;
     Notices expected;
+    size_t added = 0;
     for (int i = 0; i < count; ++i) {
         expected.push_back("Coin \"Coin\" at (" + std::to_string(i * 40) + ".0, 0.0).");
         OpenNotices::add(expected.back());
         // Every tenth sentence comes again at once, and an early one every so often.
         if (i % 10 == 0) OpenNotices::add(expected.back());
         if (i % 1000 == 999) OpenNotices::add(expected[static_cast<size_t>(i / 2)]);
+        added += 1 + (i % 10 == 0) + (i % 1000 == 999);
     }
     EXPECT_EQ(notices.notices(), expected);
+    EXPECT_GE(notices.slotsLookedAt(), added) << "every sentence added is looked up";
+    EXPECT_LE(notices.slotsLookedAt(), 4 * added) << "a few steps a sentence";
 }
