@@ -46,6 +46,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <limits>
 #include <map>
@@ -1744,10 +1745,9 @@ struct Setting {
     std::string error; // empty when the value is good
 };
 
-// The variable's value (`fallback` when it is unset), which must be written out in full in decimal
-// digits and lie in [least, most].
-Setting environmentNumber(const char* name, uint64_t fallback, uint64_t least, uint64_t most) {
-    const char* text = std::getenv(name);
+// The variable `name`'s value given as `text` (`fallback` when it is unset, i.e. null), which must be
+// written out in full in decimal digits and lie in [least, most].
+Setting settingNumber(const char* name, const char* text, uint64_t fallback, uint64_t least, uint64_t most) {
     if (!text) return {fallback, {}};
     const std::string_view digits(text);
     const std::string given = std::string(name) + "=\"" + text + "\" ";
@@ -1761,6 +1761,43 @@ Setting environmentNumber(const char* name, uint64_t fallback, uint64_t least, u
     if (value < least || value > most)
         return {0, given + "is out of range: " + std::to_string(least) + " to " + std::to_string(most)};
     return {value, {}};
+}
+
+// The 6 fresh seeds RandomSequences runs without STAGEWRIGHT_MODEL_SEED and STAGEWRIGHT_MODEL_COUNT.
+constexpr uint64_t kFreshSeeds = 6;
+
+// What RandomSequences runs: `count` seeds from `first`, in sequences of up to `length` steps; `fresh`
+// when the first seed is a fresh one (printed, so that the run can be repeated). Or why the settings do
+// not read (`error`, naming the variable and its value): then nothing runs.
+struct RunSettings {
+    uint64_t first = 0;
+    uint64_t count = 0;
+    size_t length = 0;
+    bool fresh = false;
+    std::string error;
+};
+
+// The settings from the variables `variable` gives (null for one unset): STAGEWRIGHT_MODEL_SEED the first
+// seed (`freshSeed` without it), STAGEWRIGHT_MODEL_COUNT how many (200 from a seed given, kFreshSeeds
+// from a fresh one), STAGEWRIGHT_MODEL_LENGTH the steps (1 to kMaxLength; 30 without it). Seeds that
+// would run past the largest seed are refused too.
+RunSettings runSettings(const std::function<const char*(const char*)>& variable, uint64_t freshSeed) {
+    constexpr uint64_t kLargest = std::numeric_limits<uint64_t>::max();
+    RunSettings settings;
+    const auto number = [&](const char* name, uint64_t fallback, uint64_t least, uint64_t most) {
+        Setting setting = settingNumber(name, variable(name), fallback, least, most);
+        if (settings.error.empty()) settings.error = std::move(setting.error);
+        return setting.value;
+    };
+    settings.length = number("STAGEWRIGHT_MODEL_LENGTH", 30, 1, kMaxLength);
+    settings.fresh = variable("STAGEWRIGHT_MODEL_SEED") == nullptr;
+    settings.first = number("STAGEWRIGHT_MODEL_SEED", freshSeed, 0, kLargest);
+    settings.count = number("STAGEWRIGHT_MODEL_COUNT", settings.fresh ? kFreshSeeds : 200, 1, kLargest);
+    if (settings.error.empty() && settings.count - 1 > kLargest - settings.first)
+        settings.error = "STAGEWRIGHT_MODEL_SEED=" + std::to_string(settings.first) +
+                         " with STAGEWRIGHT_MODEL_COUNT=" + std::to_string(settings.count) +
+                         " runs past the largest seed, " + std::to_string(kLargest);
+    return settings;
 }
 
 // Sequences that once failed, shrunk: each fault the random runs found stays tested.
@@ -1814,7 +1851,6 @@ constexpr size_t kFixedLength = 30;
 // Fresh seeds that once failed where the fixed ones above passed, run with them (at kFixedLength): a
 // ground section's entry for a device of its own holding only its position.
 constexpr uint64_t kFoundSeeds[] = {6161000347};
-constexpr uint64_t kFreshSeeds = 6;
 
 class EditorModelSeeds : public EditorModel, public ::testing::WithParamInterface<int> {};
 
@@ -1840,47 +1876,107 @@ TEST_P(EditorModelSeeds, FixedSeeds) {
 INSTANTIATE_TEST_SUITE_P(Part, EditorModelSeeds, ::testing::Range(0, kFixedParts));
 
 // 6 fresh seeds from a seed printed (run them again with STAGEWRIGHT_MODEL_SEED=<seed>
-// STAGEWRIGHT_MODEL_COUNT=6), or with STAGEWRIGHT_MODEL_SEED the COUNT seeds from it (200 without a
-// count). STAGEWRIGHT_MODEL_LENGTH bounds the sequences' steps (1 to kMaxLength; 30 without it). A
-// setting that is no such number, or seeds that would run past the largest seed, fail the test before
+// STAGEWRIGHT_MODEL_COUNT=6), or the seeds, their count and length the environment chooses (runSettings).
+// A setting that is no such number, or seeds that would run past the largest seed, fail the test before
 // any sequence runs; so does a run that ends without having run every sequence it was given.
 TEST_F(EditorModel, RandomSequences) {
-    const Setting length = environmentNumber("STAGEWRIGHT_MODEL_LENGTH", 30, 1, kMaxLength);
-    ASSERT_TRUE(length.error.empty()) << length.error;
-    const size_t maxLength = length.value;
-    std::vector<std::pair<uint64_t, uint64_t>> ranges; // first seed, count
-    if (std::getenv("STAGEWRIGHT_MODEL_SEED")) {
-        constexpr uint64_t kLargest = std::numeric_limits<uint64_t>::max();
-        const Setting first = environmentNumber("STAGEWRIGHT_MODEL_SEED", 1, 0, kLargest);
-        ASSERT_TRUE(first.error.empty()) << first.error;
-        const Setting count = environmentNumber("STAGEWRIGHT_MODEL_COUNT", 200, 1, kLargest);
-        ASSERT_TRUE(count.error.empty()) << count.error;
-        ASSERT_LE(count.value - 1, kLargest - first.value)
-            << "STAGEWRIGHT_MODEL_SEED=" << first.value << " with STAGEWRIGHT_MODEL_COUNT=" << count.value
-            << " runs past the largest seed, " << kLargest;
-        ranges.emplace_back(first.value, count.value);
-    } else {
-        const uint64_t fresh =
-            1000 + std::random_device()() % 1000000000ull * 1000 +
-            static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) % 1000;
-        std::cout << "editor model: fresh seeds from " << fresh << " (STAGEWRIGHT_MODEL_SEED=" << fresh
-                  << " STAGEWRIGHT_MODEL_COUNT=" << kFreshSeeds << ")\n";
-        ranges.emplace_back(fresh, kFreshSeeds);
-    }
+    const uint64_t freshSeed =
+        1000 + std::random_device()() % 1000000000ull * 1000 +
+        static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) % 1000;
+    const RunSettings settings = runSettings([](const char* name) { return std::getenv(name); }, freshSeed);
+    ASSERT_TRUE(settings.error.empty()) << settings.error;
+    const size_t maxLength = settings.length;
+    if (settings.fresh)
+        std::cout << "editor model: fresh seeds from " << settings.first
+                  << " (STAGEWRIGHT_MODEL_SEED=" << settings.first
+                  << " STAGEWRIGHT_MODEL_COUNT=" << settings.count << ")\n";
     size_t longest = 0;
-    uint64_t ran = 0, given = 0;
-    for (const auto& [first, count] : ranges) {
-        given += count;
-        // Counted from the first seed, so that a range ending at the largest seed does not wrap.
-        for (uint64_t i = 0; i < count && !HasFailure(); ++i) {
-            const uint64_t seed = first + i;
-            longest = std::max(longest, generate(seed, maxLength).size());
-            ++ran;
-            check(seed, maxLength);
-        }
+    uint64_t ran = 0;
+    // Counted from the first seed, so that a range ending at the largest seed does not wrap.
+    for (uint64_t i = 0; i < settings.count && !HasFailure(); ++i) {
+        const uint64_t seed = settings.first + i;
+        longest = std::max(longest, generate(seed, maxLength).size());
+        ++ran;
+        check(seed, maxLength);
     }
-    if (!HasFailure()) EXPECT_EQ(ran, given) << "only " << ran << " of " << given << " sequences ran";
+    if (!HasFailure())
+        EXPECT_EQ(ran, settings.count) << "only " << ran << " of " << settings.count << " sequences ran";
     RecordProperty("longest", static_cast<int>(longest));
     // For the long runs' summary (scripts/editor_model_run.sh adds these lines up).
     std::cout << "editor model: ran " << ran << " sequences, longest " << longest << " steps\n";
+}
+
+// The settings of RandomSequences: each read as given, or refused in words before anything runs;
+// STAGEWRIGHT_MODEL_COUNT is read with a fresh seed as well as with one given.
+TEST(EditorModelSettings, EachSettingIsReadOrRefusedInWords) {
+    using Variables = std::map<std::string, std::string>;
+    constexpr uint64_t kFresh = 7000;
+    const std::string largest = std::to_string(std::numeric_limits<uint64_t>::max());
+    struct Case {
+        Variables given;
+        RunSettings expected; // first, count, length, fresh, error
+    };
+    const auto refused = [](std::string error) { return RunSettings{0, 0, 0, false, std::move(error)}; };
+    const std::vector<Case> cases = {
+        {{}, {kFresh, kFreshSeeds, 30, true, {}}},
+        {{{"STAGEWRIGHT_MODEL_SEED", "5"}}, {5, 200, 30, false, {}}},
+        {{{"STAGEWRIGHT_MODEL_SEED", "0"},
+          {"STAGEWRIGHT_MODEL_COUNT", "10"},
+          {"STAGEWRIGHT_MODEL_LENGTH", "7"}},
+         {0, 10, 7, false, {}}},
+        {{{"STAGEWRIGHT_MODEL_SEED", "007"}, {"STAGEWRIGHT_MODEL_LENGTH", "10000"}},
+         {7, 200, 10000, false, {}}},
+        {{{"STAGEWRIGHT_MODEL_COUNT", "12"}}, {kFresh, 12, 30, true, {}}},
+        {{{"STAGEWRIGHT_MODEL_SEED", largest}, {"STAGEWRIGHT_MODEL_COUNT", "1"}},
+         {std::numeric_limits<uint64_t>::max(), 1, 30, false, {}}},
+        // Refused.
+        {{{"STAGEWRIGHT_MODEL_SEED", "abc"}},
+         refused("STAGEWRIGHT_MODEL_SEED=\"abc\" is not a whole number (decimal digits only)")},
+        {{{"STAGEWRIGHT_MODEL_SEED", ""}},
+         refused("STAGEWRIGHT_MODEL_SEED=\"\" is not a whole number (decimal digits only)")},
+        {{{"STAGEWRIGHT_MODEL_SEED", "5x"}},
+         refused("STAGEWRIGHT_MODEL_SEED=\"5x\" is not a whole number (decimal digits only)")},
+        {{{"STAGEWRIGHT_MODEL_SEED", "+5"}},
+         refused("STAGEWRIGHT_MODEL_SEED=\"+5\" is not a whole number (decimal digits only)")},
+        {{{"STAGEWRIGHT_MODEL_SEED", " 5"}},
+         refused("STAGEWRIGHT_MODEL_SEED=\" 5\" is not a whole number (decimal digits only)")},
+        {{{"STAGEWRIGHT_MODEL_SEED", "18446744073709551616"}},
+         refused("STAGEWRIGHT_MODEL_SEED=\"18446744073709551616\" is larger than " + largest)},
+        {{{"STAGEWRIGHT_MODEL_SEED", "1"}, {"STAGEWRIGHT_MODEL_COUNT", "0"}},
+         refused("STAGEWRIGHT_MODEL_COUNT=\"0\" is out of range: 1 to " + largest)},
+        {{{"STAGEWRIGHT_MODEL_SEED", "1"}, {"STAGEWRIGHT_MODEL_COUNT", "-3"}},
+         refused("STAGEWRIGHT_MODEL_COUNT=\"-3\" is negative: a whole number of 1 or more is needed")},
+        {{{"STAGEWRIGHT_MODEL_COUNT", "0"}},
+         refused("STAGEWRIGHT_MODEL_COUNT=\"0\" is out of range: 1 to " + largest)},
+        {{{"STAGEWRIGHT_MODEL_COUNT", "abc"}},
+         refused("STAGEWRIGHT_MODEL_COUNT=\"abc\" is not a whole number (decimal digits only)")},
+        {{{"STAGEWRIGHT_MODEL_LENGTH", "0"}},
+         refused("STAGEWRIGHT_MODEL_LENGTH=\"0\" is out of range: 1 to 10000")},
+        {{{"STAGEWRIGHT_MODEL_LENGTH", "10001"}},
+         refused("STAGEWRIGHT_MODEL_LENGTH=\"10001\" is out of range: 1 to 10000")},
+        {{{"STAGEWRIGHT_MODEL_SEED", largest}, {"STAGEWRIGHT_MODEL_COUNT", "2"}},
+         refused("STAGEWRIGHT_MODEL_SEED=" + largest +
+                 " with STAGEWRIGHT_MODEL_COUNT=2 runs past the largest seed, " + largest)},
+        // The first refusal is told: the length's before the seed's.
+        {{{"STAGEWRIGHT_MODEL_SEED", "abc"}, {"STAGEWRIGHT_MODEL_LENGTH", "x"}},
+         refused("STAGEWRIGHT_MODEL_LENGTH=\"x\" is not a whole number (decimal digits only)")},
+    };
+    for (const Case& c : cases) {
+        std::string named;
+        for (const auto& [name, value] : c.given)
+            named += name + "=\"" + value + "\" ";
+        SCOPED_TRACE(named);
+        const RunSettings got = runSettings(
+            [&](const char* name) {
+                const auto found = c.given.find(name);
+                return found == c.given.end() ? nullptr : found->second.c_str();
+            },
+            kFresh);
+        EXPECT_EQ(got.error, c.expected.error);
+        if (!c.expected.error.empty()) continue;
+        EXPECT_EQ(got.first, c.expected.first);
+        EXPECT_EQ(got.count, c.expected.count);
+        EXPECT_EQ(got.length, c.expected.length);
+        EXPECT_EQ(got.fresh, c.expected.fresh);
+    }
 }

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Checks scripts/editor_model_run.sh (the long runs of the editor's model-based test) against a stand-in
+# for the test executable, which records the seeds each process is given and runs as each case says:
+# the seeds are split over the processes without a gap or an overlap, a run passes only when every
+# process passes and every sequence given ran (0 of N, or one process short, fails with the count), and
+# an option that is no number in range stops the script, in words, before anything runs.
+#
+#   tests/editor_model_run_test.sh SCRIPT
+set -uo pipefail
+script=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/build/tests" "$work/tmp"
+fake="$work/build/tests/stagewright_core_tests"
+cat >"$fake" <<'EOF'
+#!/usr/bin/env bash
+# One process of the model test: STAGEWRIGHT_MODEL_COUNT seeds from STAGEWRIGHT_MODEL_SEED, as FAKE_RUN
+# says: all of them, none, one fewer (the process given FAKE_SHORT), nothing printed, or a failure.
+echo "$STAGEWRIGHT_MODEL_SEED $STAGEWRIGHT_MODEL_COUNT $STAGEWRIGHT_MODEL_LENGTH" >>"$FAKE_SEEDS"
+ran=$STAGEWRIGHT_MODEL_COUNT
+case "$FAKE_RUN" in
+none) ran=0 ;;
+short) [ "$STAGEWRIGHT_MODEL_SEED" != "$FAKE_SHORT" ] || ran=$((ran - 1)) ;;
+silent) exit 0 ;;
+fails)
+    if [ "$STAGEWRIGHT_MODEL_SEED" = "$FAKE_SHORT" ]; then
+        echo "seed $FAKE_SHORT (4 steps) fails; shrunk to 1 steps: the tab is not marked changed"
+        echo "as a case for kFoundCases:"
+        exit 1
+    fi
+    ;;
+esac
+echo "editor model: ran $ran sequences, longest $((ran > 0 ? STAGEWRIGHT_MODEL_LENGTH : 0)) steps"
+EOF
+chmod +x "$fake"
+
+failures=0
+fail() {
+    echo "FAIL: $1"
+    failures=$((failures + 1))
+}
+
+# Runs the script as FAKE_RUN=$1 with the options after it; sets status, out (both streams) and seeds
+# (the processes' seeds, counts and lengths, sorted).
+run() {
+    local mode=$1
+    shift
+    : >"$work/seeds"
+    out=$(FAKE_RUN=$mode FAKE_SHORT=103 FAKE_SEEDS="$work/seeds" TMPDIR="$work/tmp" \
+        bash "$script" --build "$work/build" "$@" 2>&1)
+    status=$?
+    seeds=$(sort -n "$work/seeds")
+}
+
+expect() { # name, expected status, a line the output must hold
+    [ "$status" -eq "$2" ] || fail "$1: exit status $status, not $2; it printed:"$'\n'"$out"
+    grep -qxF -- "$3" <<<"$out" || fail "$1: no line \"$3\"; it printed:"$'\n'"$out"
+}
+
+split=$'100 3 5\n103 3 5\n106 1 5'
+options=(--seed 100 --count 7 --jobs 3 --length 5)
+
+run all "${options[@]}"
+expect "every sequence run" 0 "seeds 100 ... 106: 7 of 7 sequences run (up to 5 steps, the longest 5) in 3 processes"
+expect "every sequence run" 0 "no failure"
+[ "$seeds" = "$split" ] || fail "the seeds split as: $seeds"
+
+run none "${options[@]}"
+expect "no sequence run" 1 "only 0 of 7 sequences ran"
+expect "no sequence run" 1 "seeds 100 ... 106: 0 of 7 sequences run (up to 5 steps, the longest 0) in 3 processes"
+[ "$seeds" = "$split" ] || fail "the seeds split as: $seeds"
+
+run silent "${options[@]}"
+expect "nothing printed" 1 "only 0 of 7 sequences ran"
+
+run short "${options[@]}"
+expect "one process short" 1 "only 6 of 7 sequences ran"
+
+run fails "${options[@]}"
+expect "a sequence fails" 1 "seed 103 (4 steps) fails; shrunk to 1 steps: the tab is not marked changed"
+grep -q '^FAILED (logs in ' <<<"$out" || fail "a sequence fails: not told FAILED; it printed:"$'\n'"$out"
+
+# Options refused before anything runs.
+largest=9223372036854775807
+refused() { # name, the message, options...
+    local name=$1 message=$2
+    shift 2
+    run all "$@"
+    expect "$name" 2 "$script: $message"
+    [ -z "$seeds" ] || fail "$name: the test ran: $seeds"
+}
+refused "a count that is no number" "--count 'abc' is not a whole number (decimal digits only)" --count abc
+refused "a count of 0" "--count '0' is out of range: 1 to $largest" --count 0
+refused "a negative seed" "--seed '-1' is negative" --seed -1
+refused "a seed too large" "--seed '9223372036854775808' is larger than $largest" --seed 9223372036854775808
+refused "a length too long" "--length '10001' is out of range: 1 to 10000" --length 10001
+refused "no jobs" "--jobs '0' is out of range: 1 to $largest" --jobs 0
+refused "seeds past the largest" "seeds $largest on, 2 of them, run past $largest" --seed "$largest" --count 2
+refused "an option without its value" "--count needs a value" --count
+refused "an unknown option" "unknown option: --seeds" --seeds 5
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed"
+    exit 1
+fi
+echo "editor_model_run.sh: every check passed"
