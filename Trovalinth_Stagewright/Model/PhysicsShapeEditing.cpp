@@ -99,8 +99,9 @@ configType listTypeFor(sceneObjectType kind) {
 }
 
 // Changes the definition's shapes in its list file and in memory. The character list is written
-// directly; the obstacle and object lists inside access to the workspace folder, which may ask the user
-// (a refusal writes nothing and is not an error). The reason when nothing was written.
+// directly; the obstacle and object lists inside access to the workspace folder, which may ask the user.
+// The reason when nothing was written: a refused access (the user cancelled the panel, or access could
+// not be had) writes nothing and is a failure like any other, its error's words the reason.
 std::optional<std::string> writeDefinitionShapes(configType type, const std::string& name,
                                                  const PhysicsProperty& record) {
     const std::string workspace = workingSpacePath;
