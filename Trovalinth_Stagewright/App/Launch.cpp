@@ -138,12 +138,14 @@ int runStagewright(int argc, char** argv) {
             buffer.open(QIODevice::WriteOnly);
             bool saved = app.mainWindow()->grab().save(&buffer, info.suffix().toLatin1().constData());
             std::error_code error;
-            saved = saved && platform::files::atomicWrite(
-                                 QFile::encodeName(file).toStdString(),
-                                 std::string_view(encoded.constData(), size_t(encoded.size())), &error);
+            std::string keptCopy;
+            saved = saved &&
+                    platform::files::atomicWrite(
+                        QFile::encodeName(file).toStdString(),
+                        std::string_view(encoded.constData(), size_t(encoded.size())), &error, &keptCopy);
             if (!saved)
                 std::fprintf(stderr, "stagewright: could not write %s%s\n", qPrintable(file),
-                             error ? (": " + platform::files::failureText(error)).c_str() : "");
+                             error ? (": " + platform::files::failureText(error, keptCopy)).c_str() : "");
             QApplication::exit(saved ? 0 : 1);
         });
     }

@@ -139,8 +139,10 @@ std::optional<std::string> writeAtomically(const std::string& path, std::string_
     if (path.empty() || path.front() != '/')
         return "The file \"" + path + "\" couldn't be saved: its folder is not an absolute path.";
     std::error_code error;
-    if (!platform::files::atomicWrite(path, bytes, &error))
-        return "The file \"" + path + "\" couldn't be saved: " + platform::files::failureText(error);
+    std::string keptCopy;
+    if (!platform::files::atomicWrite(path, bytes, &error, &keptCopy))
+        return "The file \"" + path +
+               "\" couldn't be saved: " + platform::files::failureText(error, keptCopy);
     return std::nullopt;
 }
 

@@ -247,6 +247,7 @@ SaveResult writeLevelFile(const std::vector<Level>& levels, const std::string& p
     bool stored = true;
     std::string unwritable;
     std::error_code error;
+    std::string keptCopy;
     const bool written = platform::files::atomicWrite(
         path,
         [&](const platform::files::PieceWriter& write) {
@@ -258,13 +259,13 @@ SaveResult writeLevelFile(const std::vector<Level>& levels, const std::string& p
             if (!done && stored) unwritable = done.error();
             return done.ok();
         },
-        &error);
+        &error, &keptCopy);
     if (!unwritable.empty()) {
         platform::printLine(unwritable);
         return {false, {"The level file \"" + path + "\" could not be written: " + unwritable}};
     }
     if (!written) {
-        const std::string reason = platform::files::failureText(error);
+        const std::string reason = platform::files::failureText(error, keptCopy);
         platform::printLine(reason);
         return {false, {"The level file \"" + path + "\" could not be written: " + reason}};
     }
@@ -496,7 +497,13 @@ OpenLevelResult SceneSettings::openLevel(const std::string& url) {
     if (!loaded) {
         // A tab that did not load is not left pointing at the file (a save would overwrite it).
         if (tab) closeProjectTab(tab->id());
-        return {false, "The level file \"" + path + "\" could not be opened: " + reason, {}};
+        std::string message = "The level file \"" + path + "\" could not be opened: " + reason;
+        // A save that was cut short while it wrote the file over left its complete content beside it.
+        if (const auto copy = platform::files::keptCopyOf(path))
+            message += (message.ends_with('.') ? " " : ". ") +
+                       ("A save that did not finish left the complete content it was writing in \"" + *copy +
+                        "\"; open that file and save it over this one.");
+        return {false, std::move(message), {}};
     }
 
     recordRecentDocument(path);

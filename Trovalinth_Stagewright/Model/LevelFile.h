@@ -20,10 +20,12 @@ void normalizeLevels(std::vector<Level>& levels);
 
 // Writes the levels to the file as an XML property list: the running library's version in both schema
 // fields, and the ground sections' device positions left out (the levels given are neither changed nor
-// copied). The write is atomic: one that fails leaves the old file as it was. The result names why it
-// failed (a full disk says so; a file that may not be written, "The file is read-only.", is left as it
-// is, mode and all), or carries the stamp of what was written. A file replaced keeps its mode. The path
-// is taken as the bytes it is.
+// copied). The write goes through platform::files::atomicWrite: one that fails leaves the old file as it
+// was, or, where another user's file was written over in place and that was cut short, names the
+// complete copy kept beside it. The result names why it failed (a full disk says so; a file that may not
+// be written, "The file is read-only.", or a device, a pipe or a socket, is left as it is, mode and all),
+// or carries the stamp of what was written. A file replaced keeps its mode, owner, group and extended
+// attributes. The path is taken as the bytes it is.
 SaveResult writeLevelFile(const std::vector<Level>& levels, const std::string& path);
 
 // The stamp of a file's bytes.

@@ -1,4 +1,5 @@
 #include "platform/foundation/files.h"
+#include "platform/foundation/filecalls.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,11 +8,13 @@
 #include <new>
 #include <random>
 #include <stdexcept>
+#include <utility>
 
 #include <cerrno>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -83,43 +86,222 @@ namespace {
 // The links a chain may pass through, as many as the system follows in a path.
 constexpr int maxLinks = 40;
 
-// Writes what the file `from` holds over the start of the file `target`, cuts the target there and
-// syncs it: the target stays the file it was (owner, group, mode, hard links). 0, or why it failed.
-int rewriteInPlace(int from, const fs::path& target) {
-    struct stat made {};
-    if (::fstat(from, &made) != 0) return errno;
-    const off_t size = made.st_size;
-    const int to = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (to < 0) return errno;
-    int code = 0;
-    // Room for the new bytes is taken first where the system can: a disk, or a quota of the file's
-    // owner, that cannot hold them is found before a byte of the file changes.
-    if (size > 0 && ::fallocate(to, FALLOC_FL_KEEP_SIZE, 0, size) != 0 &&
-        (errno == ENOSPC || errno == EDQUOT))
-        code = errno;
-    char chunk[1 << 16];
-    for (off_t offset = 0; code == 0 && offset < size;) {
-        const ssize_t n = ::pread(from, chunk, size_t(std::min<off_t>(sizeof chunk, size - offset)), offset);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            code = n < 0 ? errno : EIO;
-            break;
+FileCallFault& installedFault() {
+    static FileCallFault fault;
+    return fault;
+}
+
+// The call, made unless the installed fault fails it (then -1, with errno set).
+template <class Call> auto made(FileCall which, Call&& call) -> decltype(call()) {
+    if (const FileCallFault& fault = installedFault())
+        if (const int code = fault(which)) {
+            errno = code;
+            return -1;
         }
-        for (ssize_t done = 0; code == 0 && done < n;) {
-            const ssize_t m = ::pwrite(to, chunk + done, size_t(n - done), offset + done);
+    return call();
+}
+
+// Closes `fd` whatever the fault says; 0, or -1 with errno set.
+int closed(int fd) {
+    const FileCallFault& fault = installedFault();
+    const int injected = fault ? fault(FileCall::close) : 0;
+    const int result = ::close(fd);
+    if (injected == 0) return result;
+    errno = injected;
+    return -1;
+}
+
+std::error_code lastError() {
+    return {errno, std::generic_category()};
+}
+
+// A file's extended attributes (its access control list among them), names with their values.
+using Attributes = std::vector<std::pair<std::string, std::string>>;
+
+// The bytes `get(buffer, size)` gives, asked again while they grow between the two calls (as
+// listxattr and getxattr give them); nothing with errno set when the call fails.
+template <class Get> std::optional<std::string> attributeBytes(Get get) {
+    for (;;) {
+        const ssize_t size = made(FileCall::readAttributes, [&] { return get(nullptr, size_t(0)); });
+        if (size < 0) return std::nullopt;
+        std::string bytes(size_t(size), '\0');
+        const ssize_t got = made(FileCall::readAttributes, [&] { return get(bytes.data(), bytes.size()); });
+        if (got >= 0) {
+            bytes.resize(size_t(got));
+            return bytes;
+        }
+        if (errno != ERANGE) return std::nullopt;
+    }
+}
+
+// The attributes of the file at `path` (a link is not followed: the path is never one), or of the open
+// file `fd` when `path` is null. Nothing when they cannot all be read; none on a file system that has
+// none.
+std::optional<Attributes> attributesOf(const char* path, int fd) {
+    const auto names = attributeBytes([&](char* buffer, size_t size) {
+        return path ? ::llistxattr(path, buffer, size) : ::flistxattr(fd, buffer, size);
+    });
+    if (!names) {
+        if (errno == ENOTSUP) return Attributes{};
+        return std::nullopt;
+    }
+    Attributes attributes;
+    for (size_t at = 0; at < names->size();) {
+        const std::string name(names->c_str() + at);
+        at += name.size() + 1;
+        if (name.empty()) continue;
+        const auto value = attributeBytes([&](char* buffer, size_t size) {
+            return path ? ::lgetxattr(path, name.c_str(), buffer, size)
+                        : ::fgetxattr(fd, name.c_str(), buffer, size);
+        });
+        if (!value) {
+            // Gone since the list was read.
+            if (errno == ENODATA) continue;
+            return std::nullopt;
+        }
+        attributes.emplace_back(name, *value);
+    }
+    return attributes;
+}
+
+// The access control list is kept as this attribute; the mode's group bits are its mask.
+constexpr const char* accessList = "system.posix_acl_access";
+
+const std::string* valueOf(const Attributes& attributes, std::string_view name) {
+    for (const auto& [n, value] : attributes)
+        if (n == name) return &value;
+    return nullptr;
+}
+
+// Gives the new file `fd` the mode and every extended attribute of the file at `old`, so that nobody
+// may read or write it after the save who could not before. The mode comes first, the access control
+// list last (setting the list sets the mode's group bits to its mask); a list the folder handed the new
+// file is taken away when the old file has none. True when the new file has them all, as asked back.
+bool giveAttributes(int fd, const fs::path& old, mode_t mode) {
+    const std::optional<Attributes> theirs = attributesOf(old.c_str(), -1);
+    if (!theirs) return false;
+    if (!valueOf(*theirs, accessList) &&
+        made(FileCall::setAttribute, [&] { return ::fremovexattr(fd, accessList); }) != 0 &&
+        errno != ENODATA && errno != ENOTSUP)
+        return false;
+    if (made(FileCall::chmod, [&] { return ::fchmod(fd, mode); }) != 0) return false;
+    const std::optional<Attributes> mine = attributesOf(nullptr, fd);
+    if (!mine) return false;
+    Attributes given = *theirs;
+    std::stable_partition(given.begin(), given.end(), [](const auto& a) { return a.first != accessList; });
+    for (const auto& attribute : given) {
+        const std::string& name = attribute.first;
+        const std::string& value = attribute.second;
+        // One the new file has already (a security label given alike) is left as it is.
+        if (const std::string* has = valueOf(*mine, name); has && *has == value) continue;
+        if (made(FileCall::setAttribute,
+                 [&] { return ::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0); }) != 0)
+            return false;
+    }
+    struct stat now {};
+    if (made(FileCall::stat, [&] { return ::fstat(fd, &now); }) != 0 || (now.st_mode & 07777) != mode)
+        return false;
+    const std::optional<Attributes> kept = attributesOf(nullptr, fd);
+    if (!kept) return false;
+    for (const auto& [name, value] : *theirs)
+        if (const std::string* has = valueOf(*kept, name); !has || *has != value) return false;
+    return true;
+}
+
+// Copies the bytes from `begin` to `end` of the file `from` to the same place in the file `to`.
+std::error_code copyRange(int from, int to, off_t begin, off_t end) {
+    char chunk[1 << 16];
+    for (off_t offset = begin; offset < end;) {
+        const ssize_t n = made(FileCall::read, [&] {
+            return ::pread(from, chunk, size_t(std::min<off_t>(sizeof chunk, end - offset)), offset);
+        });
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return lastError();
+        if (n == 0) return std::make_error_code(std::errc::io_error);
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t m = made(FileCall::writeOver, [&] {
+                return ::pwrite(to, chunk + done, size_t(n - done), offset + done);
+            });
             if (m < 0 && errno == EINTR) continue;
-            if (m <= 0) {
-                code = m < 0 ? errno : EIO;
-                break;
-            }
+            if (m < 0) return lastError();
+            if (m == 0) return std::make_error_code(std::errc::io_error);
             done += m;
         }
         offset += n;
     }
-    if (code == 0 && ::ftruncate(to, size) != 0) code = errno;
-    if (code == 0 && ::fsync(to) != 0) code = errno;
-    if (::close(to) != 0 && code == 0) code = errno;
+    return {};
+}
+
+// Writes what the file `from` holds over the start of the file `target`, cuts the target there and
+// syncs it: the target stays the file it was (owner, group, mode, attributes, hard links). Not a byte
+// of it changes until the room for the new bytes is certain: taken beforehand where the file system
+// can (fallocate), otherwise, for content longer than the file, by writing the new content's tail past
+// the file's end first (which leaves its content as it was, and is cut back off when it fails). No
+// error, or why it failed; `touched` then says whether the target may have been changed.
+std::error_code rewriteInPlace(int from, const fs::path& target, bool& touched) {
+    touched = false;
+    struct stat content {};
+    if (made(FileCall::stat, [&] { return ::fstat(from, &content); }) != 0) return lastError();
+    const off_t size = content.st_size;
+    // Not blocking: whatever is there now is looked at before it is written.
+    const int to = made(FileCall::open, [&] {
+        return ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    });
+    if (to < 0) return lastError();
+    std::error_code code;
+    struct stat old {};
+    if (made(FileCall::stat, [&] { return ::fstat(to, &old); }) != 0)
+        code = lastError();
+    else if (!S_ISREG(old.st_mode))
+        code = FileError::notRegular;
+    // Room for the new bytes, taken beforehand where the file system can.
+    int allocated = 0;
+    if (!code && size > 0) {
+        do
+            allocated =
+                made(FileCall::allocate, [&] { return ::fallocate(to, FALLOC_FL_KEEP_SIZE, 0, size); });
+        while (allocated != 0 && errno == EINTR);
+    }
+    if (!code && allocated != 0) {
+        if (errno != EOPNOTSUPP && errno != ENOSYS) {
+            code = lastError();
+        } else if (size > old.st_size) {
+            // The file system cannot take room beforehand: the file grows to the new length first,
+            // synced, so that a full disk or quota is found past its old end.
+            code = copyRange(from, to, old.st_size, size);
+            if (!code && made(FileCall::sync, [&] { return ::fdatasync(to); }) != 0) code = lastError();
+            if (code && (made(FileCall::truncate, [&] { return ::ftruncate(to, old.st_size); }) != 0 ||
+                         made(FileCall::sync, [&] { return ::fsync(to); }) != 0))
+                touched = true;
+        }
+    }
+    if (!code) {
+        touched = true;
+        code = copyRange(from, to, 0, size);
+        if (!code && made(FileCall::truncate, [&] { return ::ftruncate(to, size); }) != 0) code = lastError();
+        if (!code && made(FileCall::sync, [&] { return ::fsync(to); }) != 0) code = lastError();
+    }
+    if (closed(to) != 0 && !code) code = lastError();
     return code;
+}
+
+// Syncs the folder, so that the names made in it last past a stop of the machine.
+std::error_code syncFolder(const fs::path& folder) {
+    const int fd =
+        made(FileCall::open, [&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    // A folder the writer may write in but not read is left to keep its names as it keeps them; so is
+    // one on a file system that cannot sync a folder.
+    if (fd < 0) return errno == EACCES || errno == EPERM ? std::error_code() : lastError();
+    std::error_code code;
+    if (made(FileCall::sync, [&] { return ::fsync(fd); }) != 0 && errno != EINVAL) code = lastError();
+    closed(fd);
+    return code;
+}
+
+// The name a rewrite in place gives the complete new content beside the file while it writes the file
+// over, kept there when the rewrite is cut short; `digits` tell it from others.
+std::string keptCopyName(const std::string& name, const std::string& digits) {
+    return "." + name + ".saved" + digits;
 }
 
 class FileErrorCategory : public std::error_category {
@@ -131,12 +313,18 @@ public:
             return "The file is read-only.";
         case FileError::linkLoop:
             return "The link leads round in a loop, or through too many other links.";
+        case FileError::notRegular:
+            return "The file is not a regular file (a device, a pipe or a socket): it is left as it is.";
         }
         return "Unknown file error.";
     }
 };
 
 } // namespace
+
+FileCallFault setFileCallFault(FileCallFault fault) {
+    return std::exchange(installedFault(), std::move(fault));
+}
 
 const std::error_category& fileErrorCategory() {
     static const FileErrorCategory category;
@@ -171,17 +359,23 @@ std::error_code refusalToWrite(const std::string& path) {
     std::error_code error;
     const std::string destination = linkDestination(path, error);
     if (error) return error;
+    // A device, a pipe or a socket is not put aside for a plain file (a folder is for the write to find).
+    struct stat info {};
+    if (::stat(destination.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
+        return FileError::notRegular;
     if (isReadOnlyFile(destination)) return FileError::readOnly;
     return {};
 }
 
-bool atomicWrite(const std::string& path, std::string_view bytes, std::error_code* error) {
+bool atomicWrite(const std::string& path, std::string_view bytes, std::error_code* error,
+                 std::string* keptCopy) {
     return atomicWrite(
-        path, [bytes](const PieceWriter& write) { return write(bytes); }, error);
+        path, [bytes](const PieceWriter& write) { return write(bytes); }, error, keptCopy);
 }
 
 bool atomicWrite(const std::string& path, const std::function<bool(const PieceWriter&)>& produce,
-                 std::error_code* error) {
+                 std::error_code* error, std::string* keptCopy) {
+    if (keptCopy) keptCopy->clear();
     const auto failed = [error](std::error_code code) {
         if (error) *error = code;
         return false;
@@ -192,66 +386,124 @@ bool atomicWrite(const std::string& path, const std::function<bool(const PieceWr
     const fs::path target = linkDestination(path, ec);
     if (ec) return failed(ec);
     // A file made read-only is meant to stay as it is: the folder may well let a new file take its
-    // place, but it is not replaced.
+    // place, but it is not replaced. Nor is what is not a plain file.
     if (const std::error_code refused = refusalToWrite(target.string())) return failed(refused);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::random_device rd;
-    const fs::path temp = folder / ("." + target.filename().string() + ".tmp" + std::to_string(rd()));
+    const std::string digits = std::to_string(rd());
+    const fs::path temp = folder / ("." + target.filename().string() + ".tmp" + digits);
     struct stat existing {};
     const bool replacing = ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
-    // Read too, for a file rewritten in place from it.
-    const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return failed(std::error_code(errno, std::generic_category()));
-    int code = 0;
-    // The new file takes the old one's owner and group where the system lets it (root both, a member
-    // of the file's group that group). Where it keeps the owner, it replaces the old file; where it
-    // cannot, the old file is rewritten in place from it, so that its owner may still write it.
-    bool inPlace = false;
-    if (replacing) {
-        struct stat made {};
-        if (::fstat(fd, &made) != 0)
-            code = errno;
-        else if ((made.st_uid != existing.st_uid || made.st_gid != existing.st_gid) &&
-                 ::fchown(fd, existing.st_uid, existing.st_gid) != 0)
-            inPlace = made.st_uid != existing.st_uid;
-        // After the change of owner, which may take the set-id bits away.
-        if (code == 0 && !inPlace && ::fchmod(fd, existing.st_mode & 07777) != 0) code = errno;
-    }
+    // Read too, for a file rewritten in place from it. One that is to replace a file is the writer's
+    // alone until it has that file's mode and access list: nobody reads the new content there who may
+    // not read the file.
+    const int fd = made(FileCall::create, [&] {
+        return ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, replacing ? 0600 : 0644);
+    });
+    if (fd < 0) return failed(lastError());
+    std::error_code code;
     const PieceWriter write = [&](std::string_view bytes) {
         size_t written = 0;
-        while (code == 0 && written < bytes.size()) {
-            const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        while (!code && written < bytes.size()) {
+            const ssize_t n = made(
+                FileCall::write, [&] { return ::write(fd, bytes.data() + written, bytes.size() - written); });
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
-                code = n < 0 ? errno : EIO;
+                code = n < 0 ? lastError() : std::make_error_code(std::errc::io_error);
                 break;
             }
             written += static_cast<size_t>(n);
         }
-        return code == 0;
+        return !code;
     };
     // Content that was not all given leaves the target as it was.
     try {
-        if (code == 0 && !produce(write) && code == 0) code = ECANCELED;
+        if (!produce(write) && !code) code = std::make_error_code(std::errc::operation_canceled);
     } catch (...) {
-        ::close(fd);
+        closed(fd);
         fs::remove(temp, ec);
         throw;
     }
-    // The whole content is on the disk before the target is touched: a full disk is found here.
-    if (code == 0 && ::fsync(fd) != 0) code = errno;
-    if (code == 0 && inPlace) code = rewriteInPlace(fd, target);
-    if (::close(fd) != 0 && code == 0) code = errno;
-    if (code == 0 && !inPlace) {
-        fs::rename(temp, target, ec);
-        if (ec) code = ec.value();
+    // The new file takes the old one's owner, group, mode and attributes (its access list among them)
+    // where the system lets it: root all of them, the owner the rest when they are a member of the
+    // file's group. Then it replaces the old file. Where it cannot have them all, the old file is
+    // rewritten in place from it, and keeps them: its owner may still write it, and nobody else may
+    // read or write it who could not before. The attributes are given after the content is written,
+    // which would take the set-id bits and a file's capabilities away.
+    bool inPlace = false;
+    if (!code && replacing) {
+        struct stat mine {};
+        if (made(FileCall::stat, [&] { return ::fstat(fd, &mine); }) != 0)
+            code = lastError();
+        else if ((mine.st_uid != existing.st_uid || mine.st_gid != existing.st_gid) &&
+                 made(FileCall::chown, [&] { return ::fchown(fd, existing.st_uid, existing.st_gid); }) != 0)
+            inPlace = true;
+        if (!code && !inPlace && !giveAttributes(fd, target, existing.st_mode & 07777)) inPlace = true;
+        // The copy that the file is rewritten from stays the writer's alone.
+        if (!code && inPlace && made(FileCall::chmod, [&] { return ::fchmod(fd, 0600); }) != 0)
+            code = lastError();
     }
-    if (code != 0 || inPlace) fs::remove(temp, ec);
-    if (code != 0) return failed(std::error_code(code, std::generic_category()));
+    // The whole content is on the disk before the target is touched: a full disk is found here.
+    if (!code && made(FileCall::sync, [&] { return ::fsync(fd); }) != 0) code = lastError();
+    fs::path copy = temp;
+    bool touched = false;
+    if (!code && inPlace) {
+        // Complete and synced, it takes a name that says so, for whoever finds it after a rewrite
+        // that was cut short (keptCopyOf).
+        const fs::path complete = folder / keptCopyName(target.filename().string(), digits);
+        if (made(FileCall::rename, [&] { return ::rename(temp.c_str(), complete.c_str()); }) != 0) {
+            code = lastError();
+        } else {
+            copy = complete;
+            code = syncFolder(folder);
+        }
+        if (!code) code = rewriteInPlace(fd, target, touched);
+    }
+    // The copy was synced before the file was rewritten from it: its close tells nothing more.
+    if (closed(fd) != 0 && !code && !inPlace) code = lastError();
+    if (!code && !inPlace &&
+        made(FileCall::rename, [&] { return ::rename(temp.c_str(), target.c_str()); }) != 0)
+        code = lastError();
+    // A file that may have been partly written over keeps its complete new content beside it.
+    if (code && touched) {
+        if (keptCopy) *keptCopy = copy.string();
+    } else if (code || inPlace) {
+        fs::remove(copy, ec);
+    }
+    if (code) return failed(code);
     return true;
 }
 
-std::string failureText(const std::error_code& error) {
+std::optional<std::string> keptCopyOf(const std::string& path) {
+    std::error_code ec;
+    std::string destination = linkDestination(path, ec);
+    if (ec) destination = path;
+    const fs::path target(destination);
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const std::string start = keptCopyName(target.filename().string(), "");
+    std::optional<std::string> newest;
+    fs::file_time_type newestTime;
+    for (const std::string& name : listFolder(folder.string())) {
+        if (!name.starts_with(start) || name.size() == start.size() ||
+            !std::all_of(name.begin() + std::ptrdiff_t(start.size()), name.end(),
+                         [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        const fs::path copy = folder / name;
+        if (!fs::is_regular_file(fs::symlink_status(copy, ec))) continue;
+        const fs::file_time_type time = fs::last_write_time(copy, ec);
+        if (ec) continue;
+        if (!newest || time >= newestTime) {
+            newest = copy.string();
+            newestTime = time;
+        }
+    }
+    return newest;
+}
+
+namespace {
+
+// Why a file operation failed, in a sentence.
+std::string causeText(const std::error_code& error) {
     if (error.category() == fileErrorCategory()) return error.message();
     if (error.category() == std::generic_category() || error.category() == std::system_category()) {
         switch (error.value()) {
@@ -277,6 +529,16 @@ std::string failureText(const std::error_code& error) {
     }
     std::string text = error.message();
     if (!text.empty() && text.back() != '.') text += '.';
+    return text;
+}
+
+} // namespace
+
+std::string failureText(const std::error_code& error, const std::string& keptCopy) {
+    std::string text = causeText(error);
+    if (!keptCopy.empty())
+        text +=
+            " The file may be left partly written; its complete new content is kept in \"" + keptCopy + "\".";
     return text;
 }
 

@@ -28,6 +28,7 @@ bool isReadOnlyFile(const std::string& path);
 enum class FileError {
     readOnly = 1, // the file is read-only (isReadOnlyFile): it is left as it is
     linkLoop,     // the symbolic link's chain leads round in a loop, or through too many links
+    notRegular,   // a device, a pipe or a socket is there, not a regular file: it is left as it is
 };
 const std::error_category& fileErrorCategory();
 std::error_code make_error_code(FileError error);
@@ -41,11 +42,13 @@ std::error_code make_error_code(FileError error);
 // would put a plain file in the place of a loop) refuse the same chains.
 std::string linkDestination(const std::string& path, std::error_code& error);
 // The one decision whether a file may be written over: FileError::linkLoop for a link whose chain
-// ends nowhere (linkDestination), FileError::readOnly for a file that is read-only (isReadOnlyFile;
-// through links, the file at the end of the chain), no error otherwise (nothing there yet, or a file
-// that may be written). atomicWrite asks it before anything is written; a writer that cannot go
-// through atomicWrite (a download streamed into a QSaveFile, the settings written by QSettings) asks it
-// too, so every file the editor writes answers alike, and none puts a plain file in a link's place.
+// ends nowhere (linkDestination), FileError::notRegular for a device, a pipe or a socket (which a
+// write would put a plain file in the place of), FileError::readOnly for a file that is read-only
+// (isReadOnlyFile); through links, the file at the end of the chain. No error otherwise (nothing there
+// yet, a file that may be written, or a folder, which the write itself finds in the way). atomicWrite
+// asks it before anything is written; a writer that cannot go through atomicWrite (a download streamed
+// into a QSaveFile, the settings written by QSettings) asks it too, so every file the editor writes
+// answers alike, and none puts a plain file in a link's place or in a pipe's.
 std::error_code refusalToWrite(const std::string& path);
 // Writes through a temporary file in the same folder, then renames it over the target,
 // so an interrupted write never leaves a damaged file. Paths are taken as the bytes they are, whatever
@@ -54,31 +57,42 @@ std::error_code refusalToWrite(const std::string& path);
 // (linkDestination) is the one written, made there when it is not there yet (a dangling link). A link
 // whose destination's folder does not exist fails ("The folder does not exist."), a chain that ends
 // nowhere is refused (FileError::linkLoop); either way nothing is made and the link is left as it is.
-// A read-only target (refusalToWrite, for a link the file it leads to) is refused before anything is
-// made: it keeps its content and mode, nothing is left beside it, and `error` is FileError::readOnly
-// (failureText: "The file is read-only.").
-// A file that is replaced keeps its permissions, and its owner and group where the system lets the
-// writer give them to the new file: root keeps both, the file's owner keeps the group when they are a
-// member of it (otherwise the group becomes the writer's own). A writer that may write another user's file
-// but cannot give it that owner (an ordinary user) never leaves it to them: once the new content is
-// all written and synced beside it (so a full disk is found before the file is touched), the file is
-// rewritten in place (written over from the start, cut to the new length, synced) and the temporary
-// file removed. That keeps its owner, group, mode and hard links, but is not atomic: a write cut short
-// part way (the machine stopped, the owner's quota or the disk filled up meanwhile) leaves the file
-// damaged. In every case a write that fails leaves nothing beside the file.
-bool atomicWrite(const std::string& path, std::string_view bytes, std::error_code* error = nullptr);
+// A target that refusalToWrite refuses (for a link, the file it leads to) is refused before anything is
+// made: it stays as it is, nothing is left beside it, and `error` says why: FileError::readOnly
+// ("The file is read-only."), FileError::notRegular for a device, a pipe or a socket.
+// The temporary file of a write that replaces a file is the writer's alone (0600) until it has that
+// file's attributes. A file that is replaced keeps its owner, group, mode and extended attributes (its
+// access control list among them): nobody may read or write it after the write who could not before.
+// Where the writer cannot give the new file all of them (an ordinary user saving another user's file,
+// an owner not in the file's group, an attribute the system does not let them set), the file is
+// rewritten in place instead, from the new content written and synced beside it, so it stays the file
+// it was (owner, group, mode, attributes, hard links). That is not atomic, but not a byte of the file
+// changes until the room for the new content is certain (taken beforehand, or, where the file system
+// cannot, by growing the file past its old end first), so a full disk or quota leaves it as it was. A
+// rewrite that fails or is cut short once the file was touched leaves the complete new content beside
+// it, the writer's alone, as ".<name>.saved<digits>" (keptCopyOf finds it); `keptCopy` (when given)
+// then receives its path, for failureText to name. In every other case a write that fails leaves
+// nothing beside the file.
+bool atomicWrite(const std::string& path, std::string_view bytes, std::error_code* error = nullptr,
+                 std::string* keptCopy = nullptr);
 // Writes one piece of the file; false once writing failed.
 using PieceWriter = std::function<bool(std::string_view piece)>;
 // The same, for content made while it is written: `produce` hands it over in pieces and says whether
 // it is all there. When it is not (its result is false, `error` then says ECANCELED unless a write
 // failed), nothing is replaced.
 bool atomicWrite(const std::string& path, const std::function<bool(const PieceWriter&)>& produce,
-                 std::error_code* error = nullptr);
+                 std::error_code* error = nullptr, std::string* keptCopy = nullptr);
+// The complete new content that a rewrite in place left beside the file at `path` (for a link, the
+// file it leads to) when it could not finish writing the file over: the newest such copy, or nothing.
+std::optional<std::string> keptCopyOf(const std::string& path);
 // A sentence saying why a file operation failed, for the user: a full disk or quota says so, a
 // read-only file (FileError::readOnly) "The file is read-only.", a link's chain that ends nowhere
 // (FileError::linkLoop, or the system's ELOOP) "The link leads round in a loop, or through too many
-// other links.", the other errors give the system's own text.
-std::string failureText(const std::error_code& error);
+// other links.", a device, a pipe or a socket (FileError::notRegular) "The file is not a regular file
+// (a device, a pipe or a socket): it is left as it is.", the other errors give the system's own text.
+// With the `keptCopy` a failed atomicWrite gave, it adds that the file may be left partly written and
+// where its complete new content is kept.
+std::string failureText(const std::error_code& error, const std::string& keptCopy = {});
 // Joins a folder and a name with one separator.
 std::string join(const std::string& folder, const std::string& name);
 // True for a plain file name: not empty, no path separator, not "." or "..", no "..".

@@ -315,6 +315,7 @@ std::pair<uid_t, gid_t> ownerOf(const std::filesystem::path& file) {
 constexpr uid_t fileOwner = 1234;
 constexpr gid_t fileGroup = 4321;
 constexpr uid_t groupMember = 1235; // in fileGroup besides a group of their own
+constexpr gid_t otherGroup = 4322;  // a group groupMember is not in
 
 } // namespace
 
@@ -343,7 +344,9 @@ TEST(Files, AtomicWriteKeepsTheOwnerAndGroupForRoot) {
 
 // An ordinary user who may write a file through its group: another user's file is not handed to them
 // (it is rewritten in place, so it keeps owner, group, mode and hard links, and is cut to the new
-// length); their own file keeps its group. Run in a child process that becomes that user.
+// length); their own file keeps its group, also one they are not a member of (rewritten in place too,
+// so that the group bits do not go to a group of theirs). Run in a child process that becomes that
+// user.
 TEST(Files, AtomicWriteByAGroupMemberLeavesTheFileItsOwner) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs to run as root to test as another user";
     namespace fs = std::filesystem;
@@ -355,8 +358,14 @@ TEST(Files, AtomicWriteByAGroupMemberLeavesTheFileItsOwner) {
     const fs::path theirs = dir / "Theirs.plist";
     const fs::path mine = dir / "Mine.plist";
     const fs::path hardLink = dir / "Theirs again.plist";
+    const fs::path foreign = dir / "Mine in another group.plist";
+    const fs::path foreignLink = dir / "Mine in another group again.plist";
     ASSERT_TRUE(files::atomicWrite(theirs.string(), "their level, longer than the one saved over it"));
     ASSERT_TRUE(files::atomicWrite(mine.string(), "my level"));
+    ASSERT_TRUE(files::atomicWrite(foreign.string(), "my level in another group"));
+    ASSERT_EQ(::chown(foreign.c_str(), groupMember, otherGroup), 0);
+    fs::permissions(foreign, fs::perms(0640));
+    fs::create_hard_link(foreign, foreignLink);
     ASSERT_EQ(::chown(theirs.c_str(), fileOwner, fileGroup), 0);
     ASSERT_EQ(::chown(mine.c_str(), groupMember, fileGroup), 0);
     fs::permissions(theirs, fs::perms(0664));
@@ -377,13 +386,15 @@ TEST(Files, AtomicWriteByAGroupMemberLeavesTheFileItsOwner) {
             ::_exit(11);
         if (!files::atomicWrite(theirs.string(), "saved by the member")) ::_exit(12);
         if (!files::atomicWrite(mine.string(), "my level, saved")) ::_exit(13);
+        if (!files::atomicWrite(foreign.string(), "saved in its group")) ::_exit(14);
         ::_exit(0);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "10: could not change user, 11: content not all given was written, "
-                                         "12: their file not written, 13: own file not written";
+                                         "12: their file not written, 13: own file not written, "
+                                         "14: own file in another group not written";
     EXPECT_EQ(files::readFile(theirs.string()), "saved by the member");
     EXPECT_EQ(ownerOf(theirs), std::make_pair(fileOwner, fileGroup));
     EXPECT_EQ(fs::status(theirs).permissions(), fs::perms(0664));
@@ -391,8 +402,13 @@ TEST(Files, AtomicWriteByAGroupMemberLeavesTheFileItsOwner) {
     EXPECT_EQ(files::readFile(mine.string()), "my level, saved");
     EXPECT_EQ(ownerOf(mine), std::make_pair(groupMember, fileGroup));
     EXPECT_EQ(fs::status(mine).permissions(), fs::perms(0664));
+    EXPECT_EQ(files::readFile(foreign.string()), "saved in its group");
+    EXPECT_EQ(ownerOf(foreign), std::make_pair(groupMember, otherGroup));
+    EXPECT_EQ(fs::status(foreign).permissions(), fs::perms(0640));
+    EXPECT_TRUE(fs::equivalent(foreign, foreignLink));
     EXPECT_EQ(files::listFolder(dir),
-              (std::vector<std::string>{"Mine.plist", "Theirs again.plist", "Theirs.plist"}));
+              (std::vector<std::string>{"Mine in another group again.plist", "Mine in another group.plist",
+                                        "Mine.plist", "Theirs again.plist", "Theirs.plist"}));
     fs::remove_all(dir);
 }
 

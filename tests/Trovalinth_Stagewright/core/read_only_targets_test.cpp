@@ -21,12 +21,15 @@
 #include <QDir>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <sstream>
 #include <utility>
 
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -172,7 +175,9 @@ protected:
                            levels.push_back(newLevelRecord());
                            shown->setLevelConfig(std::move(levels));
                            shown->setIsProjectDirty(true);
-                           const SaveResult result = settings->saveLevel(std::nullopt);
+                           SaveResult result = settings->saveLevel(std::nullopt);
+                           // A file no longer as the tab wrote it is asked about first: "Overwrite".
+                           if (result.changedOnDisk) result = settings->saveLevel(std::nullopt, true);
                            return Outcome{result.saved, result.errors.empty() ? "" : result.errors[0],
                                           shown->isProjectDirty() != result.saved};
                        },
@@ -306,6 +311,38 @@ TEST_F(ReadOnlyTargets, EveryWriterRefusesAFileWithoutWriteBits) {
         EXPECT_NE(platform::files::readFile(writer.file), before);
         EXPECT_EQ(fs::status(writer.file).permissions(), writable);
         EXPECT_EQ(folderEntries(writer.file), entries);
+    }
+}
+
+// A socket where the file should be is refused by every writer in words, and left as it is (a socket,
+// which cannot be opened, rather than a pipe, on which the readers some writers ask first would wait).
+TEST_F(ReadOnlyTargets, EveryWriterRefusesWhatIsNotARegularFile) {
+    const std::string words =
+        "The file is not a regular file (a device, a pipe or a socket): it is left as it is.";
+    for (const Writer& writer : writers()) {
+        SCOPED_TRACE(writer.name);
+        ASSERT_NO_FATAL_FAILURE(prepare(writer));
+        fs::remove(writer.file);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (writer.file.size() >= sizeof address.sun_path)
+            GTEST_SKIP() << "the test's folder's path is too long to make a socket in it";
+        std::copy(writer.file.begin(), writer.file.end(), address.sun_path);
+        const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_GE(socket, 0);
+        ASSERT_EQ(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        ::close(socket);
+        const std::vector<std::string> entries = platform::files::listFolder(parentOf(writer.file));
+
+        const Outcome refused = writer.write(writer.file);
+        EXPECT_FALSE(refused.done);
+        std::string refusal = writer.refusal;
+        refusal.replace(refusal.find(readOnlyWords), std::string(readOnlyWords).size(), words);
+        EXPECT_EQ(refused.words, refusal);
+        EXPECT_TRUE(refused.markKept);
+        EXPECT_TRUE(fs::is_socket(fs::symlink_status(writer.file)));
+        EXPECT_EQ(platform::files::listFolder(parentOf(writer.file)), entries);
+        fs::remove(writer.file);
     }
 }
 

@@ -13,12 +13,15 @@
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <filesystem>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -177,6 +180,39 @@ TEST_F(DownloadWindowTest, AReadOnlyDestinationIsRefusedAndLeftAsItIs) {
     EXPECT_EQ(std::filesystem::status(target.toStdString()).permissions(), readOnly);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList{"Trovalinth.xcframework.zip"});
+}
+
+// A destination that is a pipe, or a link to one, is refused before anything is sent (QSaveFile would
+// put a plain file in its place): the alert says so, and the pipe and the link stay as they are.
+TEST_F(DownloadWindowTest, ADestinationThatIsNotARegularFileIsRefusedAndLeftAsItIs) {
+    server.route("/files/Trovalinth.xcframework.zip", Response::ok("new"));
+    const QString pipe = folder.filePath("Trovalinth.xcframework.zip");
+    const QString link = folder.filePath("link.zip");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0666), 0);
+    std::filesystem::create_symlink("Trovalinth.xcframework.zip", link.toStdString());
+    for (const QString& target : {pipe, link}) {
+        SCOPED_TRACE(target.toStdString());
+        answers = {target};
+        test::click(view->frameworkButton());
+        EXPECT_FALSE(view->downloadStarted());
+        EXPECT_FALSE(downloader.isBusy());
+        QPointer<QMessageBox> alert = view->errorAlert();
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(
+            alert->informativeText(),
+            QStringLiteral("Cannot write the file %1: The file is not a regular file (a device, a pipe or a "
+                           "socket): it is left as it is.")
+                .arg(target));
+        alert->button(QMessageBox::Ok)->click();
+        ASSERT_TRUE(test::waitUntil([&] { return !alert; }));
+    }
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe.toStdString()));
+    EXPECT_TRUE(std::filesystem::is_symlink(link.toStdString()));
+    EXPECT_EQ(
+        QDir(folder.path())
+            .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+        (QStringList{"Trovalinth.xcframework.zip", "link.zip"}));
 }
 
 TEST_F(DownloadWindowTest, CloseLeavesARunningDownloadRunning) {

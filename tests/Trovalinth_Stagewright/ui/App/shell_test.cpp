@@ -24,6 +24,7 @@
 #include "Trovalinth_Stagewright/Views/Foundation/FocusReturn.h"
 #include "Trovalinth_Stagewright/Views/Inspector/InspectorView.h"
 #include "Trovalinth_Stagewright/Views/ObjectLibrary/selectObjectsView.h"
+#include "platform/foundation/filecalls.h"
 #include "platform/foundation/files.h"
 #include "tests/Trovalinth_Stagewright/ui/ui_support.h"
 
@@ -52,9 +53,13 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <fstream>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace stagewright {
 namespace {
@@ -715,8 +720,50 @@ TEST_F(ShellTest, ALevelThatDoesNotOpenSaysWhy) {
         EXPECT_TRUE(alert.startsWith("Open Failed|The level file \"" + dir.path() + "/" + c.name))
             << alert.toStdString();
         EXPECT_TRUE(alert.contains(c.reason)) << alert.toStdString();
+        EXPECT_FALSE(alert.contains("did not finish")) << alert.toStdString();
         EXPECT_EQ(app->settings().projectTabs().size(), tabs);
     }
+}
+
+// A level that does not open, with the complete content of a save that did not finish beside it (as a
+// rewrite in place cut short leaves it), says where that is; the copy opens.
+TEST_F(ShellTest, ALevelThatDoesNotOpenNamesTheCopyASaveLeftBesideIt) {
+    app->show();
+    test::flush();
+    const std::string file = dir.path().toStdString() + "/Level.plist";
+    dialogs->paths = {file};
+    app->action("Save")->trigger();
+    ASSERT_TRUE(dialogs->alerts.empty());
+    const auto complete = platform::files::readFile(file);
+    ASSERT_TRUE(complete);
+    app->settings().closeProjectTab(selected()->id());
+    // The file cut off part way, the complete content beside it; an older copy beside it too.
+    const std::string older = dir.path().toStdString() + "/.Level.plist.saved17";
+    const std::string copy = dir.path().toStdString() + "/.Level.plist.saved4242";
+    tempFile(".Level.plist.saved17", "older");
+    std::filesystem::last_write_time(older,
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    tempFile(".Level.plist.saved4242", *complete);
+    tempFile("Level.plist", complete->substr(0, complete->size() / 2));
+
+    dialogs->paths = {file};
+    app->action("Open Level...")->trigger();
+    ASSERT_EQ(dialogs->alerts.size(), 1u);
+    const QString& alert = dialogs->alerts[0];
+    EXPECT_TRUE(alert.startsWith("Open Failed|The level file \"" + QString::fromStdString(file) +
+                                 "\" could not be opened: "))
+        << alert.toStdString();
+    EXPECT_TRUE(alert.endsWith(". A save that did not finish left the complete content it was writing in \"" +
+                               QString::fromStdString(copy) +
+                               "\"; open that file and save it over this one."))
+        << alert.toStdString();
+
+    dialogs->alerts.clear();
+    dialogs->paths = {copy};
+    app->action("Open Level...")->trigger();
+    EXPECT_TRUE(dialogs->alerts.empty());
+    ASSERT_TRUE(selected()->filePath());
+    EXPECT_EQ(*selected()->filePath(), copy);
 }
 
 TEST_F(ShellTest, SavingOverAFileAnotherProgramChangedAsksFirst) {
@@ -1060,6 +1107,148 @@ TEST_F(ShellTest, AReadOnlyLevelFileIsLeftAsItIs) {
     EXPECT_TRUE(dialogs->alerts.empty());
     EXPECT_FALSE(selected()->isProjectDirty());
     EXPECT_EQ(std::filesystem::status(locked).permissions(), own);
+}
+
+// A level is never saved over a pipe, nor through a link to one: Save As (an untitled level's first
+// save), Duplicate, and Save of a tab whose file became a pipe (after the question, answered
+// "Overwrite") show the refusal in "Save Failed"; the pipe and the link stay as they are, nothing is
+// left beside them and the tab stays changed.
+TEST_F(ShellTest, ALevelIsNeverSavedOverAPipe) {
+    app->show();
+    test::flush();
+    const std::string folder = dir.path().toStdString();
+    const std::string pipe = folder + "/Pipe.plist";
+    const std::string link = folder + "/Link.plist";
+    const std::string own = folder + "/Own.plist";
+    const std::string other = folder + "/Other.plist";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0666), 0);
+    std::filesystem::create_symlink("Pipe.plist", link);
+    const struct {
+        const char* name;
+        std::function<void()> prepare; // the tab to save
+        std::function<void()> save;
+        std::string file;                   // the file the refusal names
+        std::optional<std::string> tabFile; // the tab's file afterwards
+    } cases[] = {
+        {"Save As onto the pipe", [&] { app->settings().newLevel(); },
+         [&] {
+             dialogs->paths = {pipe};
+             app->action("Save")->trigger();
+         },
+         pipe, std::nullopt},
+        {"Save As onto a link to the pipe", [&] { app->settings().newLevel(); },
+         [&] {
+             dialogs->paths = {link};
+             app->action("Save")->trigger();
+         },
+         link, std::nullopt},
+        {"Duplicate onto the pipe",
+         [&] {
+             dialogs->paths = {other};
+             app->action("Save")->trigger();
+         },
+         [&] {
+             dialogs->paths = {pipe};
+             app->action("Duplicate...")->trigger();
+         },
+         pipe, other},
+        {"Save of a tab whose file became a pipe",
+         [&] {
+             app->settings().newLevel();
+             dialogs->paths = {own};
+             app->action("Save")->trigger();
+             std::filesystem::remove(own);
+             ASSERT_EQ(::mkfifo(own.c_str(), 0666), 0);
+         },
+         [&] {
+             dialogs->overwrite = {true};
+             app->action("Save")->trigger();
+         },
+         own, own},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        selected()->setIsProjectDirty(true);
+        dialogs->alerts.clear();
+        c.save();
+        ASSERT_EQ(dialogs->alerts.size(), 1u);
+        EXPECT_EQ(dialogs->alerts[0],
+                  "Save Failed|The save failed with the following errors:\nThe level file \"" +
+                      QString::fromStdString(c.file) +
+                      "\" could not be written: The file is not a regular file (a device, a "
+                      "pipe or a socket): it is left as it is.");
+        EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(pipe)));
+        EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(link)));
+        EXPECT_TRUE(selected()->isProjectDirty());
+        EXPECT_EQ(selected()->filePath(), c.tabFile);
+        for (const QString& name : QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden))
+            EXPECT_FALSE(name.startsWith('.') && name != "." && name != "..") << name.toStdString();
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(own)));
+}
+
+// A save of another user's level in a shared folder is written over in place; one cut short there (an
+// I/O error as the file is cut to its new length, which ordinary users meet as root does here when
+// fchown fails) says in "Save Failed" where the complete level is, the writer's alone; the level
+// left damaged then does not open, and "Open Failed" names the same copy, which opens.
+TEST_F(ShellTest, ASaveCutShortKeepsTheCompleteLevelBesideItAndSaysWhere) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs to run as root to give the level to another user";
+    app->show();
+    test::flush();
+    const std::string file = dir.path().toStdString() + "/Shared.plist";
+    app->settings().newLevel();
+    for (int i = 0; i < 5; ++i)
+        app->settings().addNewLevel();
+    dialogs->paths = {file};
+    app->action("Save")->trigger();
+    ASSERT_TRUE(dialogs->alerts.empty());
+    ASSERT_EQ(::chown(file.c_str(), 1234, 4321), 0);
+    std::filesystem::permissions(file, std::filesystem::perms(0664));
+    const auto before = platform::files::readFile(file);
+
+    // Fewer levels: the file is cut to a shorter length.
+    std::vector<Level> levels = selected()->levelConfig();
+    levels.resize(1);
+    selected()->setLevelConfig(levels);
+    selected()->setIsProjectDirty(true);
+    {
+        const platform::files::FileCallFault previous =
+            platform::files::setFileCallFault([](platform::files::FileCall call) {
+                using platform::files::FileCall;
+                return call == FileCall::chown ? EPERM : call == FileCall::truncate ? EIO : 0;
+            });
+        app->action("Save")->trigger();
+        platform::files::setFileCallFault(previous);
+    }
+    ASSERT_EQ(dialogs->alerts.size(), 1u);
+    const std::optional<std::string> copy = platform::files::keptCopyOf(file);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(dialogs->alerts[0],
+              "Save Failed|The save failed with the following errors:\nThe level file \"" +
+                  QString::fromStdString(file) +
+                  "\" could not be written: Input/output error. The file may be left partly "
+                  "written; its complete new content is kept in \"" +
+                  QString::fromStdString(*copy) + "\".");
+    EXPECT_EQ(std::filesystem::status(*copy).permissions(), std::filesystem::perms(0600));
+    EXPECT_NE(platform::files::readFile(file), before);
+    EXPECT_TRUE(selected()->isProjectDirty());
+
+    app->settings().closeProjectTab(selected()->id());
+    dialogs->alerts.clear();
+    dialogs->paths = {file};
+    app->action("Open Level...")->trigger();
+    ASSERT_EQ(dialogs->alerts.size(), 1u);
+    EXPECT_TRUE(dialogs->alerts[0].startsWith("Open Failed|")) << dialogs->alerts[0].toStdString();
+    EXPECT_TRUE(dialogs->alerts[0].contains(
+        "A save that did not finish left the complete content it was writing in \"" +
+        QString::fromStdString(*copy) + "\""))
+        << dialogs->alerts[0].toStdString();
+    dialogs->alerts.clear();
+    dialogs->paths = {*copy};
+    app->action("Open Level...")->trigger();
+    EXPECT_TRUE(dialogs->alerts.empty());
+    EXPECT_EQ(selected()->levelConfig().size(), 1u);
 }
 
 // Elements shown differently from their records are told after the open in one alert, a long list cut

@@ -1,0 +1,34 @@
+#pragma once
+// The system calls that atomicWrite makes (platform/foundation/files.h) go through one place, where a
+// test may make any of them fail as a disk or a file system would: full part way, broken, or without a
+// call at all.
+
+#include <functional>
+
+namespace platform::files {
+
+enum class FileCall {
+    create,         // open() of the new file beside the target
+    write,          // write() of the new content into it
+    stat,           // fstat()
+    chown,          // fchown()
+    chmod,          // fchmod()
+    readAttributes, // listxattr(), getxattr() and their fd forms
+    setAttribute,   // fsetxattr(), fremovexattr()
+    sync,           // fsync(), fdatasync(), of a file or a folder
+    rename,         // rename()
+    open,           // open() of the target to write it over, or of its folder to sync it
+    allocate,       // fallocate()
+    read,           // pread() of the new file, to write it over the target
+    writeOver,      // pwrite() into the target
+    truncate,       // ftruncate()
+    close,          // close() (a failed one still closes)
+};
+
+// Asked before each call: an errno value for the call to fail with instead of being made, or 0 for it
+// to be made.
+using FileCallFault = std::function<int(FileCall)>;
+// Installs a fault for the whole process (empty: every call is made) and returns the one it replaces.
+FileCallFault setFileCallFault(FileCallFault fault);
+
+} // namespace platform::files
