@@ -318,6 +318,11 @@ std::optional<SceneConfig> decodeLevelFile(const std::string& path, std::string&
         reason = "\"" + path + "\" is a folder, not a file";
         return std::nullopt;
     }
+    // A device, a pipe or a socket is not opened: reading a pipe would wait for a writer for ever.
+    if (!platform::files::isRegularFile(path)) {
+        reason = "\"" + path + "\" is not a regular file (a device, a pipe or a socket)";
+        return std::nullopt;
+    }
     const std::string unreadable = "\"" + path + "\" could not be read";
     std::ifstream in(path, std::ios::binary);
     if (!in) {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 
 #include <algorithm>
@@ -28,7 +29,11 @@ std::optional<NSImage> NSImage::fromData(std::string_view bytes) {
 }
 
 std::optional<NSImage> NSImage::fromFile(const std::string& path) {
-    QFile file(QString::fromStdString(path));
+    // Only a regular file (or one of the editor's own resources): a pipe would hold the read until
+    // something writes into it.
+    const QString name = QString::fromStdString(path);
+    if (!QFileInfo(name).isFile()) return std::nullopt;
+    QFile file(name);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     const QByteArray bytes = file.readAll();
     return fromData(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <new>
 #include <random>
 #include <stdexcept>
@@ -52,24 +51,42 @@ std::vector<std::string> listFolder(const std::string& path) {
     return names;
 }
 
+bool isRegularFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 std::optional<std::string> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in || isDirectory(path)) return std::nullopt;
-    // A file larger than the memory to be had cannot be read either.
-    try {
-        std::string bytes;
-        std::error_code error;
-        if (const auto size = fs::file_size(path, error); !error) bytes.reserve(size);
-        char chunk[1 << 16];
-        while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
-            bytes.append(chunk, static_cast<size_t>(in.gcount()));
-        if (in.bad()) return std::nullopt;
-        return bytes;
-    } catch (const std::bad_alloc&) {
-        return std::nullopt;
-    } catch (const std::length_error&) {
+    // Opened without waiting: a pipe would otherwise hold the read until something writes into it.
+    // Only a regular file is read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
         return std::nullopt;
     }
+    // A file larger than the memory to be had cannot be read either.
+    std::optional<std::string> result;
+    try {
+        std::string bytes;
+        bytes.reserve(static_cast<size_t>(info.st_size));
+        char chunk[1 << 16];
+        for (;;) {
+            const ssize_t n = ::read(fd, chunk, sizeof chunk);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) break;
+            if (n == 0) {
+                result = std::move(bytes);
+                break;
+            }
+            bytes.append(chunk, static_cast<size_t>(n));
+        }
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    ::close(fd);
+    return result;
 }
 
 bool isReadOnlyFile(const std::string& path) {
@@ -304,6 +321,24 @@ std::string keptCopyName(const std::string& name, const std::string& digits) {
     return "." + name + ".saved" + digits;
 }
 
+// The complete copies that rewrites in place left beside the file `target` (not a link): regular files
+// named as keptCopyName names them.
+std::vector<fs::path> keptCopiesOf(const fs::path& target) {
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const std::string start = keptCopyName(target.filename().string(), "");
+    std::vector<fs::path> copies;
+    std::error_code ec;
+    for (const std::string& name : listFolder(folder.string())) {
+        if (!name.starts_with(start) || name.size() == start.size() ||
+            !std::all_of(name.begin() + std::ptrdiff_t(start.size()), name.end(),
+                         [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        const fs::path copy = folder / name;
+        if (fs::is_regular_file(fs::symlink_status(copy, ec))) copies.push_back(copy);
+    }
+    return copies;
+}
+
 class FileErrorCategory : public std::error_category {
 public:
     const char* name() const noexcept override { return "platform::files"; }
@@ -471,6 +506,10 @@ bool atomicWrite(const std::string& path, const std::function<bool(const PieceWr
         fs::remove(copy, ec);
     }
     if (code) return failed(code);
+    // The file now holds content newer than any copy an earlier rewrite left beside it: such a copy is
+    // taken away, so that an open that fails later never names content older than the file's.
+    for (const fs::path& stale : keptCopiesOf(target))
+        fs::remove(stale, ec);
     return true;
 }
 
@@ -478,18 +517,9 @@ std::optional<std::string> keptCopyOf(const std::string& path) {
     std::error_code ec;
     std::string destination = linkDestination(path, ec);
     if (ec) destination = path;
-    const fs::path target(destination);
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    const std::string start = keptCopyName(target.filename().string(), "");
     std::optional<std::string> newest;
     fs::file_time_type newestTime;
-    for (const std::string& name : listFolder(folder.string())) {
-        if (!name.starts_with(start) || name.size() == start.size() ||
-            !std::all_of(name.begin() + std::ptrdiff_t(start.size()), name.end(),
-                         [](char c) { return c >= '0' && c <= '9'; }))
-            continue;
-        const fs::path copy = folder / name;
-        if (!fs::is_regular_file(fs::symlink_status(copy, ec))) continue;
+    for (const fs::path& copy : keptCopiesOf(destination)) {
         const fs::file_time_type time = fs::last_write_time(copy, ec);
         if (ec) continue;
         if (!newest || time >= newestTime) {

@@ -18,6 +18,10 @@ bool createDirectory(const std::string& path);
 bool copyWithoutOverwrite(const std::string& from, const std::string& to);
 // Names of the entries of a folder in ascending name order (empty when it cannot be read).
 std::vector<std::string> listFolder(const std::string& path);
+// True for a regular file (through links); false for a folder, a device, a pipe, a socket or nothing.
+bool isRegularFile(const std::string& path);
+// The bytes of a regular file (through links); nothing when it cannot be read, and for a folder, a
+// device, a pipe or a socket, which are never waited on.
 std::optional<std::string> readFile(const std::string& path);
 // True for an existing file that may not be written: the process lacks write permission (or the file is
 // immutable), or nobody has it (no write permission bit at all). The latter counts for a privileged
@@ -72,7 +76,7 @@ std::error_code refusalToWrite(const std::string& path);
 // rewrite that fails or is cut short once the file was touched leaves the complete new content beside
 // it, the writer's alone, as ".<name>.saved<digits>" (keptCopyOf finds it); `keptCopy` (when given)
 // then receives its path, for failureText to name. In every other case a write that fails leaves
-// nothing beside the file.
+// nothing beside the file. A write that succeeds takes away the copies earlier rewrites left there.
 bool atomicWrite(const std::string& path, std::string_view bytes, std::error_code* error = nullptr,
                  std::string* keptCopy = nullptr);
 // Writes one piece of the file; false once writing failed.

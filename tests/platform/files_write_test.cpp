@@ -181,6 +181,44 @@ TEST(Files, AtomicWriteRefusesWhatIsNotARegularFile) {
     }
 }
 
+// What is not a regular file is never read either: a pipe would hold the reader until something wrote
+// into it (the test would hang), a socket and a folder cannot be read. A link to a regular file is.
+TEST(Files, OnlyARegularFileIsRead) {
+    const Scratch scratch;
+    const fs::path pipe = scratch.dir / "Pipe.plist";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0666), 0);
+    const fs::path socket = scratch.dir / "Socket.plist";
+    ASSERT_TRUE(makeSocket(socket));
+    const fs::path file = scratch.dir / "Level.plist";
+    ASSERT_TRUE(files::atomicWrite(file.string(), "level"));
+    fs::create_symlink("Pipe.plist", scratch.dir / "To the pipe.plist");
+    fs::create_symlink("Level.plist", scratch.dir / "To the level.plist");
+    for (const fs::path& path : {pipe, socket, scratch.dir, scratch.dir / "To the pipe.plist"}) {
+        SCOPED_TRACE(path.filename().string());
+        EXPECT_FALSE(files::isRegularFile(path.string()));
+        EXPECT_EQ(files::readFile(path.string()), std::nullopt);
+    }
+    EXPECT_TRUE(files::isRegularFile((scratch.dir / "To the level.plist").string()));
+    EXPECT_EQ(files::readFile((scratch.dir / "To the level.plist").string()), "level");
+    EXPECT_EQ(kindOf(pipe), S_IFIFO);
+}
+
+// A copy a failed rewrite left beside a file is taken away by the next write of that file that
+// succeeds (the file then holds newer content), so an open that fails later never names it; the copies
+// beside another file stay.
+TEST(Files, AWriteThatSucceedsTakesAwayTheCopiesEarlierRewritesLeft) {
+    const Scratch scratch;
+    const fs::path file = scratch.dir / "Level.plist";
+    ASSERT_TRUE(files::atomicWrite(file.string(), "old"));
+    for (const char* name : {".Level.plist.saved12", ".Level.plist.saved345", ".Other.plist.saved6"})
+        ASSERT_TRUE(files::atomicWrite((scratch.dir / name).string(), "older"));
+    ASSERT_EQ(files::keptCopyOf(file.string()).has_value(), true);
+    ASSERT_TRUE(files::atomicWrite(file.string(), "new"));
+    EXPECT_EQ(files::keptCopyOf(file.string()), std::nullopt);
+    EXPECT_EQ(leftovers(scratch.dir), std::vector<std::string>{".Other.plist.saved6"});
+    EXPECT_EQ(files::readFile(file.string()), "new");
+}
+
 // A rewrite in place (where the writer cannot give the new file the old one's owner, as an ordinary
 // user saving another user's file cannot; made to happen as root by failing fchown with EPERM) never
 // leaves the file cut short with no complete copy anywhere. A table over a file system that takes room

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace stagewright;
 namespace fs = std::filesystem;
 
@@ -288,6 +290,14 @@ TEST_F(ImageLoading, WithoutAWorkspaceNothingIsRead) {
     EXPECT_EQ(loadNSImagePreview("Assets/Images/Obstacles/rock.png", false, zero), std::nullopt);
     EXPECT_EQ(out.lines(), std::vector<std::string>{"loadNSImagePreview: No workspace is open."});
     ASSERT_EQ(::chdir(cwd.c_str()), 0);
+}
+
+// A pipe where an image is looked for is not read (reading it would wait for a writer for ever).
+TEST_F(ImageLoading, APipeIsNotReadAsAnImage) {
+    const std::string pipe = workingSpacePath + "Assets/Images/Obstacles/pipe.png";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0666), 0);
+    EXPECT_EQ(loadViewImage(pipe), std::nullopt);
+    EXPECT_EQ(NSImage::fromFile(pipe), std::nullopt);
 }
 
 // A file read again while it is unchanged is not decoded again (the pictures share their pixels); a

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -305,6 +306,18 @@ TEST_F(LevelFileTest, ALargeLevelIsWrittenAsItWouldBeWhole) {
     EXPECT_NE(failed.errors[0].find("levels[0].obstacles[2999].name"), std::string::npos) << failed.errors[0];
     EXPECT_TRUE(platform::files::readFile(file) == bytes);
     EXPECT_EQ(QDir(QString::fromStdString(path("Large"))).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// A pipe named as a level is not opened (reading it would wait for a writer for ever): the open fails
+// at once, saying why.
+TEST_F(LevelFileTest, APipeIsNotOpenedAsALevel) {
+    const std::string pipe = path("Pipe.plist");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0666), 0);
+    projectTab reader(UUID(), "pipe");
+    std::string reason;
+    EXPECT_FALSE(readLevelPlist(pipe, &reader, &reason));
+    EXPECT_NE(reason.find("is not a regular file (a device, a pipe or a socket)"), std::string::npos)
+        << reason;
 }
 
 TEST_F(LevelFileTest, TheNewLevelRecord) {
