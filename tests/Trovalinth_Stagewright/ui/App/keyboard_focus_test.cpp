@@ -1,9 +1,11 @@
 // Where the keyboard goes in the whole editor, keys sent as the window system sends them (to the window
 // that has the keyboard): a click in the scene or the physics shapes' picture gives it the arrow and
 // page keys, which scroll it; after start no text field holds the keyboard; the File menu's keys act
-// from the level properties sheet; an alert takes the keyboard, so Return answers it and Quit still acts.
+// from the level properties sheet; an alert takes the keyboard, so Return answers it and Quit still acts;
+// the alerts at the open come one after the other, the cause first.
 
 #include "Trovalinth_Stagewright/App/Alerts.h"
+#include "Trovalinth_Stagewright/App/LevelCommands.h"
 #include "Trovalinth_Stagewright/App/ShellServices.h"
 #include "Trovalinth_Stagewright/Model/UserDefaults.h"
 #include "Trovalinth_Stagewright/Views/LevelProperties/levelPropertiesView.h"
@@ -11,6 +13,7 @@
 #include "Trovalinth_Stagewright/Views/MainWindow/SceneCommandBar.h"
 #include "Trovalinth_Stagewright/Views/PhysicsEditor/imagePhysicsView.h"
 #include "app_fixture.h"
+#include "platform/foundation/files.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -29,6 +32,7 @@
 #include <QTest>
 #include <QWindow>
 
+#include <algorithm>
 #include <functional>
 
 namespace stagewright {
@@ -322,6 +326,69 @@ TEST_F(KeyboardFocusTest, AnAlertTakesTheKeyboardAndLetsQuitThrough) {
         window->confirmClose = nullptr;
         QFile::remove(store);
     }
+}
+
+// The editor started as the program starts it, on the sample workspace, whose obstacle list cannot be
+// read, so the sample level's obstacles are shown from the level file alone. Two alerts come at the open:
+// the unread list (the cause) first, and what the level shows differently once that one is answered,
+// never both at once (the later one would block the earlier, which could then not be answered). Each
+// takes the keyboard as it shows, before the main window ever had it: Return answers it.
+TEST_F(KeyboardFocusTest, TheAlertsAtTheOpenComeCauseFirstAndTakeReturn) {
+    // The sample workspace is made in the user's data folder: here, the test's own, until the test ends,
+    // when the folders the editor was allowed into there go from its list too.
+    struct DataHome {
+        std::string folder;
+        QByteArray before = qgetenv("XDG_DATA_HOME");
+        bool wasSet = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+        ~DataHome() {
+            wasSet ? qputenv("XDG_DATA_HOME", before) : qunsetenv("XDG_DATA_HOME");
+            std::vector<std::string> allowed;
+            for (const auto& [key, url] : bookmarksManager().resolvedBookmarks())
+                if (key.rfind(folder, 0) == 0) allowed.push_back(key);
+            for (const std::string& key : allowed)
+                bookmarksManager().removeBookmark(key);
+        }
+    } dataHome{dir.path().toStdString() + "/data/"};
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path() + "/data"));
+    StagewrightApp::configureApplication(); // the folder's names, as the program has them
+    const std::string sample = sampleWorkspaceFolder();
+    ASSERT_EQ(sample.rfind(dir.path().toStdString(), 0), 0u) << sample;
+    ASSERT_TRUE(prepareSampleWorkspace(sample));
+    const std::string list = sample + "Assets/ObstacleList.plist";
+    std::string bytes = platform::files::readFile(list).value_or("");
+    ASSERT_GT(bytes.size(), 40u);
+    bytes.resize(bytes.size() - 40);
+    ASSERT_TRUE(platform::files::atomicWrite(list, bytes));
+
+    // With the desktop's own dialogs, so that the alerts are message boxes.
+    app.reset();
+    app = startEditor(true, false, nullptr, nullptr);
+    QWidget* window = app->mainWindow();
+    const auto shownAlerts = [window] {
+        std::vector<QMessageBox*> shown;
+        for (QMessageBox* box : window->findChildren<QMessageBox*>())
+            if (box->isVisible()) shown.push_back(box);
+        return shown;
+    };
+    for (const char* title : {"Workspace Lists Not Read", "Some Elements Are Shown Differently"}) {
+        SCOPED_TRACE(title);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        test::flush();
+        const std::vector<QMessageBox*> shown = shownAlerts();
+        EXPECT_EQ(shown.size(), 1u) << "one alert at a time";
+        const auto titled = std::find_if(shown.begin(), shown.end(), [title](const QMessageBox* box) {
+            return box->windowTitle() == QLatin1String(title);
+        });
+        ASSERT_NE(titled, shown.end()) << "it shows";
+        QPointer<QMessageBox> box(*titled);
+        EXPECT_EQ(QApplication::activeWindow(), box.data()) << "it has the keyboard";
+        press(Qt::Key_Return);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(box && box->isVisible()) << "Return answers it";
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shownAlerts().empty());
 }
 
 } // namespace
