@@ -1,6 +1,7 @@
 // Where the keyboard goes in the whole editor, keys sent as the window system sends them (to the window
 // that has the keyboard): a click in the scene or the physics shapes' picture gives it the arrow and
-// page keys, which scroll it; after start no text field holds the keyboard; the File menu's keys act
+// page keys, which scroll it, and the scene shows it has them until Tab takes them to a control in
+// sight; after start no text field holds the keyboard; the File menu's keys act
 // from the level properties sheet; an alert takes the keyboard, so Return answers it and Quit still acts;
 // the alerts at the open come one after the other, the cause first.
 
@@ -11,6 +12,7 @@
 #include "Trovalinth_Stagewright/Views/LevelProperties/levelPropertiesView.h"
 #include "Trovalinth_Stagewright/Views/MainWindow/MainWindow.h"
 #include "Trovalinth_Stagewright/Views/MainWindow/SceneCommandBar.h"
+#include "Trovalinth_Stagewright/Views/MainWindow/navigationViewEdit.h"
 #include "Trovalinth_Stagewright/Views/PhysicsEditor/imagePhysicsView.h"
 #include "app_fixture.h"
 #include "platform/foundation/files.h"
@@ -33,6 +35,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 namespace stagewright {
@@ -389,6 +392,88 @@ TEST_F(KeyboardFocusTest, TheAlertsAtTheOpenComeCauseFirstAndTakeReturn) {
     }
     QCoreApplication::processEvents();
     EXPECT_TRUE(shownAlerts().empty());
+}
+
+// Whether the picture holds the theme's focus ring colour (somewhere in its edge).
+bool showsFocusRing(const QImage& picture) {
+    const QColor accent = Theme::color(ThemeRole::accent);
+    const auto near = [&accent](QColor c) {
+        return std::abs(c.red() - accent.red()) + std::abs(c.green() - accent.green()) +
+                   std::abs(c.blue() - accent.blue()) <
+               40;
+    };
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if ((x < 3 || y < 3 || x >= picture.width() - 3 || y >= picture.height() - 3) &&
+                near(picture.pixelColor(x, y)))
+                return true;
+    return false;
+}
+
+// After a click in the scene the keyboard is never where nothing shows it: the scene shows the focus ring
+// while its keys scroll it, and Tab leaves it for a control in sight that shows the focus in its turn,
+// however often it is pressed. So with the floating panel collapsed and the inspector empty, when no
+// field shows anywhere in the window.
+TEST_F(KeyboardFocusTest, AfterAClickInTheSceneTheKeyboardsPlaceShows) {
+    ASSERT_NO_FATAL_FAILURE(openSampleLevel(false));
+    auto* panel = app->mainWindow()->findChild<navigationViewEdit*>();
+    ASSERT_TRUE(panel);
+    if (!panel->isCollapsed()) panel->toggleCollapsed();
+    app->mainWindow()->resize(app->mainWindow()->minimumSize());
+    zoom("2.00"); // larger than its room
+    QCoreApplication::processEvents();
+    QWidget* window = app->mainWindow();
+    ASSERT_FALSE(firstShownField(window)) << "no field shows";
+    QApplication::setActiveWindow(window);
+    QScrollArea* scene = mainMenu()->workspaceArea()->scrollArea();
+    QScrollBar* bar = scene->verticalScrollBar();
+    bar->setValue(0);
+
+    // Near the top of what shows, in the sky where nothing lies: the click selects nothing, and the
+    // inspector stays empty.
+    QWidget* viewport = scene->viewport();
+    const QPoint sky(viewport->width() / 2, 10);
+    QWidget* picture = viewport->childAt(sky);
+    ASSERT_TRUE(picture);
+    QTest::mouseClick(picture, Qt::LeftButton, Qt::NoModifier, picture->mapFrom(viewport, sky));
+    test::flush();
+    ASSERT_EQ(QApplication::focusWidget(), scene);
+    ASSERT_FALSE(firstShownField(window));
+    EXPECT_TRUE(showsFocusRing(scene->grab().toImage())) << "the scene shows it has the keys";
+    for (const bool dark : {false, true}) {
+        Theme::setDark(dark);
+        test::saveScreenshot(window, dark ? "scene-keyboard-focus-dark" : "scene-keyboard-focus-light");
+    }
+    Theme::setDark(false);
+    press(Qt::Key_PageDown);
+    EXPECT_GT(bar->value(), 0) << "its keys scroll it";
+    const int scrolled = bar->value();
+
+    for (int tab = 1; tab <= 12; ++tab) {
+        SCOPED_TRACE(tab);
+        press(Qt::Key_Tab);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus);
+        EXPECT_NE(focus, scene) << "Tab leaves the scene";
+        EXPECT_TRUE(
+            focus->isVisible() &&
+            QRect(QPoint(), window->size()).contains(QRect(focus->mapTo(window, QPoint()), focus->size())))
+            << focus->objectName().toStdString() << " is in sight";
+        EXPECT_TRUE(showsFocusRing(focus->grab().toImage())) << focus->objectName().toStdString();
+        if (tab == 1) {
+            const QRect top(QPoint(), QSize(window->width(), MainMenu_Mac::topRowHeight + 30));
+            for (const bool dark : {false, true}) {
+                Theme::setDark(dark);
+                const QImage row = window->grab(top).toImage();
+                row.save(test::screenshotPath(dark ? "top-row-keyboard-focus-dark"
+                                                   : "top-row-keyboard-focus-light"));
+            }
+            Theme::setDark(false);
+        }
+    }
+    EXPECT_FALSE(showsFocusRing(scene->grab().toImage())) << "the scene's ring went with the keys";
+    press(Qt::Key_PageDown);
+    EXPECT_EQ(bar->value(), scrolled) << "the scene has no keys now";
 }
 
 } // namespace
