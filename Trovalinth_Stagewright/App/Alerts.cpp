@@ -9,6 +9,9 @@
 #include <QSpacerItem>
 #include <QTimer>
 
+#include <algorithm>
+#include <utility>
+
 namespace stagewright {
 
 namespace {
@@ -48,7 +51,47 @@ protected:
     }
 };
 
+// The alert opened in turn last over each window (null: alerts without one). An alert goes with its
+// window, so an entry whose alert is gone is one whose window may be gone too.
+std::vector<std::pair<const QWidget*, QPointer<QMessageBox>>>& lastInTurn() {
+    static std::vector<std::pair<const QWidget*, QPointer<QMessageBox>>> last;
+    return last;
+}
+
+// Set on an alert while it waits for its turn.
+constexpr const char* kWaitsItsTurn = "stagewright.waitsItsTurn";
+
 } // namespace
+
+void openInTurn(QMessageBox* alert) {
+    const QWidget* window = alert->parentWidget() ? alert->parentWidget()->window() : nullptr;
+    auto& last = lastInTurn();
+    std::erase_if(last, [](const auto& entry) { return entry.second.isNull(); });
+    const auto entry =
+        std::find_if(last.begin(), last.end(), [window](const auto& e) { return e.first == window; });
+    QPointer<QMessageBox> before;
+    if (entry != last.end())
+        before = std::exchange(entry->second, alert);
+    else
+        last.emplace_back(window, alert);
+    if (!before || !(before->isVisible() || before->property(kWaitsItsTurn).toBool())) {
+        alert->open();
+        return;
+    }
+    alert->setProperty(kWaitsItsTurn, true);
+    // Its turn comes when the one before is answered (or goes unanswered, with its window).
+    QPointer<QMessageBox> self(alert);
+    const auto turn = [self] {
+        if (!self || !self->property(kWaitsItsTurn).toBool()) return;
+        self->setProperty(kWaitsItsTurn, false);
+        self->open();
+    };
+    QObject::connect(before, &QDialog::finished, alert, turn);
+    // Gone unanswered: on the next turn, so that an alert going with its window never shows.
+    QObject::connect(before, &QObject::destroyed, alert, [self, turn] {
+        if (self) QTimer::singleShot(0, self, turn);
+    });
+}
 
 std::vector<QPointer<QAction>>& alertActions() {
     static std::vector<QPointer<QAction>> actions;

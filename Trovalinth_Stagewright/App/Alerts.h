@@ -31,6 +31,11 @@ std::vector<QPointer<QAction>>& alertActions();
 // nothing.
 void installAlertKeyboard();
 
+// Opens the alert (open(): window-modal) once every alert opened in turn before it over the same window
+// has been answered, as sheets over one window come one after the other: a cause told first is read
+// first, and the keys answer the alert in sight. At once when none waits over that window.
+void openInTurn(QMessageBox* alert);
+
 // A question with a destructive answer and a keeping one (the escape and default button): `text` in bold,
 // `informative` below it. Window-modal and deleted when closed; the destructive button is returned
 // through `yes`; the caller connects the box and opens it.

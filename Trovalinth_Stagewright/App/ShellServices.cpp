@@ -77,7 +77,7 @@ void QtShellDialogs::askDiscardChanges(QWidget* parent, std::function<void(bool 
     QMessageBox* box = makeDiscardChangesAlert(parent, &discard);
     QObject::connect(box, &QMessageBox::finished, box,
                      [box, discard, answer] { answer(box->clickedButton() == discard); });
-    box->open();
+    openInTurn(box);
 }
 
 void QtShellDialogs::askOverwriteChangedFile(QWidget* parent, const QString& file,
@@ -92,7 +92,7 @@ void QtShellDialogs::askOverwriteChangedFile(QWidget* parent, const QString& fil
     setAlertMinimumWidth(box);
     QObject::connect(box, &QMessageBox::finished, box,
                      [box, overwrite, answer] { answer(box->clickedButton() == overwrite); });
-    box->open();
+    openInTurn(box);
 }
 
 void QtShellDialogs::showAlert(QWidget* parent, const QString& title, const QString& message) {
@@ -101,7 +101,7 @@ void QtShellDialogs::showAlert(QWidget* parent, const QString& title, const QStr
     QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::RejectRole);
     box->setEscapeButton(ok);
     setAlertMinimumWidth(box);
-    box->open();
+    openInTurn(box);
 }
 
 bool DesktopUrlOpener::openUrl(const QUrl& url) {

@@ -206,12 +206,16 @@ StagewrightApp::StagewrightApp(std::shared_ptr<ShellDialogs> dialogs, std::share
     window_->setAttribute(Qt::WA_DeleteOnClose, false);
     window_->setCentralWidget(new MainMenu_Mac(*settings_, window_));
     window_->confirmClose = [this](std::function<void()> proceed) {
-        confirmDiscard(settings_->projectTabs(), [proceed = std::move(proceed)] {
+        confirmDiscard(settings_->projectTabs(), [this, proceed = std::move(proceed)] {
             proceed();
-            // Closing the main window ends the editor, with its help and download windows.
+            // Closing the main window ends the editor, with its help and download windows; the workspace
+            // database is closed, whole in its file.
+            settings_->closeWorkspaceDatabase();
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         });
     };
+    // However the run ends, the workspace database is left whole in its file.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { settings_->closeWorkspaceDatabase(); });
     connect(window_, &StagewrightWindow::firstAppearance, this, &StagewrightApp::onMainWindowAppear);
     // The update check is running before any window shows; its item is part of the menus.
     updaterController_ = new UpdaterController(true, nullptr, this);

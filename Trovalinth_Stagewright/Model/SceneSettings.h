@@ -194,6 +194,10 @@ public:
     // Empties the workspace's list of recent level files; true when the database's list was emptied
     // (the list shown is left as it is otherwise, and the database's failure has been reported).
     bool clearRecentDocuments(const std::string& folder);
+    // Lets go of the open workspace's database as the editor quits: its log is folded into the file and
+    // removed with its index, so that the file alone (a copy, a backup) holds every row. Anything that
+    // still reaches the database afterwards opens and closes it on its own, leaving nothing beside it.
+    void closeWorkspaceDatabase();
 
 signals:
     void projectTabsChanged();

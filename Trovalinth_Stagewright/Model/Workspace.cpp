@@ -153,6 +153,10 @@ bool createWorkspace(const std::string& folder) {
     return created;
 }
 
+void SceneSettings::closeWorkspaceDatabase() {
+    workspaceDatabase_.reset();
+}
+
 bool SceneSettings::createAndOpenWorkspace(const std::string& url) {
     if (!createWorkspace(url)) return false;
     return openWorkspace(url);

@@ -71,12 +71,14 @@ bool LabelledCGFloatStepper::plusDisabled() const {
 
 void LabelledCGFloatStepper::decrement() {
     const CGFloat v = value_.get();
-    if (range_.lowerBound < v) value_.set(intoLimits(v - step_, range_.lowerBound, range_.upperBound));
+    if (range_.lowerBound < v)
+        value_.set(intoLimits(steppedValue(v, -step_, places()), range_.lowerBound, range_.upperBound));
 }
 
 void LabelledCGFloatStepper::increment() {
     const CGFloat v = value_.get();
-    if (v < range_.upperBound) value_.set(intoLimits(v + step_, range_.lowerBound, range_.upperBound));
+    if (v < range_.upperBound)
+        value_.set(intoLimits(steppedValue(v, step_, places()), range_.lowerBound, range_.upperBound));
 }
 
 void LabelledCGFloatStepper::refresh() {

@@ -4,8 +4,9 @@
 //
 // LabelledCGFloatStepper shows exactly roundedPlaces decimals (1 when absent), with grouping. Its
 // buttons test the value rounded to those places against the range; their actions test the raw value,
-// strictly. LabelledIntStepper shows no decimals; value ± step stops at the 64-bit limits instead of
-// overflowing.
+// strictly, and a press stores the shown value moved by the step, rounded as the field shows it
+// (steppedValue: 0.8 less 0.1 twice is 0.6). LabelledIntStepper shows no decimals; value ± step stops at the
+// 64-bit limits instead of overflowing.
 //
 // Both take the user's edits by the number fields' rule (StepperParts.h): a press or a typed number that
 // would leave the range lands on its nearest limit, a refused entry writes nothing and says why under

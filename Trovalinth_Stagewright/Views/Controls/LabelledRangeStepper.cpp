@@ -94,25 +94,29 @@ bool LabelledRangeStepper::upperIncrementDisabled() const {
     return range_.upperBound <= upper_.get();
 }
 
+CGFloat LabelledRangeStepper::step(CGFloat bound, CGFloat delta) const {
+    return steppedValue(bound, delta, numberFormat().maximumFractionDigits);
+}
+
 // Each bound's limits: the range's own, and the other bound, which it never crosses.
 void LabelledRangeStepper::decrementLower() {
     const CGFloat l = lower_.get(), u = upper_.get();
-    if (range_.lowerBound < l) lower_.set(intoLimits(l - 1, range_.lowerBound, u));
+    if (range_.lowerBound < l) lower_.set(intoLimits(step(l, -1), range_.lowerBound, u));
 }
 
 void LabelledRangeStepper::incrementLower() {
     const CGFloat l = lower_.get(), u = upper_.get();
-    if (l < u) lower_.set(intoLimits(l + 1, range_.lowerBound, u));
+    if (l < u) lower_.set(intoLimits(step(l, 1), range_.lowerBound, u));
 }
 
 void LabelledRangeStepper::decrementUpper() {
     const CGFloat l = lower_.get(), u = upper_.get();
-    if (l < u) upper_.set(intoLimits(u - 1, l, range_.upperBound));
+    if (l < u) upper_.set(intoLimits(step(u, -1), l, range_.upperBound));
 }
 
 void LabelledRangeStepper::incrementUpper() {
     const CGFloat l = lower_.get(), u = upper_.get();
-    if (u < range_.upperBound) upper_.set(intoLimits(u + 1, l, range_.upperBound));
+    if (u < range_.upperBound) upper_.set(intoLimits(step(u, 1), l, range_.upperBound));
 }
 
 void LabelledRangeStepper::resetUpperToLower() {

@@ -1,7 +1,8 @@
 #pragma once
 // A lower and an upper bound the caller owns, each through its own binding: title, description, the
 // lower bound's box, "to", the upper bound's box. Whole numbers or one decimal (stepperPrecision), no
-// grouping; every press moves a bound by 1; the button tests look at the raw values.
+// grouping; every press moves a bound by 1 from the value its field shows (steppedValue); the button
+// tests look at the raw values.
 //
 // The two bounds are never stored crossed (a crossed pair reads back as 0...0 and loses both): a value
 // beyond the other bound lands on it, by the number fields' rule (StepperParts.h). The range governs
@@ -64,6 +65,8 @@ public:
     TextLabel* toLabel() const { return to_; }
 
 private:
+    // A bound moved by a press, stored as its field shows it.
+    CGFloat step(CGFloat bound, CGFloat delta) const;
     void typedLower(CGFloat value);
     void typedUpper(CGFloat value);
     void refresh();

@@ -22,6 +22,11 @@ StepButton* makeButton(const char* symbol, const Style& style, QWidget* parent) 
     return new StepButton(QString::fromLatin1(symbol), style, parent);
 }
 
+// A button press on a two-axis field: stored as the field shows it (steppedValue).
+CGFloat stepped(CGFloat value, CGFloat delta) {
+    return steppedValue(value, delta, twoAxisFormat().maximumFractionDigits);
+}
+
 NumberField* makeField(const Style& style, QWidget* parent) {
     auto* field = new NumberField(NumberField::Look::roundedBorder, style.valueColor, parent);
     field->setFormat(twoAxisFormat());
@@ -95,19 +100,19 @@ LabelledVectorStepper::LabelledVectorStepper(Binding<CGVector> value, const QStr
 
 void LabelledVectorStepper::decrementDx() {
     const CGVector v = value_.get();
-    value_.set({v.dx - 1, v.dy});
+    value_.set({stepped(v.dx, -1), v.dy});
 }
 void LabelledVectorStepper::incrementDx() {
     const CGVector v = value_.get();
-    value_.set({v.dx + 1, v.dy});
+    value_.set({stepped(v.dx, 1), v.dy});
 }
 void LabelledVectorStepper::decrementDy() {
     const CGVector v = value_.get();
-    value_.set({v.dx, v.dy - 1});
+    value_.set({v.dx, stepped(v.dy, -1)});
 }
 void LabelledVectorStepper::incrementDy() {
     const CGVector v = value_.get();
-    value_.set({v.dx, v.dy + 1});
+    value_.set({v.dx, stepped(v.dy, 1)});
 }
 
 void LabelledVectorStepper::refresh() {
@@ -236,16 +241,16 @@ void LabelledSizeStepper::writeHeight(CGFloat height) {
 }
 
 void LabelledSizeStepper::decrementWidth() {
-    writeWidth(value_.get().width - 1);
+    writeWidth(stepped(value_.get().width, -1));
 }
 void LabelledSizeStepper::incrementWidth() {
-    writeWidth(value_.get().width + 1);
+    writeWidth(stepped(value_.get().width, 1));
 }
 void LabelledSizeStepper::decrementHeight() {
-    writeHeight(value_.get().height - 1);
+    writeHeight(stepped(value_.get().height, -1));
 }
 void LabelledSizeStepper::incrementHeight() {
-    writeHeight(value_.get().height + 1);
+    writeHeight(stepped(value_.get().height, 1));
 }
 
 void LabelledSizeStepper::refresh() {
@@ -300,19 +305,19 @@ LabelledPointStepper::LabelledPointStepper(Binding<CGPoint> value, const QString
 // of 1 becomes -0.5), and the button of that direction is then disabled.
 void LabelledPointStepper::decrementX() {
     const CGPoint p = value_.get();
-    value_.set({p.x - step_, p.y});
+    value_.set({stepped(p.x, -step_), p.y});
 }
 void LabelledPointStepper::incrementX() {
     const CGPoint p = value_.get();
-    value_.set({p.x + step_, p.y});
+    value_.set({stepped(p.x, step_), p.y});
 }
 void LabelledPointStepper::decrementY() {
     const CGPoint p = value_.get();
-    value_.set({p.x, p.y - step_});
+    value_.set({p.x, stepped(p.y, -step_)});
 }
 void LabelledPointStepper::incrementY() {
     const CGPoint p = value_.get();
-    value_.set({p.x, p.y + step_});
+    value_.set({p.x, stepped(p.y, step_)});
 }
 
 void LabelledPointStepper::refresh() {
@@ -426,11 +431,11 @@ CGFloat LabelledPointRangeStepper::highestFor(Bound b, bool typed) const {
 }
 
 void LabelledPointRangeStepper::decrement(Bound b) {
-    change(b, bounds_[b] - step_);
+    change(b, stepped(bounds_[b], -step_));
 }
 
 void LabelledPointRangeStepper::increment(Bound b) {
-    change(b, bounds_[b] + step_);
+    change(b, stepped(bounds_[b], step_));
 }
 
 void LabelledPointRangeStepper::change(Bound b, CGFloat value, bool typed) {

@@ -1,7 +1,8 @@
 #pragma once
 // The two-axis labelled steppers: vectors (dx, dy), sizes (width, height, with an optional locked
 // aspect ratio), points (x, y) and point ranges (a lower and an upper bound for x and for y, kept in the
-// data model's text form "{<xl...xu>,<yl...yu>}").
+// data model's text form "{<xl...xu>,<yl...yu>}"). A button press stores the value its field shows
+// moved by the step, rounded as the field shows it (steppedValue).
 
 #include "Trovalinth_Stagewright/Views/Controls/StepperParts.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Binding.h"

@@ -14,7 +14,9 @@
 #include <QTextOption>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string_view>
 
 namespace stagewright {
 
@@ -211,6 +213,33 @@ void EntryMessage::unsay(const QObject* field) {
     speaker_ = nullptr;
     setText(QString());
     hide();
+}
+
+// ---- steppedValue
+
+namespace {
+
+// The fraction digits of the value's shortest round-trip decimal form: 0.1 has one, 0.25 two, 50 none.
+int decimalPlaces(double value) {
+    if (!std::isfinite(value) || value == 0) return 0;
+    char buffer[64];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific);
+    const std::string_view text(buffer, static_cast<size_t>(result.ptr - buffer));
+    const size_t e = text.find('e');
+    int exponent = 0;
+    std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(), exponent);
+    // d.ddd: the digits after the first one stand after the point, shifted by the exponent.
+    const int digits = e > 1 ? static_cast<int>(e) - 2 : 0;
+    return std::max(0, digits - exponent);
+}
+
+} // namespace
+
+double steppedValue(double value, double delta, int shownPlaces) {
+    const NumberFormat grid =
+        NumberFormat::fractionDigits(0, std::max({shownPlaces, decimalPlaces(delta), 0}), false);
+    return grid.rounded(grid.rounded(value) + delta);
 }
 
 // ---- NumberField

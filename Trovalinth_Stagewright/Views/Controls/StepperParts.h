@@ -115,6 +115,13 @@ template <class T> T intoLimits(T value, T lower, T upper) {
     return value;
 }
 
+// A button press: the value as its field shows it (rounded to `shownPlaces`), moved by `delta`, and the
+// sum rounded to the shown places or to the step's own, whichever are more. Most decimals have no exact
+// binary form, and each press would add the error of its sum to the last (0.8 less 0.1 twice would be
+// 0.6000000000000001): a stepped value is stored as the field shows it. Infinities and not a number
+// stay as they are; a typed value never comes here.
+double steppedValue(double value, double delta, int shownPlaces);
+
 // A number field. It shows the value given to display(); the width it asks for follows the text shown,
 // from the style's label width up to what the widest 64-bit whole number needs, so a number is seen
 // whole where the row has room. Where it has not, the field is narrower and its text scrolls in it; while

@@ -15,7 +15,8 @@ namespace {
 // Room inside a reading area's edge for its focus ring, which the viewport leaves uncovered.
 constexpr int kRingRoom = 4;
 
-// The focus ring of a reading area, drawn over its edge, the scroll bars included; clicks go through.
+// The focus ring of a reading area or a canvas, drawn over its edge, the scroll bars included; clicks go
+// through.
 class FocusRing : public QWidget {
 public:
     explicit FocusRing(QWidget* area) : QWidget(area) {
@@ -57,6 +58,8 @@ ScrollArea::ScrollArea(Kind kind, QWidget* parent) : QScrollArea(parent), kind_(
     }
     if (kind_ == Kind::canvas) {
         setFocusPolicy(Qt::ClickFocus);
+        // Drawn over the picture's edge: the picture keeps all its room.
+        ring_ = new FocusRing(this);
         return;
     }
     setFocusPolicy(Qt::StrongFocus);
@@ -68,7 +71,7 @@ ScrollArea::ScrollArea(Kind kind, QWidget* parent) : QScrollArea(parent), kind_(
 
 bool ScrollArea::event(QEvent* event) {
     const bool handled = QScrollArea::event(event);
-    if (kind_ != Kind::reading) return handled;
+    if (!ring_) return handled;
     switch (event->type()) {
     case QEvent::FocusIn:
     case QEvent::FocusOut:

@@ -8,8 +8,9 @@
 //     showing the theme's focus ring around its edge while it has the focus.
 //   - A canvas (`Kind::canvas`, the scene and the physics shapes' picture): the pointer's place. A click
 //     in it takes the keyboard (from a text field that had it, too), and then its arrow and page keys
-//     scroll it; keys it does not use go on to its window's shortcuts. Tab never stops on it, so the
-//     focus never rests there unseen.
+//     scroll it; keys it does not use go on to its window's shortcuts. While it has the keyboard it shows
+//     the focus ring around its edge, so the keys' place is always seen. Tab never stops on it: Tab
+//     leaves it for the window's next stop.
 //
 // Whichever way the focus reaches a control inside a scroll area (Tab and Backtab, a window that
 // gets the keyboard back, a call to setFocus), every scroll area around it scrolls so that the whole
@@ -41,7 +42,7 @@ protected:
 
 private:
     Kind kind_;
-    QWidget* ring_ = nullptr; // a reading area's focus ring
+    QWidget* ring_ = nullptr; // a reading area's or a canvas's focus ring
 };
 
 // Scrolls every scroll area around the widget, innermost first, until the whole widget shows (as much of

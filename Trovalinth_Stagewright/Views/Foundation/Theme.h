@@ -83,7 +83,7 @@ public:
     // The family every text style uses.
     static QString fontFamily();
 
-    // The colour pairs the Parts repeat (dark / light).
+    // The colour pairs the editor's views share (dark / light).
     // Text and symbols: white / black.
     static ThemeColor strongContent() { return ThemeColor::pair(Qt::white, Qt::black); }
     // Tiles, captions and menu symbols: white / black at 0.5.

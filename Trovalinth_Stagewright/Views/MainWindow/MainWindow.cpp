@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QShowEvent>
 #include <QStandardPaths>
 #include <QToolButton>
@@ -46,6 +47,22 @@ void presentInspector(SceneSettings& settings, QWidget* slot) {
     }
     slot->setVisible(presented);
 }
+
+// A button of the top row. The row is always in sight: its buttons are the window's Tab stops that
+// never hide, so Tab always has somewhere visible to go (from the scene, too, when no panel shows a
+// field). The button shows the theme's focus ring while it has the keyboard.
+class TopButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QToolButton::paintEvent(event);
+        if (!hasFocus()) return;
+        QPainter p(this);
+        Theme::paintFocusRing(p, QRectF(rect()), 8);
+    }
+};
 
 } // namespace
 
@@ -193,12 +210,13 @@ MainMenu_Mac::~MainMenu_Mac() {
 
 QToolButton* MainMenu_Mac::makeTopButton(const QString& symbol, const QString& name, int leading,
                                          int trailing, QLayout* into) {
-    auto* button = new QToolButton(this);
+    auto* button = new TopButton(this);
     button->setObjectName(name);
     button->setToolTip(name);
     button->setAccessibleName(name);
     button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab, never taken by a click (which leaves the keyboard where it was).
+    button->setFocusPolicy(Qt::TabFocus);
     button->setProperty("symbol", symbol);
     const int glyph = Theme::pixelSize(TextStyle::title);
     button->setIcon(symbolIcon(symbol));

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iomanip>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -460,6 +461,93 @@ TEST_F(SteppersTest, TheDefaultStyleSizesTheBox) {
     EXPECT_EQ(box->geometry().right(), s->width() - 1) << "the box sits at the right edge";
     // Minus, divider, field, divider, plus.
     EXPECT_EQ(box->width(), 2 * 24 + 2 * 1 + 64);
+}
+
+// ---- a press stores what its field shows
+
+// Most decimals have no exact binary form: a press that stored value + step as it came would keep the
+// sum's error (0.8 less 0.1 twice was 0.6000000000000001), and each press would add its own. Every
+// stepper stores a pressed value as its field shows it, however many presses it took.
+TEST_F(SteppersTest, APressStoresTheValueAsItsFieldShowsIt) {
+    // The stepper under test: the button pressed, the field that shows the value, and the value stored.
+    struct Made {
+        StepButton* button;
+        NumberField* field;
+        std::function<double()> stored;
+    };
+    struct Case {
+        const char* name;
+        std::function<Made()> make;
+        int presses;
+        double stored;
+        const char* shown;
+    };
+    const auto number = [this](double start, CGFloat step, int64_t places, bool plus) {
+        auto value = Binding<double>::state(start);
+        auto* s = show(new LabelledCGFloatStepper(value, "Volume", "", {0, 1}, step, places));
+        return Made{plus ? s->plusButton() : s->minusButton(), s->field(), [value] { return value.get(); }};
+    };
+    const Case cases[] = {
+        {"a sound's volume, minus twice", [&] { return number(0.8, 0.1, 1, false); }, 2, 0.6, "0.6"},
+        {"a sound's volume, plus ten times", [&] { return number(0, 0.1, 1, true); }, 10, 1, "1.0"},
+        {"a step finer than the field", [&] { return number(0.1, 0.05, 1, true); }, 3, 0.25, "0.2"},
+        {"a range's lower bound",
+         [this] {
+             auto lower = Binding<double>::state(1.1), upper = Binding<double>::state(5);
+             auto* s = show(new LabelledRangeStepper(lower, upper, "Range", "", {0, 10},
+                                                     LabelledRangeStepper::stepperPrecision::CGFloat));
+             return Made{s->lowerMinus(), s->lowerField(), [lower] { return lower.get(); }};
+         },
+         1, 0.1, "0.1"},
+        {"a vector's dx",
+         [this] {
+             auto value = Binding<CGVector>::state({2.3, 0});
+             auto* s = show(new LabelledVectorStepper(value, "Impulse", ""));
+             return Made{s->dxMinus(), s->dxField(), [value] { return value.get().dx; }};
+         },
+         2, 0.3, "0.3"},
+        {"a size's width",
+         [this] {
+             auto value = Binding<CGSize>::state({1.1, 4});
+             auto* s = show(new LabelledSizeStepper(value, "Size", "", false, false, 1));
+             return Made{s->widthMinus(), s->widthField(), [value] { return value.get().width; }};
+         },
+         1, 0.1, "0.1"},
+        {"a point's x",
+         [this] {
+             auto value = Binding<CGPoint>::state({1.1, 0});
+             auto* s = show(new LabelledPointStepper(value, "Position", "", 1, {-100, 100}, false));
+             return Made{s->xMinus(), s->xField(), [value] { return value.get().x; }};
+         },
+         1, 0.1, "0.1"},
+        {"a point range's lower x",
+         [this] {
+             auto value = Binding<std::string>::state("{<1.1...5>,<0...1>}");
+             auto* s = show(new LabelledPointRangeStepper(value, "Area", "", 1, {0, 100}, false));
+             using B = LabelledPointRangeStepper::Bound;
+             return Made{s->minusButton(B::xLower), s->field(B::xLower),
+                         [value] { return LabelledPointRangeStepper::parsePointRange(value.get())[0]; }};
+         },
+         1, 0.1, "0.1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Made made = c.make();
+        for (int i = 0; i < c.presses; ++i)
+            click(made.button);
+        EXPECT_EQ(made.stored(), c.stored) << std::setprecision(17) << made.stored();
+        EXPECT_EQ(made.field->text().toStdString(), c.shown);
+    }
+
+    // A typed value keeps every digit typed; the next press goes on from the value the field shows.
+    auto volume = Binding<double>::state(0.5);
+    auto* s = show(new LabelledCGFloatStepper(volume, "Volume", "", {0, 1}, 0.1, 1));
+    typeInto(s->field(), "0.35");
+    EXPECT_EQ(volume.get(), 0.35);
+    EXPECT_EQ(s->field()->text().toStdString(), "0.4");
+    click(s->plusButton());
+    EXPECT_EQ(volume.get(), 0.5);
+    EXPECT_EQ(s->field()->text().toStdString(), "0.5");
 }
 
 // ---- LabelledIntStepper

@@ -275,7 +275,7 @@ QColor averageOf(const QImage& image, const QRect& area) {
 }
 
 // Text and the backgrounds it is drawn on meet 4.5:1 in both appearances. Tertiary and quaternary labels
-// and disabled text are the faint styles the Parts ask for (for inactive controls), and are left out;
+// and disabled text are the faint styles kept for inactive controls, and are left out;
 // placeholders, and messages drawn like them, are text to read.
 TEST_F(LookTest, TextAndItsBackgroundsMeetTheContrastMinimum) {
     for (const bool dark : {false, true}) {

@@ -1,16 +1,21 @@
 // Where the keyboard goes in the whole editor, keys sent as the window system sends them (to the window
 // that has the keyboard): a click in the scene or the physics shapes' picture gives it the arrow and
-// page keys, which scroll it; after start no text field holds the keyboard; the File menu's keys act
-// from the level properties sheet; an alert takes the keyboard, so Return answers it and Quit still acts.
+// page keys, which scroll it, and the scene shows it has them until Tab takes them to a control in
+// sight; after start no text field holds the keyboard; the File menu's keys act
+// from the level properties sheet; an alert takes the keyboard, so Return answers it and Quit still acts;
+// the alerts at the open come one after the other, the cause first.
 
 #include "Trovalinth_Stagewright/App/Alerts.h"
+#include "Trovalinth_Stagewright/App/LevelCommands.h"
 #include "Trovalinth_Stagewright/App/ShellServices.h"
 #include "Trovalinth_Stagewright/Model/UserDefaults.h"
 #include "Trovalinth_Stagewright/Views/LevelProperties/levelPropertiesView.h"
 #include "Trovalinth_Stagewright/Views/MainWindow/MainWindow.h"
 #include "Trovalinth_Stagewright/Views/MainWindow/SceneCommandBar.h"
+#include "Trovalinth_Stagewright/Views/MainWindow/navigationViewEdit.h"
 #include "Trovalinth_Stagewright/Views/PhysicsEditor/imagePhysicsView.h"
 #include "app_fixture.h"
+#include "platform/foundation/files.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -29,6 +34,8 @@
 #include <QTest>
 #include <QWindow>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 namespace stagewright {
@@ -322,6 +329,151 @@ TEST_F(KeyboardFocusTest, AnAlertTakesTheKeyboardAndLetsQuitThrough) {
         window->confirmClose = nullptr;
         QFile::remove(store);
     }
+}
+
+// The editor started as the program starts it, on the sample workspace, whose obstacle list cannot be
+// read, so the sample level's obstacles are shown from the level file alone. Two alerts come at the open:
+// the unread list (the cause) first, and what the level shows differently once that one is answered,
+// never both at once (the later one would block the earlier, which could then not be answered). Each
+// takes the keyboard as it shows, before the main window ever had it: Return answers it.
+TEST_F(KeyboardFocusTest, TheAlertsAtTheOpenComeCauseFirstAndTakeReturn) {
+    // The sample workspace is made in the user's data folder: here, the test's own, until the test ends,
+    // when the folders the editor was allowed into there go from its list too.
+    struct DataHome {
+        std::string folder;
+        QByteArray before = qgetenv("XDG_DATA_HOME");
+        bool wasSet = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+        ~DataHome() {
+            wasSet ? qputenv("XDG_DATA_HOME", before) : qunsetenv("XDG_DATA_HOME");
+            std::vector<std::string> allowed;
+            for (const auto& [key, url] : bookmarksManager().resolvedBookmarks())
+                if (key.rfind(folder, 0) == 0) allowed.push_back(key);
+            for (const std::string& key : allowed)
+                bookmarksManager().removeBookmark(key);
+        }
+    } dataHome{dir.path().toStdString() + "/data/"};
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path() + "/data"));
+    StagewrightApp::configureApplication(); // the folder's names, as the program has them
+    const std::string sample = sampleWorkspaceFolder();
+    ASSERT_EQ(sample.rfind(dir.path().toStdString(), 0), 0u) << sample;
+    ASSERT_TRUE(prepareSampleWorkspace(sample));
+    const std::string list = sample + "Assets/ObstacleList.plist";
+    std::string bytes = platform::files::readFile(list).value_or("");
+    ASSERT_GT(bytes.size(), 40u);
+    bytes.resize(bytes.size() - 40);
+    ASSERT_TRUE(platform::files::atomicWrite(list, bytes));
+
+    // With the desktop's own dialogs, so that the alerts are message boxes.
+    app.reset();
+    app = startEditor(true, false, nullptr, nullptr);
+    QWidget* window = app->mainWindow();
+    const auto shownAlerts = [window] {
+        std::vector<QMessageBox*> shown;
+        for (QMessageBox* box : window->findChildren<QMessageBox*>())
+            if (box->isVisible()) shown.push_back(box);
+        return shown;
+    };
+    for (const char* title : {"Workspace Lists Not Read", "Some Elements Are Shown Differently"}) {
+        SCOPED_TRACE(title);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        test::flush();
+        const std::vector<QMessageBox*> shown = shownAlerts();
+        EXPECT_EQ(shown.size(), 1u) << "one alert at a time";
+        const auto titled = std::find_if(shown.begin(), shown.end(), [title](const QMessageBox* box) {
+            return box->windowTitle() == QLatin1String(title);
+        });
+        ASSERT_NE(titled, shown.end()) << "it shows";
+        QPointer<QMessageBox> box(*titled);
+        EXPECT_EQ(QApplication::activeWindow(), box.data()) << "it has the keyboard";
+        press(Qt::Key_Return);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(box && box->isVisible()) << "Return answers it";
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shownAlerts().empty());
+}
+
+// Whether the picture holds the theme's focus ring colour (somewhere in its edge).
+bool showsFocusRing(const QImage& picture) {
+    const QColor accent = Theme::color(ThemeRole::accent);
+    const auto near = [&accent](QColor c) {
+        return std::abs(c.red() - accent.red()) + std::abs(c.green() - accent.green()) +
+                   std::abs(c.blue() - accent.blue()) <
+               40;
+    };
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if ((x < 3 || y < 3 || x >= picture.width() - 3 || y >= picture.height() - 3) &&
+                near(picture.pixelColor(x, y)))
+                return true;
+    return false;
+}
+
+// After a click in the scene the keyboard is never where nothing shows it: the scene shows the focus ring
+// while its keys scroll it, and Tab leaves it for a control in sight that shows the focus in its turn,
+// however often it is pressed. So with the floating panel collapsed and the inspector empty, when no
+// field shows anywhere in the window.
+TEST_F(KeyboardFocusTest, AfterAClickInTheSceneTheKeyboardsPlaceShows) {
+    ASSERT_NO_FATAL_FAILURE(openSampleLevel(false));
+    auto* panel = app->mainWindow()->findChild<navigationViewEdit*>();
+    ASSERT_TRUE(panel);
+    if (!panel->isCollapsed()) panel->toggleCollapsed();
+    app->mainWindow()->resize(app->mainWindow()->minimumSize());
+    zoom("2.00"); // larger than its room
+    QCoreApplication::processEvents();
+    QWidget* window = app->mainWindow();
+    ASSERT_FALSE(firstShownField(window)) << "no field shows";
+    QApplication::setActiveWindow(window);
+    QScrollArea* scene = mainMenu()->workspaceArea()->scrollArea();
+    QScrollBar* bar = scene->verticalScrollBar();
+    bar->setValue(0);
+
+    // Near the top of what shows, in the sky where nothing lies: the click selects nothing, and the
+    // inspector stays empty.
+    QWidget* viewport = scene->viewport();
+    const QPoint sky(viewport->width() / 2, 10);
+    QWidget* picture = viewport->childAt(sky);
+    ASSERT_TRUE(picture);
+    QTest::mouseClick(picture, Qt::LeftButton, Qt::NoModifier, picture->mapFrom(viewport, sky));
+    test::flush();
+    ASSERT_EQ(QApplication::focusWidget(), scene);
+    ASSERT_FALSE(firstShownField(window));
+    EXPECT_TRUE(showsFocusRing(scene->grab().toImage())) << "the scene shows it has the keys";
+    for (const bool dark : {false, true}) {
+        Theme::setDark(dark);
+        test::saveScreenshot(window, dark ? "scene-keyboard-focus-dark" : "scene-keyboard-focus-light");
+    }
+    Theme::setDark(false);
+    press(Qt::Key_PageDown);
+    EXPECT_GT(bar->value(), 0) << "its keys scroll it";
+    const int scrolled = bar->value();
+
+    for (int tab = 1; tab <= 12; ++tab) {
+        SCOPED_TRACE(tab);
+        press(Qt::Key_Tab);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus);
+        EXPECT_NE(focus, scene) << "Tab leaves the scene";
+        EXPECT_TRUE(
+            focus->isVisible() &&
+            QRect(QPoint(), window->size()).contains(QRect(focus->mapTo(window, QPoint()), focus->size())))
+            << focus->objectName().toStdString() << " is in sight";
+        EXPECT_TRUE(showsFocusRing(focus->grab().toImage())) << focus->objectName().toStdString();
+        if (tab == 1) {
+            const QRect top(QPoint(), QSize(window->width(), MainMenu_Mac::topRowHeight + 30));
+            for (const bool dark : {false, true}) {
+                Theme::setDark(dark);
+                const QImage row = window->grab(top).toImage();
+                row.save(test::screenshotPath(dark ? "top-row-keyboard-focus-dark"
+                                                   : "top-row-keyboard-focus-light"));
+            }
+            Theme::setDark(false);
+        }
+    }
+    EXPECT_FALSE(showsFocusRing(scene->grab().toImage())) << "the scene's ring went with the keys";
+    press(Qt::Key_PageDown);
+    EXPECT_EQ(bar->value(), scrolled) << "the scene has no keys now";
 }
 
 } // namespace

@@ -842,6 +842,53 @@ TEST_F(ShellTest, WorkspaceDatabaseFailuresAreToldInOneAlert) {
     EXPECT_EQ(dialogs->alerts.size(), 1u);
 }
 
+// Alerts over one window come one after the other, each once the one before is answered (or goes
+// unanswered); over another window they do not wait.
+TEST(ShellQuestions, AlertsOverOneWindowComeOneAfterTheOther) {
+    test::installTheme();
+    QWidget window, other;
+    for (QWidget* w : {&window, &other}) {
+        w->resize(600, 400);
+        w->show();
+    }
+    QtShellDialogs dialogs;
+    // An alert by its title, a question by its text.
+    const auto name = [](const QMessageBox* box) {
+        return box->windowTitle().isEmpty() ? box->text() : box->windowTitle();
+    };
+    const auto shown = [&name](QWidget& over) {
+        QStringList names;
+        for (QMessageBox* box : over.findChildren<QMessageBox*>())
+            if (box->isVisible()) names << name(box);
+        return names.join(QLatin1Char('|')).toStdString();
+    };
+    const auto box = [&name](QWidget& over, const QString& title) {
+        for (QMessageBox* b : over.findChildren<QMessageBox*>())
+            if (name(b) == title) return b;
+        return static_cast<QMessageBox*>(nullptr);
+    };
+    dialogs.showAlert(&window, "First", "Told first.");
+    dialogs.showAlert(&window, "Second", "Told second.");
+    dialogs.showAlert(&other, "Elsewhere", "Over another window.");
+    EXPECT_EQ(shown(window), "First");
+    EXPECT_EQ(shown(other), "Elsewhere");
+
+    QTest::mouseClick(box(window, "First")->buttons().constFirst(), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(shown(window), "Second") << "the next comes once the first is answered";
+
+    bool answered = false;
+    dialogs.askDiscardChanges(&window, [&answered](bool) { answered = true; });
+    EXPECT_EQ(shown(window), "Second") << "questions wait their turn too";
+    delete box(window, "Second"); // gone unanswered
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown(window), "Changes have been made.");
+    QTest::keyClick(box(window, "Changes have been made."), Qt::Key_Escape);
+    EXPECT_TRUE(answered);
+    delete box(other, "Elsewhere");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // The desktop's own question is a window-modal message box opened without a nested loop; Keep Unsaved is
 // its escape and default button.
 TEST(ShellQuestions, TheChangedFileQuestionIsAWindowModalMessageBox) {
