@@ -527,12 +527,23 @@ TEST(AddElement, EachKindLandsInItsLayerWithItsDeviceEntry) {
               trovalinth::rawValue(trovalinth::collisionTypes::staticObjectBody));
     EXPECT_TRUE(t.tab->isProjectDirty());
 
-    // A character always has gravity and is never dynamic; its class is friendly.
+    // A character has its definition's gravity (the one an opened level gives it; none of its own in
+    // its record) and is never dynamic; its class is friendly.
     t.scene->addElement("Hero", sceneObjectType::character);
     node = onlyChild(t.scene->characterNodes);
-    EXPECT_TRUE(node->property_useGravity);
+    EXPECT_FALSE(node->property_useGravity);
+    EXPECT_FALSE(node->characterOverrides->useGravity);
+    ASSERT_TRUE(node->physicsBody);
+    EXPECT_FALSE(node->physicsBody->affectedByGravity);
     EXPECT_EQ(node->charClassType, trovalinth::characterClassType::friendly);
     EXPECT_EQ(node->characterOverrides->objectClassType, "none");
+    workspaceCharacters.front().useGravity = true;
+    t.scene->addElement("Hero", sceneObjectType::character);
+    node = std::dynamic_pointer_cast<elementNode>(t.scene->characterNodes->children().back());
+    ASSERT_TRUE(node && node->physicsBody);
+    EXPECT_TRUE(node->property_useGravity);
+    EXPECT_TRUE(node->physicsBody->affectedByGravity);
+    EXPECT_FALSE(node->characterOverrides->useGravity);
 
     // No size in the definition: the workspace picture fitted into 100 x 100.
     t.scene->addElement("Flag", sceneObjectType::checkpoint);

@@ -521,24 +521,25 @@ Shown shownWhenSelected(sceneEditor& scene, const std::shared_ptr<elementNode>& 
 } // namespace
 
 // An element added from the object library, given a height in its Position and saved, opens again where
-// it stood and with the gravity it showed; the file holds the height typed, and a character's record
-// the gravity it showed. Gravity as the add gives it: a character with a definition always has it, a
-// checkpoint always stands on the ground, an artifact and a shield never do, an obstacle and a coin have
-// their definition's.
+// it stood and with the gravity it showed; the file holds the height typed, and a character's record no
+// gravity of its own (an opened level gives it its definition's). Gravity as the add gives it: a
+// checkpoint always stands on the ground, an artifact and a shield never do, a character, an obstacle
+// and a coin have their definition's.
 TEST_F(RoundTrip, AnAddedElementOpensAgainWhereAndAsItWasShown) {
     struct Row {
         const char* what;
         sceneObjectType kind;
         const char* name;
-        std::optional<bool> definitionGravity; // set on the object list's definition when given
+        std::optional<bool> definitionGravity; // set on the object or character list's definition when given
         double y;                              // the Position y typed
         bool gravity;                          // what the element shows
     };
     using K = sceneObjectType;
     const std::vector<Row> rows = {
-        {"a character whose definition has gravity off", K::character, "bee", std::nullopt, 120, true},
+        {"a character whose definition has gravity off", K::character, "bee", std::nullopt, 120, false},
         {"a character whose definition says nothing of gravity", K::character, "slime", std::nullopt, 300,
-         true},
+         false},
+        {"a character whose definition has gravity", K::character, "slime", true, 120, true},
         {"an obstacle with gravity", K::obstacles, "crate", std::nullopt, 120, true},
         {"an obstacle without gravity", K::obstacles, "saw", std::nullopt, 300, false},
         {"a coin", K::coin, "coin", std::nullopt, 120, false},
@@ -547,12 +548,17 @@ TEST_F(RoundTrip, AnAddedElementOpensAgainWhereAndAsItWasShown) {
         {"a shield whose definition has gravity", K::shield, "shield", true, 300, false},
     };
     const std::vector<trovalinth::GenericObject> objects = workspaceObjects;
+    const std::vector<trovalinth::Character> characters = workspaceCharacters;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         workspaceObjects = objects;
+        workspaceCharacters = characters;
         for (auto& object : workspaceObjects)
             if (object.elementName == row.name && row.definitionGravity)
                 object.useGravity = row.definitionGravity;
+        for (auto& character : workspaceCharacters)
+            if (character.elementName == row.name && row.definitionGravity)
+                character.useGravity = row.definitionGravity;
 
         Shown typed;
         size_t count = 0;
@@ -583,7 +589,7 @@ TEST_F(RoundTrip, AnAddedElementOpensAgainWhereAndAsItWasShown) {
                 lastStored(std::get<trovalinth::SceneConfig>(loaded).levels->front(), row.kind);
             ASSERT_TRUE(stored && stored->devices && !stored->devices->empty());
             EXPECT_EQ(stored->devices->front().position, trovalinth::pointText(x, row.y));
-            if (row.kind == K::character) EXPECT_EQ(stored->useGravity, row.gravity);
+            if (row.kind == K::character) EXPECT_EQ(stored->useGravity, std::nullopt);
         }
 
         // Opened anew (the tab that saved it would only be shown again).

@@ -1,0 +1,143 @@
+// The sample workspace's level with its own definitions, opened in the editor's scene and its frames run
+// as the view runs them: what is added, edited and saved stands, after an open, where it was shown, and
+// an element that falls out of the level lets the scene come to rest without its record changing.
+
+#include "../model_fixture.h"
+#include "scene_support.h"
+
+#include "Trovalinth/Loaders/configloader.h"
+#include "Trovalinth_Stagewright/Model/BundledContent.h"
+#include "Trovalinth_Stagewright/Model/SceneSettings.h"
+#include "platform/scene/physics.h"
+
+using namespace scenetest;
+using trovalinth::sceneObjectType;
+
+namespace {
+
+using Pub = publishedElementList;
+
+std::vector<std::shared_ptr<elementNode>> elements(const std::shared_ptr<platform::SKNode>& layer) {
+    std::vector<std::shared_ptr<elementNode>> out;
+    for (const auto& child : layer->children())
+        if (auto e = std::dynamic_pointer_cast<elementNode>(child)) out.push_back(e);
+    return out;
+}
+
+std::shared_ptr<elementNode> named(const std::shared_ptr<platform::SKNode>& layer, const std::string& name) {
+    for (const auto& node : elements(layer))
+        if (node->property_objectName == name) return node;
+    return nullptr;
+}
+
+class SampleLevel : public stagewright::testing::ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        workspace = path("Sample/");
+        ASSERT_TRUE(copySampleWorkspace(workspace).ok());
+        ASSERT_TRUE(createWorkspace(workspace));
+        ASSERT_TRUE(settings.openWorkspace(workspace));
+        settings.loadAssetLists();
+        ASSERT_FALSE(workspaceCharacters.empty());
+        level = workspace + std::string(stagewright::sampleLevelPath);
+    }
+
+    std::shared_ptr<projectTab> open(SceneSettings& in, const std::string& file) {
+        const OpenLevelResult opened = in.openLevel(file);
+        EXPECT_TRUE(opened.opened) << opened.message;
+        const auto tab = in.selectedProjectTab();
+        return tab && tab->currentScene() ? tab : nullptr;
+    }
+
+    // The scene's frames for `seconds` of its own time, sixty a second, as its view runs them; whether
+    // its bodies are at rest after the last (nothing the view would run frames for).
+    static bool runFrames(sceneEditor& scene, double seconds) {
+        if (!scene.isPresented()) scene.present(nullptr, scene.size);
+        for (int frame = 0; frame <= seconds * 60; ++frame) {
+            now += 1.0 / 60;
+            scene.tick(now);
+        }
+        return !scene.physicsWorld->bodiesMoving(scene).value_or(true);
+    }
+
+    // Edits of the selected element as the inspector makes them: the control writes the value into the
+    // edit model, whose commit sends it to the scene.
+    static void typePosition(projectTab& tab, platform::CGPoint position) {
+        selectedDeviceModel model = tab.selectedDeviceObject();
+        model.position = position;
+        tab.setSelectedDeviceObject(std::move(model));
+        tab.currentScene()->updateDeviceProperty(Pub::position, EditValue(position));
+    }
+    static void switchGravity(projectTab& tab, bool on) {
+        selectedObjectModel model = tab.selectedObject();
+        const bool before = model.useGravity;
+        model.useGravity = on;
+        tab.setSelectedObject(std::move(model));
+        tab.currentScene()->updateSelectedElement(Pub::useGravity, EditValue(on), EditValue(before));
+    }
+
+    // The default position of the record of the character of that name in a saved level file.
+    std::optional<std::string> storedPosition(const std::string& file, const std::string& name,
+                                              std::optional<bool>* gravity = nullptr) {
+        const auto loaded = trovalinth::loadConfiguration(file, trovalinth::configType::level);
+        if (!std::holds_alternative<trovalinth::SceneConfig>(loaded)) return std::nullopt;
+        for (const auto& item : *std::get<trovalinth::SceneConfig>(loaded).levels->front().characters)
+            if (item.name == name && item.properties && item.properties->devices) {
+                if (gravity) *gravity = item.properties->useGravity;
+                return item.properties->devices->front().position;
+            }
+        return std::nullopt;
+    }
+
+    std::string workspace;
+    std::string level;
+    SceneSettings settings;
+    static inline double now = 100;
+};
+
+} // namespace
+
+// The Bee of the object library is a flying enemy: it does not collide with the floor and its
+// definition has no gravity. Added and given a place, it stays there, in the air, in the scene's frames;
+// saved and opened again it stands in the same place and stays there too. Its record holds no gravity
+// of its own (an opened level gives it its definition's).
+TEST_F(SampleLevel, AnAddedBeeFliesWhereItWasPutBeforeAndAfterASaveAndAnOpen) {
+    platform::CGPoint shown;
+    std::string name;
+    {
+        const auto tab = open(settings, level);
+        ASSERT_TRUE(tab);
+        sceneEditor& scene = *tab->currentScene();
+        scene.addElement("Bee", sceneObjectType::character);
+        const auto bee = elements(scene.characterNodes).back();
+        ASSERT_EQ(bee->property_objectName, "Bee");
+        EXPECT_FALSE(bee->property_useGravity);
+        scene.selectNode(bee);
+        typePosition(*tab, {200, 120});
+        shown = bee->position.get();
+        EXPECT_EQ(platform::description(shown), platform::description(platform::CGPoint{200, 120}));
+        EXPECT_TRUE(runFrames(scene, 3));
+        EXPECT_EQ(platform::description(bee->position.get()), platform::description(shown));
+
+        name = "Added Bee";
+        bee->property_objectName = name;
+        const SaveResult saved = settings.saveLevel(path("Bee.plist"));
+        ASSERT_TRUE(saved.saved) << description(saved);
+    }
+    std::optional<bool> gravity = true;
+    EXPECT_EQ(storedPosition(path("Bee.plist"), name, &gravity), "{200.0,120.0}");
+    EXPECT_EQ(gravity, std::nullopt);
+
+    SceneSettings again;
+    const auto tab = open(again, path("Bee.plist"));
+    ASSERT_TRUE(tab);
+    sceneEditor& reopened = *tab->currentScene();
+    const auto bee = named(reopened.characterNodes, name);
+    ASSERT_TRUE(bee);
+    EXPECT_FALSE(bee->property_useGravity);
+    EXPECT_EQ(platform::description(bee->position.get()), platform::description(shown));
+    EXPECT_TRUE(runFrames(reopened, 3));
+    EXPECT_EQ(platform::description(bee->position.get()), platform::description(shown))
+        << "the Bee moved in the frames after the open";
+}
