@@ -141,3 +141,65 @@ TEST_F(SampleLevel, AnAddedBeeFliesWhereItWasPutBeforeAndAfterASaveAndAnOpen) {
     EXPECT_EQ(platform::description(bee->position.get()), platform::description(shown))
         << "the Bee moved in the frames after the open";
 }
+
+// Gravity switched on for the sample's Bee, as the inspector's switch sends it: the Bee falls through a
+// floor it does not collide with. Once it is out of the level the scene holds it, and its frames come
+// to rest within a few seconds; a save writes the position its record holds. Found again (it is still
+// an element of the scene) and given its gravity back off, it stands where its record puts it, and the
+// scene rests again.
+TEST_F(SampleLevel, ACharacterFallingOutOfTheLevelLetsTheSceneRestAndKeepsItsPlace) {
+    const auto tab = open(settings, level);
+    ASSERT_TRUE(tab);
+    sceneEditor& scene = *tab->currentScene();
+    const auto bee = named(scene.characterNodes, "Bee");
+    ASSERT_TRUE(bee && bee->physicsBody);
+    const platform::CGPoint placed = bee->position.get();
+    EXPECT_TRUE(runFrames(scene, 3));
+    EXPECT_EQ(platform::description(bee->position.get()), platform::description(placed));
+
+    scene.selectNode(bee);
+    switchGravity(*tab, true);
+    ASSERT_TRUE(bee->physicsBody->isDynamic && bee->physicsBody->affectedByGravity);
+    EXPECT_FALSE(runFrames(scene, 0.1)) << "the Bee does not fall";
+    EXPECT_TRUE(runFrames(scene, 4)) << "still moving at " << platform::description(bee->position.get());
+    EXPECT_LT(bee->position.y, scene.fallLimit());
+    EXPECT_GT(bee->position.y, scene.fallLimit() - 1000) << "held only far below the level";
+    EXPECT_TRUE(scene.holdsFallen(*bee));
+
+    const SaveResult saved = settings.saveLevel(path("Fallen.plist"));
+    ASSERT_TRUE(saved.saved) << description(saved);
+    EXPECT_EQ(storedPosition(path("Fallen.plist"), "Bee"), "{1680.0,60.0}");
+
+    scene.selectElement(std::to_string(trovalinth::rawValue(sceneObjectType::character)) + ":" + bee->name);
+    ASSERT_EQ(tab->selectedObject().name, bee->name);
+    // The view scrolled down to it (and the user switches its gravity off in a later frame).
+    const platform::CGRect inScene = scene.characterNodes->transformToRoot().applyToBounds(bee->frame());
+    EXPECT_TRUE(inScene.intersects(scene.frame())) << "not shown: " << platform::description(inScene);
+    EXPECT_TRUE(runFrames(scene, 0.5));
+    switchGravity(*tab, false);
+    EXPECT_EQ(platform::description(bee->position.get()), platform::description(placed));
+    EXPECT_TRUE(runFrames(scene, 1));
+    EXPECT_FALSE(scene.holdsFallen(*bee));
+    EXPECT_EQ(platform::description(bee->position.get()), platform::description(placed));
+}
+
+// A held element is let go once it is brought back above the limit, and is simulated again: with its
+// gravity still on, a position typed for it makes it fall once more (and be held again).
+TEST_F(SampleLevel, AFallenElementMovedBackIsSimulatedAgain) {
+    const auto tab = open(settings, level);
+    ASSERT_TRUE(tab);
+    sceneEditor& scene = *tab->currentScene();
+    const auto bee = named(scene.characterNodes, "Bee");
+    ASSERT_TRUE(bee);
+    scene.selectNode(bee);
+    switchGravity(*tab, true);
+    ASSERT_TRUE(runFrames(scene, 4));
+    ASSERT_TRUE(scene.holdsFallen(*bee));
+
+    typePosition(*tab, {1600, 60});
+    EXPECT_GT(bee->position.y, scene.fallLimit());
+    EXPECT_FALSE(runFrames(scene, 0.1)) << "not simulated again";
+    EXPECT_FALSE(scene.holdsFallen(*bee));
+    EXPECT_TRUE(runFrames(scene, 4));
+    EXPECT_TRUE(scene.holdsFallen(*bee));
+}
