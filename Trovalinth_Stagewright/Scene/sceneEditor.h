@@ -288,6 +288,10 @@ public:
     // the device's own values in step, and drops entries left holding nothing (never the default
     // device's). Same preconditions and changed mark as above.
     void setDeviceOverride(publishedElementList property, bool isOn);
+    // After an edit of the position or gravity of a node (the selection): a coin with gravity stands on
+    // the ground at once, its entries' positions made those a save writes (y 0, x to one decimal), and
+    // the device panel shows its position so.
+    void groundEditedCoin(elementNode& node);
     // One edit of the cycle-end model of the selected obstacle or character, applied to its node's
     // animation record (created when the node has none). Same preconditions and changed mark as above.
     void updateCycleEndProperty(publishedElementList property, const EditValue& value);

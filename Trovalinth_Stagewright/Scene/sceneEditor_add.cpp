@@ -191,6 +191,8 @@ void sceneEditor::addElement(const std::string& name, sceneObjectType type) {
 
     node->createPhysicsBody(trovalinth::rawValue(category), trovalinth::rawValue(contact),
                             trovalinth::rawValue(collision), values.useGravity, values.isDynamic);
+    // A coin with gravity stands where a save and an open put it: x to one decimal.
+    node->groundCoinPositions();
     node->placeFromRecord();
 
     if (!layer) return;

@@ -57,6 +57,28 @@ std::set<std::string> renewedByAnOpen() {
     return paths;
 }
 
+// What the designer sees of a selected element: its place in the scene and the gravity the inspector
+// and its body show.
+struct Shown {
+    platform::CGPoint position;
+    bool useGravity = false;
+    bool inspectorGravity = false;
+    bool bodyGravity = false;
+    bool operator==(const Shown&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Shown& s) {
+    return out << platform::description(s.position) << " gravity " << s.useGravity << " inspector "
+               << s.inspectorGravity << " body " << s.bodyGravity;
+}
+
+Shown shownWhenSelected(sceneEditor& scene, const std::shared_ptr<elementNode>& node) {
+    scene.selectNode(node);
+    const projectTab* tab = scene.owningTab();
+    return Shown{node->position.get(), node->property_useGravity, tab && tab->selectedObject().useGravity,
+                 node->physicsBody && node->physicsBody->affectedByGravity};
+}
+
 class RoundTrip : public stagewright::testing::ModelTest {
 protected:
     void SetUp() override {
@@ -180,6 +202,111 @@ TEST_F(RoundTrip, ACoinWithGravityKeepsItsPositionUntilItIsEdited) {
     const std::string moved = save(settings, "Moved.plist");
     EXPECT_EQ(plistDiff(saved, moved), std::set<std::string>{"levels[0].coins.coins[0].devices[0].position"});
     EXPECT_NE(moved.find("{210.5,0.0}"), std::string::npos);
+}
+
+// A coin stands, after a save and an open, where it was shown before the save: with gravity or without,
+// its position's y 0 or not, edited (a position typed, gravity switched) or untouched. A coin with gravity
+// rests on the ground, and an edit writes its position as a save does at once (y 0, x to one decimal),
+// so the device panel shows what the file gets; an untouched coin's entry is saved as it was read.
+TEST_F(RoundTrip, ACoinOpensAgainWhereItWasShown) {
+    using Pub = publishedElementList;
+    using Edits = std::vector<std::pair<Pub, EditValue>>; // as the inspector sends them
+    struct Row {
+        const char* what;
+        size_t coin;             // in the fixture's first level: 0 gravity {200.5,0.0}, 1 without
+                                 // {300,150}, 2 no flag {400.5,0}, 3 no flag {500,120}
+        const char* firstCoinAt; // the first coin's position text in the file, when not the fixture's
+        Edits edits;
+        const char* stored; // the coin's default position as saved
+    };
+    const auto typed = [](double x, double y) { return Edits{{Pub::position, EditValue(CGPoint{x, y})}}; };
+    const auto gravity = [](std::initializer_list<bool> switched) {
+        Edits edits;
+        for (const bool on : switched)
+            edits.emplace_back(Pub::useGravity, EditValue(on));
+        return edits;
+    };
+    const char* const inAir = "{200.46,120.0}";
+    const std::vector<Row> rows = {
+        {"with gravity, y 0, untouched", 0, nullptr, {}, "{200.5,0.0}"},
+        {"with gravity, y 0, a position typed", 0, nullptr, typed(100, 120), "{100.0,0.0}"},
+        {"with gravity, y not 0, untouched", 0, inAir, {}, inAir},
+        {"with gravity, y not 0, a position typed", 0, inAir, typed(210.46, 35), "{210.5,0.0}"},
+        {"with gravity, y not 0, gravity off and on again", 0, inAir, gravity({false, true}), inAir},
+        {"with gravity, y 0, gravity switched off", 0, nullptr, gravity({false}), "{200.5,0.0}"},
+        {"with gravity by its y 0, untouched", 2, nullptr, {}, "{400.5,0}"},
+        {"with gravity by its y 0, a position typed", 2, nullptr, typed(400.46, 120), "{400.5,0.0}"},
+        {"without gravity, y not 0, untouched", 1, nullptr, {}, "{300,150}"},
+        {"without gravity, y not 0, a position typed", 1, nullptr, typed(320, 80), "{320.0,80.0}"},
+        {"without gravity, y 0 typed", 1, nullptr, typed(320, 0), "{320.0,0.0}"},
+        {"without gravity, y not 0, gravity switched on", 1, nullptr, gravity({true}), "{300.0,0.0}"},
+        {"without gravity by its y, y 0 typed", 3, nullptr, typed(520, 0), "{520.0,0.0}"},
+    };
+    const std::string fixture = original;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        original = fixture;
+        if (row.firstCoinAt) {
+            const std::string grounded = "<string>{200.5,0.0}</string>";
+            const size_t found = original.find(grounded);
+            ASSERT_NE(found, std::string::npos);
+            original.replace(found, grounded.size(), std::string("<string>") + row.firstCoinAt + "</string>");
+        }
+        ASSERT_TRUE(platform::files::atomicWrite(file, original));
+
+        Shown shown;
+        platform::CGPoint panel;
+        std::string saved;
+        {
+            SceneSettings settings;
+            const auto tab = open(settings);
+            ASSERT_TRUE(tab && tab->currentScene());
+            sceneEditor& scene = *tab->currentScene();
+            const auto coin = elements(scene.coinNodes).at(row.coin);
+            scene.selectNode(coin);
+            // Each edit as the inspector makes it: its control writes the value into the edit model, whose
+            // commit sends it to the scene.
+            for (const auto& [property, value] : row.edits) {
+                if (property == Pub::position) {
+                    selectedDeviceModel model = tab->selectedDeviceObject();
+                    model.position = editValueOr<platform::CGPoint>(value, {});
+                    tab->setSelectedDeviceObject(std::move(model));
+                    scene.updateDeviceProperty(property, value);
+                } else {
+                    selectedObjectModel model = tab->selectedObject();
+                    const bool before = model.useGravity;
+                    model.useGravity = editValueOr<bool>(value, false);
+                    tab->setSelectedObject(std::move(model));
+                    scene.updateSelectedElement(property, value, EditValue(before));
+                }
+            }
+            panel = tab->selectedDeviceObject().position;
+            shown = shownWhenSelected(scene, coin);
+            saved = save(settings, "Coins.plist");
+        }
+
+        const auto loaded = trovalinth::loadConfiguration(path("Coins.plist"), trovalinth::configType::level);
+        ASSERT_TRUE(std::holds_alternative<trovalinth::SceneConfig>(loaded));
+        const auto& coins = *std::get<trovalinth::SceneConfig>(loaded).levels->front().coins->coins;
+        ASSERT_GT(coins.size(), row.coin);
+        ASSERT_TRUE(coins[row.coin].devices && !coins[row.coin].devices->empty());
+        EXPECT_EQ((*coins[row.coin].devices)[0].position, std::string(row.stored));
+        // The device panel shows the position the file holds.
+        EXPECT_EQ(platform::description(panel),
+                  platform::description(trovalinth::toCGPosition(row.stored, 1)));
+        // Untouched, no value of the coin's entry differs from the file's (texts byte for byte).
+        if (row.edits.empty()) {
+            const std::string entry = "levels[0].coins.coins[" + std::to_string(row.coin) + "]";
+            for (const std::string& differs : plistDiff(original, saved))
+                EXPECT_FALSE(differs.starts_with(entry)) << differs;
+        }
+
+        SceneSettings again;
+        const auto tab = open(again, path("Coins.plist"));
+        ASSERT_TRUE(tab && tab->currentScene());
+        const auto coin = elements(tab->currentScene()->coinNodes).at(row.coin);
+        EXPECT_EQ(shownWhenSelected(*tab->currentScene(), coin), shown);
+    }
 }
 
 // The scene is live: its frames run the level's actions and physics, and elements move on the screen.
@@ -494,28 +621,6 @@ std::optional<StoredElement> lastStored(const trovalinth::Level& level, sceneObj
         break;
     }
     return std::nullopt;
-}
-
-// What the designer sees of a selected element: its place in the scene and the gravity the inspector
-// and its body show.
-struct Shown {
-    platform::CGPoint position;
-    bool useGravity = false;
-    bool inspectorGravity = false;
-    bool bodyGravity = false;
-    bool operator==(const Shown&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Shown& s) {
-    return out << platform::description(s.position) << " gravity " << s.useGravity << " inspector "
-               << s.inspectorGravity << " body " << s.bodyGravity;
-}
-
-Shown shownWhenSelected(sceneEditor& scene, const std::shared_ptr<elementNode>& node) {
-    scene.selectNode(node);
-    const projectTab* tab = scene.owningTab();
-    return Shown{node->position.get(), node->property_useGravity, tab && tab->selectedObject().useGravity,
-                 node->physicsBody && node->physicsBody->affectedByGravity};
 }
 
 } // namespace

@@ -203,3 +203,33 @@ TEST_F(SampleLevel, AFallenElementMovedBackIsSimulatedAgain) {
     EXPECT_TRUE(runFrames(scene, 4));
     EXPECT_TRUE(scene.holdsFallen(*bee));
 }
+
+// The sample level's gravity coin, its position typed as the device panel sends it: it rests on the
+// ground at once, the panel shows the position the file gets, and it stands there after a save and an
+// open.
+TEST_F(SampleLevel, ItsGravityCoinStandsAfterAnEditASaveAndAnOpenWhereItWasShown) {
+    platform::CGPoint shown;
+    {
+        const auto tab = open(settings, level);
+        ASSERT_TRUE(tab);
+        sceneEditor& scene = *tab->currentScene();
+        const auto coins = elements(scene.coinNodes);
+        ASSERT_EQ(coins.size(), 3u);
+        const auto coin = coins[2];
+        ASSERT_TRUE(coin->property_useGravity);
+        scene.selectNode(coin);
+        typePosition(*tab, {1500.46, 120});
+        EXPECT_EQ(platform::description(tab->selectedDeviceObject().position),
+                  platform::description(platform::CGPoint{1500.5, 0}));
+        shown = coin->position.get();
+        const SaveResult saved = settings.saveLevel(path("Coin.plist"));
+        ASSERT_TRUE(saved.saved) << description(saved);
+    }
+    SceneSettings again;
+    const auto tab = open(again, path("Coin.plist"));
+    ASSERT_TRUE(tab);
+    const auto coins = elements(tab->currentScene()->coinNodes);
+    ASSERT_EQ(coins.size(), 3u);
+    EXPECT_EQ((*coins[2]->devices)[0].position, "{1500.5,0.0}");
+    EXPECT_EQ(platform::description(coins[2]->position.get()), platform::description(shown));
+}
