@@ -125,6 +125,12 @@ void sceneEditor::addElement(const std::string& name, sceneObjectType type) {
     case sceneObjectType::coin:
         zPosition = 50;
         break;
+    case sceneObjectType::obstacles:
+        // An obstacle stands on the floor, as an opened level has it: a dynamic one with gravity would
+        // otherwise fall through the ground until the level is opened again.
+        collision = collisionTypes::floor;
+        if (size.width == 0 && size.height == 0) size = fittedPictureSize(values.image, type);
+        break;
     case sceneObjectType::ground: {
         if (size.width == 0 && size.height == 0) size = {128, 64};
         x = 0;

@@ -525,6 +525,8 @@ TEST(AddElement, EachKindLandsInItsLayerWithItsDeviceEntry) {
     EXPECT_TRUE(node->physicsBody->isDynamic);
     EXPECT_EQ(node->physicsBody->categoryBitMask,
               trovalinth::rawValue(trovalinth::collisionTypes::staticObjectBody));
+    EXPECT_EQ(node->physicsBody->collisionBitMask, trovalinth::rawValue(trovalinth::collisionTypes::floor))
+        << "it stands on the floor, as in an opened level";
     EXPECT_TRUE(t.tab->isProjectDirty());
 
     // A character has its definition's gravity (the one an opened level gives it; none of its own in

@@ -142,6 +142,42 @@ TEST_F(SampleLevel, AnAddedBeeFliesWhereItWasPutBeforeAndAfterASaveAndAnOpen) {
         << "the Bee moved in the frames after the open";
 }
 
+// A crate whose definition makes it dynamic, with gravity: added from the object library, it stands on
+// the ground in the scene's frames, as it does after a save and an open (an opened level gives an
+// obstacle's body the floor to stand on).
+TEST_F(SampleLevel, AnAddedDynamicObstacleStandsOnTheGroundBeforeAndAfterASaveAndAnOpen) {
+    for (auto& definition : workspaceObstacles)
+        if (definition.elementName == "Crate") definition.isDynamic = true;
+    platform::CGPoint shown;
+    {
+        const auto tab = open(settings, level);
+        ASSERT_TRUE(tab);
+        sceneEditor& scene = *tab->currentScene();
+        scene.addElement("Crate", sceneObjectType::obstacles);
+        const auto crate = elements(scene.obstacleNodes).back();
+        ASSERT_TRUE(crate->property_useGravity && crate->physicsBody && crate->physicsBody->isDynamic);
+        scene.selectNode(crate);
+        typePosition(*tab, {300, 0});
+        EXPECT_TRUE(runFrames(scene, 3));
+        shown = crate->position.get();
+        crate->property_objectName = "Added crate";
+        const SaveResult saved = settings.saveLevel(path("Crate.plist"));
+        ASSERT_TRUE(saved.saved) << description(saved);
+    }
+    SceneSettings again;
+    const auto tab = open(again, path("Crate.plist"));
+    ASSERT_TRUE(tab);
+    sceneEditor& reopened = *tab->currentScene();
+    std::shared_ptr<elementNode> crate;
+    for (const auto& node : elements(reopened.obstacleNodes))
+        if (node->property_objectName == "Added crate") crate = node;
+    ASSERT_TRUE(crate);
+    EXPECT_TRUE(runFrames(reopened, 3));
+    // (Bodies resting on one another settle to within a point of each other.)
+    EXPECT_NEAR(crate->position.x, shown.x, 1);
+    EXPECT_NEAR(crate->position.y, shown.y, 1) << "after the open it stands elsewhere";
+}
+
 // Gravity switched on for the sample's Bee, as the inspector's switch sends it: the Bee falls through a
 // floor it does not collide with. Once it is out of the level the scene holds it, and its frames come
 // to rest within a few seconds; a save writes the position its record holds. Found again (it is still
