@@ -121,6 +121,15 @@ public:
     // The position text a coin resting on the ground is written with (y 0, x to one decimal), when it is
     // not already the text given.
     static std::optional<std::string> groundedCoinPosition(const std::string& position);
+    // The positions of a coin with gravity as they are saved: each entry's position grounded
+    // (groundedCoinPosition), but for those still as they were read (`asRead`, by entry). Whether one
+    // changed.
+    static bool groundCoinPositions(std::vector<trovalinth::DeviceProperties>& devices,
+                                    const std::vector<std::optional<std::string>>& asRead);
+    // The same on the node's own entries, when it is a coin with gravity: an edit of its position or
+    // gravity (a paste, an add) stands the coin on the ground at once, where a save and an open put it.
+    // Whether an entry changed.
+    bool groundCoinPositions();
 
     // --- stack copies and snap marker
     // Adds repeatCount - 1 copies of the node's texture, side by side (stack false) or upwards (stack

@@ -100,4 +100,24 @@ std::optional<std::string> elementNode::groundedCoinPosition(const std::string& 
     return trovalinth::pointText(rounded.x, 0);
 }
 
+bool elementNode::groundCoinPositions(std::vector<trovalinth::DeviceProperties>& devices,
+                                      const std::vector<std::optional<std::string>>& asRead) {
+    bool changed = false;
+    for (size_t i = 0; i < devices.size(); ++i) {
+        auto& position = devices[i].position;
+        if (!position || (i < asRead.size() && asRead[i] == position)) continue;
+        if (auto grounded = groundedCoinPosition(*position)) {
+            position = std::move(grounded);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+bool elementNode::groundCoinPositions() {
+    if (elementType() != sceneObjectType::coin || !property_useGravity || !devices) return false;
+    return groundCoinPositions(*devices, levelEntry ? levelEntry->coinPositions
+                                                    : std::vector<std::optional<std::string>>{});
+}
+
 } // namespace stagewright

@@ -112,12 +112,30 @@ public:
     // --- platform callbacks
     void didMove(platform::SKView* to) override;
     void update(double currentTime) override;
+    // After each step of the simulation: holdFallenElements().
+    void didSimulatePhysics() override;
     // The snap test between two floor-category element nodes.
     void didBegin(const platform::SKPhysicsContact& contact) override;
     void mouseUp(const platform::SKMouseEvent& event) override;
 
     // Every frame: the position label and the snap markers of nodes that no longer touch anything.
     void updatePositionLabel();
+
+    // --- elements that fall out of the level
+    // How low an element's body may fall before the scene stops simulating it: the level's lowest
+    // ground (its lowest ground height, or 0, the ground where no section stands, when that is lower)
+    // less the height of the scene's frame, the part of the level the view shows, or kLeastFallDepth
+    // when that is more.
+    static constexpr platform::CGFloat kLeastFallDepth = 1000;
+    platform::CGFloat fallLimit() const;
+    // Holds every element whose dynamic body moves below fallLimit() where it is (its body pinned to
+    // its node): a level with a character that falls through a floor it does not collide with comes to
+    // rest, and its view stops running frames. An element the user brought back above the limit (a
+    // position typed, gravity switched off, a new body) is let go and simulated again. Nothing of its
+    // records changes: a save writes the position its record holds, not where it fell to.
+    void holdFallenElements();
+    // Whether the node is held as fallen out of the level.
+    bool holdsFallen(const elementNode& node) const;
 
     // --- the selection
     // The element node named by the owning tab's selected object (of several, the last in tree
@@ -270,6 +288,10 @@ public:
     // the device's own values in step, and drops entries left holding nothing (never the default
     // device's). Same preconditions and changed mark as above.
     void setDeviceOverride(publishedElementList property, bool isOn);
+    // After an edit of the position or gravity of a node (the selection): a coin with gravity stands on
+    // the ground at once, its entries' positions made those a save writes (y 0, x to one decimal), and
+    // the device panel shows its position so.
+    void groundEditedCoin(elementNode& node);
     // One edit of the cycle-end model of the selected obstacle or character, applied to its node's
     // animation record (created when the node has none). Same preconditions and changed mark as above.
     void updateCycleEndProperty(publishedElementList property, const EditValue& value);
@@ -345,6 +367,12 @@ private:
         std::shared_ptr<platform::SKNode> glow;
     };
     std::array<KeptGlow, 2> keptGlows_;
+    // The elements held by holdFallenElements(), each with the body pinned.
+    struct Fallen {
+        std::weak_ptr<elementNode> node;
+        std::weak_ptr<platform::SKPhysicsBody> body;
+    };
+    std::vector<Fallen> fallen_;
 };
 
 using sceneEditorPtr = std::shared_ptr<sceneEditor>;

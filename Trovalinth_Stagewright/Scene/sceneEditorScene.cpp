@@ -11,6 +11,7 @@
 
 #include "platform/foundation/numbertext.h"
 #include "platform/foundation/output.h"
+#include "platform/scene/physics.h"
 #include "platform/scene/texture.h"
 
 #include <algorithm>
@@ -125,6 +126,7 @@ void sceneEditor::clearScene(bool keepLayers) {
     for (const auto& layer : order)
         if (layer) layer->removeAllChildren();
     pinnedCopies_.reset();
+    fallen_.clear();
     levelLoaded.reset(); // an emptied scene has nothing to write back
     hiddenGround.clear();
     elementsByName_.clear();
@@ -192,6 +194,56 @@ void sceneEditor::didMove(SKView* to) {
 void sceneEditor::update(double) {
     updatePositionLabel();
     showCopiesInView();
+}
+
+void sceneEditor::didSimulatePhysics() {
+    holdFallenElements();
+}
+
+CGFloat sceneEditor::fallLimit() const {
+    CGFloat lowest = 0;
+    for (const CGRect& segment : groundBaseVariants)
+        lowest = std::min(lowest, segment.minY());
+    return lowest - std::max(frame().height(), kLeastFallDepth);
+}
+
+void sceneEditor::holdFallenElements() {
+    const CGFloat limit = fallLimit();
+    // Let go of what was brought back above the limit, stopped being dynamic or got another body: its
+    // body moves as the simulation moves it again (a new body was never held).
+    std::erase_if(fallen_, [limit](const Fallen& held) {
+        const auto node = held.node.lock();
+        const auto body = held.body.lock();
+        if (!body) return true;
+        const bool keep = node && node->parent() && node->physicsBody == body && body->isDynamic &&
+                          node->position.y < limit;
+        if (!keep) body->pinned = false;
+        return !keep;
+    });
+    // Hold what moves below it. Only bodies the simulation moves are asked about: a body at rest there
+    // (an element placed low without gravity) costs nothing and stays as it is, and while nothing moves
+    // (most frames of a scroll) the elements are not gone through at all.
+    if (physicsWorld && physicsWorld->bodiesMoving(*this) == false) return;
+    for (const auto& layer :
+         {obstacleNodes, characterNodes, coinNodes, artifactNodes, checkpointNodes, shieldsNodes}) {
+        if (!layer || layer->bodiesInSubtree() == 0) continue;
+        for (const auto& child : layer->children()) {
+            const SKPhysicsBodyPtr& body = child->physicsBody;
+            if (!body || !body->isDynamic || body->pinned || child->position.y >= limit) continue;
+            const CGVector v = body->velocity();
+            if (v.dx == 0 && v.dy == 0) continue;
+            auto node = std::dynamic_pointer_cast<elementNode>(child);
+            if (!node) continue;
+            body->setVelocity({0, 0});
+            body->pinned = true;
+            fallen_.push_back({node, body});
+        }
+    }
+}
+
+bool sceneEditor::holdsFallen(const elementNode& node) const {
+    return std::any_of(fallen_.begin(), fallen_.end(),
+                       [&](const Fallen& held) { return held.node.lock().get() == &node; });
 }
 
 void sceneEditor::updatePositionLabel() {

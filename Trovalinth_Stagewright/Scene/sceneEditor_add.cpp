@@ -62,7 +62,10 @@ DefinitionValues definitionValues(const std::string& name, sceneObjectType type)
         if (const auto* found = definitionNamed(workspaceCharacters, name, type)) {
             v.definition = ElementDefinition(*found);
             common(*found);
-            v.useGravity = true;
+            // The gravity an opened level gives a character whose record says nothing of it: its
+            // definition's. A flying enemy (a bee) stays in the air where it is put, now and after an
+            // open, and its record needs no gravity of its own.
+            v.useGravity = found->useGravity.value_or(false);
             v.isDynamic = false;
         }
     } else if (const auto* found = definitionNamed(workspaceObjects, name, type)) {
@@ -122,6 +125,12 @@ void sceneEditor::addElement(const std::string& name, sceneObjectType type) {
     case sceneObjectType::coin:
         zPosition = 50;
         break;
+    case sceneObjectType::obstacles:
+        // An obstacle stands on the floor, as an opened level has it: a dynamic one with gravity would
+        // otherwise fall through the ground until the level is opened again.
+        collision = collisionTypes::floor;
+        if (size.width == 0 && size.height == 0) size = fittedPictureSize(values.image, type);
+        break;
     case sceneObjectType::ground: {
         if (size.width == 0 && size.height == 0) size = {128, 64};
         x = 0;
@@ -150,13 +159,7 @@ void sceneEditor::addElement(const std::string& name, sceneObjectType type) {
         if (node->obstacleOverrides) node->obstacleOverrides->objectClassType = classText;
         break;
     case sceneObjectType::character:
-        if (node->characterOverrides) {
-            node->characterOverrides->objectClassType = classText;
-            // The gravity given here (on for every defined character, whatever its definition says)
-            // goes into the character's own record: an opened level takes a character's gravity from
-            // that record before its definition, so the character opens again as it is shown.
-            node->characterOverrides->useGravity = values.useGravity;
-        }
+        if (node->characterOverrides) node->characterOverrides->objectClassType = classText;
         break;
     case sceneObjectType::artifact:
         if (node->artifactOverrides) node->artifactOverrides->objectClassType = classText;
@@ -194,6 +197,8 @@ void sceneEditor::addElement(const std::string& name, sceneObjectType type) {
 
     node->createPhysicsBody(trovalinth::rawValue(category), trovalinth::rawValue(contact),
                             trovalinth::rawValue(collision), values.useGravity, values.isDynamic);
+    // A coin with gravity stands where a save and an open put it: x to one decimal.
+    node->groundCoinPositions();
     node->placeFromRecord();
 
     if (!layer) return;

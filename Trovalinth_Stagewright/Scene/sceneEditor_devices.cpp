@@ -254,6 +254,9 @@ void sceneEditor::updateDeviceProperty(publishedElementList property, const std:
 
     switch (property) {
     case Pub::position:
+        groundEditedCoin(*node);
+        node->placeFromRecord();
+        break;
     case Pub::offset:
         node->placeFromRecord();
         break;
@@ -297,6 +300,20 @@ void sceneEditor::updateDeviceProperty(publishedElementList property, const std:
     }
 }
 
+void sceneEditor::groundEditedCoin(elementNode& node) {
+    if (!node.groundCoinPositions() || !owningTab_) return;
+    // The panel shows the position the shown device's entry now holds.
+    selectedDeviceModel model = owningTab_->selectedDeviceObject();
+    const DeviceProperties* entry =
+        entryAt(node.devices, entryIndex(node.devices, trovalinth::toString(model.nameSelected)));
+    if (!entry || !entry->position) return;
+    const CGPoint position = trovalinth::toCGPosition(*entry->position, 1);
+    if (position == model.position) return;
+    model.position = position;
+    const UpdateGuard guard;
+    owningTab_->setSelectedDeviceObject(std::move(model));
+}
+
 void sceneEditor::setDeviceOverride(publishedElementList property, bool isOn) {
     projectTab* tab = owningTab_;
     if (!tab) return;
@@ -337,6 +354,7 @@ void sceneEditor::setDeviceOverride(publishedElementList property, bool isOn) {
     // Entries left without any value of their own go, except the default device's.
     if (devices) std::erase_if(*devices, definesNothing);
     // A position or offset given or taken away moves the element at once, as an edit of it does.
+    if (property == Pub::position) groundEditedCoin(*node);
     if (property == Pub::position || property == Pub::offset) node->placeFromRecord();
 }
 

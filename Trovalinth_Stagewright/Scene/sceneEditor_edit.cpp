@@ -187,7 +187,9 @@ void sceneEditor::pasteElement() {
     if (kind == sceneObjectType::ground) pasted->sequenceId = nextGroundSequence();
     if (!layer) return;
     layer->addChild(pasted);
-    // The copy takes its place from its records, whether its source was copied or cut.
+    // The copy takes its place from its records, whether its source was copied or cut (a coin with
+    // gravity on the ground, as a save writes it).
+    pasted->groundCoinPositions();
     pasted->placeFromRecord();
     markTabDirty();
 }

@@ -56,21 +56,6 @@ template <class Own> std::optional<double> collectibleDepth(const elementNode& n
     return node.zPosition;
 }
 
-// The positions of a coin that rests on the ground: y 0 and x to one decimal. A text that already
-// says that is kept as written, and so is an entry's position that is still the one read from the file
-// (`asRead`, by entry): opening and saving a level does not move what nobody touched.
-std::vector<DeviceProperties> groundedCoinDevices(std::vector<DeviceProperties> devices,
-                                                  const std::vector<std::optional<std::string>>& asRead) {
-    for (size_t i = 0; i < devices.size(); ++i) {
-        DeviceProperties& entry = devices[i];
-        if (!entry.position) continue;
-        if (i < asRead.size() && asRead[i] == entry.position) continue;
-        if (auto grounded = elementNode::groundedCoinPosition(*entry.position))
-            entry.position = std::move(grounded);
-    }
-    return devices;
-}
-
 // The rotation an obstacle writes: the node's, without the values it only took over from its
 // definition (values the level's own record did not give and that equal the definition's). Absent when
 // nothing of its own is left and the level's record had no rotation.
@@ -170,10 +155,13 @@ trovalinth::Coin saveCoin(const elementNode& node) {
     const auto& own = node.coinOverrides;
     trovalinth::Coin coin = collectibleRecord(node, own);
     coin.zPosition = collectibleDepth(node, own);
+    // A coin with gravity rests on the ground: its positions are written with y 0 and x to one decimal
+    // (a text that already says so as written), but for those still as they were read: opening and
+    // saving a level does not move what nobody touched. (An edit grounds the node's own at once.)
     if (node.property_useGravity && coin.devices)
-        coin.devices = groundedCoinDevices(std::move(*coin.devices),
-                                           node.levelEntry ? node.levelEntry->coinPositions
-                                                           : std::vector<std::optional<std::string>>{});
+        elementNode::groundCoinPositions(*coin.devices, node.levelEntry
+                                                            ? node.levelEntry->coinPositions
+                                                            : std::vector<std::optional<std::string>>{});
     // A coin without its own gravity flag keeps having none while the flag it reads as (on where its
     // position's y is 0) is the node's.
     bool implied = true;

@@ -314,6 +314,7 @@ void sceneEditor::updateSelectedElement(publishedElementList property, const Edi
         break;
     case Pub::useGravity:
         applyGravity(*node, kind, flag(value));
+        groundEditedCoin(*node);
         break;
     case Pub::isDynamic:
         if (auto* own = obstacle()) own->isDynamic = flag(value);

@@ -525,14 +525,27 @@ TEST(AddElement, EachKindLandsInItsLayerWithItsDeviceEntry) {
     EXPECT_TRUE(node->physicsBody->isDynamic);
     EXPECT_EQ(node->physicsBody->categoryBitMask,
               trovalinth::rawValue(trovalinth::collisionTypes::staticObjectBody));
+    EXPECT_EQ(node->physicsBody->collisionBitMask, trovalinth::rawValue(trovalinth::collisionTypes::floor))
+        << "it stands on the floor, as in an opened level";
     EXPECT_TRUE(t.tab->isProjectDirty());
 
-    // A character always has gravity and is never dynamic; its class is friendly.
+    // A character has its definition's gravity (the one an opened level gives it; none of its own in
+    // its record) and is never dynamic; its class is friendly.
     t.scene->addElement("Hero", sceneObjectType::character);
     node = onlyChild(t.scene->characterNodes);
-    EXPECT_TRUE(node->property_useGravity);
+    EXPECT_FALSE(node->property_useGravity);
+    EXPECT_FALSE(node->characterOverrides->useGravity);
+    ASSERT_TRUE(node->physicsBody);
+    EXPECT_FALSE(node->physicsBody->affectedByGravity);
     EXPECT_EQ(node->charClassType, trovalinth::characterClassType::friendly);
     EXPECT_EQ(node->characterOverrides->objectClassType, "none");
+    workspaceCharacters.front().useGravity = true;
+    t.scene->addElement("Hero", sceneObjectType::character);
+    node = std::dynamic_pointer_cast<elementNode>(t.scene->characterNodes->children().back());
+    ASSERT_TRUE(node && node->physicsBody);
+    EXPECT_TRUE(node->property_useGravity);
+    EXPECT_TRUE(node->physicsBody->affectedByGravity);
+    EXPECT_FALSE(node->characterOverrides->useGravity);
 
     // No size in the definition: the workspace picture fitted into 100 x 100.
     t.scene->addElement("Flag", sceneObjectType::checkpoint);
@@ -568,6 +581,45 @@ TEST(AddElement, EachKindLandsInItsLayerWithItsDeviceEntry) {
     t.scene->enumerateChildNodes("//*", [&](SKNode&, bool&) { ++after; });
     EXPECT_EQ(after, before);
     EXPECT_FALSE(t.tab->isProjectDirty());
+}
+
+// A coin with gravity rests on the ground, and is written so (y 0, x to one decimal): added where the view
+// is scrolled to, or pasted where the paste location (a point in the air) puts it, it stands at once where
+// a save and an open put it. A coin without gravity keeps the place it is pasted at.
+TEST(AddElement, ACoinWithGravityAddedOrPastedRestsOnTheGround) {
+    TestWorkspace ws;
+    TabWithScene t({400, 300});
+    trovalinth::GenericObject gold = object("Gold", "coin", "");
+    gold.useGravity = true;
+    gold.devices = std::vector{device("defaultDevice", std::nullopt, "{20,20}")};
+    workspaceObjects = {gold};
+    t.scene->setScenePosition(publishedElementList::scenePosition, CGPoint{-120.46, 0});
+    t.scene->addElement("Gold", sceneObjectType::coin);
+    const auto added = onlyChild(t.scene->coinNodes);
+    ASSERT_TRUE(added && added->property_useGravity);
+    EXPECT_EQ((*added->devices)[0].position, std::string("{120.5,0.0}"));
+    EXPECT_EQ(added->position.get(), (CGPoint{120.5, 10}));
+
+    for (const bool gravity : {true, false}) {
+        SCOPED_TRACE(gravity ? "pasted with gravity" : "pasted without");
+        t.scene->coinNodes->removeAllChildren();
+        auto coin = element(t.scene->coinNodes, sceneObjectType::coin, "coin", {20, 10}, {20, 20});
+        coin->coinOverrides = trovalinth::Coin{};
+        coin->property_useGravity = gravity;
+        coin->devices = std::vector{device("defaultDevice", "{20.0,0.0}")};
+        t.select("coin");
+        t.scene->copySelectedElement();
+        sceneSettings().setObjectToPasteLocation(CGPoint{10.46, 80});
+        t.scene->pasteElement();
+        sceneSettings().setObjectToPasteLocation(std::nullopt);
+        ASSERT_EQ(t.scene->coinNodes->children().size(), 2u);
+        const auto pasted = std::dynamic_pointer_cast<elementNode>(t.scene->coinNodes->children()[1]);
+        ASSERT_TRUE(pasted && pasted->devices);
+        // (the paste location is moved by the scroll, 120.46)
+        EXPECT_EQ((*pasted->devices)[0].position, std::string(gravity ? "{130.9,0.0}" : "{130.92,80.0}"));
+        EXPECT_NEAR(pasted->position.x, 130.9, 1e-9); // (a position is read to one decimal)
+        EXPECT_EQ(pasted->position.y, gravity ? 10 : 80);
+    }
 }
 
 TEST(AddElement, GroundSectionsFollowTheLastAndRebuildTheGround) {

@@ -57,6 +57,28 @@ std::set<std::string> renewedByAnOpen() {
     return paths;
 }
 
+// What the designer sees of a selected element: its place in the scene and the gravity the inspector
+// and its body show.
+struct Shown {
+    platform::CGPoint position;
+    bool useGravity = false;
+    bool inspectorGravity = false;
+    bool bodyGravity = false;
+    bool operator==(const Shown&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Shown& s) {
+    return out << platform::description(s.position) << " gravity " << s.useGravity << " inspector "
+               << s.inspectorGravity << " body " << s.bodyGravity;
+}
+
+Shown shownWhenSelected(sceneEditor& scene, const std::shared_ptr<elementNode>& node) {
+    scene.selectNode(node);
+    const projectTab* tab = scene.owningTab();
+    return Shown{node->position.get(), node->property_useGravity, tab && tab->selectedObject().useGravity,
+                 node->physicsBody && node->physicsBody->affectedByGravity};
+}
+
 class RoundTrip : public stagewright::testing::ModelTest {
 protected:
     void SetUp() override {
@@ -180,6 +202,111 @@ TEST_F(RoundTrip, ACoinWithGravityKeepsItsPositionUntilItIsEdited) {
     const std::string moved = save(settings, "Moved.plist");
     EXPECT_EQ(plistDiff(saved, moved), std::set<std::string>{"levels[0].coins.coins[0].devices[0].position"});
     EXPECT_NE(moved.find("{210.5,0.0}"), std::string::npos);
+}
+
+// A coin stands, after a save and an open, where it was shown before the save: with gravity or without,
+// its position's y 0 or not, edited (a position typed, gravity switched) or untouched. A coin with gravity
+// rests on the ground, and an edit writes its position as a save does at once (y 0, x to one decimal),
+// so the device panel shows what the file gets; an untouched coin's entry is saved as it was read.
+TEST_F(RoundTrip, ACoinOpensAgainWhereItWasShown) {
+    using Pub = publishedElementList;
+    using Edits = std::vector<std::pair<Pub, EditValue>>; // as the inspector sends them
+    struct Row {
+        const char* what;
+        size_t coin;             // in the fixture's first level: 0 gravity {200.5,0.0}, 1 without
+                                 // {300,150}, 2 no flag {400.5,0}, 3 no flag {500,120}
+        const char* firstCoinAt; // the first coin's position text in the file, when not the fixture's
+        Edits edits;
+        const char* stored; // the coin's default position as saved
+    };
+    const auto typed = [](double x, double y) { return Edits{{Pub::position, EditValue(CGPoint{x, y})}}; };
+    const auto gravity = [](std::initializer_list<bool> switched) {
+        Edits edits;
+        for (const bool on : switched)
+            edits.emplace_back(Pub::useGravity, EditValue(on));
+        return edits;
+    };
+    const char* const inAir = "{200.46,120.0}";
+    const std::vector<Row> rows = {
+        {"with gravity, y 0, untouched", 0, nullptr, {}, "{200.5,0.0}"},
+        {"with gravity, y 0, a position typed", 0, nullptr, typed(100, 120), "{100.0,0.0}"},
+        {"with gravity, y not 0, untouched", 0, inAir, {}, inAir},
+        {"with gravity, y not 0, a position typed", 0, inAir, typed(210.46, 35), "{210.5,0.0}"},
+        {"with gravity, y not 0, gravity off and on again", 0, inAir, gravity({false, true}), inAir},
+        {"with gravity, y 0, gravity switched off", 0, nullptr, gravity({false}), "{200.5,0.0}"},
+        {"with gravity by its y 0, untouched", 2, nullptr, {}, "{400.5,0}"},
+        {"with gravity by its y 0, a position typed", 2, nullptr, typed(400.46, 120), "{400.5,0.0}"},
+        {"without gravity, y not 0, untouched", 1, nullptr, {}, "{300,150}"},
+        {"without gravity, y not 0, a position typed", 1, nullptr, typed(320, 80), "{320.0,80.0}"},
+        {"without gravity, y 0 typed", 1, nullptr, typed(320, 0), "{320.0,0.0}"},
+        {"without gravity, y not 0, gravity switched on", 1, nullptr, gravity({true}), "{300.0,0.0}"},
+        {"without gravity by its y, y 0 typed", 3, nullptr, typed(520, 0), "{520.0,0.0}"},
+    };
+    const std::string fixture = original;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        original = fixture;
+        if (row.firstCoinAt) {
+            const std::string grounded = "<string>{200.5,0.0}</string>";
+            const size_t found = original.find(grounded);
+            ASSERT_NE(found, std::string::npos);
+            original.replace(found, grounded.size(), std::string("<string>") + row.firstCoinAt + "</string>");
+        }
+        ASSERT_TRUE(platform::files::atomicWrite(file, original));
+
+        Shown shown;
+        platform::CGPoint panel;
+        std::string saved;
+        {
+            SceneSettings settings;
+            const auto tab = open(settings);
+            ASSERT_TRUE(tab && tab->currentScene());
+            sceneEditor& scene = *tab->currentScene();
+            const auto coin = elements(scene.coinNodes).at(row.coin);
+            scene.selectNode(coin);
+            // Each edit as the inspector makes it: its control writes the value into the edit model, whose
+            // commit sends it to the scene.
+            for (const auto& [property, value] : row.edits) {
+                if (property == Pub::position) {
+                    selectedDeviceModel model = tab->selectedDeviceObject();
+                    model.position = editValueOr<platform::CGPoint>(value, {});
+                    tab->setSelectedDeviceObject(std::move(model));
+                    scene.updateDeviceProperty(property, value);
+                } else {
+                    selectedObjectModel model = tab->selectedObject();
+                    const bool before = model.useGravity;
+                    model.useGravity = editValueOr<bool>(value, false);
+                    tab->setSelectedObject(std::move(model));
+                    scene.updateSelectedElement(property, value, EditValue(before));
+                }
+            }
+            panel = tab->selectedDeviceObject().position;
+            shown = shownWhenSelected(scene, coin);
+            saved = save(settings, "Coins.plist");
+        }
+
+        const auto loaded = trovalinth::loadConfiguration(path("Coins.plist"), trovalinth::configType::level);
+        ASSERT_TRUE(std::holds_alternative<trovalinth::SceneConfig>(loaded));
+        const auto& coins = *std::get<trovalinth::SceneConfig>(loaded).levels->front().coins->coins;
+        ASSERT_GT(coins.size(), row.coin);
+        ASSERT_TRUE(coins[row.coin].devices && !coins[row.coin].devices->empty());
+        EXPECT_EQ((*coins[row.coin].devices)[0].position, std::string(row.stored));
+        // The device panel shows the position the file holds.
+        EXPECT_EQ(platform::description(panel),
+                  platform::description(trovalinth::toCGPosition(row.stored, 1)));
+        // Untouched, no value of the coin's entry differs from the file's (texts byte for byte).
+        if (row.edits.empty()) {
+            const std::string entry = "levels[0].coins.coins[" + std::to_string(row.coin) + "]";
+            for (const std::string& differs : plistDiff(original, saved))
+                EXPECT_FALSE(differs.starts_with(entry)) << differs;
+        }
+
+        SceneSettings again;
+        const auto tab = open(again, path("Coins.plist"));
+        ASSERT_TRUE(tab && tab->currentScene());
+        const auto coin = elements(tab->currentScene()->coinNodes).at(row.coin);
+        EXPECT_EQ(shownWhenSelected(*tab->currentScene(), coin), shown);
+    }
 }
 
 // The scene is live: its frames run the level's actions and physics, and elements move on the screen.
@@ -496,49 +623,28 @@ std::optional<StoredElement> lastStored(const trovalinth::Level& level, sceneObj
     return std::nullopt;
 }
 
-// What the designer sees of a selected element: its place in the scene and the gravity the inspector
-// and its body show.
-struct Shown {
-    platform::CGPoint position;
-    bool useGravity = false;
-    bool inspectorGravity = false;
-    bool bodyGravity = false;
-    bool operator==(const Shown&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Shown& s) {
-    return out << platform::description(s.position) << " gravity " << s.useGravity << " inspector "
-               << s.inspectorGravity << " body " << s.bodyGravity;
-}
-
-Shown shownWhenSelected(sceneEditor& scene, const std::shared_ptr<elementNode>& node) {
-    scene.selectNode(node);
-    const projectTab* tab = scene.owningTab();
-    return Shown{node->position.get(), node->property_useGravity, tab && tab->selectedObject().useGravity,
-                 node->physicsBody && node->physicsBody->affectedByGravity};
-}
-
 } // namespace
 
 // An element added from the object library, given a height in its Position and saved, opens again where
-// it stood and with the gravity it showed; the file holds the height typed, and a character's record
-// the gravity it showed. Gravity as the add gives it: a character with a definition always has it, a
-// checkpoint always stands on the ground, an artifact and a shield never do, an obstacle and a coin have
-// their definition's.
+// it stood and with the gravity it showed; the file holds the height typed, and a character's record no
+// gravity of its own (an opened level gives it its definition's). Gravity as the add gives it: a
+// checkpoint always stands on the ground, an artifact and a shield never do, a character, an obstacle
+// and a coin have their definition's.
 TEST_F(RoundTrip, AnAddedElementOpensAgainWhereAndAsItWasShown) {
     struct Row {
         const char* what;
         sceneObjectType kind;
         const char* name;
-        std::optional<bool> definitionGravity; // set on the object list's definition when given
+        std::optional<bool> definitionGravity; // set on the object or character list's definition when given
         double y;                              // the Position y typed
         bool gravity;                          // what the element shows
     };
     using K = sceneObjectType;
     const std::vector<Row> rows = {
-        {"a character whose definition has gravity off", K::character, "bee", std::nullopt, 120, true},
+        {"a character whose definition has gravity off", K::character, "bee", std::nullopt, 120, false},
         {"a character whose definition says nothing of gravity", K::character, "slime", std::nullopt, 300,
-         true},
+         false},
+        {"a character whose definition has gravity", K::character, "slime", true, 120, true},
         {"an obstacle with gravity", K::obstacles, "crate", std::nullopt, 120, true},
         {"an obstacle without gravity", K::obstacles, "saw", std::nullopt, 300, false},
         {"a coin", K::coin, "coin", std::nullopt, 120, false},
@@ -547,12 +653,17 @@ TEST_F(RoundTrip, AnAddedElementOpensAgainWhereAndAsItWasShown) {
         {"a shield whose definition has gravity", K::shield, "shield", true, 300, false},
     };
     const std::vector<trovalinth::GenericObject> objects = workspaceObjects;
+    const std::vector<trovalinth::Character> characters = workspaceCharacters;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         workspaceObjects = objects;
+        workspaceCharacters = characters;
         for (auto& object : workspaceObjects)
             if (object.elementName == row.name && row.definitionGravity)
                 object.useGravity = row.definitionGravity;
+        for (auto& character : workspaceCharacters)
+            if (character.elementName == row.name && row.definitionGravity)
+                character.useGravity = row.definitionGravity;
 
         Shown typed;
         size_t count = 0;
@@ -583,7 +694,7 @@ TEST_F(RoundTrip, AnAddedElementOpensAgainWhereAndAsItWasShown) {
                 lastStored(std::get<trovalinth::SceneConfig>(loaded).levels->front(), row.kind);
             ASSERT_TRUE(stored && stored->devices && !stored->devices->empty());
             EXPECT_EQ(stored->devices->front().position, trovalinth::pointText(x, row.y));
-            if (row.kind == K::character) EXPECT_EQ(stored->useGravity, row.gravity);
+            if (row.kind == K::character) EXPECT_EQ(stored->useGravity, std::nullopt);
         }
 
         // Opened anew (the tab that saved it would only be shown again).

@@ -11,6 +11,7 @@
 #include "Trovalinth_Stagewright/Views/Panels/DevicePanel.h"
 #include "Trovalinth_Stagewright/Views/PhysicsEditor/imagePhysicsView.h"
 #include "app_fixture.h"
+#include "platform/foundation/files.h"
 #include "platform/scene/physics.h"
 #include "platform/scene/view/skview.h"
 
@@ -241,6 +242,41 @@ TEST_F(SceneFramesTest, AnIdleViewStopsItsTimerUntilTheNextChange) {
     EXPECT_TRUE(view()->isRunningFrames());
     EXPECT_TRUE(settle());
     EXPECT_FALSE(view()->isRunningFrames());
+}
+
+// The sample's Bee does not collide with the floor. Given gravity with the inspector's switch, it falls
+// through the ground and out of the level; there the scene holds it, and the view stops its frames as it
+// does for a level at rest. The Bee stays an element of the level: its record keeps its place, which a
+// save writes, and with its gravity switched off again it stands there once more.
+TEST_F(SceneFramesTest, AnElementFallingOutOfTheLevelLetsTheViewRest) {
+    ASSERT_NO_FATAL_FAILURE(openSampleLevel());
+    ASSERT_TRUE(settle()) << "the sample level never comes to rest:" << busyNodes();
+    std::shared_ptr<elementNode> bee;
+    for (const auto& child : scene().characterNodes->children())
+        if (auto node = std::dynamic_pointer_cast<elementNode>(child);
+            node && node->property_objectName == "Bee")
+            bee = node;
+    ASSERT_TRUE(bee);
+    const platform::CGPoint placed = bee->position.get();
+    scene().selectNode(bee);
+    test::flush();
+    test::click(inspector()->segment(0));
+    editSelected([](selectedObjectModel& m) { m.useGravity = true; });
+    ASSERT_TRUE(bee->physicsBody && bee->physicsBody->affectedByGravity);
+    EXPECT_TRUE(view()->isRunningFrames());
+    EXPECT_TRUE(settle()) << "the view never comes to rest:" << busyNodes();
+    EXPECT_LT(bee->position.y, scene().fallLimit());
+
+    const std::string saved = dir.path().toStdString() + "/Fallen.plist";
+    ASSERT_TRUE(settings().saveLevel(saved).saved);
+    const auto bytes = platform::files::readFile(saved);
+    ASSERT_TRUE(bytes);
+    EXPECT_NE(bytes->find("<string>{1680.0,60.0}</string>"), std::string::npos);
+
+    editSelected([](selectedObjectModel& m) { m.useGravity = false; });
+    EXPECT_EQ(platform::description(bee->position.get()), platform::description(placed));
+    EXPECT_TRUE(settle());
+    EXPECT_EQ(platform::description(bee->position.get()), platform::description(placed));
 }
 
 } // namespace

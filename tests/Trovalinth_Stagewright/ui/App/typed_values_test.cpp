@@ -295,6 +295,31 @@ TEST_F(TypedValuesTest, DevicePanelPointsAndRangesAreSavedAsTyped) {
     EXPECT_GE(kinds, 3u) << "elements of most kinds have point rows";
 }
 
+// The one position not saved as typed: a coin with gravity rests on the ground. Typed into the device
+// panel for the sample's gravity coin, its position at once shows y 0 and x to one decimal, as the file
+// gets it, and the coin stands on the ground, where the file puts it when the level is opened again.
+TEST_F(TypedValuesTest, ACoinWithGravityShowsThePositionItIsSavedWith) {
+    ASSERT_NO_FATAL_FAILURE(openSampleLevel());
+    const auto coin = element(sceneObjectType::coin, 2);
+    ASSERT_TRUE(coin && coin->property_useGravity);
+    ASSERT_TRUE(selectWithTab(coin, 2));
+    auto* panel = shown<deviceSpecificPropertyView>();
+    ASSERT_TRUE(panel && panel->row(Pub::position) && panel->row(Pub::position)->isOverridden());
+    auto* point = panel->row(Pub::position)->findChild<LabelledPointStepper*>();
+    ASSERT_TRUE(point);
+    const platform::CGPoint grounded = coin->position.get();
+    test::typeInto(point->xField(), typedText(1500.46));
+    test::typeInto(point->yField(), typedText(120));
+    EXPECT_EQ(platform::description(selected()->selectedDeviceObject().position),
+              platform::description(platform::CGPoint{1500.5, 0}));
+    EXPECT_EQ(NumberFormat::coordinate().parse(point->yField()->text()), 0.0)
+        << point->yField()->text().toStdString();
+    EXPECT_EQ(coin->position.y, grounded.y) << "not on the ground";
+    ASSERT_NO_FATAL_FAILURE(save());
+    const Leaves saved = leavesOf(levelFile());
+    EXPECT_EQ(saved.at("/levels/0/coins/coins/2/devices/0/position"), "{1500.5,0.0}");
+}
+
 // The animation tab of an obstacle and of a character, every section open: the delay ranges and the
 // target distances.
 TEST_F(TypedValuesTest, AnimationRangesAndTargetDistancesAreSavedAsTyped) {

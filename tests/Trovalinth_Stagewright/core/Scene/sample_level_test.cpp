@@ -1,0 +1,271 @@
+// The sample workspace's level with its own definitions, opened in the editor's scene and its frames run
+// as the view runs them: what is added, edited and saved stands, after an open, where it was shown, and
+// an element that falls out of the level lets the scene come to rest without its record changing.
+
+#include "../model_fixture.h"
+#include "scene_support.h"
+
+#include "Trovalinth/Loaders/configloader.h"
+#include "Trovalinth_Stagewright/Model/BundledContent.h"
+#include "Trovalinth_Stagewright/Model/SceneSettings.h"
+#include "platform/scene/physics.h"
+
+using namespace scenetest;
+using trovalinth::sceneObjectType;
+
+namespace {
+
+using Pub = publishedElementList;
+
+std::vector<std::shared_ptr<elementNode>> elements(const std::shared_ptr<platform::SKNode>& layer) {
+    std::vector<std::shared_ptr<elementNode>> out;
+    for (const auto& child : layer->children())
+        if (auto e = std::dynamic_pointer_cast<elementNode>(child)) out.push_back(e);
+    return out;
+}
+
+std::shared_ptr<elementNode> named(const std::shared_ptr<platform::SKNode>& layer, const std::string& name) {
+    for (const auto& node : elements(layer))
+        if (node->property_objectName == name) return node;
+    return nullptr;
+}
+
+class SampleLevel : public stagewright::testing::ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        workspace = path("Sample/");
+        ASSERT_TRUE(copySampleWorkspace(workspace).ok());
+        ASSERT_TRUE(createWorkspace(workspace));
+        ASSERT_TRUE(settings.openWorkspace(workspace));
+        settings.loadAssetLists();
+        ASSERT_FALSE(workspaceCharacters.empty());
+        level = workspace + std::string(stagewright::sampleLevelPath);
+    }
+
+    std::shared_ptr<projectTab> open(SceneSettings& in, const std::string& file) {
+        const OpenLevelResult opened = in.openLevel(file);
+        EXPECT_TRUE(opened.opened) << opened.message;
+        const auto tab = in.selectedProjectTab();
+        return tab && tab->currentScene() ? tab : nullptr;
+    }
+
+    // The scene's frames for `seconds` of its own time, sixty a second, as its view runs them; whether
+    // its bodies are at rest after the last (nothing the view would run frames for).
+    static bool runFrames(sceneEditor& scene, double seconds) {
+        if (!scene.isPresented()) scene.present(nullptr, scene.size);
+        for (int frame = 0; frame <= seconds * 60; ++frame) {
+            now += 1.0 / 60;
+            scene.tick(now);
+        }
+        return !scene.physicsWorld->bodiesMoving(scene).value_or(true);
+    }
+
+    // Edits of the selected element as the inspector makes them: the control writes the value into the
+    // edit model, whose commit sends it to the scene.
+    static void typePosition(projectTab& tab, platform::CGPoint position) {
+        selectedDeviceModel model = tab.selectedDeviceObject();
+        model.position = position;
+        tab.setSelectedDeviceObject(std::move(model));
+        tab.currentScene()->updateDeviceProperty(Pub::position, EditValue(position));
+    }
+    static void switchGravity(projectTab& tab, bool on) {
+        selectedObjectModel model = tab.selectedObject();
+        const bool before = model.useGravity;
+        model.useGravity = on;
+        tab.setSelectedObject(std::move(model));
+        tab.currentScene()->updateSelectedElement(Pub::useGravity, EditValue(on), EditValue(before));
+    }
+
+    // The default position of the record of the character of that name in a saved level file.
+    std::optional<std::string> storedPosition(const std::string& file, const std::string& name,
+                                              std::optional<bool>* gravity = nullptr) {
+        const auto loaded = trovalinth::loadConfiguration(file, trovalinth::configType::level);
+        if (!std::holds_alternative<trovalinth::SceneConfig>(loaded)) return std::nullopt;
+        for (const auto& item : *std::get<trovalinth::SceneConfig>(loaded).levels->front().characters)
+            if (item.name == name && item.properties && item.properties->devices) {
+                if (gravity) *gravity = item.properties->useGravity;
+                return item.properties->devices->front().position;
+            }
+        return std::nullopt;
+    }
+
+    std::string workspace;
+    std::string level;
+    SceneSettings settings;
+    static inline double now = 100;
+};
+
+} // namespace
+
+// The Bee of the object library is a flying enemy: it does not collide with the floor and its
+// definition has no gravity. Added and given a place, it stays there, in the air, in the scene's frames;
+// saved and opened again it stands in the same place and stays there too. Its record holds no gravity
+// of its own (an opened level gives it its definition's).
+TEST_F(SampleLevel, AnAddedBeeFliesWhereItWasPutBeforeAndAfterASaveAndAnOpen) {
+    platform::CGPoint shown;
+    std::string name;
+    {
+        const auto tab = open(settings, level);
+        ASSERT_TRUE(tab);
+        sceneEditor& scene = *tab->currentScene();
+        scene.addElement("Bee", sceneObjectType::character);
+        const auto bee = elements(scene.characterNodes).back();
+        ASSERT_EQ(bee->property_objectName, "Bee");
+        EXPECT_FALSE(bee->property_useGravity);
+        scene.selectNode(bee);
+        typePosition(*tab, {200, 120});
+        shown = bee->position.get();
+        EXPECT_EQ(platform::description(shown), platform::description(platform::CGPoint{200, 120}));
+        EXPECT_TRUE(runFrames(scene, 3));
+        EXPECT_EQ(platform::description(bee->position.get()), platform::description(shown));
+
+        name = "Added Bee";
+        bee->property_objectName = name;
+        const SaveResult saved = settings.saveLevel(path("Bee.plist"));
+        ASSERT_TRUE(saved.saved) << description(saved);
+    }
+    std::optional<bool> gravity = true;
+    EXPECT_EQ(storedPosition(path("Bee.plist"), name, &gravity), "{200.0,120.0}");
+    EXPECT_EQ(gravity, std::nullopt);
+
+    SceneSettings again;
+    const auto tab = open(again, path("Bee.plist"));
+    ASSERT_TRUE(tab);
+    sceneEditor& reopened = *tab->currentScene();
+    const auto bee = named(reopened.characterNodes, name);
+    ASSERT_TRUE(bee);
+    EXPECT_FALSE(bee->property_useGravity);
+    EXPECT_EQ(platform::description(bee->position.get()), platform::description(shown));
+    EXPECT_TRUE(runFrames(reopened, 3));
+    EXPECT_EQ(platform::description(bee->position.get()), platform::description(shown))
+        << "the Bee moved in the frames after the open";
+}
+
+// A crate whose definition makes it dynamic, with gravity: added from the object library, it stands on
+// the ground in the scene's frames, as it does after a save and an open (an opened level gives an
+// obstacle's body the floor to stand on).
+TEST_F(SampleLevel, AnAddedDynamicObstacleStandsOnTheGroundBeforeAndAfterASaveAndAnOpen) {
+    for (auto& definition : workspaceObstacles)
+        if (definition.elementName == "Crate") definition.isDynamic = true;
+    platform::CGPoint shown;
+    {
+        const auto tab = open(settings, level);
+        ASSERT_TRUE(tab);
+        sceneEditor& scene = *tab->currentScene();
+        scene.addElement("Crate", sceneObjectType::obstacles);
+        const auto crate = elements(scene.obstacleNodes).back();
+        ASSERT_TRUE(crate->property_useGravity && crate->physicsBody && crate->physicsBody->isDynamic);
+        scene.selectNode(crate);
+        typePosition(*tab, {300, 0});
+        EXPECT_TRUE(runFrames(scene, 3));
+        shown = crate->position.get();
+        crate->property_objectName = "Added crate";
+        const SaveResult saved = settings.saveLevel(path("Crate.plist"));
+        ASSERT_TRUE(saved.saved) << description(saved);
+    }
+    SceneSettings again;
+    const auto tab = open(again, path("Crate.plist"));
+    ASSERT_TRUE(tab);
+    sceneEditor& reopened = *tab->currentScene();
+    std::shared_ptr<elementNode> crate;
+    for (const auto& node : elements(reopened.obstacleNodes))
+        if (node->property_objectName == "Added crate") crate = node;
+    ASSERT_TRUE(crate);
+    EXPECT_TRUE(runFrames(reopened, 3));
+    // (Bodies resting on one another settle to within a point of each other.)
+    EXPECT_NEAR(crate->position.x, shown.x, 1);
+    EXPECT_NEAR(crate->position.y, shown.y, 1) << "after the open it stands elsewhere";
+}
+
+// Gravity switched on for the sample's Bee, as the inspector's switch sends it: the Bee falls through a
+// floor it does not collide with. Once it is out of the level the scene holds it, and its frames come
+// to rest within a few seconds; a save writes the position its record holds. Found again (it is still
+// an element of the scene) and given its gravity back off, it stands where its record puts it, and the
+// scene rests again.
+TEST_F(SampleLevel, ACharacterFallingOutOfTheLevelLetsTheSceneRestAndKeepsItsPlace) {
+    const auto tab = open(settings, level);
+    ASSERT_TRUE(tab);
+    sceneEditor& scene = *tab->currentScene();
+    const auto bee = named(scene.characterNodes, "Bee");
+    ASSERT_TRUE(bee && bee->physicsBody);
+    const platform::CGPoint placed = bee->position.get();
+    EXPECT_TRUE(runFrames(scene, 3));
+    EXPECT_EQ(platform::description(bee->position.get()), platform::description(placed));
+
+    scene.selectNode(bee);
+    switchGravity(*tab, true);
+    ASSERT_TRUE(bee->physicsBody->isDynamic && bee->physicsBody->affectedByGravity);
+    EXPECT_FALSE(runFrames(scene, 0.1)) << "the Bee does not fall";
+    EXPECT_TRUE(runFrames(scene, 4)) << "still moving at " << platform::description(bee->position.get());
+    EXPECT_LT(bee->position.y, scene.fallLimit());
+    EXPECT_GT(bee->position.y, scene.fallLimit() - 1000) << "held only far below the level";
+    EXPECT_TRUE(scene.holdsFallen(*bee));
+
+    const SaveResult saved = settings.saveLevel(path("Fallen.plist"));
+    ASSERT_TRUE(saved.saved) << description(saved);
+    EXPECT_EQ(storedPosition(path("Fallen.plist"), "Bee"), "{1680.0,60.0}");
+
+    scene.selectElement(std::to_string(trovalinth::rawValue(sceneObjectType::character)) + ":" + bee->name);
+    ASSERT_EQ(tab->selectedObject().name, bee->name);
+    // The view scrolled down to it (and the user switches its gravity off in a later frame).
+    const platform::CGRect inScene = scene.characterNodes->transformToRoot().applyToBounds(bee->frame());
+    EXPECT_TRUE(inScene.intersects(scene.frame())) << "not shown: " << platform::description(inScene);
+    EXPECT_TRUE(runFrames(scene, 0.5));
+    switchGravity(*tab, false);
+    EXPECT_EQ(platform::description(bee->position.get()), platform::description(placed));
+    EXPECT_TRUE(runFrames(scene, 1));
+    EXPECT_FALSE(scene.holdsFallen(*bee));
+    EXPECT_EQ(platform::description(bee->position.get()), platform::description(placed));
+}
+
+// A held element is let go once it is brought back above the limit, and is simulated again: with its
+// gravity still on, a position typed for it makes it fall once more (and be held again).
+TEST_F(SampleLevel, AFallenElementMovedBackIsSimulatedAgain) {
+    const auto tab = open(settings, level);
+    ASSERT_TRUE(tab);
+    sceneEditor& scene = *tab->currentScene();
+    const auto bee = named(scene.characterNodes, "Bee");
+    ASSERT_TRUE(bee);
+    scene.selectNode(bee);
+    switchGravity(*tab, true);
+    ASSERT_TRUE(runFrames(scene, 4));
+    ASSERT_TRUE(scene.holdsFallen(*bee));
+
+    typePosition(*tab, {1600, 60});
+    EXPECT_GT(bee->position.y, scene.fallLimit());
+    EXPECT_FALSE(runFrames(scene, 0.1)) << "not simulated again";
+    EXPECT_FALSE(scene.holdsFallen(*bee));
+    EXPECT_TRUE(runFrames(scene, 4));
+    EXPECT_TRUE(scene.holdsFallen(*bee));
+}
+
+// The sample level's gravity coin, its position typed as the device panel sends it: it rests on the
+// ground at once, the panel shows the position the file gets, and it stands there after a save and an
+// open.
+TEST_F(SampleLevel, ItsGravityCoinStandsAfterAnEditASaveAndAnOpenWhereItWasShown) {
+    platform::CGPoint shown;
+    {
+        const auto tab = open(settings, level);
+        ASSERT_TRUE(tab);
+        sceneEditor& scene = *tab->currentScene();
+        const auto coins = elements(scene.coinNodes);
+        ASSERT_EQ(coins.size(), 3u);
+        const auto coin = coins[2];
+        ASSERT_TRUE(coin->property_useGravity);
+        scene.selectNode(coin);
+        typePosition(*tab, {1500.46, 120});
+        EXPECT_EQ(platform::description(tab->selectedDeviceObject().position),
+                  platform::description(platform::CGPoint{1500.5, 0}));
+        shown = coin->position.get();
+        const SaveResult saved = settings.saveLevel(path("Coin.plist"));
+        ASSERT_TRUE(saved.saved) << description(saved);
+    }
+    SceneSettings again;
+    const auto tab = open(again, path("Coin.plist"));
+    ASSERT_TRUE(tab);
+    const auto coins = elements(tab->currentScene()->coinNodes);
+    ASSERT_EQ(coins.size(), 3u);
+    EXPECT_EQ((*coins[2]->devices)[0].position, "{1500.5,0.0}");
+    EXPECT_EQ(platform::description(coins[2]->position.get()), platform::description(shown));
+}
