@@ -40,22 +40,34 @@ securityPermissionsView::securityPermissionsView(BookmarksManager& secureBookmar
     connect(add_, &QAbstractButton::clicked, this, &securityPermissionsView::addLocation);
 
     auto* headerRow = new QWidget;
-    headerRow->setFixedSize(600, 35);
+    headerRow->setFixedHeight(35);
     auto* headerLayout = new QHBoxLayout(headerRow);
     headerLayout->setContentsMargins(50, 10, 50, 0);
     headerLayout->addWidget(header);
     headerLayout->addStretch(1);
     headerLayout->addWidget(add_);
 
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
+    // The header and the rows share one column 600 points wide, centred in the tab. A row's wrapped
+    // path is as tall as it needs at the column's width: an aligned item in a wider layout would be
+    // given the height its text needs at the layout's width, and lose its last lines.
+    auto* columnWidget = new QWidget;
+    columnWidget->setFixedWidth(600);
+    auto* column = new QVBoxLayout(columnWidget);
     column->setContentsMargins(0, 10, 0, 10);
     column->setSpacing(0);
-    column->addWidget(headerRow, 0, Qt::AlignHCenter);
+    column->addWidget(headerRow);
     rows_ = new QVBoxLayout;
     rows_->setSpacing(0);
     column->addLayout(rows_);
     column->addStretch(1);
+
+    auto* content = new QWidget;
+    auto* centred = new QHBoxLayout(content);
+    centred->setContentsMargins(0, 0, 0, 0);
+    centred->setSpacing(0);
+    centred->addStretch(1);
+    centred->addWidget(columnWidget);
+    centred->addStretch(1);
 
     auto* scroll = new ScrollArea;
     scroll->setWidget(content);
@@ -77,7 +89,6 @@ void securityPermissionsView::rebuild() {
     // std::map keeps its keys in code-point order (UTF-8 bytes compare like their code points).
     for (const auto& [key, url] : secureBookmarks_.resolvedBookmarks()) {
         auto* row = new QWidget;
-        row->setFixedWidth(600);
         row->setMinimumHeight(35);
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(50, 10, 50, 0);
@@ -93,7 +104,7 @@ void securityPermissionsView::rebuild() {
         connect(remove, &QAbstractButton::clicked, this, [this, entry] { removeLocation(entry); });
         layout->addWidget(path, 1);
         layout->addWidget(remove, 0, Qt::AlignVCenter);
-        rows_->addWidget(row, 0, Qt::AlignHCenter);
+        rows_->addWidget(row);
         rowWidgets_.append(row);
     }
 }

@@ -1,13 +1,17 @@
 // The Settings window's Permissions tab on a real bookmark store, with a scripted access prompt.
 
 #include "Trovalinth_Stagewright/Model/PermissionManager.h"
+#include "Trovalinth_Stagewright/Model/SceneSettings.h"
 #include "Trovalinth_Stagewright/Model/SecureAccessBookmark.h"
 #include "Trovalinth_Stagewright/Model/UserDefaults.h"
 #include "Trovalinth_Stagewright/Views/Auxiliary/PermissionsView.h"
+#include "Trovalinth_Stagewright/Views/Auxiliary/SettingsView.h"
+#include "Trovalinth_Stagewright/Views/Controls/StepperParts.h"
 #include "Trovalinth_Stagewright/Views/Foundation/UnifiedButton.h"
 #include "ui_support.h"
 
 #include <QDir>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -103,6 +107,56 @@ TEST_F(PermissionsTabTest, Screenshots) {
         Theme::setDark(dark);
         QCoreApplication::processEvents();
         EXPECT_TRUE(test::saveScreenshot(&view, dark ? "permissions-tab-dark" : "permissions-tab-light"));
+    }
+    Theme::setDark(false);
+}
+
+// Paths too long for one line wrap, and each row is as tall as its lines, in the Settings window at
+// every width it can take: the row's text width stays the same however wide the window grows, so its
+// lines must not be counted for the wider window. The first path is short enough for one line of a
+// wider row, the second is not.
+TEST_F(PermissionsTabTest, LongLocationsKeepEveryLineAtEveryWindowWidth) {
+    const QString nested = QStringLiteral("Levels/A folder with a rather long name/Another folder inside it");
+    for (const QString& relative :
+         {nested, nested + QStringLiteral("/And yet another level of folders below that one")}) {
+        ASSERT_TRUE(QDir(root.path()).mkpath(relative));
+        const std::string location = root.filePath(relative).toStdString() + "/";
+        bookmarks.saveBookmark(location, location);
+    }
+    SceneSettings settings;
+    appSettingsView sheet(settings, bookmarks, panel);
+    sheet.tabs()->setCurrentIndex(2);
+    sheet.show();
+    securityPermissionsView* view = sheet.permissionsTab();
+    ASSERT_EQ(view->rowCount(), 2);
+
+    const int narrowest = sheet.minimumSizeHint().width();
+    for (int width : {narrowest, 680, 800, 1200}) {
+        sheet.resize(std::max(width, narrowest), 500);
+        for (bool dark : {false, true}) {
+            Theme::setDark(dark);
+            QCoreApplication::processEvents();
+            const QString name =
+                QStringLiteral("permissions-tab-long-%1-%2")
+                    .arg(width == narrowest ? QStringLiteral("narrowest") : QString::number(width))
+                    .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+            // Fails for a wrapped path shorter than its lines.
+            EXPECT_TRUE(test::saveScreenshot(&sheet, name));
+            QWidget* previous = nullptr;
+            for (int i = 0; i < view->rowCount(); ++i) {
+                QWidget* row = view->removeButton(i)->parentWidget();
+                auto* path = row->findChild<TextLabel*>(QStringLiteral("path"));
+                ASSERT_NE(path, nullptr);
+                const std::string where = name.toStdString() + " row " + std::to_string(i);
+                EXPECT_GT(path->heightForWidth(path->width()), path->fontMetrics().height())
+                    << where << ": no wrap";
+                // Neither cut by its row nor covered by the next one.
+                EXPECT_TRUE(row->rect().contains(path->geometry())) << where;
+                EXPECT_TRUE(row->parentWidget()->rect().contains(row->geometry())) << where;
+                if (previous) EXPECT_LT(previous->geometry().bottom(), row->geometry().top()) << where;
+                previous = row;
+            }
+        }
     }
     Theme::setDark(false);
 }
