@@ -204,8 +204,9 @@ struct SKPhysicsWorldImpl {
         const CGPoint p = toPoints(v);
         return {p.x + origin.x, p.y + origin.y};
     }
-    // How far the places of all bodies moved in steps where a node above them all moved alone, by a
-    // translation (a layer scrolled): such a step moves the origin and leaves each body as it is.
+    // How far the places of all bodies moved in steps where nodes above them all moved by the same
+    // translation (layers scrolled): such a step moves the origin and leaves each body as it is, but
+    // those whose own nodes (or nodes between them and the layers) moved as well.
     CGVector drift;
     // The bodies in the simulation.
     BodyList<&SKPhysicsBodyImpl::bodySlot> bodies;
@@ -277,6 +278,8 @@ struct SKPhysicsWorldImpl {
         uint64_t writtenInStep = 0;
         CGPoint position;
         double zRotation, xScale, yScale;
+        // The step in which it, or a node above it, moved by itself inside layers that scrolled.
+        uint64_t ownMoveInStep = 0;
     };
     std::vector<Link> links;
     // bodyNodeMoves() when the links last took in where their nodes stand (at the end of a step, the
@@ -292,10 +295,14 @@ struct SKPhysicsWorldImpl {
     std::vector<uint32_t> maybeMoved;
     // Whether a link was noted as moved in this step.
     bool linksMarked = false;
-    // The links that moved by themselves in this step, and by how much (in their parents' space).
-    std::vector<std::pair<size_t, CGVector>> movers;
-    // The bodies (entries of `listed`) a scroll moved in this step without their being gone through.
-    std::vector<uint32_t> scrolled;
+    // The links that moved by themselves in this step, by how much (in their parents' space) and
+    // whether they also turned or scaled.
+    struct Mover {
+        size_t index;
+        CGVector by;
+        bool turned;
+    };
+    std::vector<Mover> movers;
     std::vector<SKPhysicsBodyImpl*> gone;
     struct Follow {
         SKPhysicsBodyImpl* impl;

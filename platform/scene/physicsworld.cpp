@@ -470,14 +470,17 @@ bool linkMoved(const SKPhysicsWorldImpl::Link& l) {
 }
 
 // Takes in where the link's node stands when it moved since the last step, noting the link as moved and,
-// while every link moved so far in this step moved by a translation alone (`translated`), as a mover.
-bool noteLinkMoved(SKPhysicsWorldImpl& w, size_t i, bool& translated) {
+// while every link moved so far in this step was noted (`noted`: no more than a scroll can have), as a
+// mover.
+bool noteLinkMoved(SKPhysicsWorldImpl& w, size_t i, bool& noted) {
     auto& l = w.links[i];
     if (!linkMoved(l)) return false;
     const SKNode& n = *l.node;
-    translated = translated && n.zRotation == l.zRotation && n.xScale == l.xScale && n.yScale == l.yScale &&
-                 w.movers.size() < kMostScrolledLayers;
-    if (translated) w.movers.push_back({i, {n.position.x - l.position.x, n.position.y - l.position.y}});
+    noted = noted && w.movers.size() < kMostScrolledLayers;
+    if (noted)
+        w.movers.push_back({i,
+                            {n.position.x - l.position.x, n.position.y - l.position.y},
+                            n.zRotation != l.zRotation || n.xScale != l.xScale || n.yScale != l.yScale});
     l.position = n.position;
     l.zRotation = n.zRotation;
     l.xScale = n.xScale;
@@ -487,24 +490,27 @@ bool noteLinkMoved(SKPhysicsWorldImpl& w, size_t i, bool& translated) {
     return true;
 }
 
-// When the movers moved by translations alone that move the bodies under them by the same amount in the
-// scene, with every listed body under one of them and none on them (layers holding all the bodies
-// scrolled), that amount. `written`: a link below one the last step wrote a place back to did not move
-// by itself (it moved with its parent, by more than a scroll).
-std::optional<CGVector> scrollOfMovers(const SKPhysicsWorldImpl& w, bool translated, bool written) {
+// When the outermost movers moved by translations alone that move the bodies under them by the same
+// amount in the scene, with every listed body under one of them and none on them (layers holding all
+// the bodies scrolled), that amount. Movers inside those moved by themselves in the same step (a node
+// put elsewhere while the layers scroll): their links, and those below them, are marked as moved on
+// their own. `written`: a link below one the last step wrote a place back to did not move by itself (it
+// moved with its parent, by more than a scroll).
+std::optional<CGVector> scrollOfMovers(SKPhysicsWorldImpl& w, bool noted, bool written) {
     const auto& movers = w.movers;
-    if (movers.empty() || !translated || written) return std::nullopt;
-    // The moved nodes hold every body between them, none inside another (their entries' ranges do not
-    // overlap: the links are in tree order), and none has a body of its own.
+    if (movers.empty() || !noted || written) return std::nullopt;
+    // The outermost moved nodes hold every body between them (their entries' ranges do not overlap: the
+    // links are in tree order, and so are the movers), and none has a body of its own.
     size_t held = 0, after = 0;
     std::optional<CGVector> shift;
-    for (const auto& [index, by] : movers) {
-        const auto& l = w.links[index];
-        if (index < after || l.node->physicsBody) return std::nullopt;
+    for (const auto& m : movers) {
+        if (m.index < after) continue; // (inside one before)
+        const auto& l = w.links[m.index];
+        if (m.turned || l.node->physicsBody) return std::nullopt;
         after = static_cast<size_t>(l.end);
         held += l.bodies;
         const SKTransform t = l.node->parent()->transformToRoot();
-        const CGVector moved{t.a * by.dx + t.c * by.dy, t.b * by.dx + t.d * by.dy};
+        const CGVector moved{t.a * m.by.dx + t.c * m.by.dy, t.b * m.by.dx + t.d * m.by.dy};
         constexpr double kSame = 1e-6; // points: far below what the simulation resolves
         if (!std::isfinite(moved.dx) || !std::isfinite(moved.dy) ||
             (shift && (std::abs(moved.dx - shift->dx) > kSame || std::abs(moved.dy - shift->dy) > kSame)))
@@ -512,6 +518,18 @@ std::optional<CGVector> scrollOfMovers(const SKPhysicsWorldImpl& w, bool transla
         if (!shift) shift = moved;
     }
     if (held != w.listed.size()) return std::nullopt;
+    after = 0;
+    size_t markedUntil = 0;
+    for (const auto& m : movers) {
+        const auto end = static_cast<size_t>(w.links[m.index].end);
+        if (m.index >= after) {
+            after = end;
+            continue;
+        }
+        for (size_t j = std::max(m.index, markedUntil); j < end; ++j)
+            w.links[j].ownMoveInStep = w.step;
+        markedUntil = std::max(markedUntil, end);
+    }
     return shift;
 }
 
@@ -519,10 +537,10 @@ std::optional<CGVector> scrollOfMovers(const SKPhysicsWorldImpl& w, bool transla
 // returns the scroll of all the bodies they moved by, if any (see scrollOfMovers()).
 std::optional<CGVector> noteMovedLinks(SKPhysicsWorldImpl& w) {
     w.movers.clear();
-    bool translated = true, written = false;
+    bool noted = true, written = false;
     for (size_t i = 0; i < w.links.size(); ++i) {
         if (i + kAhead < w.links.size()) __builtin_prefetch(&w.links[i + kAhead].node->position);
-        if (noteLinkMoved(w, i, translated)) continue;
+        if (noteLinkMoved(w, i, noted)) continue;
         auto& l = w.links[i];
         if (l.parent < 0) continue;
         const auto& parent = w.links[static_cast<size_t>(l.parent)];
@@ -533,7 +551,7 @@ std::optional<CGVector> noteMovedLinks(SKPhysicsWorldImpl& w) {
             w.linksMarked = true;
         }
     }
-    return scrollOfMovers(w, translated, written);
+    return scrollOfMovers(w, noted, written);
 }
 
 // The same, going through only the links that may have moved, in order (`w.maybeMoved`: those whose
@@ -541,10 +559,10 @@ std::optional<CGVector> noteMovedLinks(SKPhysicsWorldImpl& w) {
 // the ones that did.
 std::optional<CGVector> noteMovedLinksAmong(SKPhysicsWorldImpl& w) {
     w.movers.clear();
-    bool translated = true, written = false;
+    bool noted = true, written = false;
     size_t markedUntil = 0; // the links before this one below a moved one are marked
     for (const uint32_t i : w.maybeMoved) {
-        const bool moved = noteLinkMoved(w, i, translated);
+        const bool moved = noteLinkMoved(w, i, noted);
         const auto& l = w.links[i];
         const bool wasWritten = l.writtenInStep == w.lastStep;
         if (!moved && !wasWritten) continue;
@@ -556,7 +574,7 @@ std::optional<CGVector> noteMovedLinksAmong(SKPhysicsWorldImpl& w) {
         for (size_t child = i + 1; wasWritten && child < end; child = static_cast<size_t>(w.links[child].end))
             written = written || !linkMoved(w.links[child]);
     }
-    return scrollOfMovers(w, translated, written);
+    return scrollOfMovers(w, noted, written);
 }
 
 // Lists in `w.maybeMoved` the links that may have moved since the last step when the moves since are
@@ -810,8 +828,8 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
         w.listedScene = &scene;
         w.listedVersion = scene.bodiesVersion();
     }
-    // A scroll moves every body's place; the bodies themselves stay as they are, unless one moved
-    // otherwise (then the others are gone through after all).
+    // A scroll moves every body's place and the simulation's origin with them: the bodies themselves stay
+    // as they are, but those whose nodes moved by themselves as well, which are placed as they stand.
     // Only the links whose nodes were moved since the last step, and those that step wrote a place back
     // to with links below them, are gone through (with the links below those that moved), unless there
     // were too many: then all of them are.
@@ -826,9 +844,10 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
     }
     w.writtenAbove.clear();
     w.linksUnknown = false;
-    if (scroll) w.drift = {w.drift.dx + scroll->dx, w.drift.dy + scroll->dy};
-    auto& scrolled = w.scrolled;
-    scrolled.clear();
+    if (scroll) {
+        w.drift = {w.drift.dx + scroll->dx, w.drift.dy + scroll->dy};
+        w.origin = {w.origin.x + scroll->dx, w.origin.y + scroll->dy};
+    }
     auto& found = w.found;
     found.clear();
     auto& dynamic = w.dynamic;
@@ -837,11 +856,11 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
     // did). A still body whose node stands where it stood only takes its settings: one that is not
     // dynamic, or a dynamic one asleep. The others are kept in `found` for what follows. When every
     // body already in the simulation moved by the same amount, the simulation's origin moves with them
-    // and none of them is touched; after a scroll alone, none is even gone through.
+    // and none of them is touched.
     const uint64_t settingChanges = physicsSettingChanges();
-    size_t alreadyHere = 0, moved = 0, movedByScroll = 0;
+    size_t alreadyHere = 0, moved = 0;
     bool together = true, precise = false;
-    CGVector shift = scroll.value_or(CGVector{});
+    CGVector shift{};
     // A body the last step found still stays so, without its being read, while nothing it depends on
     // changed since.
     const bool asBefore = !relisted && w.settingsThen == settingChanges && !w.asked && !w.left;
@@ -851,6 +870,10 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
     // Whether the node of a listed body, or one above it, moved in this step.
     const auto movedNow = [&w](const SKPhysicsWorldImpl::Found& f) {
         return f.link >= 0 && w.linksMarked && w.links[static_cast<size_t>(f.link)].movedInStep == w.step;
+    };
+    // Whether it moved by itself (not only with the layers) in a step they scrolled.
+    const auto movedByItself = [&w](const SKPhysicsWorldImpl::Found& f) {
+        return f.link >= 0 && w.links[static_cast<size_t>(f.link)].ownMoveInStep == w.step;
     };
     for (size_t i = 0; i < listed.size(); ++i) {
         auto& f = listed[i];
@@ -889,11 +912,8 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
                 placeKnown = samePlacement(placementOf(*f.node), placeNow(w, impl));
             else if (!movedNow(f))
                 placeKnown = true;
-            else if (scroll) {
-                placeKnown = true;
-                impl.movedInStep = w.step; // (moved together with the others)
-                ++movedByScroll;
-            }
+            else if (scroll && !movedByItself(f))
+                placeKnown = true; // (where it stands in the simulation, the origin moved with it)
         }
         if (placeKnown) {
             const bool still = !isDynamic && !impl.appliedDynamic && !impl.following;
@@ -903,7 +923,6 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
                 if (!known) applySettings(impl, body);
                 if (still || !impl.body->IsAwake()) {
                     precise = precise || impl.appliedPrecise;
-                    if (impl.movedInStep == w.step) scrolled.push_back(static_cast<uint32_t>(i));
                     f.still = true;
                     f.asleep = !still;
                     f.writesBack = writesBack;
@@ -922,22 +941,15 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
         impl.movedInStep = w.step;
         const CGVector by{impl.place.position.x - before.position.x,
                           impl.place.position.y - before.position.y};
-        if (moved++ == 0 && !scroll) shift = by;
+        if (moved++ == 0) shift = by;
         constexpr double kSame = 1e-6; // points and radians: far below what the simulation resolves
         together = together && finitePlacement(impl.place) && std::abs(by.dx - shift.dx) <= kSame &&
                    std::abs(by.dy - shift.dy) <= kSame &&
                    std::abs(impl.place.angle - before.angle) <= kSame && impl.place.scaleX == before.scaleX &&
                    impl.place.scaleY == before.scaleY;
     }
-    moved += movedByScroll;
     together = together && moved > 0 && moved == alreadyHere && (shift.dx != 0 || shift.dy != 0);
     if (together) w.origin = {w.origin.x + shift.dx, w.origin.y + shift.dy};
-    // Bodies a scroll moved, passed over above, are gone through when not all moved together.
-    for (size_t i = 0; !together && i < scrolled.size(); ++i) {
-        auto& f = listed[scrolled[i]];
-        f.still = false;
-        found.push_back(f);
-    }
 
     // 2. Bodies that left the tree (or were replaced on a live node) leave the simulation.
     if (alreadyHere != w.bodies.size()) {

@@ -501,3 +501,64 @@ TEST(PhysicsStillBodies, BodiesAreFoundWhereTheyAreDrawnWhateverMovesBetweenFram
         }
     }
 }
+
+TEST(PhysicsStillBodies, ANodeMovedInTheFrameTheLayersScrollIsPlacedWhileTheRestScrolls) {
+    // An editor scrolls its layers and, in the same frame, a node in them is put somewhere else (its
+    // position typed in): the scroll moves nothing against its layer (the box resting on the ground
+    // neither jumps nor takes a speed), and the node moved stands where it was put, from rest.
+    struct Case {
+        const char* what;
+        bool movedIsDynamic;
+        double turn; // given to the node moved as well
+    };
+    for (const Case& c : {Case{"a dynamic body moved", true, 0}, Case{"a still body moved", false, 0},
+                          Case{"a still body moved and turned", false, 0.5}}) {
+        SCOPED_TRACE(c.what);
+        Scene scene;
+        auto layer = SKNode::node();
+        scene.addChild(layer);
+        auto ground = add(*layer, "ground", {0, 0}, platformBody({4000, 20}));
+        auto resting = add(*layer, "resting", {0, 40}, SKPhysicsBody::rectangleOf({30, 30}));
+        auto movedBody = c.movedIsDynamic ? SKPhysicsBody::rectangleOf({30, 30}) : platformBody({30, 30});
+        auto moved = add(*layer, "moved", {-600, 25}, movedBody);
+        scene.run(2);
+        ASSERT_TRUE(resting->physicsBody->isResting());
+        const CGPoint rest = resting->position;
+        const CGPoint movedRest = moved->position;
+
+        layer->position = {-1500, 1100};
+        moved->position = {800, 300};
+        moved->zRotation = c.turn;
+        for (int frame = 0; frame < 30; ++frame) {
+            scene.run(1.0 / 60);
+            const CGVector v = resting->physicsBody->velocity();
+            ASSERT_NEAR(v.dx, 0, 1) << "frame " << frame;
+            ASSERT_NEAR(v.dy, 0, 1) << "frame " << frame;
+            ASSERT_NEAR(resting->position.x, rest.x, 0.5) << "frame " << frame;
+            ASSERT_NEAR(resting->position.y, rest.y, 0.5) << "frame " << frame;
+            ASSERT_EQ(scene.physicsWorld->body({layer->position.x + 1000, layer->position.y}),
+                      ground->physicsBody)
+                << "frame " << frame;
+            if (!c.movedIsDynamic) {
+                ASSERT_EQ(moved->position, (CGPoint{800, 300}));
+                ASSERT_EQ(scene.physicsWorld->body({layer->position.x + 800, layer->position.y + 300}),
+                          moved->physicsBody)
+                    << "frame " << frame;
+            } else if (frame == 0) {
+                // Placed where it was put and falling from rest (one frame of gravity).
+                EXPECT_NEAR(moved->position.x, 800, 0.5);
+                EXPECT_NEAR(moved->position.y, 300, 1);
+                EXPECT_NEAR(moved->physicsBody->velocity().dx, 0, 1);
+                EXPECT_LT(std::abs(moved->physicsBody->velocity().dy), 30);
+            }
+        }
+        // A dynamic body put in the air falls back onto the ground under where it was put.
+        scene.run(3);
+        if (c.movedIsDynamic) {
+            EXPECT_NEAR(moved->position.x, 800, 1);
+            EXPECT_NEAR(moved->position.y, movedRest.y, 3);
+        }
+        EXPECT_NEAR(resting->position.x, rest.x, 0.5);
+        EXPECT_NEAR(resting->position.y, rest.y, 0.5);
+    }
+}

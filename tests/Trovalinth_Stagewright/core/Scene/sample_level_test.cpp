@@ -269,3 +269,37 @@ TEST_F(SampleLevel, ItsGravityCoinStandsAfterAnEditASaveAndAnOpenWhereItWasShown
     EXPECT_EQ((*coins[2]->devices)[0].position, "{1500.5,0.0}");
     EXPECT_EQ(platform::description(coins[2]->position.get()), platform::description(shown));
 }
+
+// The view scrolled and, in the same frame, a position typed for the Bee: the scroll moves nothing
+// against its layer (the ground stands, the Slime resting on it is not thrown), and the Bee stands where
+// it was put.
+TEST_F(SampleLevel, AScrollAndAPositionTypedInOneFrameMoveOnlyTheElementEdited) {
+    const auto tab = open(settings, level);
+    ASSERT_TRUE(tab);
+    sceneEditor& scene = *tab->currentScene();
+    const auto bee = named(scene.characterNodes, "Bee");
+    const auto slime = named(scene.characterNodes, "Slime");
+    ASSERT_TRUE(bee && slime && slime->physicsBody);
+    std::vector<std::pair<std::shared_ptr<platform::SKNode>, platform::CGPoint>> ground;
+    for (const auto& node : scene.groundNodes->children())
+        if (node->physicsBody) ground.emplace_back(node, node->position.get());
+    ASSERT_FALSE(ground.empty());
+    runFrames(scene, 3);
+    const platform::CGPoint rest = slime->position.get();
+
+    scene.setScenePosition(Pub::scenePosition, platform::CGPoint{1500, -1100});
+    scene.selectNode(bee);
+    typePosition(*tab, {1600, 200});
+    const platform::CGPoint put = bee->position.get();
+    for (int frame = 0; frame < 30; ++frame) {
+        runFrames(scene, 0);
+        const platform::CGVector v = slime->physicsBody->velocity();
+        ASSERT_LT(std::hypot(v.dx, v.dy), 10) << "frame " << frame;
+        ASSERT_NEAR(slime->position.x, rest.x, 0.5) << "frame " << frame;
+        ASSERT_NEAR(slime->position.y, rest.y, 0.5) << "frame " << frame;
+        for (const auto& [node, at] : ground)
+            ASSERT_EQ(platform::description(node->position.get()), platform::description(at)) << node->name;
+        ASSERT_EQ(platform::description(bee->position.get()), platform::description(put))
+            << "frame " << frame;
+    }
+}
