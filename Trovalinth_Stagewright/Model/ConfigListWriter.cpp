@@ -278,6 +278,11 @@ Configuration readWorkspaceList(const std::string& path, configType type, std::s
             result = trovalinth::EmptyConfiguration{};
         }
     }
+    // A save that was cut short while it wrote the file over left its complete content beside it.
+    if (!failure.empty())
+        if (const auto copy = platform::files::keptCopyOf(path))
+            failure += " A save that did not finish left the complete content it was writing in \u201C" +
+                       *copy + "\u201D; put that file in this one's place and open the workspace again.";
     if (!failure.empty())
         platform::printLine("Configuration error (" + workspaceListFileName(type) + "): " + failure);
     if (slot) {

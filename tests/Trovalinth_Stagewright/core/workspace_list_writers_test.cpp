@@ -19,6 +19,7 @@
 
 #include <QFile>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -425,6 +426,27 @@ TEST_F(WorkspaceListWriters, EveryListNotReadIsNamedInOneMessage) {
         EXPECT_FALSE(QFile::exists(QString::fromStdString(listPath(lists[1])))) << writer.name;
     }
     EXPECT_TRUE(workspaceObstacles.size() > 0) << "the list that was read is there";
+}
+
+// A list cut short by a save that did not finish, with the complete content that save left beside it,
+// is named at the open with where that content is.
+TEST_F(WorkspaceListWriters, AListASaveCutShortNamesTheCompleteCopyItLeft) {
+    const std::string path = listPath(lists[0]);
+    const auto whole = platform::files::readFile(path);
+    ASSERT_TRUE(whole);
+    const std::string copy =
+        (std::filesystem::path(path).parent_path() / ".ObstacleList.plist.saved42").string();
+    ASSERT_TRUE(platform::files::atomicWrite(copy, *whole));
+    ASSERT_TRUE(platform::files::atomicWrite(path, whole->substr(0, whole->size() / 2)));
+    ASSERT_TRUE(platform::files::atomicWrite(copy, *whole)); // the write above took the older copy away
+    open();
+    const std::string message = settings->takeUnreadListsMessage().value_or("");
+    EXPECT_NE(message.find("\u201CObstacleList.plist\u201D could not be read: "), std::string::npos)
+        << message;
+    EXPECT_NE(message.find(" A save that did not finish left the complete content it was writing in \u201C" +
+                           copy + "\u201D; put that file in this one's place and open the workspace again."),
+              std::string::npos)
+        << message;
 }
 
 // The physics of the first definition named `name` in the list of `type` in memory (the list the editor
