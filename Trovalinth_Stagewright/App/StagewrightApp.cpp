@@ -174,8 +174,11 @@ StagewrightApp::StagewrightApp(std::shared_ptr<ShellDialogs> dialogs, std::share
       opener_(opener ? std::move(opener) : std::make_shared<DesktopUrlOpener>()) {
     platform::prepareHeap();
     Theme::install();
-    if (!OpenPanelManager::applicationPrompt())
-        OpenPanelManager::setApplicationPrompt(std::make_shared<FolderAccessPrompt>());
+    // Every access request asks in the folder dialog, unless a prompt is already installed (a test's).
+    if (!OpenPanelManager::applicationPrompt()) {
+        folderPrompt_ = std::make_shared<FolderAccessPrompt>();
+        OpenPanelManager::setApplicationPrompt(folderPrompt_);
+    }
     installElementMenuPopup();
     installDialogFocusReturn();
     installAlertKeyboard();
@@ -252,6 +255,9 @@ StagewrightApp::StagewrightApp(std::shared_ptr<ShellDialogs> dialogs, std::share
 
 StagewrightApp::~StagewrightApp() {
     UserDefaults::failureHandler() = nullptr;
+    // The folder dialog goes with the windows it is shown over.
+    if (folderPrompt_ && OpenPanelManager::applicationPrompt() == folderPrompt_)
+        OpenPanelManager::setApplicationPrompt(nullptr);
     alertActions().clear();
     levelPropertiesSheetActions().clear();
     delete window_;

@@ -26,6 +26,7 @@ class QMenuBar;
 
 namespace stagewright {
 
+class AccessPrompt;
 class SceneSettings;
 class UpdaterController;
 class CheckForUpdatesView;
@@ -152,6 +153,8 @@ private:
     CheckForUpdatesView* checkForUpdatesMenuItem_ = nullptr;
     QPointer<QObject> watchedTab_;
     QPointer<QWidget> objectLibrary_;
+    // The access prompt this application installed, if it did.
+    std::shared_ptr<AccessPrompt> folderPrompt_;
     bool quitting_ = false;
 };
 

@@ -28,14 +28,15 @@ std::string fileName(const std::string& url) {
     return name.empty() ? form : name;
 }
 
-// Answers every request with abort: used until the application installs its dialog.
+// Answers every request with abort: asked while no prompt is installed (there is no window to ask in).
 class NoWindowPrompt : public AccessPrompt {
 public:
     OpenPanelAnswer runModal(const OpenPanelSettings&) override { return {ModalResponse::abort, {}}; }
 };
 
+// The prompt the application installed; empty until it installs one.
 std::shared_ptr<AccessPrompt>& installedPrompt() {
-    static std::shared_ptr<AccessPrompt> prompt = std::make_shared<NoWindowPrompt>();
+    static std::shared_ptr<AccessPrompt> prompt;
     return prompt;
 }
 
@@ -142,7 +143,8 @@ OpenPanelSettings OpenPanelManager::panelSettings(const std::string& url) const 
 }
 
 OpenPanelResult OpenPanelManager::run(const OpenPanelSettings& settings) const {
-    const std::shared_ptr<AccessPrompt> shown = accessPrompt ? accessPrompt : applicationPrompt();
+    std::shared_ptr<AccessPrompt> shown = accessPrompt ? accessPrompt : applicationPrompt();
+    if (!shown) shown = std::make_shared<NoWindowPrompt>();
     const OpenPanelAnswer answer = shown->runModal(settings);
     switch (answer.response) {
     case ModalResponse::OK:
@@ -183,7 +185,7 @@ std::shared_ptr<AccessPrompt> OpenPanelManager::applicationPrompt() {
 }
 
 void OpenPanelManager::setApplicationPrompt(std::shared_ptr<AccessPrompt> prompt) {
-    installedPrompt() = prompt ? std::move(prompt) : std::make_shared<NoWindowPrompt>();
+    installedPrompt() = std::move(prompt);
 }
 
 OpenPanelAnswer ScriptedAccessPrompt::runModal(const OpenPanelSettings& settings) {

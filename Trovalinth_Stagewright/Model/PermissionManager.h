@@ -171,8 +171,9 @@ public:
     static std::string applicationName(const std::optional<std::string>& displayName,
                                        const std::optional<std::string>& bundleName);
 
-    // The prompt the application installs (a folder dialog). Until one is installed there is no
-    // window to ask in, and every prompt answers abort.
+    // The prompt the application installed (a folder dialog), or empty when none is. While none is
+    // installed there is no window to ask in, and every request is answered abort. Installing empty
+    // withdraws the installed one.
     static std::shared_ptr<AccessPrompt> applicationPrompt();
     static void setApplicationPrompt(std::shared_ptr<AccessPrompt> prompt);
 };

@@ -4,6 +4,7 @@
 #include "Trovalinth_Stagewright/App/Alerts.h"
 #include "Trovalinth_Stagewright/App/ApplicationInfo.h"
 #include "Trovalinth_Stagewright/App/CheckForUpdates.h"
+#include "Trovalinth_Stagewright/App/FolderAccessPrompt.h"
 #include "Trovalinth_Stagewright/App/Launch.h"
 #include "Trovalinth_Stagewright/App/SoftwareUpdater.h"
 #include "Trovalinth_Stagewright/App/StagewrightApp.h"
@@ -20,8 +21,10 @@
 #include "Trovalinth_Stagewright/Views/Auxiliary/FileDownloadView.h"
 #include "Trovalinth_Stagewright/Views/Auxiliary/FirstUseView.h"
 #include "Trovalinth_Stagewright/Views/Auxiliary/HelpFAQ.h"
+#include "Trovalinth_Stagewright/Views/Auxiliary/PermissionsView.h"
 #include "Trovalinth_Stagewright/Views/Auxiliary/SettingsView.h"
 #include "Trovalinth_Stagewright/Views/Foundation/FocusReturn.h"
+#include "Trovalinth_Stagewright/Views/Foundation/UnifiedButton.h"
 #include "Trovalinth_Stagewright/Views/Inspector/InspectorView.h"
 #include "Trovalinth_Stagewright/Views/ObjectLibrary/selectObjectsView.h"
 #include "platform/foundation/filecalls.h"
@@ -32,8 +35,10 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -47,6 +52,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -226,6 +232,125 @@ TEST_F(ShellTest, TheFirstLaunchShowsTheFirstUseSheetOverTheMainWindow) {
     EXPECT_EQ(sheet->window()->parentWidget()->window(), app->mainWindow());
     EXPECT_TRUE(UserDefaults::standard().boolForKey("firstTimeViewDisplayed"));
     sheet->close();
+}
+
+// The folder dialog of the access prompt answered as the user answers it: once it shows, the folder is
+// chosen and "Allow" pressed. What the dialog showed is kept.
+class FolderDialogAnswer {
+public:
+    explicit FolderDialogAnswer(QString folder) : folder_(std::move(folder)) {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { answer(); });
+        timer_.start();
+    }
+    bool shown() const { return shown_; }
+    QString title() const { return title_; }
+    QString message() const { return message_; }
+
+private:
+    void answer() {
+        FolderAccessDialog* dialog = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<FolderAccessDialog*>(top); d && d->isVisible()) dialog = d;
+        if (!dialog) return;
+        timer_.stop();
+        shown_ = true;
+        title_ = dialog->windowTitle();
+        message_ = dialog->messageLabel()->text();
+        QFileDialog* chooser = dialog->chooser();
+        chooser->setDirectory(folder_);
+        chooser->selectFile(folder_);
+        auto* buttons = chooser->findChild<QDialogButtonBox*>();
+        QPushButton* allow = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
+        if (allow && allow->isEnabled()) QTest::mouseClick(allow, Qt::LeftButton);
+        // A dialog the click did not close would hold the test for ever.
+        if (dialog->isVisible()) dialog->reject();
+    }
+
+    QString folder_;
+    QTimer timer_;
+    bool shown_ = false;
+    QString title_;
+    QString message_;
+};
+
+// Items of one folder that the process can neither read nor write, as another user's are.
+class LockedFolder : public FileAccess {
+public:
+    explicit LockedFolder(std::string folder) : folder_(std::move(folder)) {}
+    bool isReadable(const std::string& path) const override {
+        return !inside(path) && FileAccess::isReadable(path);
+    }
+    bool isWritable(const std::string& path) const override {
+        return !inside(path) && FileAccess::isWritable(path);
+    }
+
+private:
+    bool inside(const std::string& path) const { return path.rfind(folder_, 0) == 0; }
+    std::string folder_;
+};
+
+// Started as the program starts it, the editor asks for access in its folder dialog: an access request
+// shows the dialog with the request's texts and gets the folder chosen there, and "+" in Settings >
+// Permissions adds the folder chosen in it.
+TEST_F(ShellTest, AccessRequestsAndThePermissionsPlusAskInTheFolderDialog) {
+    // A new process: nothing installed an access prompt yet.
+    app.reset();
+    OpenPanelManager::setApplicationPrompt(nullptr);
+    app = startEditor(false, false, dialogs, opener);
+    test::flush();
+    ASSERT_TRUE(app->mainWindow()->isVisible());
+    ASSERT_FALSE(suppressPermissionPanel);
+
+    const QString locked = dir.path() + QStringLiteral("/Locked");
+    const QString allowed = dir.path() + QStringLiteral("/Allowed");
+    ASSERT_TRUE(QDir().mkpath(locked + QStringLiteral("/Levels")));
+    ASSERT_TRUE(QDir().mkpath(allowed));
+    const std::string item = (locked + QStringLiteral("/Levels/")).toStdString();
+
+    // An access request for an item the process may not touch.
+    const std::shared_ptr<FileAccess> files = permissionManager().fileAccess();
+    permissionManager().setFileAccess(std::make_shared<LockedFolder>(locked.toStdString()));
+    bool reached = false;
+    bool granted = false;
+    {
+        FolderDialogAnswer answer(locked);
+        try {
+            granted = permissionManager().accessAndIfNeededAskUserForSecurityScope(item, true,
+                                                                                   [&] { reached = true; });
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << "the request failed: " << error.what();
+        }
+        EXPECT_TRUE(answer.shown()) << "the request showed no folder dialog";
+        EXPECT_EQ(answer.title(), QStringLiteral("Access permissions required"));
+        EXPECT_EQ(answer.message().toStdString(), permissionManager().openPanelManager->message.value_or(""));
+    }
+    permissionManager().setFileAccess(files);
+    EXPECT_TRUE(reached) << "the body runs with the folder chosen";
+    EXPECT_TRUE(granted);
+
+    // Settings > Permissions "+": the folder chosen in the dialog is remembered and listed.
+    app->action("Settings...")->trigger();
+    test::flush();
+    appSettingsView* settings = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* shown = qobject_cast<appSettingsView*>(top); shown && shown->isVisible()) settings = shown;
+    ASSERT_TRUE(settings);
+    settings->tabs()->setCurrentWidget(settings->permissionsTab());
+    securityPermissionsView* permissions = settings->permissionsTab();
+    const QString entry = allowed + QStringLiteral("/");
+    QStringList rows;
+    {
+        FolderDialogAnswer answer(allowed);
+        test::click(permissions->addButton());
+        EXPECT_TRUE(answer.shown()) << "\"+\" showed no folder dialog";
+        for (int i = 0; i < permissions->rowCount(); ++i)
+            rows << permissions->rowPath(i);
+    }
+    EXPECT_TRUE(rows.contains(entry)) << rows.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(bookmarksManager().resolvedBookmarks().count(entry.toStdString()));
+    bookmarksManager().removeBookmark(entry.toStdString());
+    settings->close();
 }
 
 TEST_F(ShellTest, TheApplicationMenuOpensTheEditorsOwnWindowsAndSheets) {
