@@ -125,29 +125,17 @@ void LabelledVectorStepper::refresh() {
 
 namespace {
 
-// The lock, as its two change handlers play out: a new width sets the height to width / r, that height
-// sets the width to height * r, and so on while either still changes (rounding settles it at once).
+// The lock: the side the control changed keeps the value it was given, and the other side becomes the
+// value its field shows for that side divided by the ratio (a height) or multiplied by it (a width), so
+// that what is stored is what is shown. The side set is not worked back into the side given: from a
+// rounded side it would move the value the user pressed or typed.
 CGSize lockedFromWidth(CGSize s, CGFloat r) {
-    for (int i = 0; i < 8; ++i) {
-        const CGFloat h = s.width / r;
-        if (sameValue(h, s.height)) break;
-        s.height = h;
-        const CGFloat w = s.height * r;
-        if (sameValue(w, s.width)) break;
-        s.width = w;
-    }
+    s.height = twoAxisFormat().rounded(s.width / r);
     return s;
 }
 
 CGSize lockedFromHeight(CGSize s, CGFloat r) {
-    for (int i = 0; i < 8; ++i) {
-        const CGFloat w = s.height * r;
-        if (sameValue(w, s.width)) break;
-        s.width = w;
-        const CGFloat h = s.width / r;
-        if (sameValue(h, s.height)) break;
-        s.height = h;
-    }
+    s.width = twoAxisFormat().rounded(s.height * r);
     return s;
 }
 

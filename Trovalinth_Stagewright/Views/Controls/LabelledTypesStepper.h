@@ -55,7 +55,8 @@ private:
 };
 
 // Steps of 1, no bounds. While "Maintain aspect ratio" is shown and on, an edit of one side sets the
-// other from the lock ratio. The switch and the ratio live as long as the control.
+// other from the lock ratio, stored as its field shows it. The switch and the ratio live as long as the
+// control.
 class LabelledSizeStepper : public QWidget {
     Q_OBJECT
 public:

@@ -8,11 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <iomanip>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string>
 
 using namespace stagewright;
 using namespace stagewright::test;
@@ -491,44 +493,6 @@ TEST_F(SteppersTest, APressStoresTheValueAsItsFieldShowsIt) {
         {"a sound's volume, minus twice", [&] { return number(0.8, 0.1, 1, false); }, 2, 0.6, "0.6"},
         {"a sound's volume, plus ten times", [&] { return number(0, 0.1, 1, true); }, 10, 1, "1.0"},
         {"a step finer than the field", [&] { return number(0.1, 0.05, 1, true); }, 3, 0.25, "0.2"},
-        {"a range's lower bound",
-         [this] {
-             auto lower = Binding<double>::state(1.1), upper = Binding<double>::state(5);
-             auto* s = show(new LabelledRangeStepper(lower, upper, "Range", "", {0, 10},
-                                                     LabelledRangeStepper::stepperPrecision::CGFloat));
-             return Made{s->lowerMinus(), s->lowerField(), [lower] { return lower.get(); }};
-         },
-         1, 0.1, "0.1"},
-        {"a vector's dx",
-         [this] {
-             auto value = Binding<CGVector>::state({2.3, 0});
-             auto* s = show(new LabelledVectorStepper(value, "Impulse", ""));
-             return Made{s->dxMinus(), s->dxField(), [value] { return value.get().dx; }};
-         },
-         2, 0.3, "0.3"},
-        {"a size's width",
-         [this] {
-             auto value = Binding<CGSize>::state({1.1, 4});
-             auto* s = show(new LabelledSizeStepper(value, "Size", "", false, false, 1));
-             return Made{s->widthMinus(), s->widthField(), [value] { return value.get().width; }};
-         },
-         1, 0.1, "0.1"},
-        {"a point's x",
-         [this] {
-             auto value = Binding<CGPoint>::state({1.1, 0});
-             auto* s = show(new LabelledPointStepper(value, "Position", "", 1, {-100, 100}, false));
-             return Made{s->xMinus(), s->xField(), [value] { return value.get().x; }};
-         },
-         1, 0.1, "0.1"},
-        {"a point range's lower x",
-         [this] {
-             auto value = Binding<std::string>::state("{<1.1...5>,<0...1>}");
-             auto* s = show(new LabelledPointRangeStepper(value, "Area", "", 1, {0, 100}, false));
-             using B = LabelledPointRangeStepper::Bound;
-             return Made{s->minusButton(B::xLower), s->field(B::xLower),
-                         [value] { return LabelledPointRangeStepper::parsePointRange(value.get())[0]; }};
-         },
-         1, 0.1, "0.1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -548,6 +512,130 @@ TEST_F(SteppersTest, APressStoresTheValueAsItsFieldShowsIt) {
     click(s->plusButton());
     EXPECT_EQ(volume.get(), 0.5);
     EXPECT_EQ(s->field()->text().toStdString(), "0.5");
+}
+
+// Every value of the steppers that show two or more (a range's bounds, a vector's, a size's and a
+// point's two axes, a point range's four bounds), pressed each way: 2.3 less 1 twice is 0.3 (as it
+// came, 0.2999999999999998) and -1.7 plus 1 twice is 0.3 (as it came, 0.30000000000000004).
+TEST_F(SteppersTest, APressOnEveryAxisStoresTheValueAsItsFieldShowsIt) {
+    struct Made {
+        StepButton* minus;
+        StepButton* plus;
+        NumberField* field;
+        std::function<double()> stored;
+    };
+    struct Axis {
+        const char* name;
+        std::function<Made(double start)> make;
+    };
+    using Bound = LabelledPointRangeStepper::Bound;
+    using Precision = LabelledRangeStepper::stepperPrecision;
+    const auto range = [this](bool lowerAxis, double start) {
+        auto lower = Binding<double>::state(lowerAxis ? start : -5);
+        auto upper = Binding<double>::state(lowerAxis ? 5 : start);
+        auto* s = show(new LabelledRangeStepper(lower, upper, "Range", "", {-100, 100}, Precision::CGFloat));
+        if (lowerAxis)
+            return Made{s->lowerMinus(), s->lowerPlus(), s->lowerField(), [lower] { return lower.get(); }};
+        return Made{s->upperMinus(), s->upperPlus(), s->upperField(), [upper] { return upper.get(); }};
+    };
+    const auto vector = [this](bool dx, double start) {
+        auto value = Binding<CGVector>::state(dx ? CGVector{start, 7} : CGVector{7, start});
+        auto* s = show(new LabelledVectorStepper(value, "Impulse", ""));
+        if (dx) return Made{s->dxMinus(), s->dxPlus(), s->dxField(), [value] { return value.get().dx; }};
+        return Made{s->dyMinus(), s->dyPlus(), s->dyField(), [value] { return value.get().dy; }};
+    };
+    const auto size = [this](bool width, double start) {
+        auto value = Binding<CGSize>::state(width ? CGSize{start, 7} : CGSize{7, start});
+        auto* s = show(new LabelledSizeStepper(value, "Size", "", false, false, 1));
+        if (width)
+            return Made{s->widthMinus(), s->widthPlus(), s->widthField(),
+                        [value] { return value.get().width; }};
+        return Made{s->heightMinus(), s->heightPlus(), s->heightField(),
+                    [value] { return value.get().height; }};
+    };
+    const auto point = [this](bool x, double start) {
+        auto value = Binding<CGPoint>::state(x ? CGPoint{start, 7} : CGPoint{7, start});
+        auto* s = show(new LabelledPointStepper(value, "Position", "", 1, {-100, 100}, false));
+        if (x) return Made{s->xMinus(), s->xPlus(), s->xField(), [value] { return value.get().x; }};
+        return Made{s->yMinus(), s->yPlus(), s->yField(), [value] { return value.get().y; }};
+    };
+    const auto pointRange = [this](Bound b, double start) {
+        std::array<CGFloat, 4> bounds{-5, 5, -5, 5};
+        bounds[b] = start;
+        auto value = Binding<std::string>::state(LabelledPointRangeStepper::pointRangeText(bounds));
+        auto* s = show(new LabelledPointRangeStepper(value, "Area", "", 1, {-100, 100}, false));
+        return Made{s->minusButton(b), s->plusButton(b), s->field(b),
+                    [value, b] { return LabelledPointRangeStepper::parsePointRange(value.get())[b]; }};
+    };
+    const Axis axes[] = {
+        {"a range's lower bound", [&](double v) { return range(true, v); }},
+        {"a range's upper bound", [&](double v) { return range(false, v); }},
+        {"a vector's dx", [&](double v) { return vector(true, v); }},
+        {"a vector's dy", [&](double v) { return vector(false, v); }},
+        {"a size's width", [&](double v) { return size(true, v); }},
+        {"a size's height", [&](double v) { return size(false, v); }},
+        {"a point's x", [&](double v) { return point(true, v); }},
+        {"a point's y", [&](double v) { return point(false, v); }},
+        {"a point range's lower x", [&](double v) { return pointRange(Bound::xLower, v); }},
+        {"a point range's upper x", [&](double v) { return pointRange(Bound::xUpper, v); }},
+        {"a point range's lower y", [&](double v) { return pointRange(Bound::yLower, v); }},
+        {"a point range's upper y", [&](double v) { return pointRange(Bound::yUpper, v); }},
+    };
+    for (const Axis& axis : axes)
+        for (const bool plus : {false, true}) {
+            SCOPED_TRACE(std::string(axis.name) + (plus ? ", plus twice" : ", minus twice"));
+            const Made made = axis.make(plus ? -1.7 : 2.3);
+            for (int i = 0; i < 2; ++i)
+                click(plus ? made.plus : made.minus);
+            EXPECT_EQ(made.stored(), 0.3) << std::setprecision(17) << made.stored();
+            EXPECT_EQ(made.field->text().toStdString(), "0.3");
+        }
+}
+
+// A size kept in ratio: the side the lock sets is stored as its field shows it, whichever side was
+// pressed or typed; the side the user set keeps its value.
+TEST_F(SteppersTest, ASizeKeptInRatioStoresTheSideItSetsAsItsFieldShowsIt) {
+    enum class Edit { widthMinus, heightMinus, typedWidth, typedHeight };
+    struct Case {
+        const char* name;
+        CGSize start;
+        Edit edit;
+        const char* typed;
+        CGSize stored;
+        const char* shownWidth;
+        const char* shownHeight;
+    };
+    // Ratio 3.5: 0.9 wide is 0.2571428571428571 high, shown 0.3; 0.3 high is 1.05 wide, shown 1.
+    const Case cases[] = {
+        {"width minus", {1.9, 0.5}, Edit::widthMinus, "", {0.9, 0.3}, "0.9", "0.3"},
+        {"height minus", {4.55, 1.3}, Edit::heightMinus, "", {1, 0.3}, "1", "0.3"},
+        {"a typed width", {7, 2}, Edit::typedWidth, "2", {2, 0.6}, "2", "0.6"},
+        {"a typed height", {7, 2}, Edit::typedHeight, "0.7", {2.4, 0.7}, "2.4", "0.7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto value = Binding<CGSize>::state(c.start);
+        auto* s = show(new LabelledSizeStepper(value, "Size", "", false, true, 3.5));
+        ASSERT_TRUE(s->lockEngaged());
+        switch (c.edit) {
+        case Edit::widthMinus:
+            click(s->widthMinus());
+            break;
+        case Edit::heightMinus:
+            click(s->heightMinus());
+            break;
+        case Edit::typedWidth:
+            typeInto(s->widthField(), c.typed);
+            break;
+        case Edit::typedHeight:
+            typeInto(s->heightField(), c.typed);
+            break;
+        }
+        EXPECT_EQ(value.get().width, c.stored.width) << std::setprecision(17) << value.get().width;
+        EXPECT_EQ(value.get().height, c.stored.height) << std::setprecision(17) << value.get().height;
+        EXPECT_EQ(s->widthField()->text().toStdString(), c.shownWidth);
+        EXPECT_EQ(s->heightField()->text().toStdString(), c.shownHeight);
+    }
 }
 
 // ---- LabelledIntStepper
