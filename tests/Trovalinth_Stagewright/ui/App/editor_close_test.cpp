@@ -9,10 +9,12 @@
 
 #include <QFile>
 #include <QPointer>
+#include <QTimer>
 
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace stagewright {
@@ -57,20 +59,41 @@ int documentRowsInFileAlone(const std::string& database, const std::string& copy
 }
 
 // Quitting closes the workspace database: its log is folded into the file and goes with its index, so
-// the file alone holds the row of the level opened last.
-TEST_F(EditorCloseTest, QuittingLeavesTheWorkspaceDatabaseWholeInItsFile) {
-    ASSERT_NO_FATAL_FAILURE(openSampleLevel());
-    const std::string database = workingSpacePath + "editor.xspace";
-    const std::string level =
-        std::filesystem::path(locationPath(*selected()->filePath())).filename().string();
-    ASSERT_TRUE(QFile::exists(QString::fromStdString(database + "-wal"))) << "the open workspace keeps a log";
+// the file alone holds the row of the level opened last. The run ends through the Quit command, which
+// closes the main window, or through an end of the event loop that closes no window (the desktop
+// session ending, an exit from elsewhere), which only QCoreApplication::aboutToQuit announces.
+class EditorQuitTest : public test::SampleAppTest {
+protected:
+    void expectTheDatabaseWholeAfter(const std::function<void()>& quit) {
+        ASSERT_NO_FATAL_FAILURE(openSampleLevel());
+        const std::string database = workingSpacePath + "editor.xspace";
+        const std::string level =
+            std::filesystem::path(locationPath(*selected()->filePath())).filename().string();
+        ASSERT_TRUE(QFile::exists(QString::fromStdString(database + "-wal")))
+            << "the open workspace keeps a log";
 
-    app->quitApplication();
-    test::flush();
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(database + "-wal")));
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(database + "-shm")));
-    QTemporaryDir copyFolder;
-    EXPECT_EQ(documentRowsInFileAlone(database, copyFolder.path().toStdString(), level), 1);
+        quit();
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(database + "-wal")));
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(database + "-shm")));
+        QTemporaryDir copyFolder;
+        EXPECT_EQ(documentRowsInFileAlone(database, copyFolder.path().toStdString(), level), 1);
+    }
+};
+
+TEST_F(EditorQuitTest, TheQuitCommandLeavesTheWorkspaceDatabaseWholeInItsFile) {
+    expectTheDatabaseWholeAfter([this] {
+        app->quitApplication();
+        test::flush();
+    });
+}
+
+TEST_F(EditorQuitTest, AnEndOfTheEventLoopLeavesTheWorkspaceDatabaseWholeInItsFile) {
+    expectTheDatabaseWholeAfter([this] {
+        // The editor's event loop, ended as the desktop ends it: no window is asked to close.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        EXPECT_EQ(QCoreApplication::exec(), 0);
+        EXPECT_TRUE(app->mainWindow()->isVisible()) << "no window was closed";
+    });
 }
 
 } // namespace
