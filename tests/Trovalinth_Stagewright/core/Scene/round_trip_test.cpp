@@ -623,13 +623,36 @@ std::optional<StoredElement> lastStored(const trovalinth::Level& level, sceneObj
     return std::nullopt;
 }
 
+// Where and with which gravity the game builds the last character of a level: the engine's character
+// builder with the workspace's definition of it, on a ground of the given height everywhere.
+std::optional<Shown> builtByTheGame(const trovalinth::Level& level, platform::CGFloat ground) {
+    if (!level.characters || level.characters->empty()) return std::nullopt;
+    const trovalinth::CharacterLevelItem& item = level.characters->back();
+    for (const auto& definition : workspaceCharacters)
+        if (definition.elementName && *definition.elementName == item.elementName) {
+            auto scene = std::make_shared<trovalinth::AppSharedSceneBase>(platform::CGSize{1024, 768});
+            scene->groundBaseVariants = {platform::CGRect{{-100000, ground}, {200000, 0}}};
+            auto layer = SKNode::node();
+            scene->addChild(layer);
+            auto target = platform::SKSpriteNode::withColor(platform::SKColor::blueColor(), {20, 40});
+            const auto node = trovalinth::CreateCharacterHelper(item, definition, target, *layer, scene);
+            const Shown built{node->position.get(), node->useGravity, node->useGravity, node->useGravity};
+            scene->removeAllChildren();
+            return built;
+        }
+    return std::nullopt;
+}
+
 } // namespace
 
 // An element added from the object library, given a height in its Position and saved, opens again where
-// it stood and with the gravity it showed; the file holds the height typed, and a character's record no
-// gravity of its own (an opened level gives it its definition's). Gravity as the add gives it: a
-// checkpoint always stands on the ground, an artifact and a shield never do, a character, an obstacle
-// and a coin have their definition's.
+// it stood and with the gravity it showed; the file holds the height typed. Gravity as the add gives it:
+// a checkpoint always stands on the ground, an artifact and a shield never do, a character, an obstacle
+// and a coin have their definition's. A character's record holds the gravity it showed where its
+// definition names none (the game would otherwise stand one at y 0 on the ground), none where the
+// definition names one; the game builds it from the saved file where and as the editor showed it. A
+// checkpoint, coin, artifact or shield is never dynamic, whatever its definition says, so the scene's
+// frames leave it where it was put.
 TEST_F(RoundTrip, AnAddedElementOpensAgainWhereAndAsItWasShown) {
     struct Row {
         const char* what;
@@ -638,29 +661,54 @@ TEST_F(RoundTrip, AnAddedElementOpensAgainWhereAndAsItWasShown) {
         std::optional<bool> definitionGravity; // set on the object or character list's definition when given
         double y;                              // the Position y typed
         bool gravity;                          // what the element shows
+        std::optional<bool> storedGravity;     // a character's record's own
+        bool definitionDynamic = false;        // isDynamic set true on the definition
     };
     using K = sceneObjectType;
     const std::vector<Row> rows = {
-        {"a character whose definition has gravity off", K::character, "bee", std::nullopt, 120, false},
+        {"a character whose definition has gravity off", K::character, "bee", std::nullopt, 120, false,
+         std::nullopt},
         {"a character whose definition says nothing of gravity", K::character, "slime", std::nullopt, 300,
-         false},
-        {"a character whose definition has gravity", K::character, "slime", true, 120, true},
-        {"an obstacle with gravity", K::obstacles, "crate", std::nullopt, 120, true},
-        {"an obstacle without gravity", K::obstacles, "saw", std::nullopt, 300, false},
-        {"a coin", K::coin, "coin", std::nullopt, 120, false},
-        {"a checkpoint", K::checkpoint, "flag", std::nullopt, 120, true},
-        {"an artifact whose definition has gravity", K::artifact, "gem", true, 120, false},
-        {"a shield whose definition has gravity", K::shield, "shield", true, 300, false},
+         false, false},
+        {"a character whose definition says nothing of gravity, left at y 0", K::character, "slime",
+         std::nullopt, 0, false, false},
+        {"a character whose definition has gravity", K::character, "slime", true, 120, true, std::nullopt},
+        {"a character whose definition has gravity off, left at y 0", K::character, "slime", false, 0, false,
+         std::nullopt},
+        {"an obstacle with gravity", K::obstacles, "crate", std::nullopt, 120, true, std::nullopt},
+        {"an obstacle without gravity", K::obstacles, "saw", std::nullopt, 300, false, std::nullopt},
+        {"a coin", K::coin, "coin", std::nullopt, 120, false, std::nullopt},
+        {"a checkpoint", K::checkpoint, "flag", std::nullopt, 120, true, std::nullopt},
+        {"an artifact whose definition has gravity", K::artifact, "gem", true, 120, false, std::nullopt},
+        {"a shield whose definition has gravity", K::shield, "shield", true, 300, false, std::nullopt},
+        {"a checkpoint whose definition is dynamic", K::checkpoint, "flag", std::nullopt, 120, true,
+         std::nullopt, true},
+        {"a coin whose definition is dynamic", K::coin, "coin", std::nullopt, 120, false, std::nullopt, true},
+        {"an artifact whose definition is dynamic", K::artifact, "gem", std::nullopt, 120, false,
+         std::nullopt, true},
+        {"a shield whose definition is dynamic", K::shield, "shield", std::nullopt, 300, false, std::nullopt,
+         true},
     };
     const std::vector<trovalinth::GenericObject> objects = workspaceObjects;
     const std::vector<trovalinth::Character> characters = workspaceCharacters;
+    // The scene's frames for a second, as its view runs them.
+    double now = 100;
+    const auto runFrames = [&now](sceneEditor& scene) {
+        if (!scene.isPresented()) scene.present(nullptr, scene.size);
+        for (int frame = 0; frame <= 60; ++frame) {
+            now += 1.0 / 60;
+            scene.tick(now);
+        }
+    };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         workspaceObjects = objects;
         workspaceCharacters = characters;
         for (auto& object : workspaceObjects)
-            if (object.elementName == row.name && row.definitionGravity)
-                object.useGravity = row.definitionGravity;
+            if (object.elementName == row.name) {
+                if (row.definitionGravity) object.useGravity = row.definitionGravity;
+                if (row.definitionDynamic) object.isDynamic = true;
+            }
         for (auto& character : workspaceCharacters)
             if (character.elementName == row.name && row.definitionGravity)
                 character.useGravity = row.definitionGravity;
@@ -678,6 +726,11 @@ TEST_F(RoundTrip, AnAddedElementOpensAgainWhereAndAsItWasShown) {
             ASSERT_EQ(added.size(), count + 1);
             const Shown atAdd = shownWhenSelected(scene, added.back());
             EXPECT_EQ(atAdd.useGravity, row.gravity);
+            const bool collectible = row.kind != K::character && row.kind != K::obstacles;
+            if (collectible) {
+                ASSERT_TRUE(added.back()->physicsBody);
+                EXPECT_FALSE(added.back()->physicsBody->isDynamic);
+            }
 
             const double x = tab->selectedDeviceObject().position.x;
             scene.updateDeviceProperty(publishedElementList::position, platform::CGPoint{x, row.y});
@@ -685,16 +738,30 @@ TEST_F(RoundTrip, AnAddedElementOpensAgainWhereAndAsItWasShown) {
             EXPECT_EQ(typed.useGravity, atAdd.useGravity);
             EXPECT_EQ(typed.inspectorGravity, row.gravity);
             EXPECT_EQ(typed.bodyGravity, row.gravity);
+            if (collectible) {
+                // The frames leave it where it was put.
+                runFrames(scene);
+                EXPECT_EQ(platform::description(added.back()->position.get()),
+                          platform::description(typed.position));
+            }
+            const platform::CGFloat ground = scene.determineGroundBaseY(typed.position.x);
             save(settings, "Added.plist");
 
             const auto loaded =
                 trovalinth::loadConfiguration(path("Added.plist"), trovalinth::configType::level);
             ASSERT_TRUE(std::holds_alternative<trovalinth::SceneConfig>(loaded));
-            const auto stored =
-                lastStored(std::get<trovalinth::SceneConfig>(loaded).levels->front(), row.kind);
+            const trovalinth::Level& level = std::get<trovalinth::SceneConfig>(loaded).levels->front();
+            const auto stored = lastStored(level, row.kind);
             ASSERT_TRUE(stored && stored->devices && !stored->devices->empty());
             EXPECT_EQ(stored->devices->front().position, trovalinth::pointText(x, row.y));
-            if (row.kind == K::character) EXPECT_EQ(stored->useGravity, std::nullopt);
+            if (row.kind == K::character) {
+                EXPECT_EQ(stored->useGravity, row.storedGravity);
+                // The game builds it where and as the editor showed it.
+                const auto built = builtByTheGame(level, ground);
+                ASSERT_TRUE(built);
+                EXPECT_EQ(built->useGravity, typed.useGravity);
+                EXPECT_EQ(platform::description(built->position), platform::description(typed.position));
+            }
         }
 
         // Opened anew (the tab that saved it would only be shown again).
@@ -705,5 +772,9 @@ TEST_F(RoundTrip, AnAddedElementOpensAgainWhereAndAsItWasShown) {
         const auto read = elements(reopened.elementLayer(row.kind));
         ASSERT_EQ(read.size(), count + 1);
         EXPECT_EQ(shownWhenSelected(reopened, read.back()), typed);
+        if (row.kind != K::character && row.kind != K::obstacles) {
+            ASSERT_TRUE(read.back()->physicsBody);
+            EXPECT_FALSE(read.back()->physicsBody->isDynamic);
+        }
     }
 }
