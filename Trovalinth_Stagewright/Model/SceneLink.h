@@ -46,6 +46,8 @@ void emptyLayers(sceneEditor& scene);
 // saveToLevel: the scene written back into the owning tab's level of that id (only when the scene
 // holds that level).
 void saveToLevel(sceneEditor& scene, const UUID& levelId);
+// levelSaved: the scene's level was written to its file.
+void levelSaved(sceneEditor& scene);
 // loadLevel: the owning tab's level of that id built in the scene, which takes its settings from it.
 void loadLevel(sceneEditor& scene, const std::optional<UUID>& levelId);
 void positionNavigationNodes(sceneEditor& scene);

@@ -329,6 +329,7 @@ SaveResult SceneSettings::saveLevel(const std::optional<std::string>& to, bool o
         if (to) tab->setFilePath(file);
         tab->setDiskStamp(result.written);
         tab->setIsProjectDirty(false);
+        if (tab->currentScene()) scenelink::levelSaved(*tab->currentScene());
     }
     if (!result.saved && result.errors.empty()) result.errors.push_back("The level file could not be saved.");
     return result;

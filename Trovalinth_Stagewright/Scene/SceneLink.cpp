@@ -83,6 +83,9 @@ void emptyLayers(sceneEditor& scene) {
 void saveToLevel(sceneEditor& scene, const UUID& levelId) {
     scene.saveToLevel(levelId);
 }
+void levelSaved(sceneEditor& scene) {
+    scene.levelSaved();
+}
 void loadLevel(sceneEditor& scene, const std::optional<UUID>& levelId) {
     scene.loadLevel(levelId);
 }

@@ -130,6 +130,19 @@ public:
     // gravity (a paste, an add) stands the coin on the ground at once, where a save and an open put it.
     // Whether an entry changed.
     bool groundCoinPositions();
+    // A coin's gravity switched on grounds its entries as above and keeps, for each entry it changed,
+    // the position it held; switched off again, it puts back each kept position whose entry still holds
+    // what the grounding wrote, so the coin stands where it stood. A position edit or a save of the
+    // level forgets them (forgetUngroundedCoinPositions). Whether an entry changed.
+    bool switchCoinGravity(bool on);
+    void forgetUngroundedCoinPositions() { ungroundedCoinPositions = std::nullopt; }
+    struct UngroundedCoinPosition {
+        size_t entry = 0;
+        std::optional<std::string> deviceName;
+        std::string before;
+        std::string grounded;
+    };
+    HeapOptional<std::vector<UngroundedCoinPosition>> ungroundedCoinPositions;
 
     // --- stack copies and snap marker
     // Adds repeatCount - 1 copies of the node's texture, side by side (stack false) or upwards (stack

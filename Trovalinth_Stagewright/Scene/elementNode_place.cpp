@@ -120,4 +120,35 @@ bool elementNode::groundCoinPositions() {
                                                     : std::vector<std::optional<std::string>>{});
 }
 
+bool elementNode::switchCoinGravity(bool on) {
+    if (elementType() != sceneObjectType::coin || !devices) return false;
+    auto& entries = *devices;
+    if (on) {
+        if (!property_useGravity) return false;
+        // The entries as the grounding finds them, to see which it changed.
+        std::vector<std::optional<std::string>> before;
+        before.reserve(entries.size());
+        for (const auto& entry : entries)
+            before.push_back(entry.position);
+        if (!groundCoinPositions()) return false;
+        std::vector<UngroundedCoinPosition> kept;
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (before[i] && entries[i].position && before[i] != entries[i].position)
+                kept.push_back({i, entries[i].deviceName, *before[i], *entries[i].position});
+        ungroundedCoinPositions = std::move(kept);
+        return true;
+    }
+    if (!ungroundedCoinPositions) return false;
+    bool changed = false;
+    for (const auto& kept : *ungroundedCoinPositions) {
+        if (kept.entry >= entries.size()) continue;
+        auto& entry = entries[kept.entry];
+        if (entry.deviceName != kept.deviceName || entry.position != kept.grounded) continue;
+        entry.position = kept.before;
+        changed = true;
+    }
+    forgetUngroundedCoinPositions();
+    return changed;
+}
+
 } // namespace stagewright

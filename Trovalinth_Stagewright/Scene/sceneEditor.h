@@ -288,10 +288,17 @@ public:
     // the device's own values in step, and drops entries left holding nothing (never the default
     // device's). Same preconditions and changed mark as above.
     void setDeviceOverride(publishedElementList property, bool isOn);
-    // After an edit of the position or gravity of a node (the selection): a coin with gravity stands on
-    // the ground at once, its entries' positions made those a save writes (y 0, x to one decimal), and
-    // the device panel shows its position so.
+    // After an edit of the position of a node (the selection): a coin with gravity stands on the ground
+    // at once, its entries' positions made those a save writes (y 0, x to one decimal), and the device
+    // panel shows its position so.
     void groundEditedCoin(elementNode& node);
+    // After its gravity is switched: a coin switched on is grounded so; one switched off again before a
+    // save or a position edit gets back the positions the switch on changed
+    // (elementNode::switchCoinGravity). The device panel shows its position so.
+    void switchCoinGravity(elementNode& node, bool on);
+    // Forgets, on every coin, the positions a gravity switch kept to put back: after a save, the file
+    // holds what the switch wrote.
+    void levelSaved();
     // One edit of the cycle-end model of the selected obstacle or character, applied to its node's
     // animation record (created when the node has none). Same preconditions and changed mark as above.
     void updateCycleEndProperty(publishedElementList property, const EditValue& value);
@@ -333,6 +340,8 @@ public:
     const trovalinth::Level* editedLevel() const;
 
 private:
+    // The device panel shows the coin's position as the shown device's entry holds it.
+    void showCoinPosition(elementNode& node);
     // The order in which the ground is written back: the nodes by sequenceId (stable), with the hidden
     // sections (their places in hiddenGround) at their places. Each entry is a node, or none and the
     // hidden section's place in hiddenGround.

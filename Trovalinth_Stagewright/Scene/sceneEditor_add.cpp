@@ -27,6 +27,8 @@ struct DefinitionValues {
     std::optional<ElementDefinition> definition;
     std::string image = "placeholder";
     bool useGravity = false;
+    // Whether the definition names the gravity itself (an opened level then gives it that one).
+    bool definitionGravity = false;
     bool isDynamic = false;
     std::string classText;
     std::string groundTypeText;
@@ -62,10 +64,10 @@ DefinitionValues definitionValues(const std::string& name, sceneObjectType type)
         if (const auto* found = definitionNamed(workspaceCharacters, name, type)) {
             v.definition = ElementDefinition(*found);
             common(*found);
-            // The gravity an opened level gives a character whose record says nothing of it: its
-            // definition's. A flying enemy (a bee) stays in the air where it is put, now and after an
-            // open, and its record needs no gravity of its own.
+            // The definition's gravity, none where it names none. A flying enemy (a bee) stays in the
+            // air where it is put, now and after an open.
             v.useGravity = found->useGravity.value_or(false);
+            v.definitionGravity = found->useGravity.has_value();
             v.isDynamic = false;
         }
     } else if (const auto* found = definitionNamed(workspaceObjects, name, type)) {
@@ -82,6 +84,11 @@ DefinitionValues definitionValues(const std::string& name, sceneObjectType type)
         v.useGravity = true;
     else if (type == sceneObjectType::artifact || type == sceneObjectType::shield)
         v.useGravity = false;
+    // Nor is any of them or a coin ever dynamic in an opened level, whatever its definition says: a
+    // dynamic body would fall out of view while the level is edited.
+    if (type == sceneObjectType::checkpoint || type == sceneObjectType::coin ||
+        type == sceneObjectType::artifact || type == sceneObjectType::shield)
+        v.isDynamic = false;
     return v;
 }
 
@@ -159,7 +166,13 @@ void sceneEditor::addElement(const std::string& name, sceneObjectType type) {
         if (node->obstacleOverrides) node->obstacleOverrides->objectClassType = classText;
         break;
     case sceneObjectType::character:
-        if (node->characterOverrides) node->characterOverrides->objectClassType = classText;
+        if (node->characterOverrides) {
+            node->characterOverrides->objectClassType = classText;
+            // A definition that names no gravity leaves the game to stand a character whose record names
+            // none on the ground where its y is 0: the record keeps the gravity it is shown with. One
+            // the definition names is the definition's, and the record needs none of its own.
+            if (!values.definitionGravity) node->characterOverrides->useGravity = values.useGravity;
+        }
         break;
     case sceneObjectType::artifact:
         if (node->artifactOverrides) node->artifactOverrides->objectClassType = classText;

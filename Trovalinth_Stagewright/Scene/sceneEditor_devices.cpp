@@ -301,7 +301,17 @@ void sceneEditor::updateDeviceProperty(publishedElementList property, const std:
 }
 
 void sceneEditor::groundEditedCoin(elementNode& node) {
-    if (!node.groundCoinPositions() || !owningTab_) return;
+    // A position given by hand stands: what a gravity switch kept to put back is moot.
+    node.forgetUngroundedCoinPositions();
+    if (node.groundCoinPositions()) showCoinPosition(node);
+}
+
+void sceneEditor::switchCoinGravity(elementNode& node, bool on) {
+    if (node.switchCoinGravity(on)) showCoinPosition(node);
+}
+
+void sceneEditor::showCoinPosition(elementNode& node) {
+    if (!owningTab_) return;
     // The panel shows the position the shown device's entry now holds.
     selectedDeviceModel model = owningTab_->selectedDeviceObject();
     const DeviceProperties* entry =

@@ -236,6 +236,12 @@ void sceneEditor::saveToLevel(const std::optional<UUID>& levelId) {
         owningTab_->levelConfigRewritten();
 }
 
+void sceneEditor::levelSaved() {
+    if (!coinNodes) return;
+    for (const auto& child : coinNodes->children())
+        if (auto* node = dynamic_cast<elementNode*>(child.get())) node->forgetUngroundedCoinPositions();
+}
+
 trovalinth::LevelSettings sceneEditor::saveSettings(const trovalinth::LevelSettings& current) const {
     // The level's own record carries its id, scroll orientation and font colour; each of the four
     // values the scene holds keeps the level's text when that text still reads as the scene's value.

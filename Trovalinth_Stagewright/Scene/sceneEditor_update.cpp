@@ -314,7 +314,7 @@ void sceneEditor::updateSelectedElement(publishedElementList property, const Edi
         break;
     case Pub::useGravity:
         applyGravity(*node, kind, flag(value));
-        groundEditedCoin(*node);
+        switchCoinGravity(*node, flag(value));
         break;
     case Pub::isDynamic:
         if (auto* own = obstacle()) own->isDynamic = flag(value);

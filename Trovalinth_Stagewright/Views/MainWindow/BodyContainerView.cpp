@@ -304,6 +304,12 @@ void CustomElementVerticalCellView::mousePressEvent(QMouseEvent* event) {
     event->accept();
 }
 
+void CustomElementVerticalCellView::mouseDoubleClickEvent(QMouseEvent* event) {
+    // A double click is one tap: it adds one element. Its second press is no press, so its release taps
+    // nothing (a second element would stand exactly on the first, out of sight).
+    event->accept();
+}
+
 void CustomElementVerticalCellView::mouseReleaseEvent(QMouseEvent* event) {
     const bool tap =
         pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());

@@ -117,6 +117,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // The second press of a double click: the first press and release already tapped.
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     SceneSettings& settings_;

@@ -57,8 +57,8 @@ std::vector<objectLibraryEntry> objectLibraryEntries(sceneObjectType kind) {
         for (size_t i = 0; i < workspaceCharacters.size(); ++i)
             if (auto entry = entryOf(workspaceCharacters[i], i, kind)) {
                 entry->buttonImageType = "png";
-                entry->buttonUseGravity = true;
-                entry->buttonIsDynamic = true;
+                entry->buttonUseGravity = workspaceCharacters[i].useGravity.value_or(false);
+                entry->buttonIsDynamic = workspaceCharacters[i].isDynamic.value_or(false);
                 entries.push_back(std::move(*entry));
             }
     } else {

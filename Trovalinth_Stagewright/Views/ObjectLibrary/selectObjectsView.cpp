@@ -10,6 +10,7 @@
 
 #include <QBoxLayout>
 #include <QHelpEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -66,6 +67,12 @@ bool objectLibraryEntryButton::event(QEvent* event) {
         return true;
     }
     return QAbstractButton::event(event);
+}
+
+void objectLibraryEntryButton::mouseDoubleClickEvent(QMouseEvent* event) {
+    // A double click is one click: it adds one element. Its second press does not press the button, so
+    // its release clicks nothing (a second element would stand exactly on the first, out of sight).
+    event->accept();
 }
 
 void objectLibraryEntryButton::paintEvent(QPaintEvent*) {

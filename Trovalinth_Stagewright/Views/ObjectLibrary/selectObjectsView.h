@@ -46,6 +46,8 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
+    // The second press of a double click: the first press and release already clicked.
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     SceneSettings& settings_;

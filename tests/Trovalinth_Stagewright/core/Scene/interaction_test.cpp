@@ -534,7 +534,7 @@ TEST(AddElement, EachKindLandsInItsLayerWithItsDeviceEntry) {
     t.scene->addElement("Hero", sceneObjectType::character);
     node = onlyChild(t.scene->characterNodes);
     EXPECT_FALSE(node->property_useGravity);
-    EXPECT_FALSE(node->characterOverrides->useGravity);
+    EXPECT_EQ(node->characterOverrides->useGravity, std::nullopt);
     ASSERT_TRUE(node->physicsBody);
     EXPECT_FALSE(node->physicsBody->affectedByGravity);
     EXPECT_EQ(node->charClassType, trovalinth::characterClassType::friendly);
@@ -545,7 +545,16 @@ TEST(AddElement, EachKindLandsInItsLayerWithItsDeviceEntry) {
     ASSERT_TRUE(node && node->physicsBody);
     EXPECT_TRUE(node->property_useGravity);
     EXPECT_TRUE(node->physicsBody->affectedByGravity);
-    EXPECT_FALSE(node->characterOverrides->useGravity);
+    EXPECT_EQ(node->characterOverrides->useGravity, std::nullopt);
+    // A definition that names no gravity: none, and the record says so (the game would otherwise
+    // stand the character on the ground where its y is 0).
+    workspaceCharacters.front().useGravity.reset();
+    t.scene->addElement("Hero", sceneObjectType::character);
+    node = std::dynamic_pointer_cast<elementNode>(t.scene->characterNodes->children().back());
+    ASSERT_TRUE(node && node->physicsBody);
+    EXPECT_FALSE(node->property_useGravity);
+    EXPECT_FALSE(node->physicsBody->affectedByGravity);
+    EXPECT_EQ(node->characterOverrides->useGravity, false);
 
     // No size in the definition: the workspace picture fitted into 100 x 100.
     t.scene->addElement("Flag", sceneObjectType::checkpoint);

@@ -208,16 +208,21 @@ TEST_F(RoundTrip, ACoinWithGravityKeepsItsPositionUntilItIsEdited) {
 // its position's y 0 or not, edited (a position typed, gravity switched) or untouched. A coin with gravity
 // rests on the ground, and an edit writes its position as a save does at once (y 0, x to one decimal),
 // so the device panel shows what the file gets; an untouched coin's entry is saved as it was read.
+// Gravity switched on and off again (or off and on) before a save changes nothing: the coin stands where
+// it stood and its entry is saved as it was read. A position typed in between, or a save, makes the
+// grounded position the coin's own.
 TEST_F(RoundTrip, ACoinOpensAgainWhereItWasShown) {
     using Pub = publishedElementList;
     using Edits = std::vector<std::pair<Pub, EditValue>>; // as the inspector sends them
     struct Row {
         const char* what;
-        size_t coin;             // in the fixture's first level: 0 gravity {200.5,0.0}, 1 without
-                                 // {300,150}, 2 no flag {400.5,0}, 3 no flag {500,120}
-        const char* firstCoinAt; // the first coin's position text in the file, when not the fixture's
+        size_t coin;        // in the fixture's first level: 0 gravity {200.5,0.0}, 1 without
+                            // {300,150}, 2 no flag {400.5,0}, 3 no flag {500,120}
+        const char* coinAt; // the coin's position text in the file, when not the fixture's
         Edits edits;
-        const char* stored; // the coin's default position as saved
+        const char* stored;     // the coin's default position as saved
+        bool unchanged = false; // the coin stands where it stood and its entry is saved as read
+        size_t savedAfter = 0;  // the level is saved after this many edits too, when not 0
     };
     const auto typed = [](double x, double y) { return Edits{{Pub::position, EditValue(CGPoint{x, y})}}; };
     const auto gravity = [](std::initializer_list<bool> switched) {
@@ -226,34 +231,60 @@ TEST_F(RoundTrip, ACoinOpensAgainWhereItWasShown) {
             edits.emplace_back(Pub::useGravity, EditValue(on));
         return edits;
     };
+    const auto then = [](Edits first, const Edits& second) {
+        first.insert(first.end(), second.begin(), second.end());
+        return first;
+    };
     const char* const inAir = "{200.46,120.0}";
     const std::vector<Row> rows = {
         {"with gravity, y 0, untouched", 0, nullptr, {}, "{200.5,0.0}"},
         {"with gravity, y 0, a position typed", 0, nullptr, typed(100, 120), "{100.0,0.0}"},
         {"with gravity, y not 0, untouched", 0, inAir, {}, inAir},
         {"with gravity, y not 0, a position typed", 0, inAir, typed(210.46, 35), "{210.5,0.0}"},
-        {"with gravity, y not 0, gravity off and on again", 0, inAir, gravity({false, true}), inAir},
+        {"with gravity, y not 0, gravity off and on again", 0, inAir, gravity({false, true}), inAir, true},
+        {"with gravity, y 0, gravity off and on again", 0, nullptr, gravity({false, true}), "{200.5,0.0}",
+         true},
+        {"with gravity, y 0 not grounded, gravity off and on again", 0, "{200.46,0}", gravity({false, true}),
+         "{200.46,0}", true},
         {"with gravity, y 0, gravity switched off", 0, nullptr, gravity({false}), "{200.5,0.0}"},
         {"with gravity by its y 0, untouched", 2, nullptr, {}, "{400.5,0}"},
         {"with gravity by its y 0, a position typed", 2, nullptr, typed(400.46, 120), "{400.5,0.0}"},
+        {"with gravity by its y 0, gravity off and on again", 2, "{400.46,0}", gravity({false, true}),
+         "{400.46,0}", true},
         {"without gravity, y not 0, untouched", 1, nullptr, {}, "{300,150}"},
         {"without gravity, y not 0, a position typed", 1, nullptr, typed(320, 80), "{320.0,80.0}"},
         {"without gravity, y 0 typed", 1, nullptr, typed(320, 0), "{320.0,0.0}"},
         {"without gravity, y not 0, gravity switched on", 1, nullptr, gravity({true}), "{300.0,0.0}"},
+        {"without gravity, y not 0, gravity on and off again", 1, nullptr, gravity({true, false}),
+         "{300,150}", true},
+        {"without gravity, y 0, gravity on and off again", 1, "{300.25,0}", gravity({true, false}),
+         "{300.25,0}", true},
+        {"without gravity, y not 0, gravity on, off and on again", 1, nullptr, gravity({true, false, true}),
+         "{300.0,0.0}"},
+        // (the position typed is grounded to the text the switch on wrote)
+        {"without gravity, y not 0, gravity on, a position typed, off", 1, nullptr,
+         then(then(gravity({true}), typed(300, 80)), gravity({false})), "{300.0,0.0}"},
+        {"without gravity, y not 0, gravity on, saved, off", 1, nullptr, gravity({true, false}),
+         "{300.0,0.0}", false, 1},
         {"without gravity by its y, y 0 typed", 3, nullptr, typed(520, 0), "{520.0,0.0}"},
+        {"without gravity by its y, gravity on and off again", 3, nullptr, gravity({true, false}),
+         "{500,120}", true},
     };
+    const std::vector<const char*> fixturePositions = {"{200.5,0.0}", "{300,150}", "{400.5,0}", "{500,120}"};
     const std::string fixture = original;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         original = fixture;
-        if (row.firstCoinAt) {
-            const std::string grounded = "<string>{200.5,0.0}</string>";
-            const size_t found = original.find(grounded);
+        if (row.coinAt) {
+            const std::string before = std::string("<string>") + fixturePositions.at(row.coin) + "</string>";
+            const size_t found = original.find(before);
             ASSERT_NE(found, std::string::npos);
-            original.replace(found, grounded.size(), std::string("<string>") + row.firstCoinAt + "</string>");
+            ASSERT_EQ(original.find(before, found + 1), std::string::npos);
+            original.replace(found, before.size(), std::string("<string>") + row.coinAt + "</string>");
         }
         ASSERT_TRUE(platform::files::atomicWrite(file, original));
 
+        Shown atOpen;
         Shown shown;
         platform::CGPoint panel;
         std::string saved;
@@ -263,9 +294,10 @@ TEST_F(RoundTrip, ACoinOpensAgainWhereItWasShown) {
             ASSERT_TRUE(tab && tab->currentScene());
             sceneEditor& scene = *tab->currentScene();
             const auto coin = elements(scene.coinNodes).at(row.coin);
-            scene.selectNode(coin);
+            atOpen = shownWhenSelected(scene, coin);
             // Each edit as the inspector makes it: its control writes the value into the edit model, whose
             // commit sends it to the scene.
+            size_t done = 0;
             for (const auto& [property, value] : row.edits) {
                 if (property == Pub::position) {
                     selectedDeviceModel model = tab->selectedDeviceObject();
@@ -279,6 +311,8 @@ TEST_F(RoundTrip, ACoinOpensAgainWhereItWasShown) {
                     tab->setSelectedObject(std::move(model));
                     scene.updateSelectedElement(property, value, EditValue(before));
                 }
+                EXPECT_TRUE(tab->isProjectDirty()) << "after edit " << done;
+                if (++done == row.savedAfter) save(settings, "Between.plist");
             }
             panel = tab->selectedDeviceObject().position;
             shown = shownWhenSelected(scene, coin);
@@ -294,11 +328,13 @@ TEST_F(RoundTrip, ACoinOpensAgainWhereItWasShown) {
         // The device panel shows the position the file holds.
         EXPECT_EQ(platform::description(panel),
                   platform::description(trovalinth::toCGPosition(row.stored, 1)));
-        // Untouched, no value of the coin's entry differs from the file's (texts byte for byte).
-        if (row.edits.empty()) {
+        // Untouched, or switched back, no value of the coin's entry differs from the file's (texts byte for
+        // byte), and the coin stands where it stood.
+        if (row.edits.empty() || row.unchanged) {
             const std::string entry = "levels[0].coins.coins[" + std::to_string(row.coin) + "]";
             for (const std::string& differs : plistDiff(original, saved))
                 EXPECT_FALSE(differs.starts_with(entry)) << differs;
+            EXPECT_EQ(shown, atOpen);
         }
 
         SceneSettings again;
@@ -623,13 +659,36 @@ std::optional<StoredElement> lastStored(const trovalinth::Level& level, sceneObj
     return std::nullopt;
 }
 
+// Where and with which gravity the game builds the last character of a level: the engine's character
+// builder with the workspace's definition of it, on a ground of the given height everywhere.
+std::optional<Shown> builtByTheGame(const trovalinth::Level& level, platform::CGFloat ground) {
+    if (!level.characters || level.characters->empty()) return std::nullopt;
+    const trovalinth::CharacterLevelItem& item = level.characters->back();
+    for (const auto& definition : workspaceCharacters)
+        if (definition.elementName && *definition.elementName == item.elementName) {
+            auto scene = std::make_shared<trovalinth::AppSharedSceneBase>(platform::CGSize{1024, 768});
+            scene->groundBaseVariants = {platform::CGRect{{-100000, ground}, {200000, 0}}};
+            auto layer = SKNode::node();
+            scene->addChild(layer);
+            auto target = platform::SKSpriteNode::withColor(platform::SKColor::blueColor(), {20, 40});
+            const auto node = trovalinth::CreateCharacterHelper(item, definition, target, *layer, scene);
+            const Shown built{node->position.get(), node->useGravity, node->useGravity, node->useGravity};
+            scene->removeAllChildren();
+            return built;
+        }
+    return std::nullopt;
+}
+
 } // namespace
 
 // An element added from the object library, given a height in its Position and saved, opens again where
-// it stood and with the gravity it showed; the file holds the height typed, and a character's record no
-// gravity of its own (an opened level gives it its definition's). Gravity as the add gives it: a
-// checkpoint always stands on the ground, an artifact and a shield never do, a character, an obstacle
-// and a coin have their definition's.
+// it stood and with the gravity it showed; the file holds the height typed. Gravity as the add gives it:
+// a checkpoint always stands on the ground, an artifact and a shield never do, a character, an obstacle
+// and a coin have their definition's. A character's record holds the gravity it showed where its
+// definition names none (the game would otherwise stand one at y 0 on the ground), none where the
+// definition names one; the game builds it from the saved file where and as the editor showed it. A
+// checkpoint, coin, artifact or shield is never dynamic, whatever its definition says, so the scene's
+// frames leave it where it was put.
 TEST_F(RoundTrip, AnAddedElementOpensAgainWhereAndAsItWasShown) {
     struct Row {
         const char* what;
@@ -638,29 +697,54 @@ TEST_F(RoundTrip, AnAddedElementOpensAgainWhereAndAsItWasShown) {
         std::optional<bool> definitionGravity; // set on the object or character list's definition when given
         double y;                              // the Position y typed
         bool gravity;                          // what the element shows
+        std::optional<bool> storedGravity;     // a character's record's own
+        bool definitionDynamic = false;        // isDynamic set true on the definition
     };
     using K = sceneObjectType;
     const std::vector<Row> rows = {
-        {"a character whose definition has gravity off", K::character, "bee", std::nullopt, 120, false},
+        {"a character whose definition has gravity off", K::character, "bee", std::nullopt, 120, false,
+         std::nullopt},
         {"a character whose definition says nothing of gravity", K::character, "slime", std::nullopt, 300,
-         false},
-        {"a character whose definition has gravity", K::character, "slime", true, 120, true},
-        {"an obstacle with gravity", K::obstacles, "crate", std::nullopt, 120, true},
-        {"an obstacle without gravity", K::obstacles, "saw", std::nullopt, 300, false},
-        {"a coin", K::coin, "coin", std::nullopt, 120, false},
-        {"a checkpoint", K::checkpoint, "flag", std::nullopt, 120, true},
-        {"an artifact whose definition has gravity", K::artifact, "gem", true, 120, false},
-        {"a shield whose definition has gravity", K::shield, "shield", true, 300, false},
+         false, false},
+        {"a character whose definition says nothing of gravity, left at y 0", K::character, "slime",
+         std::nullopt, 0, false, false},
+        {"a character whose definition has gravity", K::character, "slime", true, 120, true, std::nullopt},
+        {"a character whose definition has gravity off, left at y 0", K::character, "slime", false, 0, false,
+         std::nullopt},
+        {"an obstacle with gravity", K::obstacles, "crate", std::nullopt, 120, true, std::nullopt},
+        {"an obstacle without gravity", K::obstacles, "saw", std::nullopt, 300, false, std::nullopt},
+        {"a coin", K::coin, "coin", std::nullopt, 120, false, std::nullopt},
+        {"a checkpoint", K::checkpoint, "flag", std::nullopt, 120, true, std::nullopt},
+        {"an artifact whose definition has gravity", K::artifact, "gem", true, 120, false, std::nullopt},
+        {"a shield whose definition has gravity", K::shield, "shield", true, 300, false, std::nullopt},
+        {"a checkpoint whose definition is dynamic", K::checkpoint, "flag", std::nullopt, 120, true,
+         std::nullopt, true},
+        {"a coin whose definition is dynamic", K::coin, "coin", std::nullopt, 120, false, std::nullopt, true},
+        {"an artifact whose definition is dynamic", K::artifact, "gem", std::nullopt, 120, false,
+         std::nullopt, true},
+        {"a shield whose definition is dynamic", K::shield, "shield", std::nullopt, 300, false, std::nullopt,
+         true},
     };
     const std::vector<trovalinth::GenericObject> objects = workspaceObjects;
     const std::vector<trovalinth::Character> characters = workspaceCharacters;
+    // The scene's frames for a second, as its view runs them.
+    double now = 100;
+    const auto runFrames = [&now](sceneEditor& scene) {
+        if (!scene.isPresented()) scene.present(nullptr, scene.size);
+        for (int frame = 0; frame <= 60; ++frame) {
+            now += 1.0 / 60;
+            scene.tick(now);
+        }
+    };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         workspaceObjects = objects;
         workspaceCharacters = characters;
         for (auto& object : workspaceObjects)
-            if (object.elementName == row.name && row.definitionGravity)
-                object.useGravity = row.definitionGravity;
+            if (object.elementName == row.name) {
+                if (row.definitionGravity) object.useGravity = row.definitionGravity;
+                if (row.definitionDynamic) object.isDynamic = true;
+            }
         for (auto& character : workspaceCharacters)
             if (character.elementName == row.name && row.definitionGravity)
                 character.useGravity = row.definitionGravity;
@@ -678,6 +762,11 @@ TEST_F(RoundTrip, AnAddedElementOpensAgainWhereAndAsItWasShown) {
             ASSERT_EQ(added.size(), count + 1);
             const Shown atAdd = shownWhenSelected(scene, added.back());
             EXPECT_EQ(atAdd.useGravity, row.gravity);
+            const bool collectible = row.kind != K::character && row.kind != K::obstacles;
+            if (collectible) {
+                ASSERT_TRUE(added.back()->physicsBody);
+                EXPECT_FALSE(added.back()->physicsBody->isDynamic);
+            }
 
             const double x = tab->selectedDeviceObject().position.x;
             scene.updateDeviceProperty(publishedElementList::position, platform::CGPoint{x, row.y});
@@ -685,16 +774,30 @@ TEST_F(RoundTrip, AnAddedElementOpensAgainWhereAndAsItWasShown) {
             EXPECT_EQ(typed.useGravity, atAdd.useGravity);
             EXPECT_EQ(typed.inspectorGravity, row.gravity);
             EXPECT_EQ(typed.bodyGravity, row.gravity);
+            if (collectible) {
+                // The frames leave it where it was put.
+                runFrames(scene);
+                EXPECT_EQ(platform::description(added.back()->position.get()),
+                          platform::description(typed.position));
+            }
+            const platform::CGFloat ground = scene.determineGroundBaseY(typed.position.x);
             save(settings, "Added.plist");
 
             const auto loaded =
                 trovalinth::loadConfiguration(path("Added.plist"), trovalinth::configType::level);
             ASSERT_TRUE(std::holds_alternative<trovalinth::SceneConfig>(loaded));
-            const auto stored =
-                lastStored(std::get<trovalinth::SceneConfig>(loaded).levels->front(), row.kind);
+            const trovalinth::Level& level = std::get<trovalinth::SceneConfig>(loaded).levels->front();
+            const auto stored = lastStored(level, row.kind);
             ASSERT_TRUE(stored && stored->devices && !stored->devices->empty());
             EXPECT_EQ(stored->devices->front().position, trovalinth::pointText(x, row.y));
-            if (row.kind == K::character) EXPECT_EQ(stored->useGravity, std::nullopt);
+            if (row.kind == K::character) {
+                EXPECT_EQ(stored->useGravity, row.storedGravity);
+                // The game builds it where and as the editor showed it.
+                const auto built = builtByTheGame(level, ground);
+                ASSERT_TRUE(built);
+                EXPECT_EQ(built->useGravity, typed.useGravity);
+                EXPECT_EQ(platform::description(built->position), platform::description(typed.position));
+            }
         }
 
         // Opened anew (the tab that saved it would only be shown again).
@@ -705,5 +808,9 @@ TEST_F(RoundTrip, AnAddedElementOpensAgainWhereAndAsItWasShown) {
         const auto read = elements(reopened.elementLayer(row.kind));
         ASSERT_EQ(read.size(), count + 1);
         EXPECT_EQ(shownWhenSelected(reopened, read.back()), typed);
+        if (row.kind != K::character && row.kind != K::obstacles) {
+            ASSERT_TRUE(read.back()->physicsBody);
+            EXPECT_FALSE(read.back()->physicsBody->isDynamic);
+        }
     }
 }

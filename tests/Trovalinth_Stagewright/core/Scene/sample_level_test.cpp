@@ -270,6 +270,47 @@ TEST_F(SampleLevel, ItsGravityCoinStandsAfterAnEditASaveAndAnOpenWhereItWasShown
     EXPECT_EQ(platform::description(coins[2]->position.get()), platform::description(shown));
 }
 
+// The sample level's coin in the air, without gravity: its gravity switched on grounds it at once, and
+// switched off again before a save puts it back where it stood, with its entry as the file had it; the
+// tab is changed, the saved file holds the coin's position as it was, and it opens again there.
+TEST_F(SampleLevel, ItsCoinInTheAirStaysWhereItWasWhenItsGravityIsSwitchedOnAndOffAgain) {
+    const auto inAir = [](const std::shared_ptr<elementNode>& coin) {
+        return coin->devices && !coin->devices->empty() && (*coin->devices)[0].position == "{611.0,-10.0}";
+    };
+    platform::CGPoint atOpen;
+    {
+        const auto tab = open(settings, level);
+        ASSERT_TRUE(tab);
+        sceneEditor& scene = *tab->currentScene();
+        const auto coins = elements(scene.coinNodes);
+        const auto found = std::find_if(coins.begin(), coins.end(), inAir);
+        ASSERT_NE(found, coins.end());
+        const auto coin = *found;
+        ASSERT_FALSE(coin->property_useGravity);
+        atOpen = coin->position.get();
+        scene.selectNode(coin);
+        switchGravity(*tab, true);
+        EXPECT_EQ((*coin->devices)[0].position, "{611.0,0.0}");
+        EXPECT_NE(platform::description(coin->position.get()), platform::description(atOpen));
+        switchGravity(*tab, false);
+        EXPECT_EQ((*coin->devices)[0].position, "{611.0,-10.0}");
+        EXPECT_EQ(platform::description(coin->position.get()), platform::description(atOpen));
+        EXPECT_EQ(platform::description(tab->selectedDeviceObject().position),
+                  platform::description(platform::CGPoint{611, -10}));
+        EXPECT_TRUE(tab->isProjectDirty());
+        const SaveResult saved = settings.saveLevel(path("Coin.plist"));
+        ASSERT_TRUE(saved.saved) << description(saved);
+    }
+    SceneSettings again;
+    const auto tab = open(again, path("Coin.plist"));
+    ASSERT_TRUE(tab);
+    const auto coins = elements(tab->currentScene()->coinNodes);
+    const auto found = std::find_if(coins.begin(), coins.end(), inAir);
+    ASSERT_NE(found, coins.end()) << "the file holds the coin where it was";
+    EXPECT_FALSE((*found)->property_useGravity);
+    EXPECT_EQ(platform::description((*found)->position.get()), platform::description(atOpen));
+}
+
 // The view scrolled and, in the same frame, a position typed for the Bee: the scroll moves nothing
 // against its layer (the ground stands, the Slime resting on it is not thrown), and the Bee stands where
 // it was put.

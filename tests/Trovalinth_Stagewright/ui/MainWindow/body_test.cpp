@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QThreadPool>
 #include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -354,6 +355,38 @@ TEST_F(BodyTest, AClickAddsTheEntryToTheShownTabsScene) {
     test::click(body->cells().back());
     EXPECT_EQ(ops.calls.size(), 4u);
     EXPECT_EQ(body->selectedType(), "all");
+}
+
+// A double click on a cell adds one element, as one click does: sent to the cell as its press, release,
+// double click and release, and through its window, where the system makes the double click of two
+// presses. Two clicks apart add two.
+TEST_F(BodyTest, ADoubleClickOnACellAddsOneElement) {
+    test::RecordedOperations ops;
+    workspaceLibraryObjects = {entry("crate", "obstacles")};
+    settings->newLevel();
+    test::flush();
+    makeBody();
+    ASSERT_EQ(body->cells().size(), 1u);
+    auto* cell = body->cells().front();
+    const QPoint middle = cell->rect().center();
+    QTest::mousePress(cell, Qt::LeftButton, Qt::NoModifier, middle);
+    QTest::mouseRelease(cell, Qt::LeftButton, Qt::NoModifier, middle);
+    QTest::mouseDClick(cell, Qt::LeftButton, Qt::NoModifier, middle);
+    QTest::mouseRelease(cell, Qt::LeftButton, Qt::NoModifier, middle);
+    test::flush();
+    EXPECT_EQ(ops.calls.size(), 1u);
+
+    QWindow* window = body->windowHandle();
+    ASSERT_TRUE(window);
+    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, cell->mapTo(body.get(), middle));
+    test::flush();
+    EXPECT_EQ(ops.calls.size(), 2u);
+
+    test::click(cell);
+    test::click(cell);
+    ASSERT_EQ(ops.calls.size(), 4u);
+    for (const auto& call : ops.calls)
+        EXPECT_EQ(call.text, "crate|obstacles");
 }
 
 TEST_F(BodyTest, TheStandardOperationsAddToTheScene) {

@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -98,7 +99,11 @@ protected:
         hero.useGravity = false;
         hero.isDynamic = false;
         hero.imageType = "jpg";
-        workspaceCharacters = {hero, character("villain", "characters")};
+        auto walker = character("Walker", "character");
+        walker.useGravity = true;
+        walker.isDynamic = true;
+        workspaceCharacters = {hero, character("villain", "characters"), walker,
+                               character("ghost", "character")};
 
         addJpeg(sceneObjectType::coin, "gold", 120, 60);
         workspace.addImage(sceneObjectType::background, "sky", 300, 100, QColor(90, 160, 230));
@@ -183,7 +188,7 @@ TEST_F(ObjectLibraryTest, TabsListTheirKindSortedByNameUnderTheFilter) {
         {sceneObjectType::background, " ", {"tree stump"}},
         // Only the obstacle and character lists feed their tabs, and only their own kind.
         {sceneObjectType::obstacles, "", {"rock"}},
-        {sceneObjectType::character, "", {"hero"}},
+        {sceneObjectType::character, "", {"Walker", "ghost", "hero"}},
         {sceneObjectType::ground, "", {}},
         {sceneObjectType::artifact, "", {}},
         {sceneObjectType::checkpoint, "", {"Flag"}},
@@ -236,9 +241,11 @@ TEST_F(ObjectLibraryTest, CardsShowTheirDefinitionsValues) {
         {sceneObjectType::coin, "None", "placeholder", std::nullopt, "none", false, false, true},
         // A picture that is not there leaves the picture row out.
         {sceneObjectType::coin, "apple", "missing", std::nullopt, "none", false, false, false},
-        // Obstacles and characters always ask for "png"; characters always have both flags.
+        // Obstacles and characters always ask for "png"; a character shows its definition's flags too.
         {sceneObjectType::obstacles, "rock", "placeholder", "png", "none", true, false, true},
-        {sceneObjectType::character, "hero", "placeholder", "png", "none", true, true, true},
+        {sceneObjectType::character, "hero", "placeholder", "png", "none", false, false, true},
+        {sceneObjectType::character, "Walker", "placeholder", "png", "none", true, true, true},
+        {sceneObjectType::character, "ghost", "placeholder", "png", "none", false, false, true},
         {sceneObjectType::background, "Tree", "sky", std::nullopt, "none", false, false, true},
         {sceneObjectType::checkpoint, "Flag", "../Coins/gold", "jpg", "none", false, false, false},
     };
@@ -327,6 +334,38 @@ TEST_F(ObjectLibraryClicks, AClickAddsToTheSelectedLevelsScene) {
     test::click(shown("None"));
     EXPECT_EQ(namesIn(level.scene->coinNodes), std::vector<std::string>{"Gold"});
     EXPECT_EQ(backgrounds(), 1u);
+}
+
+// A double click on a tile adds one element, as one click does (a second one would stand exactly on the
+// first, out of sight, and be saved): sent to the tile as its press, release, double click and release,
+// and through its window, where the system makes the double click of two presses. Two clicks apart add
+// two.
+TEST_F(ObjectLibraryClicks, ADoubleClickOnATileAddsOneElement) {
+    settings.setSelectedProjectTab(level.tab);
+    selectTab(sceneObjectType::coin);
+    auto* gold = shown("Gold");
+    ASSERT_TRUE(gold);
+    const QPoint middle = gold->rect().center();
+    const auto coins = [this] { return namesIn(level.scene->coinNodes).size(); };
+
+    QTest::mousePress(gold, Qt::LeftButton, Qt::NoModifier, middle);
+    QTest::mouseRelease(gold, Qt::LeftButton, Qt::NoModifier, middle);
+    QTest::mouseDClick(gold, Qt::LeftButton, Qt::NoModifier, middle);
+    QTest::mouseRelease(gold, Qt::LeftButton, Qt::NoModifier, middle);
+    test::flush();
+    EXPECT_EQ(coins(), 1u);
+    EXPECT_FALSE(gold->isDown());
+
+    QWindow* window = view->windowHandle();
+    ASSERT_TRUE(window);
+    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, gold->mapTo(view.get(), middle));
+    test::flush();
+    EXPECT_EQ(coins(), 2u);
+
+    test::click(gold);
+    test::click(gold);
+    EXPECT_EQ(coins(), 4u);
+    EXPECT_EQ(namesIn(level.scene->coinNodes), std::vector<std::string>(4, "Gold"));
 }
 
 // Many entries stand in one row that scrolls sideways; the buttons far from the part in view are not
