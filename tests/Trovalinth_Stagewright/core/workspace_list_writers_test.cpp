@@ -442,8 +442,8 @@ TEST_F(WorkspaceListWriters, AListASaveCutShortNamesTheCompleteCopiesItLeft) {
     const auto whole = platform::files::readFile(path);
     ASSERT_TRUE(whole);
     const std::string folder = std::filesystem::path(path).parent_path().string();
-    const std::string copy = folder + "/.ObstacleList.plist.saved42";
-    const std::string older = folder + "/.ObstacleList.plist.saved7";
+    const std::string copy = folder + "/.ObstacleList.plist.saved7";
+    const std::string older = folder + "/.ObstacleList.plist.saved42";
     ASSERT_TRUE(platform::files::atomicWrite(path, whole->substr(0, whole->size() / 2)));
     const auto made = [](const std::string& file, const std::string& bytes, const QDateTime& when) {
         QFile stamped(QString::fromStdString(file));
@@ -523,7 +523,7 @@ TEST_F(WorkspaceListWriters, AListWriteCutShortInPlaceNamesItsCopy) {
                                              "partly written; its complete new content is kept in \"" +
                                              copy + "\".";
             });
-            EXPECT_NE(named, copies.end()) << outcome.second;
+            EXPECT_TRUE(named != copies.end()) << outcome.second;
             for (const std::string& copy : copies) {
                 EXPECT_EQ(namesIn(read(copy), list.type), names) << copy;
                 EXPECT_EQ(std::filesystem::status(copy).permissions(), std::filesystem::perms(0600)) << copy;
