@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <new>
 #include <random>
 #include <stdexcept>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <ctime>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -524,13 +526,17 @@ std::vector<KeptCopy> keptCopies(const std::string& path) {
     // The name a rewrite in place gives its copy, without its digits.
     const std::string start = "." + target.filename().string() + ".saved";
     std::vector<std::pair<KeptCopy, timespec>> found;
-    for (const std::string& name : listFolder(folder.string())) {
+    // Only the names that match are kept from the folder's entries, however many there are.
+    const std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(folder.c_str()), ::closedir);
+    if (!entries) return {};
+    while (const dirent* entry = ::readdir(entries.get())) {
+        const std::string_view name = entry->d_name;
         if (name.size() == start.size() || !name.starts_with(start) ||
             !std::all_of(name.begin() + std::ptrdiff_t(start.size()), name.end(),
                          [](char c) { return c >= '0' && c <= '9'; }))
             continue;
         KeptCopy copy;
-        copy.path = (folder / name).string();
+        copy.path = (folder / fs::path(name)).string();
         struct stat info {};
         if (::lstat(copy.path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
         // Whether it may be read is asked of the system by opening it (never waiting, never through a
@@ -543,9 +549,9 @@ std::vector<KeptCopy> keptCopies(const std::string& path) {
                 std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
         copy.owner = info.st_uid;
         std::vector<char> buffer(16384);
-        passwd entry{};
+        passwd account{};
         passwd* user = nullptr;
-        if (::getpwuid_r(info.st_uid, &entry, buffer.data(), buffer.size(), &user) == 0 && user &&
+        if (::getpwuid_r(info.st_uid, &account, buffer.data(), buffer.size(), &user) == 0 && user &&
             user->pw_name)
             copy.ownerName = user->pw_name;
         found.emplace_back(std::move(copy), info.st_mtim);
