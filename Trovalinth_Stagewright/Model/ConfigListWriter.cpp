@@ -278,11 +278,18 @@ Configuration readWorkspaceList(const std::string& path, configType type, std::s
             result = trovalinth::EmptyConfiguration{};
         }
     }
-    // A save that was cut short while it wrote the file over left its complete content beside it.
-    if (!failure.empty())
-        if (const auto copy = platform::files::keptCopyOf(path))
-            failure += " A save that did not finish left the complete content it was writing in \u201C" +
-                       *copy + "\u201D; put that file in this one's place and open the workspace again.";
+    // Saves that were cut short while they wrote the file over left their complete content beside it:
+    // each is named, newest first. A copy is its saver's alone, so its content is copied into the list,
+    // which keeps its owner, group and mode.
+    if (!failure.empty()) {
+        const std::vector<platform::files::KeptCopy> copies = platform::files::keptCopies(path);
+        if (!copies.empty())
+            failure +=
+                " " + platform::files::keptCopiesText(copies, "\u201C", "\u201D") +
+                (copies.size() == 1
+                     ? "; copy its content into this file and open the workspace again."
+                     : ". Copy the content of the one to keep into this file and open the workspace again.");
+    }
     if (!failure.empty())
         platform::printLine("Configuration error (" + workspaceListFileName(type) + "): " + failure);
     if (slot) {

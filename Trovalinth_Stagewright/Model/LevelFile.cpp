@@ -503,11 +503,14 @@ OpenLevelResult SceneSettings::openLevel(const std::string& url) {
         // A tab that did not load is not left pointing at the file (a save would overwrite it).
         if (tab) closeProjectTab(tab->id());
         std::string message = "The level file \"" + path + "\" could not be opened: " + reason;
-        // A save that was cut short while it wrote the file over left its complete content beside it.
-        if (const auto copy = platform::files::keptCopyOf(path))
+        // Saves that were cut short while they wrote the file over left their complete content beside
+        // it: each is named, newest first.
+        const std::vector<platform::files::KeptCopy> copies = platform::files::keptCopies(path);
+        if (!copies.empty())
             message += (message.ends_with('.') ? " " : ". ") +
-                       ("A save that did not finish left the complete content it was writing in \"" + *copy +
-                        "\"; open that file and save it over this one.");
+                       platform::files::keptCopiesText(copies, "\"", "\"") +
+                       (copies.size() == 1 ? "; open that file and save it over this one."
+                                           : ". Open the one to keep and save it over this one.");
         return {false, std::move(message), {}};
     }
 

@@ -150,9 +150,10 @@ public:
     // Opens the level file in a new tab, selects it and shows its first level, and records it among the
     // workspace's recent files. A file that is already open in a tab is not read again: that tab is
     // selected. A file that does not load (unreadable, no level file, no levels) leaves
-    // no tab behind and the result says why, and names the complete copy that a save cut short while it
-    // wrote the file over left beside it (platform::files::keptCopyOf), when there is one. A lone
-    // untitled tab is replaced when it is clean and the file loaded.
+    // no tab behind and the result says why, and names the complete copies that saves cut short while
+    // they wrote the file over left beside it (platform::files::keptCopies), newest first, each with when
+    // it was made and, where the user may not read it, whose it is. A lone untitled tab is replaced when
+    // it is clean and the file loaded.
     OpenLevelResult openLevel(const std::string& url);
     // Fills the shown tab from the file and normalises its levels; true when the tab holds a level.
     bool loadLevelPlist(const std::string& url);

@@ -1,6 +1,7 @@
 #pragma once
 // File-system helpers used by loaders and the editor.
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -86,9 +87,32 @@ using PieceWriter = std::function<bool(std::string_view piece)>;
 // failed), nothing is replaced.
 bool atomicWrite(const std::string& path, const std::function<bool(const PieceWriter&)>& produce,
                  std::error_code* error = nullptr, std::string* keptCopy = nullptr);
-// The complete new content that a rewrite in place left beside the file at `path` (for a link, the
-// file it leads to) when it could not finish writing the file over: the newest such copy, or nothing.
+// A complete copy of new content that a rewrite in place left beside a file when it could not finish
+// writing the file over.
+struct KeptCopy {
+    std::string path;
+    // When it was last written: when the save that left it had written it whole.
+    std::chrono::system_clock::time_point made;
+    // Whose it is (the user whose save left it), by id and by name (empty when the system knows none).
+    unsigned owner = 0;
+    std::string ownerName;
+    // Whether this process may read it: a copy is its writer's alone.
+    bool readable = false;
+};
+// The complete copies that rewrites in place left beside the file at `path` (for a link, the file it
+// leads to), newest first: the regular files, not links, named exactly ".<name>.saved" and one or more
+// digits. It reads the whole folder, so it is asked when a file could not be opened, never at a save.
+std::vector<KeptCopy> keptCopies(const std::string& path);
+// The path of the newest of keptCopies(path), or nothing.
 std::optional<std::string> keptCopyOf(const std::string& path);
+// The copies named in the words of a failed open, newest first, each path between `open` and `close`
+// (quotation marks) with when it was made as a local date and time and, for one this process may not
+// read, whose it is: for one copy "A save that did not finish left the complete content it was writing
+// in "…" (made 5 March 2024 at 14:07:09)", for more "Saves that did not finish left the complete
+// content they were writing in 2 files, newest first: "…" (made …), "…" (made … by nobody; you cannot
+// read it)". No full stop: the caller adds what to do. Empty for no copy.
+std::string keptCopiesText(const std::vector<KeptCopy>& copies, std::string_view open,
+                           std::string_view close);
 // A sentence saying why a file operation failed, for the user: a full disk or quota says so, a
 // read-only file (FileError::readOnly) "The file is read-only.", a link's chain that ends nowhere
 // (FileError::linkLoop, or the system's ELOOP) "The link leads round in a loop, or through too many

@@ -2,6 +2,7 @@
 // file, a rewrite in place that fails part way (through the calls it makes, failed one by one), the
 // new content's privacy while it is written, and the old file's extended attributes and access list.
 
+#include "another_user.h"
 #include "platform/foundation/filecalls.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/uuid.h"
@@ -230,7 +231,7 @@ TEST(Files, AWriteThatSucceedsTakesAwayTheCopiesEarlierRewritesLeft) {
 // room is certain (at the room's reservation, or while the file grows past its end) leaves the file
 // as it was and nothing beside it.
 TEST(Files, AnInPlaceRewriteLeavesTheOldContentTheNewOrACompleteCopy) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs to run as root to give the file to another user";
+    if (const std::string why = another_user::whyNot(1234, 4321); !why.empty()) GTEST_SKIP() << why;
     constexpr uid_t owner = 1234;
     constexpr gid_t group = 4321;
     const Scratch scratch;

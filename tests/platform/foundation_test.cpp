@@ -1,3 +1,4 @@
+#include "another_user.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/memory.h"
 #include "platform/foundation/numbertext.h"
@@ -321,7 +322,7 @@ constexpr gid_t otherGroup = 4322;  // a group groupMember is not in
 
 // Root's save of another user's file keeps its owner, group and mode, through a link too.
 TEST(Files, AtomicWriteKeepsTheOwnerAndGroupForRoot) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs to run as root to give a file to another user";
+    if (const std::string why = another_user::whyNot(fileOwner, fileGroup); !why.empty()) GTEST_SKIP() << why;
     namespace fs = std::filesystem;
     const auto dir = fs::temp_directory_path() / ("sw_files_" + UUID().uuidString());
     ASSERT_TRUE(files::createDirectory(dir));
@@ -348,7 +349,8 @@ TEST(Files, AtomicWriteKeepsTheOwnerAndGroupForRoot) {
 // so that the group bits do not go to a group of theirs). Run in a child process that becomes that
 // user.
 TEST(Files, AtomicWriteByAGroupMemberLeavesTheFileItsOwner) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs to run as root to test as another user";
+    if (const std::string why = another_user::whyNot(groupMember, fileGroup); !why.empty())
+        GTEST_SKIP() << why;
     namespace fs = std::filesystem;
     const auto dir = fs::temp_directory_path() / ("sw_files_" + UUID().uuidString());
     ASSERT_TRUE(files::createDirectory(dir));

@@ -1,3 +1,4 @@
+#include "another_user.h"
 #include "model_fixture.h"
 
 #include "Trovalinth/Globals/libraryversion.h"
@@ -529,7 +530,7 @@ TEST_F(LevelFileTest, AReadOnlyLevelFileIsNotReplaced) {
 // have it replaced either, though the folder would let the rename through. Run as another user in a
 // child process where the test can change its user.
 TEST_F(LevelFileTest, AnotherUsersLevelFileIsNotReplaced) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs to run as root to test as another user";
+    if (const std::string why = another_user::whyNot(65534, 65534); !why.empty()) GTEST_SKIP() << why;
     constexpr uid_t nobody = 65534;
     const std::string folder = path("Shared");
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));

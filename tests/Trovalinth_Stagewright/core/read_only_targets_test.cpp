@@ -8,6 +8,7 @@
 // tab's, the definition's shapes) stays as it was, and set settings still read back. The same writers
 // write the file once it may be written again.
 
+#include "another_user.h"
 #include "model_fixture.h"
 
 #include "Trovalinth_Stagewright/Model/ConfigListWriter.h"
@@ -350,7 +351,7 @@ TEST_F(ReadOnlyTargets, EveryWriterRefusesWhatIsNotARegularFile) {
 // (no sticky bit), so the rename would go through: every writer refuses it all the same. Run in a child
 // process that changes its user, where the test can (as root).
 TEST_F(ReadOnlyTargets, EveryWriterRefusesAnotherUsersFile) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs to run as root to test as another user";
+    if (const std::string why = another_user::whyNot(65534, 65534); !why.empty()) GTEST_SKIP() << why;
     constexpr uid_t nobody = 65534;
     const std::vector<Writer> all = writers();
     // Everyone may write in the test's folder and in the files' folders.

@@ -14,14 +14,19 @@
 #include "Trovalinth_Stagewright/Model/ConfigListWriter.h"
 #include "Trovalinth_Stagewright/Model/PhysicsShapeEditing.h"
 #include "Trovalinth_Stagewright/Model/projectTab.h"
+#include "platform/foundation/filecalls.h"
 #include "platform/foundation/files.h"
 #include "platform/plist/plist.h"
 
+#include <QDateTime>
 #include <QFile>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace stagewright;
@@ -428,25 +433,105 @@ TEST_F(WorkspaceListWriters, EveryListNotReadIsNamedInOneMessage) {
     EXPECT_TRUE(workspaceObstacles.size() > 0) << "the list that was read is there";
 }
 
-// A list cut short by a save that did not finish, with the complete content that save left beside it,
-// is named at the open with where that content is.
-TEST_F(WorkspaceListWriters, AListASaveCutShortNamesTheCompleteCopyItLeft) {
+// A list cut short by saves that did not finish, with the complete content they left beside it, is
+// named at the open with where that content is: every copy, newest first, with when it was made, and
+// what to do, which is to copy its content into the list (a copy is its saver's alone: in the list's
+// place it would lock the list's owner and group out).
+TEST_F(WorkspaceListWriters, AListASaveCutShortNamesTheCompleteCopiesItLeft) {
     const std::string path = listPath(lists[0]);
     const auto whole = platform::files::readFile(path);
     ASSERT_TRUE(whole);
-    const std::string copy =
-        (std::filesystem::path(path).parent_path() / ".ObstacleList.plist.saved42").string();
-    ASSERT_TRUE(platform::files::atomicWrite(copy, *whole));
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    const std::string copy = folder + "/.ObstacleList.plist.saved7";
+    const std::string older = folder + "/.ObstacleList.plist.saved42";
     ASSERT_TRUE(platform::files::atomicWrite(path, whole->substr(0, whole->size() / 2)));
-    ASSERT_TRUE(platform::files::atomicWrite(copy, *whole)); // the write above took the older copy away
+    const auto made = [](const std::string& file, const std::string& bytes, const QDateTime& when) {
+        QFile stamped(QString::fromStdString(file));
+        ASSERT_TRUE(stamped.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(stamped.write(bytes.data(), qint64(bytes.size())), qint64(bytes.size()));
+        ASSERT_TRUE(stamped.flush());
+        ASSERT_TRUE(stamped.setFileTime(when, QFileDevice::FileModificationTime));
+    };
+    made(copy, *whole, QDateTime(QDate(2024, 11, 26), QTime(9, 0, 0)));
+    made(older, "older", QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
+    const std::string notRead = "\u201CObstacleList.plist\u201D could not be read: ";
+    const std::string advice = "\nIts definitions are not shown, and the editor does not write over the "
+                               "file. Mend it (or put back a "
+                               "copy) and open the workspace again.";
+
     open();
-    const std::string message = settings->takeUnreadListsMessage().value_or("");
-    EXPECT_NE(message.find("\u201CObstacleList.plist\u201D could not be read: "), std::string::npos)
+    std::string message = settings->takeUnreadListsMessage().value_or("");
+    EXPECT_TRUE(message.starts_with(notRead)) << message;
+    EXPECT_TRUE(message.ends_with(
+        ". Saves that did not finish left the complete content they were writing in 2 files, newest first: "
+        "\u201C" +
+        copy + "\u201D (made 26 November 2024 at 09:00:00), \u201C" + older +
+        "\u201D (made 5 March 2024 at 14:07:09). Copy the content of the one to keep into this file and open "
+        "the workspace again." +
+        advice))
         << message;
-    EXPECT_NE(message.find(" A save that did not finish left the complete content it was writing in \u201C" +
-                           copy + "\u201D; put that file in this one's place and open the workspace again."),
-              std::string::npos)
+
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(older)));
+    open();
+    message = settings->takeUnreadListsMessage().value_or("");
+    EXPECT_TRUE(message.starts_with(notRead)) << message;
+    EXPECT_TRUE(message.ends_with(". A save that did not finish left the complete content it was writing in "
+                                  "\u201C" +
+                                  copy +
+                                  "\u201D (made 26 November 2024 at 09:00:00); copy its content into this "
+                                  "file and open the workspace again." +
+                                  advice))
         << message;
+}
+
+// A write of a list cut short once it began to write the file over in place (where the writer cannot
+// give a new file the list's owner, group and mode; here its mode cannot be given, and an I/O error cuts
+// the file to its length) names in its words where the complete new content is: a copy beside the list,
+// the writer's alone, holding every definition. Every writer of each list.
+TEST_F(WorkspaceListWriters, AListWriteCutShortInPlaceNamesItsCopy) {
+    for (const List& list : lists) {
+        for (const Writer& writer : writersOf(list)) {
+            SCOPED_TRACE(list.name + " by the " + writer.name);
+            restoreLists();
+            open();
+            select(list);
+            const std::vector<std::string> names = *namesIn(read(listPath(list)), list.type);
+            std::vector<std::string> copies;
+            std::pair<bool, std::string> outcome;
+            {
+                // The new file's mode cannot be given (the first chmod of each write), so the list is
+                // rewritten in place; cutting it to its length fails.
+                bool firstChmod = true;
+                const platform::files::FileCallFault previous =
+                    platform::files::setFileCallFault([&](platform::files::FileCall call) {
+                        using platform::files::FileCall;
+                        if (call == FileCall::create) firstChmod = true;
+                        if (call == FileCall::chmod && std::exchange(firstChmod, false)) return EPERM;
+                        return call == FileCall::truncate ? EIO : 0;
+                    });
+                outcome = writer.write(list);
+                platform::files::setFileCallFault(previous);
+            }
+            for (const platform::files::KeptCopy& copy : platform::files::keptCopies(listPath(list)))
+                copies.push_back(copy.path);
+            ASSERT_FALSE(copies.empty()) << "no copy kept";
+            EXPECT_FALSE(outcome.first);
+            // The words name a copy that is there (the permission manager writes twice: one of its two).
+            const auto named = std::find_if(copies.begin(), copies.end(), [&](const std::string& copy) {
+                return outcome.second == "The file \"" + listPath(list) +
+                                             "\" couldn't be saved: Input/output error. The file may be left "
+                                             "partly written; its complete new content is kept in \"" +
+                                             copy + "\".";
+            });
+            EXPECT_TRUE(named != copies.end()) << outcome.second;
+            for (const std::string& copy : copies) {
+                EXPECT_EQ(namesIn(read(copy), list.type), names) << copy;
+                EXPECT_EQ(std::filesystem::status(copy).permissions(), std::filesystem::perms(0600)) << copy;
+                std::filesystem::remove(copy);
+            }
+            tab->clearSelection();
+        }
+    }
 }
 
 // The physics of the first definition named `name` in the list of `type` in memory (the list the editor

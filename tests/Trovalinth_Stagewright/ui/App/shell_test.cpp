@@ -1,6 +1,8 @@
 // The application shell built in-process: start-up order, window title, menus and their states, the
 // File commands with scripted dialogs, the unsaved-changes question, TextDocument, the sample workspace.
 
+#include "another_user.h"
+
 #include "Trovalinth_Stagewright/App/Alerts.h"
 #include "Trovalinth_Stagewright/App/ApplicationInfo.h"
 #include "Trovalinth_Stagewright/App/CheckForUpdates.h"
@@ -35,6 +37,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -850,9 +853,10 @@ TEST_F(ShellTest, ALevelThatDoesNotOpenSaysWhy) {
     }
 }
 
-// A level that does not open, with the complete content of a save that did not finish beside it (as a
-// rewrite in place cut short leaves it), says where that is; the copy opens.
-TEST_F(ShellTest, ALevelThatDoesNotOpenNamesTheCopyASaveLeftBesideIt) {
+// A level that does not open, with the complete content of saves that did not finish beside it (as
+// rewrites in place cut short leave it), names every copy, newest first, with when it was made, and says
+// to save the one to keep over it; with one copy beside it, that one; the copy opens.
+TEST_F(ShellTest, ALevelThatDoesNotOpenNamesTheCopiesSavesLeftBesideIt) {
     app->show();
     test::flush();
     const std::string file = dir.path().toStdString() + "/Level.plist";
@@ -863,32 +867,51 @@ TEST_F(ShellTest, ALevelThatDoesNotOpenNamesTheCopyASaveLeftBesideIt) {
     ASSERT_TRUE(complete);
     app->settings().closeProjectTab(selected()->id());
     // The file cut off part way, the complete content beside it; an older copy beside it too.
-    const std::string older = dir.path().toStdString() + "/.Level.plist.saved17";
-    const std::string copy = dir.path().toStdString() + "/.Level.plist.saved4242";
+    const QString older = dir.path() + "/.Level.plist.saved17";
+    const QString copy = dir.path() + "/.Level.plist.saved4242";
     tempFile(".Level.plist.saved17", "older");
-    std::filesystem::last_write_time(older,
-                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
     tempFile(".Level.plist.saved4242", *complete);
+    const auto made = [](const QString& path, const QDateTime& when) {
+        QFile stamped(path);
+        ASSERT_TRUE(stamped.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(stamped.setFileTime(when, QFileDevice::FileModificationTime));
+    };
+    made(older, QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
+    made(copy, QDateTime(QDate(2024, 11, 26), QTime(9, 0, 0)));
     tempFile("Level.plist", complete->substr(0, complete->size() / 2));
+    const QString opened =
+        "Open Failed|The level file \"" + QString::fromStdString(file) + "\" could not be opened: ";
 
     dialogs->paths = {file};
     app->action("Open Level...")->trigger();
     ASSERT_EQ(dialogs->alerts.size(), 1u);
-    const QString& alert = dialogs->alerts[0];
-    EXPECT_TRUE(alert.startsWith("Open Failed|The level file \"" + QString::fromStdString(file) +
-                                 "\" could not be opened: "))
-        << alert.toStdString();
-    EXPECT_TRUE(alert.endsWith(". A save that did not finish left the complete content it was writing in \"" +
-                               QString::fromStdString(copy) +
-                               "\"; open that file and save it over this one."))
-        << alert.toStdString();
+    EXPECT_TRUE(dialogs->alerts[0].startsWith(opened)) << dialogs->alerts[0].toStdString();
+    EXPECT_TRUE(dialogs->alerts[0].endsWith(
+        ". Saves that did not finish left the complete content they were writing in 2 files, newest first: "
+        "\"" +
+        copy + "\" (made 26 November 2024 at 09:00:00), \"" + older +
+        "\" (made 5 March 2024 at 14:07:09). Open the one to keep and save it over this one."))
+        << dialogs->alerts[0].toStdString();
+
+    ASSERT_TRUE(QFile::remove(older));
+    dialogs->alerts.clear();
+    dialogs->paths = {file};
+    app->action("Open Level...")->trigger();
+    ASSERT_EQ(dialogs->alerts.size(), 1u);
+    EXPECT_TRUE(dialogs->alerts[0].startsWith(opened)) << dialogs->alerts[0].toStdString();
+    EXPECT_TRUE(dialogs->alerts[0].endsWith(". A save that did not finish left the complete content it was "
+                                            "writing in \"" +
+                                            copy +
+                                            "\" (made 26 November 2024 at 09:00:00); open that file and save "
+                                            "it over this one."))
+        << dialogs->alerts[0].toStdString();
 
     dialogs->alerts.clear();
-    dialogs->paths = {copy};
+    dialogs->paths = {copy.toStdString()};
     app->action("Open Level...")->trigger();
     EXPECT_TRUE(dialogs->alerts.empty());
     ASSERT_TRUE(selected()->filePath());
-    EXPECT_EQ(*selected()->filePath(), copy);
+    EXPECT_EQ(*selected()->filePath(), copy.toStdString());
 }
 
 TEST_F(ShellTest, SavingOverAFileAnotherProgramChangedAsksFirst) {
@@ -1365,7 +1388,7 @@ TEST_F(ShellTest, ALevelIsNeverSavedOverAPipe) {
 // fchown fails) says in "Save Failed" where the complete level is, the writer's alone; the level
 // left damaged then does not open, and "Open Failed" names the same copy, which opens.
 TEST_F(ShellTest, ASaveCutShortKeepsTheCompleteLevelBesideItAndSaysWhere) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs to run as root to give the level to another user";
+    if (const std::string why = another_user::whyNot(1234, 4321); !why.empty()) GTEST_SKIP() << why;
     app->show();
     test::flush();
     const std::string file = dir.path().toStdString() + "/Shared.plist";
