@@ -216,9 +216,15 @@ TEST_F(SampleLevel, ACharacterFallingOutOfTheLevelLetsTheSceneRestAndKeepsItsPla
     EXPECT_LT(bee->position.y, kSampleFallLimit);
     EXPECT_GT(bee->position.y, kSampleFallLimit - 60) << "held only far below the level";
     EXPECT_TRUE(scene.holdsFallen(*bee));
-    // Held, it stays where it was held, frame after frame.
+    // Held, it stays where it was held, frame after frame, and while another element is moved (the
+    // limit is worked out again: the held Bee, whose body is dynamic, does not lower it).
     const platform::CGPoint held = bee->position.get();
-    EXPECT_TRUE(runFrames(scene, 3));
+    EXPECT_TRUE(runFrames(scene, 2));
+    const auto crate = named(scene.obstacleNodes, "Crate");
+    ASSERT_TRUE(crate);
+    crate->position = {crate->position.x + 10, crate->position.y};
+    runFrames(scene, 1);
+    EXPECT_NEAR(scene.fallLimit(), kSampleFallLimit, kPlaceTolerance);
     EXPECT_EQ(platform::description(bee->position.get()), platform::description(held)) << "it moved";
     EXPECT_TRUE(scene.holdsFallen(*bee));
 
@@ -253,7 +259,7 @@ TEST_F(SampleLevel, ACharacterFallingOntoAnElementFarBelowTheGroundLandsOnIt) {
     ASSERT_TRUE(crate && crate->physicsBody && !crate->physicsBody->isDynamic);
     ASSERT_TRUE(bee && bee->physicsBody);
     EXPECT_TRUE(runFrames(scene, 0.1));
-    ASSERT_NEAR(scene.fallLimit(), kSampleFallLimit, kPlaceTolerance);
+    EXPECT_NEAR(scene.fallLimit(), kSampleFallLimit, kPlaceTolerance);
 
     scene.selectNode(crate);
     switchGravity(*tab, false);
