@@ -830,6 +830,7 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
         collectBodies(scene, -1, w);
         w.listedScene = &scene;
         w.listedVersion = scene.bodiesVersion();
+        ++w.stillChanges; // (a body may have moved to another node's subtree)
     }
     // A scroll moves every body's place and the simulation's origin with them: the bodies themselves stay
     // as they are, but those whose nodes moved by themselves as well, which are placed as they stand.
@@ -1283,7 +1284,7 @@ std::optional<CGFloat> SKPhysicsWorld::lowestStillBodyBelow(CGFloat y, const SKN
         bool ReportFixture(b2Fixture* fixture) override {
             const SKPhysicsBodyImpl* impl = implOf(fixture);
             if (!impl || !impl->owner || fixture->GetBody()->GetType() == b2_dynamicBody) return true;
-            // (the boxes are the shapes' own ones here, but a polygon's takes in its skin as well)
+            // (from the shape itself: a polygon's box takes in the skin the simulation keeps around it)
             const float bottom = bottomOf(*fixture->GetShape(), fixture->GetBody()->GetTransform());
             if (bottom < below_ && (!lowest || bottom < *lowest) && counts(*impl)) lowest = bottom;
             return true;
