@@ -122,18 +122,25 @@ public:
     void updatePositionLabel();
 
     // --- elements that fall out of the level
-    // How low an element's body may fall before the scene stops simulating it: the level's lowest
-    // ground (its lowest ground height, or 0, the ground where no section stands, when that is lower)
-    // less the height of the scene's frame, the part of the level the view shows, or kLeastFallDepth
-    // when that is more.
+    // How low an element's body may fall before the scene stops simulating it: below the lowest of the
+    // level's ground (its lowest ground height, or 0, the ground where no section stands, when that is
+    // lower) and of the elements whose bodies stay where they are put (not dynamic: a body falling onto
+    // one lands on it), by the height of the scene's frame, the part of the level the view shows, or
+    // kLeastFallDepth when that is more. A dynamic body (one falling, or held) never lowers it. The
+    // elements are taken as they stood at the last step of the simulation (every frame's check follows
+    // one), and the simulation is only asked about what lies below the lowest ground.
     static constexpr platform::CGFloat kLeastFallDepth = 1000;
     platform::CGFloat fallLimit() const;
     // Holds every element whose dynamic body moves below fallLimit() where it is (its body pinned to
     // its node): a level with a character that falls through a floor it does not collide with comes to
     // rest, and its view stops running frames. An element the user brought back above the limit (a
-    // position typed, gravity switched off, a new body) is let go and simulated again. Nothing of its
-    // records changes: a save writes the position its record holds, not where it fell to.
+    // position typed, gravity switched off, a new body, an element put below it) is let go and simulated
+    // again. Nothing of its records changes: a save writes the position its record holds, not where it
+    // fell to. Only the bodies the simulation moved in its last step are looked at.
     void holdFallenElements();
+    // Whether didSimulatePhysics() holds the elements that fall out of the level (on unless switched off,
+    // as a benchmark does to measure the frame without the check).
+    bool checksFalls = true;
     // Whether the node is held as fallen out of the level.
     bool holdsFallen(const elementNode& node) const;
 
@@ -382,6 +389,15 @@ private:
         std::weak_ptr<platform::SKPhysicsBody> body;
     };
     std::vector<Fallen> fallen_;
+    // The bodies the simulation moved in its last step (kept between frames), and where the element
+    // layers stood in the scene then (fallLimit() takes the simulation's bodies as they stood then).
+    std::vector<platform::SKPhysicsBody*> moved_;
+    platform::CGFloat layersYAtStep_ = 0;
+    // The lowest ground height (or 0), and that less the depth: no element is held above it.
+    platform::CGFloat lowestGround() const;
+    platform::CGFloat fallDepth() const;
+    // Whether the node is one of the six layers whose elements can fall.
+    bool isFallingLayer(const platform::SKNode* node) const;
 };
 
 using sceneEditorPtr = std::shared_ptr<sceneEditor>;

@@ -15,6 +15,7 @@
 #include "platform/scene/texture.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace stagewright {
 
@@ -197,47 +198,93 @@ void sceneEditor::update(double) {
 }
 
 void sceneEditor::didSimulatePhysics() {
-    holdFallenElements();
+    if (groundNodes) layersYAtStep_ = groundNodes->transformToRoot().ty;
+    if (checksFalls) holdFallenElements();
 }
 
-CGFloat sceneEditor::fallLimit() const {
+CGFloat sceneEditor::lowestGround() const {
     CGFloat lowest = 0;
     for (const CGRect& segment : groundBaseVariants)
         lowest = std::min(lowest, segment.minY());
-    return lowest - std::max(frame().height(), kLeastFallDepth);
+    return lowest;
+}
+
+CGFloat sceneEditor::fallDepth() const {
+    return std::max(frame().height(), kLeastFallDepth);
+}
+
+CGFloat sceneEditor::fallLimit() const {
+    CGFloat lowest = lowestGround();
+    // The elements reaching below the lowest ground whose bodies stay where they are put, in the layers'
+    // coordinates (the ground's own bodies are the ground, already counted).
+    if (physicsWorld && groundNodes)
+        if (const auto still = physicsWorld->lowestStillBodyBelow(lowest + layersYAtStep_, groundNodes.get()))
+            lowest = std::min(lowest, *still - layersYAtStep_);
+    return lowest - fallDepth();
+}
+
+bool sceneEditor::isFallingLayer(const SKNode* node) const {
+    if (!node) return false;
+    for (const SKNode* layer : {obstacleNodes.get(), characterNodes.get(), coinNodes.get(),
+                                artifactNodes.get(), checkpointNodes.get(), shieldsNodes.get()})
+        if (node == layer) return true;
+    return false;
 }
 
 void sceneEditor::holdFallenElements() {
-    const CGFloat limit = fallLimit();
-    // Let go of what was brought back above the limit, stopped being dynamic or got another body: its
-    // body moves as the simulation moves it again (a new body was never held).
-    std::erase_if(fallen_, [limit](const Fallen& held) {
-        const auto node = held.node.lock();
-        const auto body = held.body.lock();
-        if (!body) return true;
-        const bool keep = node && node->parent() && node->physicsBody == body && body->isDynamic &&
-                          node->position.y < limit;
-        if (!keep) body->pinned = false;
-        return !keep;
-    });
-    // Hold what moves below it. Only bodies the simulation moves are asked about: a body at rest there
-    // (an element placed low without gravity) costs nothing and stays as it is, and while nothing moves
-    // (most frames of a scroll) the elements are not gone through at all.
-    if (physicsWorld && physicsWorld->bodiesMoving(*this) == false) return;
+    // The limit asks the simulation about what lies below the ground: only when some body is below the
+    // ground's own limit, above which nothing is held.
+    std::optional<CGFloat> limit;
+    const auto limitNow = [&] {
+        if (!limit) limit = fallLimit();
+        return *limit;
+    };
+    // Let go of what was brought back above the limit, stopped being dynamic or got another body, or
+    // stands above it now that an element was put lower: its body moves as the simulation moves it again
+    // (a new body was never held).
+    if (!fallen_.empty())
+        std::erase_if(fallen_, [&](const Fallen& held) {
+            const auto node = held.node.lock();
+            const auto body = held.body.lock();
+            if (!body) return true;
+            const bool keep = node && node->parent() && node->physicsBody == body && body->isDynamic &&
+                              node->position.y < limitNow();
+            if (!keep) body->pinned = false;
+            return !keep;
+        });
+    if (!physicsWorld) return;
+    const CGFloat groundLimit = lowestGround() - fallDepth();
+    const auto holdIfFallen = [&](const SKNodePtr& child) {
+        const SKPhysicsBodyPtr& body = child->physicsBody;
+        if (!body || !body->isDynamic || body->pinned || child->position.y >= groundLimit) return;
+        const CGVector v = body->velocity();
+        if ((v.dx == 0 && v.dy == 0) || child->position.y >= limitNow()) return;
+        auto node = std::dynamic_pointer_cast<elementNode>(child);
+        if (!node) return;
+        body->setVelocity({0, 0});
+        body->pinned = true;
+        fallen_.push_back({node, body});
+    };
+    // Only the bodies the simulation moved are asked about: a body at rest there (an element placed low
+    // without gravity) costs nothing and stays as it is, and while nothing moves (most frames of a scroll)
+    // nothing is gone through at all.
+    if (physicsWorld->movingBodies(*this, moved_)) {
+        for (SKPhysicsBody* body : moved_) {
+            if (!body->isDynamic || body->pinned) continue;
+            const auto node = body->node();
+            if (node && node->physicsBody.get() == body && isFallingLayer(node->parent())) holdIfFallen(node);
+        }
+        moved_.clear();
+        return;
+    }
+    // When the simulation cannot tell (bodies still entering it, the scene's bodies changed since its
+    // step), every element is looked at.
+    if (physicsWorld->bodiesMoving(*this) == false) return;
     for (const auto& layer :
          {obstacleNodes, characterNodes, coinNodes, artifactNodes, checkpointNodes, shieldsNodes}) {
         if (!layer || layer->bodiesInSubtree() == 0) continue;
-        for (const auto& child : layer->children()) {
-            const SKPhysicsBodyPtr& body = child->physicsBody;
-            if (!body || !body->isDynamic || body->pinned || child->position.y >= limit) continue;
-            const CGVector v = body->velocity();
-            if (v.dx == 0 && v.dy == 0) continue;
-            auto node = std::dynamic_pointer_cast<elementNode>(child);
-            if (!node) continue;
-            body->setVelocity({0, 0});
-            body->pinned = true;
-            fallen_.push_back({node, body});
-        }
+        for (const auto& child : layer->children())
+            holdIfFallen(child);
     }
 }
 

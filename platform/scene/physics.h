@@ -246,6 +246,18 @@ public:
     // since; nothing when that does not tell (the scene's bodies changed since, or a body in no world
     // was asked to move). True while bodies of the scene wait to enter the simulation.
     std::optional<bool> bodiesMoving(const SKScene& scene) const;
+    // The bodies bodiesMoving() looks at, put in `bodies` (emptied first), in no particular order: the
+    // dynamic bodies awake after this world's last step of the scene and those asked to move since (a
+    // body the step left asleep did not move). False, `bodies` left empty, when that does not tell:
+    // where bodiesMoving() gives nothing, and while bodies of the scene wait to enter the simulation.
+    bool movingBodies(const SKScene& scene, std::vector<SKPhysicsBody*>& bodies) const;
+
+    // The lowest point (scene coordinates) of the bodies in the simulation that are not dynamic and
+    // reach below `y`, as they stood at this world's last step, but those of `except` and the nodes under
+    // it; nothing when none does. Only the shapes below `y` are looked at (the simulation finds them in
+    // its index of shapes), and the answer is kept until a body that is not dynamic moves, enters, leaves
+    // or changes its type or shapes: asked again and again, it costs nothing more.
+    std::optional<CGFloat> lowestStillBodyBelow(CGFloat y, const SKNode* except = nullptr) const;
 
 private:
     friend class SKPhysicsBody;

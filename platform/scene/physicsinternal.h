@@ -319,6 +319,19 @@ struct SKPhysicsWorldImpl {
     uint64_t movingVersion = 0;
     uint64_t movingRequests = 0; // motionRequestsOutsideWorlds() then
     bool movingUnknown = false;
+    // Counts the changes that may move the bodies that are not dynamic in the simulation: a body made or
+    // let go of, the bodies of the tree listed again, a body's fixtures built again or its type changed,
+    // one that follows its node moved. While it stays the same, so do they (a scroll moves only the
+    // origin). The last answer of
+    // lowestStillBodyBelow() is kept with the count and the question it answered.
+    uint64_t stillChanges = 0;
+    struct LowestStill {
+        uint64_t changes = 0;
+        float below = 0;
+        const SKNode* except = nullptr;
+        std::optional<float> lowest; // (units)
+    };
+    std::optional<LowestStill> lowestStill;
 
     class Listener;
     class Filter;

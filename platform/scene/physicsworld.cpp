@@ -370,6 +370,7 @@ void SKPhysicsWorldImpl::destroyBody(SKPhysicsBodyImpl* body, bool reportEnds) {
     bodies.remove(*body);
     moving.remove(*body);
     left = true;
+    ++stillChanges;
 }
 
 void SKPhysicsWorldImpl::buryDead() {
@@ -645,6 +646,7 @@ void buildFixtures(SKPhysicsBodyImpl& impl, const SKPhysicsBody& settings, doubl
     impl.builtScaleX = sx;
     impl.builtScaleY = sy;
     impl.fixturesBuilt = true;
+    if (impl.world) ++impl.world->stillChanges;
     impl.appliedValid = false;
 }
 
@@ -679,6 +681,7 @@ void applySettings(SKPhysicsBodyImpl& impl, const SKPhysicsBody& s) {
     if (fresh || impl.appliedDynamic != s.isDynamic) {
         body->SetType(s.isDynamic ? b2_dynamicBody : impl.following ? b2_kinematicBody : b2_staticBody);
         massChanged = true;
+        if (impl.world) ++impl.world->stillChanges;
     }
     if (fresh || a.affectedByGravity != s.affectedByGravity)
         body->SetGravityScale(s.affectedByGravity ? 1.0f : 0.0f);
@@ -827,6 +830,7 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
         collectBodies(scene, -1, w);
         w.listedScene = &scene;
         w.listedVersion = scene.bodiesVersion();
+        ++w.stillChanges; // (a body may have moved to another node's subtree)
     }
     // A scroll moves every body's place and the simulation's origin with them: the bodies themselves stay
     // as they are, but those whose nodes moved by themselves as well, which are placed as they stand.
@@ -1004,6 +1008,7 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
             def.angle = angle;
             def.userData.pointer = reinterpret_cast<uintptr_t>(&impl);
             impl.body = w.world->CreateBody(&def);
+            ++w.stillChanges;
             impl.world = &w;
             impl.following = false;
             w.bodies.add(impl);
@@ -1096,6 +1101,7 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
             }
             continue;
         }
+        ++w.stillChanges;
         if (steps == 0) {
             body->SetTransform(f.target, f.angle);
             continue;
@@ -1242,6 +1248,91 @@ std::optional<bool> SKPhysicsWorld::bodiesMoving(const SKScene& scene) const {
             if (n == &scene) return true;
     }
     return false;
+}
+
+bool SKPhysicsWorld::movingBodies(const SKScene& scene, std::vector<SKPhysicsBody*>& bodies) const {
+    bodies.clear();
+    const auto& w = *impl_;
+    if (w.waiting || w.movingScene != &scene || w.movingVersion != scene.bodiesVersion() || w.movingUnknown ||
+        w.movingRequests != motionRequestsOutsideWorlds())
+        return false;
+    bodies.reserve(w.moving.size());
+    for (const auto* impl : w.moving)
+        if (impl->owner) bodies.push_back(impl->owner);
+    return true;
+}
+
+std::optional<CGFloat> SKPhysicsWorld::lowestStillBodyBelow(CGFloat y, const SKNode* except) const {
+    auto& w = *impl_;
+    if (!w.world || !std::isfinite(y)) return std::nullopt;
+    constexpr double kFar = 1e30; // (units: far past any place a body can take, well within a float)
+    const double units = std::min((y - w.origin.y) / kPointsPerUnit, kFar);
+    if (units < -kFar) return std::nullopt;
+    const auto below = static_cast<float>(units);
+    const auto answer = [&w](const std::optional<float>& lowest) -> std::optional<CGFloat> {
+        if (!lowest) return std::nullopt;
+        return *lowest * kPointsPerUnit + w.origin.y;
+    };
+    if (const auto& kept = w.lowestStill;
+        kept && kept->changes == w.stillChanges && kept->below == below && kept->except == except)
+        return answer(kept->lowest);
+    // Every shape whose box reaches below y, wherever it lies across (the simulation's boxes are a little
+    // larger than the shapes: each shape's own lowest point is held against y again).
+    class Lowest : public b2QueryCallback {
+    public:
+        Lowest(float below, const SKNode* except) : below_(below), except_(except) {}
+        bool ReportFixture(b2Fixture* fixture) override {
+            const SKPhysicsBodyImpl* impl = implOf(fixture);
+            if (!impl || !impl->owner || fixture->GetBody()->GetType() == b2_dynamicBody) return true;
+            // (from the shape itself: a polygon's box takes in the skin the simulation keeps around it)
+            const float bottom = bottomOf(*fixture->GetShape(), fixture->GetBody()->GetTransform());
+            if (bottom < below_ && (!lowest || bottom < *lowest) && counts(*impl)) lowest = bottom;
+            return true;
+        }
+        std::optional<float> lowest;
+
+    private:
+        static float bottomOf(const b2Shape& shape, const b2Transform& at) {
+            switch (shape.GetType()) {
+            case b2Shape::e_circle: {
+                const auto& circle = static_cast<const b2CircleShape&>(shape);
+                return b2Mul(at, circle.m_p).y - circle.m_radius;
+            }
+            case b2Shape::e_polygon: {
+                const auto& polygon = static_cast<const b2PolygonShape&>(shape);
+                float bottom = b2Mul(at, polygon.m_vertices[0]).y;
+                for (int32 i = 1; i < polygon.m_count; ++i)
+                    bottom = std::min(bottom, b2Mul(at, polygon.m_vertices[i]).y);
+                return bottom;
+            }
+            case b2Shape::e_edge: {
+                const auto& edge = static_cast<const b2EdgeShape&>(shape);
+                return std::min(b2Mul(at, edge.m_vertex1).y, b2Mul(at, edge.m_vertex2).y);
+            }
+            default: {
+                b2AABB box;
+                shape.ComputeAABB(&box, at, 0);
+                return box.lowerBound.y;
+            }
+            }
+        }
+        bool counts(const SKPhysicsBodyImpl& impl) const {
+            if (!except_) return true;
+            const auto node = impl.node.lock();
+            for (const SKNode* n = node.get(); n; n = n->parent())
+                if (n == except_) return false;
+            return true;
+        }
+        float below_;
+        const SKNode* except_;
+    };
+    Lowest query(below, except);
+    b2AABB box;
+    box.lowerBound = b2Vec2(static_cast<float>(-kFar), static_cast<float>(-kFar));
+    box.upperBound = b2Vec2(static_cast<float>(kFar), below);
+    w.world->QueryAABB(&query, box);
+    w.lowestStill = SKPhysicsWorldImpl::LowestStill{w.stillChanges, below, except, query.lowest};
+    return answer(query.lowest);
 }
 
 void SKPhysicsWorld::deliverContacts(SKScene&) {

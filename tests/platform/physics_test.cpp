@@ -996,3 +996,75 @@ TEST(Physics, FastBodiesKeepTheirSpeed) {
     EXPECT_NEAR(body->velocity().dx, 6000, 1e-3);
     EXPECT_NEAR(node->position.x, 2000, 1);
 }
+
+// The bodies the world lists as moved by its last step: a falling one, not a sleeping one nor the tiles
+// it rests on; none for a scene at rest. Told only while the list holds for the scene: not once a body
+// joined it since the step, nor for another scene.
+TEST(Physics, TheMovingBodiesAreThoseTheLastStepMoved) {
+    auto scene = presentedScene();
+    addTileRow(*scene, 3);
+    auto resting = addNode(*scene, {60, 30}, SKPhysicsBody::rectangleOf({20, 20}));
+    double clock = 0;
+    run(*scene, 3, clock);
+    ASSERT_TRUE(resting->physicsBody->isResting());
+    std::vector<SKPhysicsBody*> moved{nullptr};
+    ASSERT_TRUE(scene->physicsWorld->movingBodies(*scene, moved));
+    EXPECT_TRUE(moved.empty()) << "a scene at rest moved " << moved.size() << " bodies";
+
+    auto falling = addNode(*scene, {0, 1000}, SKPhysicsBody::rectangleOf({20, 20}));
+    EXPECT_FALSE(scene->physicsWorld->movingBodies(*scene, moved)) << "a body joined since the step";
+    EXPECT_TRUE(moved.empty());
+    run(*scene, 2.0 / 60, clock);
+    ASSERT_TRUE(scene->physicsWorld->movingBodies(*scene, moved));
+    EXPECT_EQ(moved, std::vector<SKPhysicsBody*>{falling->physicsBody.get()});
+    const auto other = presentedScene();
+    EXPECT_FALSE(scene->physicsWorld->movingBodies(*other, moved)) << "another scene's bodies";
+}
+
+// The lowest point of the bodies that are not dynamic, below a height: the bodies of dynamic nodes (one
+// falling far below them) and those under the node left out do not count. It follows the bodies as the
+// steps take them in (one moved lower, one taken out, all of them scrolled together), and is the same
+// when asked again.
+TEST(Physics, TheLowestStillBodyFollowsTheBodiesThatStay) {
+    // (to within what the simulation's single precision keeps of a few hundred points)
+    const auto lowestAt = [](std::optional<CGFloat> lowest, CGFloat y) {
+        return lowest && std::abs(*lowest - y) < 1e-3;
+    };
+    auto scene = presentedScene();
+    auto layer = SKNode::node();
+    auto ground = SKNode::node();
+    scene->addChild(layer);
+    scene->addChild(ground);
+    const auto tile = [](bool dynamic) {
+        auto body = SKPhysicsBody::rectangleOf({60, 20});
+        body->isDynamic = dynamic;
+        return body;
+    };
+    addNode(*layer, {0, -100}, tile(false));                // bottom -110
+    auto lower = addNode(*layer, {300, -300}, tile(false)); // bottom -310
+    addNode(*ground, {600, -500}, tile(false));             // bottom -510, left out
+    auto falling = addNode(*layer, {900, -2000}, tile(true));
+    auto& world = *scene->physicsWorld;
+    EXPECT_EQ(world.lowestStillBodyBelow(0), std::nullopt) << "before the first step";
+    double clock = 0;
+    run(*scene, 1.0 / 60, clock);
+    EXPECT_PRED2(lowestAt, world.lowestStillBodyBelow(0), -510);
+    EXPECT_PRED2(lowestAt, world.lowestStillBodyBelow(0, ground.get()), -310);
+    EXPECT_PRED2(lowestAt, world.lowestStillBodyBelow(0, ground.get()), -310);
+    EXPECT_PRED2(lowestAt, world.lowestStillBodyBelow(-200, ground.get()), -310);
+    EXPECT_EQ(world.lowestStillBodyBelow(-400, ground.get()), std::nullopt);
+    run(*scene, 1, clock);
+    ASSERT_LT(falling->position.y, -2500);
+    EXPECT_PRED2(lowestAt, world.lowestStillBodyBelow(0, ground.get()), -310);
+
+    lower->position = {300, -800};
+    run(*scene, 1.0 / 60, clock);
+    EXPECT_PRED2(lowestAt, world.lowestStillBodyBelow(0, ground.get()), -810) << "moved lower";
+    lower->removeFromParent();
+    run(*scene, 1.0 / 60, clock);
+    EXPECT_PRED2(lowestAt, world.lowestStillBodyBelow(0, ground.get()), -110) << "taken out";
+    for (const auto& node : {layer, ground})
+        node->position = {50, 1000};
+    run(*scene, 1.0 / 60, clock);
+    EXPECT_PRED2(lowestAt, world.lowestStillBodyBelow(1000, ground.get()), 890) << "scrolled";
+}

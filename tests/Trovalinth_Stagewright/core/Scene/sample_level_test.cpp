@@ -24,6 +24,17 @@ std::vector<std::shared_ptr<elementNode>> elements(const std::shared_ptr<platfor
     return out;
 }
 
+// How low the sample level lets a body fall, worked out from its files: its lowest ground is the grass,
+// 96 points high over the frame's bottom edge at -201 (the scene is 402 high, its anchor in its middle),
+// so -105. The lowest element whose body stays where it is put is the pit saw, without gravity at y
+// -130: its picture, 72 points high about it, reaches -166, and its body, the outline of the picture's
+// opaque pixels (the lowest three of its 144 rows are clear; the outline is traced on a grid of 128
+// cells and kept within a cell), reaches -165. The limit lies 1,000 points (more than the frame's
+// height) below that.
+constexpr double kSampleFallLimit = -1165;
+// (the simulation keeps bodies' places in single precision)
+constexpr double kPlaceTolerance = 1e-3;
+
 std::shared_ptr<elementNode> named(const std::shared_ptr<platform::SKNode>& layer, const std::string& name) {
     for (const auto& node : elements(layer))
         if (node->property_objectName == name) return node;
@@ -193,13 +204,28 @@ TEST_F(SampleLevel, ACharacterFallingOutOfTheLevelLetsTheSceneRestAndKeepsItsPla
     EXPECT_TRUE(runFrames(scene, 3));
     EXPECT_EQ(platform::description(bee->position.get()), platform::description(placed));
 
+    EXPECT_NEAR(scene.fallLimit(), kSampleFallLimit, kPlaceTolerance);
+
     scene.selectNode(bee);
     switchGravity(*tab, true);
     ASSERT_TRUE(bee->physicsBody->isDynamic && bee->physicsBody->affectedByGravity);
     EXPECT_FALSE(runFrames(scene, 0.1)) << "the Bee does not fall";
     EXPECT_TRUE(runFrames(scene, 4)) << "still moving at " << platform::description(bee->position.get());
-    EXPECT_LT(bee->position.y, scene.fallLimit());
-    EXPECT_GT(bee->position.y, scene.fallLimit() - 1000) << "held only far below the level";
+    EXPECT_NEAR(scene.fallLimit(), kSampleFallLimit, kPlaceTolerance) << "the falling Bee moved the limit";
+    // Held in the frame that took it past the limit (it falls about 30 points a frame there).
+    EXPECT_LT(bee->position.y, kSampleFallLimit);
+    EXPECT_GT(bee->position.y, kSampleFallLimit - 60) << "held only far below the level";
+    EXPECT_TRUE(scene.holdsFallen(*bee));
+    // Held, it stays where it was held, frame after frame, and while another element is moved (the
+    // limit is worked out again: the held Bee, whose body is dynamic, does not lower it).
+    const platform::CGPoint held = bee->position.get();
+    EXPECT_TRUE(runFrames(scene, 2));
+    const auto crate = named(scene.obstacleNodes, "Crate");
+    ASSERT_TRUE(crate);
+    crate->position = {crate->position.x + 10, crate->position.y};
+    runFrames(scene, 1);
+    EXPECT_NEAR(scene.fallLimit(), kSampleFallLimit, kPlaceTolerance);
+    EXPECT_EQ(platform::description(bee->position.get()), platform::description(held)) << "it moved";
     EXPECT_TRUE(scene.holdsFallen(*bee));
 
     const SaveResult saved = settings.saveLevel(path("Fallen.plist"));
@@ -217,6 +243,58 @@ TEST_F(SampleLevel, ACharacterFallingOutOfTheLevelLetsTheSceneRestAndKeepsItsPla
     EXPECT_TRUE(runFrames(scene, 1));
     EXPECT_FALSE(scene.holdsFallen(*bee));
     EXPECT_EQ(platform::description(bee->position.get()), platform::description(placed));
+}
+
+// A body falling onto an element far below the ground lands on it, as the game lands it: the sample's
+// crate, its gravity off, typed 2,500 points below the lowest ground (its picture's top at -2,605), lowers
+// the fall limit to 1,000 points below its bottom, and lifted back up gives the limit back. The Bee, given
+// gravity over it, falls through the ground it does not collide with onto the crate, which it does
+// collide with, and rests there, not held.
+TEST_F(SampleLevel, ACharacterFallingOntoAnElementFarBelowTheGroundLandsOnIt) {
+    const auto tab = open(settings, level);
+    ASSERT_TRUE(tab);
+    sceneEditor& scene = *tab->currentScene();
+    const auto crate = named(scene.obstacleNodes, "Crate");
+    const auto bee = named(scene.characterNodes, "Bee");
+    ASSERT_TRUE(crate && crate->physicsBody && !crate->physicsBody->isDynamic);
+    ASSERT_TRUE(bee && bee->physicsBody);
+    EXPECT_TRUE(runFrames(scene, 0.1));
+    EXPECT_NEAR(scene.fallLimit(), kSampleFallLimit, kPlaceTolerance);
+
+    scene.selectNode(crate);
+    switchGravity(*tab, false);
+    // The crate's picture is 64 points square about its position, and its body the outline of its
+    // opaque pixels: the top and bottom rows of its 128 are clear, so it reaches half a point less far.
+    constexpr double kCrateTop = -2637 + 32 - 0.5, kCrateBottom = -2637 - 32 + 0.5;
+    const struct {
+        platform::CGPoint typed;
+        double limit;
+    } moves[] = {
+        {{1680, -2637}, kCrateBottom - 1000}, // 2,500 points below the ground at -105
+        {{1680, -50}, kSampleFallLimit},      // lifted above the ground: the saw is the lowest again
+        {{1680, -2637}, kCrateBottom - 1000},
+    };
+    for (const auto& move : moves) {
+        SCOPED_TRACE(platform::description(move.typed));
+        typePosition(*tab, move.typed);
+        ASSERT_EQ(platform::description(crate->position.get()), platform::description(move.typed));
+        EXPECT_TRUE(runFrames(scene, 0.1));
+        EXPECT_NEAR(scene.fallLimit(), move.limit, kPlaceTolerance);
+    }
+
+    scene.selectNode(bee);
+    switchGravity(*tab, true);
+    EXPECT_FALSE(runFrames(scene, 0.1)) << "the Bee does not fall";
+    EXPECT_TRUE(runFrames(scene, 6)) << "still moving at " << platform::description(bee->position.get());
+    EXPECT_FALSE(scene.holdsFallen(*bee)) << "held at " << platform::description(bee->position.get());
+    // It stands on the crate's top (the Bee is 48 points high about its position).
+    EXPECT_GT(bee->position.y, kCrateTop);
+    EXPECT_LT(bee->position.y, kCrateTop + 24);
+    EXPECT_NEAR(bee->position.x, 1680, 2);
+    EXPECT_NEAR(scene.fallLimit(), kCrateBottom - 1000, kPlaceTolerance);
+    const platform::CGPoint landed = bee->position.get();
+    EXPECT_TRUE(runFrames(scene, 2));
+    EXPECT_EQ(platform::description(bee->position.get()), platform::description(landed));
 }
 
 // A held element is let go once it is brought back above the limit, and is simulated again: with its

@@ -265,7 +265,12 @@ TEST_F(SceneFramesTest, AnElementFallingOutOfTheLevelLetsTheViewRest) {
     ASSERT_TRUE(bee->physicsBody && bee->physicsBody->affectedByGravity);
     EXPECT_TRUE(view()->isRunningFrames());
     EXPECT_TRUE(settle()) << "the view never comes to rest:" << busyNodes();
-    EXPECT_LT(bee->position.y, scene().fallLimit());
+    // The sample level's limit: 1,000 points below its pit saw's body (its picture's outline, about y
+    // -130, reaches -165), which lies lower than its ground (-105). The Bee is held in the frame that
+    // takes it past it.
+    EXPECT_NEAR(scene().fallLimit(), -1165, 1e-3);
+    EXPECT_LT(bee->position.y, -1165);
+    EXPECT_GT(bee->position.y, -1165 - 60);
 
     const std::string saved = dir.path().toStdString() + "/Fallen.plist";
     ASSERT_TRUE(settings().saveLevel(saved).saved);
