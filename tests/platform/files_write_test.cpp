@@ -924,3 +924,36 @@ TEST(Files, TwoSavesOfOneFileAtOnceLeaveTheLaterOnesCompleteContent) {
         EXPECT_EQ(files::listFolder(scratch.dir.string()), std::vector<std::string>{"Level.plist"});
     }
 }
+
+// A file something else puts in the file's place while a rewrite in place is about to write it over (a
+// program that takes no lock) is left as it is, and so is the file it replaced: the rewrite gives up
+// before it touches either, in words, and leaves nothing beside them.
+TEST(Files, ARewriteInPlaceLeavesAFilePutInItsPlaceMeanwhileAsItIs) {
+    const Scratch scratch;
+    const fs::path file = scratch.dir / "Level.plist";
+    const fs::path theirs = scratch.dir / "Theirs.plist";
+    const fs::path hardLink = scratch.dir / "Level again.plist";
+    ASSERT_TRUE(files::atomicWrite(file.string(), "old"));
+    fs::create_hard_link(file, hardLink);
+    ASSERT_TRUE(files::atomicWrite(theirs.string(), "theirs"));
+    std::error_code error;
+    std::string kept;
+    {
+        // Put in place once the copy is named and the folder synced, just before the file is opened.
+        const Faults faults([&, named = false, swapped = false](FileCall call) mutable {
+            if (call == FileCall::rename) named = true;
+            if (call == FileCall::sync && named && !swapped) {
+                swapped = true;
+                fs::rename(theirs, file);
+            }
+            return call == FileCall::setAttribute ? EPERM : 0;
+        });
+        EXPECT_FALSE(files::atomicWrite(file.string(), "new", &error, &kept));
+    }
+    EXPECT_EQ(files::failureText(error, kept),
+              "Another save of this file is still going on: the file is left as it is.");
+    EXPECT_EQ(files::readFile(file.string()), "theirs");
+    EXPECT_EQ(files::readFile(hardLink.string()), "old");
+    EXPECT_EQ(files::listFolder(scratch.dir.string()),
+              (std::vector<std::string>{"Level again.plist", "Level.plist"}));
+}
