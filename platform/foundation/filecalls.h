@@ -1,7 +1,7 @@
 #pragma once
 // The system calls that atomicWrite makes (platform/foundation/files.h) go through one place, where a
 // test may make any of them fail as a disk or a file system would: full part way, broken, or without a
-// call at all.
+// call at all; or make one wait, as a slow disk would, to see what another save does meanwhile.
 
 #include <chrono>
 #include <functional>

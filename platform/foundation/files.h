@@ -72,8 +72,9 @@ std::error_code refusalToWrite(const std::string& path);
 // at once, whether they replace it or rewrite it in place, in one process or in several: the later
 // one waits for the other to finish, and then writes the file that is there (a new one the other put
 // in its place included). One that waits more than a few seconds gives up with FileError::busy
-// ("Another save of this file is still going on: the file is left as it is."), having touched nothing.
-// A file system that keeps no locks is written without one.
+// ("Another save of this file is still going on: the file is left as it is."), having touched nothing;
+// so does a rewrite in place that finds another file put in the file's place meanwhile by a program
+// that takes no lock. A file system that keeps no locks is written without one.
 // The temporary file of a write that replaces a file is the writer's alone (0600) until it has that
 // file's attributes. A file that is replaced keeps its owner, group, mode and extended attributes (its
 // access control list among them): nobody may read or write it after the write who could not before.
@@ -116,7 +117,9 @@ std::optional<std::string> keptCopyOf(const std::string& path);
 // read-only file (FileError::readOnly) "The file is read-only.", a link's chain that ends nowhere
 // (FileError::linkLoop, or the system's ELOOP) "The link leads round in a loop, or through too many
 // other links.", a device, a pipe or a socket (FileError::notRegular) "The file is not a regular file
-// (a device, a pipe or a socket): it is left as it is.", the other errors give the system's own text.
+// (a device, a pipe or a socket): it is left as it is.", another save going on (FileError::busy)
+// "Another save of this file is still going on: the file is left as it is.", the other errors give
+// the system's own text.
 // With the `keptCopy` a failed atomicWrite gave, it adds that the file may be left partly written and
 // where its complete new content is kept.
 std::string failureText(const std::error_code& error, const std::string& keptCopy = {});
