@@ -1,8 +1,9 @@
 #pragma once
 // The system calls that atomicWrite makes (platform/foundation/files.h) go through one place, where a
 // test may make any of them fail as a disk or a file system would: full part way, broken, or without a
-// call at all.
+// call at all; or make one wait, as a slow disk would, to see what another save does meanwhile.
 
+#include <chrono>
 #include <functional>
 
 namespace platform::files {
@@ -17,7 +18,8 @@ enum class FileCall {
     setAttribute,   // fsetxattr(), fremovexattr()
     sync,           // fsync(), fdatasync(), of a file or a folder
     rename,         // rename()
-    open,           // open() of the target to write it over, or of its folder to sync it
+    open,           // open() of the target to hold it or write it over, or of its folder to sync it
+    lock,           // flock() of the target, which the save holds while it replaces or rewrites it
     allocate,       // fallocate()
     read,           // pread() of the new file, to write it over the target
     writeOver,      // pwrite() into the target
@@ -30,5 +32,8 @@ enum class FileCall {
 using FileCallFault = std::function<int(FileCall)>;
 // Installs a fault for the whole process (empty: every call is made) and returns the one it replaces.
 FileCallFault setFileCallFault(FileCallFault fault);
+// How long a save waits for another save of the same file to finish before it gives up (FileError::busy;
+// a few seconds unless set); returns the wait it replaces.
+std::chrono::milliseconds setSaveLockWait(std::chrono::milliseconds wait);
 
 } // namespace platform::files

@@ -2,20 +2,24 @@
 #include "platform/foundation/filecalls.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <new>
 #include <random>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 #include <cerrno>
+#include <climits>
 #include <ctime>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -257,9 +261,11 @@ std::error_code copyRange(int from, int to, off_t begin, off_t end) {
 // syncs it: the target stays the file it was (owner, group, mode, attributes, hard links). Not a byte
 // of it changes until the room for the new bytes is certain: taken beforehand where the file system
 // can (fallocate), otherwise, for content longer than the file, by writing the new content's tail past
-// the file's end first (which leaves its content as it was, and is cut back off when it fails). No
-// error, or why it failed; `touched` then says whether the target may have been changed.
-std::error_code rewriteInPlace(int from, const fs::path& target, bool& touched) {
+// the file's end first (which leaves its content as it was, and is cut back off when it fails). The
+// file opened must be `held`, the one the save holds: one something else put there meanwhile is left
+// as it is (FileError::busy). No error, or why it failed; `touched` then says whether the target may
+// have been changed.
+std::error_code rewriteInPlace(int from, const fs::path& target, const struct stat& held, bool& touched) {
     touched = false;
     struct stat content {};
     if (made(FileCall::stat, [&] { return ::fstat(from, &content); }) != 0) return lastError();
@@ -275,6 +281,8 @@ std::error_code rewriteInPlace(int from, const fs::path& target, bool& touched) 
         code = lastError();
     else if (!S_ISREG(old.st_mode))
         code = FileError::notRegular;
+    else if (old.st_dev != held.st_dev || old.st_ino != held.st_ino)
+        code = FileError::busy;
     // Room for the new bytes, taken beforehand where the file system can.
     int allocated = 0;
     if (!code && size > 0) {
@@ -319,28 +327,111 @@ std::error_code syncFolder(const fs::path& folder) {
     return code;
 }
 
-// The name a rewrite in place gives the complete new content beside the file while it writes the file
-// over, kept there when the rewrite is cut short; `digits` tell it from others.
-std::string keptCopyName(const std::string& name, const std::string& digits) {
-    return "." + name + ".saved" + digits;
+// The longest a name in a folder may be, in bytes.
+constexpr size_t longestName = NAME_MAX;
+
+// The name of a file made beside the file `name`: "." + name + suffix + digits, with `name` cut to its
+// first bytes where the whole would be longer than a name may be (keptCopyName says exactly how).
+std::string besideName(const std::string& name, std::string_view suffix, std::string_view digits) {
+    size_t keep = name.size();
+    if (1 + keep + suffix.size() + digits.size() > longestName) {
+        keep = longestName - 1 - suffix.size() - digits.size();
+        // Not in the middle of a character (UTF-8): its leading byte goes too.
+        while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
+            --keep;
+    }
+    std::string made;
+    made.reserve(1 + keep + suffix.size() + digits.size());
+    made += '.';
+    made.append(name, 0, keep);
+    made += suffix;
+    made += digits;
+    return made;
 }
 
-// The complete copies that rewrites in place left beside the file `target` (not a link): regular files
-// named as keptCopyName names them.
-std::vector<fs::path> keptCopiesOf(const fs::path& target) {
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    const std::string start = keptCopyName(target.filename().string(), "");
-    std::vector<fs::path> copies;
-    std::error_code ec;
-    for (const std::string& name : listFolder(folder.string())) {
-        if (!name.starts_with(start) || name.size() == start.size() ||
-            !std::all_of(name.begin() + std::ptrdiff_t(start.size()), name.end(),
-                         [](char c) { return c >= '0' && c <= '9'; }))
-            continue;
-        const fs::path copy = folder / name;
-        if (fs::is_regular_file(fs::symlink_status(copy, ec))) copies.push_back(copy);
+constexpr std::string_view savedSuffix = ".saved";
+
+// Digits that tell a file made beside another from the others made there.
+std::string randomDigits() {
+    std::random_device device;
+    return std::to_string(device());
+}
+
+// Renames `from` to `to` unless something is there already (then EEXIST): what is there stays. A file
+// system that cannot rename so is asked first whether the name is free.
+int renameWithoutReplacing(const fs::path& from, const fs::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return -1;
+    struct stat there {};
+    if (::lstat(to.c_str(), &there) == 0) {
+        errno = EEXIST;
+        return -1;
     }
-    return copies;
+    return ::rename(from.c_str(), to.c_str());
+}
+
+// How long a save waits for another save of the same file to finish before it gives up.
+std::chrono::milliseconds& lockWait() {
+    static std::chrono::milliseconds wait{5000};
+    return wait;
+}
+
+// A save's hold on the file it writes: an exclusive lock on the open file (flock), which the system
+// drops when the process ends however it ends. `fd` is -1 when there is no file to hold; `info` is what
+// the held file is. On a file system that keeps no locks the file is held open without one.
+struct Hold {
+    int fd = -1;
+    struct stat info {};
+    Hold() = default;
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+    ~Hold() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// Takes the hold on the regular file at `target` (not a link), waiting (lockWait) while another save
+// holds it. Once the lock is had, the path must still name the file locked: another save may have put
+// a new file in its place meanwhile, which is then the one held. No error with `hold.fd` -1 when
+// nothing is there; FileError::busy when the other save does not finish in time.
+std::error_code takeHold(const fs::path& target, Hold& hold) {
+    const auto deadline = std::chrono::steady_clock::now() + lockWait();
+    for (;;) {
+        // Opened to write where it may be (a file system that emulates these locks with byte-range
+        // ones grants an exclusive lock only to a writer), to read otherwise; never waiting on what
+        // may be there now.
+        int fd = made(FileCall::open, [&] {
+            return ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+        });
+        if (fd < 0 && (errno == EACCES || errno == EPERM || errno == ETXTBSY || errno == EROFS))
+            fd = made(FileCall::open, [&] {
+                return ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+            });
+        if (fd < 0) {
+            if (errno == ENOENT) return {};
+            if (errno == ENXIO) return FileError::notRegular; // a pipe with nobody reading it
+            return lastError();
+        }
+        hold.fd = fd;
+        if (made(FileCall::stat, [&] { return ::fstat(fd, &hold.info); }) != 0) return lastError();
+        if (!S_ISREG(hold.info.st_mode)) return FileError::notRegular;
+        for (;;) {
+            if (made(FileCall::lock, [&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) == 0) break;
+            if (errno == EINTR) continue;
+            // A file system that keeps no locks: the save goes on without one.
+            if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) return {};
+            if (errno != EWOULDBLOCK) return lastError();
+            if (std::chrono::steady_clock::now() >= deadline) return FileError::busy;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        struct stat now {};
+        if (::lstat(target.c_str(), &now) == 0 && now.st_dev == hold.info.st_dev &&
+            now.st_ino == hold.info.st_ino)
+            return {};
+        // Another file is there now (or nothing): the hold goes to it.
+        ::close(std::exchange(hold.fd, -1));
+        hold.info = {};
+    }
 }
 
 class FileErrorCategory : public std::error_category {
@@ -354,6 +445,8 @@ public:
             return "The link leads round in a loop, or through too many other links.";
         case FileError::notRegular:
             return "The file is not a regular file (a device, a pipe or a socket): it is left as it is.";
+        case FileError::busy:
+            return "Another save of this file is still going on: the file is left as it is.";
         }
         return "Unknown file error.";
     }
@@ -363,6 +456,23 @@ public:
 
 FileCallFault setFileCallFault(FileCallFault fault) {
     return std::exchange(installedFault(), std::move(fault));
+}
+
+std::chrono::milliseconds setSaveLockWait(std::chrono::milliseconds wait) {
+    return std::exchange(lockWait(), wait);
+}
+
+std::string keptCopyName(const std::string& name, const std::string& digits) {
+    return besideName(name, savedSuffix, digits);
+}
+
+bool isKeptCopyName(std::string_view candidate, const std::string& name) {
+    size_t digits = 0;
+    while (digits < candidate.size() && candidate[candidate.size() - 1 - digits] >= '0' &&
+           candidate[candidate.size() - 1 - digits] <= '9')
+        ++digits;
+    if (digits == 0) return false;
+    return candidate == keptCopyName(name, std::string(candidate.substr(candidate.size() - digits)));
 }
 
 const std::error_category& fileErrorCategory() {
@@ -428,18 +538,21 @@ bool atomicWrite(const std::string& path, const std::function<bool(const PieceWr
     // place, but it is not replaced. Nor is what is not a plain file.
     if (const std::error_code refused = refusalToWrite(target.string())) return failed(refused);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::random_device rd;
-    const std::string digits = std::to_string(rd());
-    const fs::path temp = folder / ("." + target.filename().string() + ".tmp" + digits);
+    const std::string name = target.filename().string();
     struct stat existing {};
-    const bool replacing = ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+    const bool existed = ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
     // Read too, for a file rewritten in place from it. One that is to replace a file is the writer's
     // alone until it has that file's mode and access list: nobody reads the new content there who may
-    // not read the file.
-    const int fd = made(FileCall::create, [&] {
-        return ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, replacing ? 0600 : 0644);
-    });
-    if (fd < 0) return failed(lastError());
+    // not read the file. A name another save took meanwhile is left to it.
+    fs::path temp;
+    int fd = -1;
+    for (int tries = 0; fd < 0; ++tries) {
+        temp = folder / besideName(name, ".tmp", randomDigits());
+        fd = made(FileCall::create, [&] {
+            return ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, existed ? 0600 : 0644);
+        });
+        if (fd < 0 && (errno != EEXIST || tries == 8)) return failed(lastError());
+    }
     std::error_code code;
     const PieceWriter write = [&](std::string_view bytes) {
         size_t written = 0;
@@ -463,6 +576,11 @@ bool atomicWrite(const std::string& path, const std::function<bool(const PieceWr
         fs::remove(temp, ec);
         throw;
     }
+    // From here until it is done the save holds the file it replaces or rewrites, so that no other save
+    // of it runs at the same time: one that is going on is waited for, a while.
+    Hold hold;
+    if (!code) code = takeHold(target, hold);
+    const bool replacing = !code && hold.fd >= 0;
     // The new file takes the old one's owner, group, mode and attributes (its access list among them)
     // where the system lets it: root all of them, the owner the rest when they are a member of the
     // file's group. Then it replaces the old file. Where it cannot have them all, the old file is
@@ -470,15 +588,17 @@ bool atomicWrite(const std::string& path, const std::function<bool(const PieceWr
     // read or write it who could not before. The attributes are given after the content is written,
     // which would take the set-id bits and a file's capabilities away.
     bool inPlace = false;
-    if (!code && replacing) {
+    if (replacing) {
+        const struct stat& old = hold.info;
         struct stat mine {};
         if (made(FileCall::stat, [&] { return ::fstat(fd, &mine); }) != 0)
             code = lastError();
-        else if ((mine.st_uid != existing.st_uid || mine.st_gid != existing.st_gid) &&
-                 made(FileCall::chown, [&] { return ::fchown(fd, existing.st_uid, existing.st_gid); }) != 0)
+        else if ((mine.st_uid != old.st_uid || mine.st_gid != old.st_gid) &&
+                 made(FileCall::chown, [&] { return ::fchown(fd, old.st_uid, old.st_gid); }) != 0)
             inPlace = true;
-        if (!code && !inPlace && !giveAttributes(fd, target, existing.st_mode & 07777)) inPlace = true;
-        // The copy that the file is rewritten from stays the writer's alone.
+        if (!code && !inPlace && !giveAttributes(fd, target, old.st_mode & 07777)) inPlace = true;
+        // The copy that the file is rewritten from stays the writer's alone, also when it was given
+        // part of the file's attributes (its mode among them) before one failed.
         if (!code && inPlace && made(FileCall::chmod, [&] { return ::fchmod(fd, 0600); }) != 0)
             code = lastError();
     }
@@ -488,32 +608,34 @@ bool atomicWrite(const std::string& path, const std::function<bool(const PieceWr
     bool touched = false;
     if (!code && inPlace) {
         // Complete and synced, it takes a name that says so, for whoever finds it after a rewrite
-        // that was cut short (keptCopyOf).
-        const fs::path complete = folder / keptCopyName(target.filename().string(), digits);
-        if (made(FileCall::rename, [&] { return ::rename(temp.c_str(), complete.c_str()); }) != 0) {
-            code = lastError();
-        } else {
-            copy = complete;
-            code = syncFolder(folder);
+        // that was cut short (keptCopyOf); never one that is taken.
+        for (int tries = 0;; ++tries) {
+            const fs::path complete = folder / keptCopyName(name, randomDigits());
+            if (made(FileCall::rename, [&] { return renameWithoutReplacing(temp, complete); }) == 0) {
+                copy = complete;
+                code = syncFolder(folder);
+                break;
+            }
+            if (errno != EEXIST || tries == 8) {
+                code = lastError();
+                break;
+            }
         }
-        if (!code) code = rewriteInPlace(fd, target, touched);
+        if (!code) code = rewriteInPlace(fd, target, hold.info, touched);
     }
     // The copy was synced before the file was rewritten from it: its close tells nothing more.
     if (closed(fd) != 0 && !code && !inPlace) code = lastError();
     if (!code && !inPlace &&
         made(FileCall::rename, [&] { return ::rename(temp.c_str(), target.c_str()); }) != 0)
         code = lastError();
-    // A file that may have been partly written over keeps its complete new content beside it.
+    // A file that may have been partly written over keeps its complete new content beside it. Only
+    // what this save made is taken away: whatever else is beside the file stays.
     if (code && touched) {
         if (keptCopy) *keptCopy = copy.string();
     } else if (code || inPlace) {
         fs::remove(copy, ec);
     }
     if (code) return failed(code);
-    // The file now holds content newer than any copy an earlier rewrite left beside it: such a copy is
-    // taken away, so that an open that fails later never names content older than the file's.
-    for (const fs::path& stale : keptCopiesOf(target))
-        fs::remove(stale, ec);
     return true;
 }
 
@@ -523,18 +645,14 @@ std::vector<KeptCopy> keptCopies(const std::string& path) {
     if (ec) destination = path;
     const fs::path target(destination);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    // The name a rewrite in place gives its copy, without its digits.
-    const std::string start = "." + target.filename().string() + ".saved";
+    const std::string fileName = target.filename().string();
     std::vector<std::pair<KeptCopy, timespec>> found;
     // Only the names that match are kept from the folder's entries, however many there are.
     const std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(folder.c_str()), ::closedir);
     if (!entries) return {};
     while (const dirent* entry = ::readdir(entries.get())) {
         const std::string_view name = entry->d_name;
-        if (name.size() == start.size() || !name.starts_with(start) ||
-            !std::all_of(name.begin() + std::ptrdiff_t(start.size()), name.end(),
-                         [](char c) { return c >= '0' && c <= '9'; }))
-            continue;
+        if (!isKeptCopyName(name, fileName)) continue;
         KeptCopy copy;
         copy.path = (folder / fs::path(name)).string();
         struct stat info {};

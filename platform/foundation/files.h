@@ -34,6 +34,7 @@ enum class FileError {
     readOnly = 1, // the file is read-only (isReadOnlyFile): it is left as it is
     linkLoop,     // the symbolic link's chain leads round in a loop, or through too many links
     notRegular,   // a device, a pipe or a socket is there, not a regular file: it is left as it is
+    busy,         // another save of the file did not finish in time: the file is left as it is
 };
 const std::error_category& fileErrorCategory();
 std::error_code make_error_code(FileError error);
@@ -55,9 +56,11 @@ std::string linkDestination(const std::string& path, std::error_code& error);
 // into a QSaveFile, the settings written by QSettings) asks it too, so every file the editor writes
 // answers alike, and none puts a plain file in a link's place or in a pipe's.
 std::error_code refusalToWrite(const std::string& path);
-// Writes through a temporary file in the same folder, then renames it over the target,
-// so an interrupted write never leaves a damaged file. Paths are taken as the bytes they are, whatever
-// their encoding. `error` (when given) receives why a write failed.
+// Writes a file through a complete new copy made beside it. Where the writer can give that copy all of
+// the file's attributes (below), it is renamed over the file: a write that fails or is cut short at any
+// point then leaves the old file or the new one, never a mix. Where it cannot, the file is rewritten in
+// place, which is not atomic: what holds then is said below. Paths are taken as the bytes they are,
+// whatever their encoding. `error` (when given) receives why a write failed.
 // A symbolic link stays the link it was, pointing where it did: the file at the end of its chain
 // (linkDestination) is the one written, made there when it is not there yet (a dangling link). A link
 // whose destination's folder does not exist fails ("The folder does not exist."), a chain that ends
@@ -65,19 +68,29 @@ std::error_code refusalToWrite(const std::string& path);
 // A target that refusalToWrite refuses (for a link, the file it leads to) is refused before anything is
 // made: it stays as it is, nothing is left beside it, and `error` says why: FileError::readOnly
 // ("The file is read-only."), FileError::notRegular for a device, a pipe or a socket.
+// A save of a file that exists holds an exclusive lock on it (flock, which the system drops when the
+// process ends) from before it touches the file until it is done, so two saves of one file never run
+// at once, whether they replace it or rewrite it in place, in one process or in several: the later
+// one waits for the other to finish, and then writes the file that is there (a new one the other put
+// in its place included). One that waits more than a few seconds gives up with FileError::busy
+// ("Another save of this file is still going on: the file is left as it is."), having touched nothing;
+// so does a rewrite in place that finds another file put in the file's place meanwhile by a program
+// that takes no lock. A file system that keeps no locks is written without one.
 // The temporary file of a write that replaces a file is the writer's alone (0600) until it has that
 // file's attributes. A file that is replaced keeps its owner, group, mode and extended attributes (its
 // access control list among them): nobody may read or write it after the write who could not before.
 // Where the writer cannot give the new file all of them (an ordinary user saving another user's file,
 // an owner not in the file's group, an attribute the system does not let them set), the file is
 // rewritten in place instead, from the new content written and synced beside it, so it stays the file
-// it was (owner, group, mode, attributes, hard links). That is not atomic, but not a byte of the file
-// changes until the room for the new content is certain (taken beforehand, or, where the file system
-// cannot, by growing the file past its old end first), so a full disk or quota leaves it as it was. A
-// rewrite that fails or is cut short once the file was touched leaves the complete new content beside
-// it, the writer's alone, as ".<name>.saved<digits>" (keptCopyOf finds it); `keptCopy` (when given)
-// then receives its path, for failureText to name. In every other case a write that fails leaves
-// nothing beside the file. A write that succeeds takes away the copies earlier rewrites left there.
+// it was (owner, group, mode, attributes, hard links). Not a byte of the file changes until the room
+// for the new content is certain (taken beforehand, or, where the file system cannot, by growing the
+// file past its old end first), so a full disk or quota leaves it as it was. A rewrite that fails or is
+// cut short once the file was touched leaves the file partly written, and the complete new content
+// beside it, the writer's alone (0600), named as keptCopyName names it; `keptCopy` (when given) then
+// receives its path, for failureText to name. In every other case a write that fails leaves nothing
+// beside the file. A write takes away only what it made itself: whatever else is beside the file
+// (copies earlier or other saves left, files named alike) stays, and a write that succeeds never reads
+// the folder. The names it makes beside the file fit in a folder whatever the file's name's length.
 bool atomicWrite(const std::string& path, std::string_view bytes, std::error_code* error = nullptr,
                  std::string* keptCopy = nullptr);
 // Writes one piece of the file; false once writing failed.
@@ -87,6 +100,17 @@ using PieceWriter = std::function<bool(std::string_view piece)>;
 // failed), nothing is replaced.
 bool atomicWrite(const std::string& path, const std::function<bool(const PieceWriter&)>& produce,
                  std::error_code* error = nullptr, std::string* keptCopy = nullptr);
+// The name of the complete new content that a rewrite in place keeps beside the file named `name`
+// (keptCopy): "." + name + ".saved" + digits (one or more ASCII digits, which tell it from others), as
+// long as that is at most 255 bytes, the longest name a folder takes. For a longer name, `name` is cut to
+// its first 255 - 7 - (number of digits) bytes, and one byte further back for every byte at the cut
+// that continues a UTF-8 character (10xxxxxx), so that no character is cut in two: the whole is then
+// 255 bytes, or up to 3 fewer. The temporary file a write makes is named alike, with ".tmp" for
+// ".saved".
+std::string keptCopyName(const std::string& name, const std::string& digits);
+// True when `candidate` is such a copy's name for the file named `name`: it ends in one or more digits,
+// and keptCopyName(name, those digits) is `candidate`.
+bool isKeptCopyName(std::string_view candidate, const std::string& name);
 // A complete copy of new content that a rewrite in place left beside a file when it could not finish
 // writing the file over.
 struct KeptCopy {
@@ -117,7 +141,9 @@ std::string keptCopiesText(const std::vector<KeptCopy>& copies, std::string_view
 // read-only file (FileError::readOnly) "The file is read-only.", a link's chain that ends nowhere
 // (FileError::linkLoop, or the system's ELOOP) "The link leads round in a loop, or through too many
 // other links.", a device, a pipe or a socket (FileError::notRegular) "The file is not a regular file
-// (a device, a pipe or a socket): it is left as it is.", the other errors give the system's own text.
+// (a device, a pipe or a socket): it is left as it is.", another save going on (FileError::busy)
+// "Another save of this file is still going on: the file is left as it is.", the other errors give
+// the system's own text.
 // With the `keptCopy` a failed atomicWrite gave, it adds that the file may be left partly written and
 // where its complete new content is kept.
 std::string failureText(const std::error_code& error, const std::string& keptCopy = {});

@@ -8,22 +8,29 @@
 #include "platform/foundation/uuid.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
+#include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
+#include <time.h>
 #include <unistd.h>
 
 using namespace platform;
@@ -204,32 +211,184 @@ TEST(Files, OnlyARegularFileIsRead) {
     EXPECT_EQ(kindOf(pipe), S_IFIFO);
 }
 
-// A copy a failed rewrite left beside a file is taken away by the next write of that file that
-// succeeds (the file then holds newer content), so an open that fails later never names it; the copies
-// beside another file stay.
-TEST(Files, AWriteThatSucceedsTakesAwayTheCopiesEarlierRewritesLeft) {
-    const Scratch scratch;
-    const fs::path file = scratch.dir / "Level.plist";
-    ASSERT_TRUE(files::atomicWrite(file.string(), "old"));
-    for (const char* name : {".Level.plist.saved12", ".Level.plist.saved345", ".Other.plist.saved6"})
-        ASSERT_TRUE(files::atomicWrite((scratch.dir / name).string(), "older"));
-    ASSERT_EQ(files::keptCopyOf(file.string()).has_value(), true);
-    ASSERT_TRUE(files::atomicWrite(file.string(), "new"));
-    EXPECT_EQ(files::keptCopyOf(file.string()), std::nullopt);
-    EXPECT_EQ(leftovers(scratch.dir), std::vector<std::string>{".Other.plist.saved6"});
-    EXPECT_EQ(files::readFile(file.string()), "new");
+// A save takes away only what it made itself. Beside a file: the complete copy an earlier rewrite in
+// place left when it was cut short, another user's kept copy (0600), a copy named so by hand, such a
+// name on root's file that only root may read (0400), a name that only begins like a copy's, another
+// file's copy, and a hard link and a symbolic link of such names. A save that replaces the file and one
+// that rewrites it in place (where an attribute may not be set) both succeed and leave every one of
+// them as it was.
+TEST(Files, ASaveTakesAwayOnlyWhatItMadeItself) {
+    const bool asRoot = ::geteuid() == 0;
+    for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "rewritten in place" : "replaced");
+        const Scratch scratch;
+        const fs::path file = scratch.dir / "Level.plist";
+        ASSERT_TRUE(files::atomicWrite(file.string(), "old"));
+        // An earlier rewrite in place, cut short once it had touched the file.
+        std::error_code error;
+        std::string earlier;
+        {
+            const Faults faults([](FileCall call) {
+                return call == FileCall::setAttribute ? EPERM : call == FileCall::truncate ? EIO : 0;
+            });
+            ASSERT_FALSE(files::atomicWrite(file.string(), "cut short", &error, &earlier));
+        }
+        ASSERT_NE(earlier, "");
+        struct Beside {
+            std::string name;
+            std::string bytes;
+            fs::perms mode;
+            uid_t owner;
+        };
+        const std::vector<Beside> made = {
+            {".Level.plist.saved2735707456", "another user's complete level", fs::perms(0600), 65534},
+            {".Level.plist.saved2024", "named so by hand", fs::perms(0644), ::geteuid()},
+            {".Level.plist.saved77", "root's, only read by it", fs::perms(0400), 0},
+            {".Level.plist.saved-by-hand", "not a copy's name", fs::perms(0644), ::geteuid()},
+            {".Other.plist.saved6", "another file's copy", fs::perms(0600), ::geteuid()},
+            {"Notes.txt", "linked to", fs::perms(0644), ::geteuid()},
+        };
+        for (const Beside& beside : made) {
+            const fs::path at = scratch.dir / beside.name;
+            { std::ofstream(at, std::ios::binary) << beside.bytes; }
+            fs::permissions(at, beside.mode);
+            if (asRoot) ASSERT_EQ(::chown(at.c_str(), beside.owner, beside.owner), 0);
+        }
+        fs::create_hard_link(scratch.dir / "Notes.txt", scratch.dir / ".Level.plist.saved99");
+        fs::create_symlink("Notes.txt", scratch.dir / ".Level.plist.saved5");
+        const std::vector<std::string> before = files::listFolder(scratch.dir.string());
+
+        bool rewritten = false;
+        {
+            const Faults faults([&](FileCall call) {
+                rewritten = rewritten || call == FileCall::writeOver;
+                return inPlace && call == FileCall::setAttribute ? EPERM : 0;
+            });
+            ASSERT_TRUE(files::atomicWrite(file.string(), "new", &error)) << files::failureText(error);
+        }
+        EXPECT_EQ(rewritten, inPlace);
+        EXPECT_EQ(files::readFile(file.string()), "new");
+        EXPECT_EQ(files::listFolder(scratch.dir.string()), before);
+        EXPECT_EQ(files::readFile(earlier), "cut short");
+        for (const Beside& beside : made) {
+            SCOPED_TRACE(beside.name);
+            const fs::path at = scratch.dir / beside.name;
+            EXPECT_EQ(files::readFile(at.string()), beside.bytes);
+            EXPECT_EQ(fs::status(at).permissions(), beside.mode);
+        }
+        EXPECT_EQ(kindOf(scratch.dir / ".Level.plist.saved5"), S_IFLNK);
+        EXPECT_TRUE(fs::equivalent(scratch.dir / ".Level.plist.saved99", scratch.dir / "Notes.txt"));
+    }
 }
 
-// A rewrite in place (where the writer cannot give the new file the old one's owner, as an ordinary
-// user saving another user's file cannot; made to happen as root by failing fchown with EPERM) never
-// leaves the file cut short with no complete copy anywhere. A table over a file system that takes room
-// beforehand and one that cannot (fallocate fails with EOPNOTSUPP, as on ext3), over new content longer
-// and shorter than the old, with an I/O error at each call the write makes in turn, and a disk that
-// fills at each write into the file in turn: afterwards the file holds the old content or the complete
-// new one, or the complete new one is beside it, the writer's alone (0600), under a name that says so,
-// named in the words; the file keeps its owner, group, mode and hard link. A disk that fills before the
-// room is certain (at the room's reservation, or while the file grows past its end) leaves the file
-// as it was and nothing beside it.
+// A file whose name is as long as a folder takes (255 bytes), or nearly, is saved: made, replaced and
+// rewritten in place; a rewrite in place cut short keeps its complete copy under a name that fits,
+// made of the name's first bytes, whole characters, and that copy is found. Names of plain letters
+// and of two-byte characters (which a cut must not split).
+TEST(Files, AFileWhoseNameIsAsLongAsAFolderTakesIsSaved) {
+    std::vector<std::string> names;
+    for (const size_t length : {size_t(240), size_t(247), size_t(255)})
+        names.push_back(std::string(length - 6, 'L') + ".plist");
+    // Two-byte characters from the first byte and from the second: whatever the number of digits, the
+    // cut falls inside a character for one of them.
+    for (const std::string lead : {"", "x"}) {
+        std::string accented = lead;
+        while (accented.size() + 2 + 6 <= 255)
+            accented += "\xC3\xA9"; // é
+        names.push_back(accented + std::string(255 - 6 - accented.size(), 'x') + ".plist");
+    }
+    for (const std::string& name : names) {
+        SCOPED_TRACE(std::to_string(name.size()) + " bytes: " + name.substr(0, 12) + "...");
+        const Scratch scratch;
+        const fs::path file = scratch.dir / name;
+        std::error_code error;
+        EXPECT_TRUE(files::atomicWrite(file.string(), "made", &error)) << files::failureText(error);
+        EXPECT_TRUE(files::atomicWrite(file.string(), "replaced", &error)) << files::failureText(error);
+        EXPECT_EQ(files::readFile(file.string()), "replaced");
+        bool rewritten = false;
+        {
+            const Faults faults([&](FileCall call) {
+                rewritten = rewritten || call == FileCall::writeOver;
+                return call == FileCall::setAttribute ? EPERM : 0;
+            });
+            EXPECT_TRUE(files::atomicWrite(file.string(), "rewritten in place", &error))
+                << files::failureText(error);
+        }
+        EXPECT_TRUE(rewritten);
+        EXPECT_EQ(files::readFile(file.string()), "rewritten in place");
+        EXPECT_EQ(leftovers(scratch.dir), std::vector<std::string>());
+
+        std::string kept;
+        {
+            const Faults faults([](FileCall call) {
+                return call == FileCall::setAttribute ? EPERM : call == FileCall::truncate ? EIO : 0;
+            });
+            EXPECT_FALSE(files::atomicWrite(file.string(), "complete", &error, &kept));
+        }
+        ASSERT_NE(kept, "");
+        const std::string copy = fs::path(kept).filename().string();
+        EXPECT_EQ(fs::path(kept).parent_path(), scratch.dir);
+        EXPECT_LE(copy.size(), 255u);
+        EXPECT_GE(copy.size(), std::min(name.size() + 8, size_t(252)));
+        EXPECT_EQ(files::readFile(kept), "complete");
+        EXPECT_EQ(leftovers(scratch.dir), std::vector<std::string>{copy});
+        EXPECT_EQ(files::keptCopyOf(file.string()), kept);
+        EXPECT_TRUE(files::isKeptCopyName(copy, name));
+        // A dot, the name's first bytes that fit, not ending inside a character, ".saved", digits.
+        const size_t saved = copy.rfind(".saved");
+        ASSERT_NE(saved, std::string::npos);
+        EXPECT_TRUE(copy.size() > saved + 6 &&
+                    std::all_of(copy.begin() + std::ptrdiff_t(saved + 6), copy.end(),
+                                [](char c) { return c >= '0' && c <= '9'; }))
+            << copy;
+        const std::string part = copy.substr(1, saved - 1);
+        EXPECT_TRUE(name.starts_with(part)) << copy;
+        EXPECT_TRUE(part.size() == name.size() ||
+                    (static_cast<unsigned char>(name[part.size()]) & 0xC0) != 0x80)
+            << "a character cut in two: " << copy;
+    }
+}
+
+// The names kept copies take, and those that are not a copy's: the name itself with digits; a name too
+// long for that, cut; not another file's, not a name with something else after ".saved".
+TEST(Files, AKeptCopysNameIsTheFilesNameWithSavedAndDigits) {
+    EXPECT_EQ(files::keptCopyName("Level.plist", "42"), ".Level.plist.saved42");
+    EXPECT_TRUE(files::isKeptCopyName(".Level.plist.saved42", "Level.plist"));
+    EXPECT_TRUE(files::isKeptCopyName(".Level.plist.saved0", "Level.plist"));
+    for (const char* other :
+         {".Level.plist.saved", ".Level.plist.saved-by-hand", ".Level.plist.saved4x2", ".Other.plist.saved42",
+          ".Level.plist.saved42.tmp", "Level.plist.saved42", ".Level.plis.saved42", ".Level.plist.tmp42"})
+        EXPECT_FALSE(files::isKeptCopyName(other, "Level.plist")) << other;
+    const std::string name = std::string(249, 'L') + ".plist";
+    const std::string copy = files::keptCopyName(name, "1234567890");
+    EXPECT_EQ(copy, "." + name.substr(0, 255 - 7 - 10) + ".saved1234567890");
+    EXPECT_TRUE(files::isKeptCopyName(copy, name));
+    EXPECT_EQ(files::keptCopyName(name, "7"), "." + name.substr(0, 255 - 7 - 1) + ".saved7");
+    // Not cut inside a character: byte 238 is the second of an é.
+    std::string accented = "x";
+    for (int i = 0; i < 127; ++i)
+        accented += "\xC3\xA9";
+    EXPECT_EQ(files::keptCopyName(accented, "1234567890"),
+              "." + accented.substr(0, 237) + ".saved1234567890");
+    EXPECT_TRUE(files::isKeptCopyName("." + accented.substr(0, 237) + ".saved1234567890", accented));
+    EXPECT_FALSE(files::isKeptCopyName("." + accented.substr(0, 238) + ".saved1234567890", accented));
+    // Another file whose name begins alike but fits whole is not this one's.
+    EXPECT_FALSE(files::isKeptCopyName("." + name.substr(0, 100) + ".saved7", name));
+}
+
+// A rewrite in place never leaves the file cut short with no complete copy anywhere. It happens where
+// the writer cannot give the new file all of the old one's attributes: its owner (as an ordinary user
+// saving another user's file cannot; made to happen as root by failing fchown with EPERM), or an
+// attribute once the mode was given (the file carries a user attribute; fsetxattr fails with EPERM
+// after fchmod). A table over both, over a file system that takes room beforehand and one that cannot
+// (fallocate fails with EOPNOTSUPP, as on ext3), over new content longer and shorter than the old.
+// A write that succeeds syncs the complete copy, then names it, then syncs the folder, and only then
+// touches the file, and the copy is the writer's alone (0600) while the file is written over. Then an
+// I/O error at each call the write makes in turn, and a disk that fills at each write into the file in
+// turn: afterwards the file holds the old content or the complete new one, or the complete new one is
+// beside it, the writer's alone (0600), under a name that says so, named in the words; the file keeps
+// its owner, group, mode and hard link. A disk that fills before the room is certain (at the room's
+// reservation, or while the file grows past its end) leaves the file as it was and nothing beside it.
 TEST(Files, AnInPlaceRewriteLeavesTheOldContentTheNewOrACompleteCopy) {
     if (const std::string why = another_user::whyNot(1234, 4321); !why.empty()) GTEST_SKIP() << why;
     constexpr uid_t owner = 1234;
@@ -242,112 +401,162 @@ TEST(Files, AnInPlaceRewriteLeavesTheOldContentTheNewOrACompleteCopy) {
     ASSERT_EQ(::chown(file.c_str(), owner, group), 0);
     fs::permissions(file, fs::perms(0664));
     fs::create_hard_link(file, hardLink);
+    const bool attributes = ::setxattr(file.c_str(), "user.origin", "kept", 4, 0) == 0;
     // The file as it was, the same file (its hard link stays), and nothing beside it.
     const auto reset = [&] {
         for (const std::string& name : leftovers(scratch.dir))
             fs::remove(scratch.dir / name);
         std::ofstream(file, std::ios::binary | std::ios::trunc) << old;
     };
+    // Where the first (or last) such call was made; -1 where none was.
+    const auto indexOf = [](const std::vector<FileCall>& calls, FileCall call, bool last = false) {
+        std::ptrdiff_t at = -1;
+        for (size_t i = 0; i < calls.size(); ++i)
+            if (calls[i] == call && (at < 0 || last)) at = std::ptrdiff_t(i);
+        return at;
+    };
 
-    for (const bool allocates : {true, false}) {
-        for (const size_t size : {size_t(300'000), size_t(70'000)}) {
-            const std::string row = std::string(allocates ? "fallocate" : "no fallocate") + ", new content " +
-                                    (size > old.size() ? "longer" : "shorter");
-            SCOPED_TRACE(row);
-            const std::string bytes = content("new", size);
-            // The calls a write that succeeds makes, ordinary users' fchown failing.
-            const auto fault = [allocates](FileCall call) {
-                if (call == FileCall::chown) return EPERM;
-                if (call == FileCall::allocate && !allocates) return EOPNOTSUPP;
-                return 0;
-            };
-            std::vector<FileCall> calls;
-            reset();
-            {
-                const Faults recording([&](FileCall call) {
-                    calls.push_back(call);
-                    return fault(call);
-                });
-                ASSERT_TRUE(files::atomicWrite(file.string(), bytes));
-            }
-            ASSERT_EQ(files::readFile(file.string()), bytes);
-            ASSERT_EQ(leftovers(scratch.dir), std::vector<std::string>());
-            ASSERT_NE(std::find(calls.begin(), calls.end(), FileCall::writeOver), calls.end())
-                << "not in place";
-            // Writes into the file before its room is certain: those that grow it past its old end.
-            const size_t growing = !allocates && size > old.size() ? (size - old.size() + 65535) / 65536 : 0;
-            const size_t writesOver = size_t(std::count(calls.begin(), calls.end(), FileCall::writeOver));
-
-            struct Failure {
-                std::string name;
-                files::FileCallFault fault;
-                bool beforeRoomIsCertain; // the file is left as it was, nothing beside it
-            };
-            std::vector<Failure> failures;
-            for (size_t i = 0; i < calls.size(); ++i)
-                failures.push_back({"an I/O error at call " + std::to_string(i),
-                                    [i, n = size_t(0), fault](FileCall call) mutable {
-                                        return n++ == i ? EIO : fault(call);
-                                    },
-                                    false});
-            for (size_t i = 0; i < writesOver; ++i)
-                failures.push_back({"a full disk at write " + std::to_string(i) + " into the file",
-                                    [i, n = size_t(0), fault](FileCall call) mutable {
-                                        if (call == FileCall::writeOver && n++ == i) return ENOSPC;
-                                        return fault(call);
-                                    },
-                                    i < growing});
-            if (allocates)
-                failures.push_back(
-                    {"a full disk when the room is taken",
-                     [fault](FileCall call) { return call == FileCall::allocate ? ENOSPC : fault(call); },
-                     true});
-            for (const Failure& failure : failures) {
-                SCOPED_TRACE(failure.name);
+    for (const bool chownRefused : {true, false}) {
+        if (!chownRefused && !attributes) continue;
+        for (const bool allocates : {true, false}) {
+            for (const size_t size : {size_t(300'000), size_t(70'000)}) {
+                const std::string row =
+                    std::string(chownRefused ? "fchown refused" : "an attribute refused after the mode") +
+                    ", " + (allocates ? "fallocate" : "no fallocate") + ", new content " +
+                    (size > old.size() ? "longer" : "shorter");
+                SCOPED_TRACE(row);
+                const std::string bytes = content("new", size);
+                // The calls a write that succeeds makes, what makes it rewrite in place failing. Made
+                // afresh for each write: it follows the calls made.
+                const auto makeFault = [allocates, chownRefused]() -> files::FileCallFault {
+                    return [allocates, chownRefused, modeGiven = false](FileCall call) mutable {
+                        if (call == FileCall::chown && chownRefused) return EPERM;
+                        if (call == FileCall::setAttribute && modeGiven) return EPERM;
+                        modeGiven = modeGiven || (call == FileCall::chmod && !chownRefused);
+                        if (call == FileCall::allocate && !allocates) return EOPNOTSUPP;
+                        return 0;
+                    };
+                };
+                std::vector<FileCall> calls;
+                std::vector<std::vector<fs::perms>> copyModes;
                 reset();
-                std::error_code error;
-                std::string kept;
-                bool written = false;
                 {
-                    const Faults faults(failure.fault);
-                    written = files::atomicWrite(file.string(), bytes, &error, &kept);
+                    const Faults recording([&, fault = makeFault()](FileCall call) mutable {
+                        calls.push_back(call);
+                        // Whatever is beside the file while the file is written over.
+                        if (call == FileCall::writeOver) {
+                            std::vector<fs::perms> modes;
+                            for (const std::string& name : leftovers(scratch.dir))
+                                modes.push_back(fs::status(scratch.dir / name).permissions());
+                            copyModes.push_back(modes);
+                        }
+                        return fault(call);
+                    });
+                    ASSERT_TRUE(files::atomicWrite(file.string(), bytes));
                 }
-                EXPECT_EQ(ownerOf(file), std::make_pair(owner, group));
-                EXPECT_EQ(fs::status(file).permissions(), fs::perms(0664));
-                EXPECT_TRUE(fs::equivalent(file, hardLink));
-                const auto now = files::readFile(file.string());
-                if (written) {
-                    EXPECT_EQ(now, bytes);
-                    EXPECT_EQ(leftovers(scratch.dir), std::vector<std::string>());
-                    continue;
+                ASSERT_EQ(files::readFile(file.string()), bytes);
+                ASSERT_EQ(leftovers(scratch.dir), std::vector<std::string>());
+                ASSERT_FALSE(copyModes.empty()) << "not in place";
+                for (const auto& modes : copyModes)
+                    EXPECT_EQ(modes, std::vector<fs::perms>{fs::perms(0600)});
+                // The copy is synced after its content is written, then named (its only rename), then
+                // the folder is synced, and only then is the file touched.
+                const std::ptrdiff_t written = indexOf(calls, FileCall::write, true);
+                const std::ptrdiff_t named = indexOf(calls, FileCall::rename);
+                const std::ptrdiff_t touched =
+                    std::min(indexOf(calls, FileCall::writeOver), indexOf(calls, FileCall::truncate));
+                ASSERT_TRUE(written >= 0 && named > written && touched > named) << "calls out of order";
+                EXPECT_EQ(std::count(calls.begin(), calls.end(), FileCall::rename), 1);
+                EXPECT_NE(std::find(calls.begin() + written, calls.begin() + named, FileCall::sync),
+                          calls.begin() + named)
+                    << "the copy is not synced before it is named";
+                EXPECT_NE(std::find(calls.begin() + named, calls.begin() + touched, FileCall::sync),
+                          calls.begin() + touched)
+                    << "the folder is not synced after the copy is named, before the file is touched";
+                // Writes into the file before its room is certain: those that grow it past its old end.
+                const size_t growing =
+                    !allocates && size > old.size() ? (size - old.size() + 65535) / 65536 : 0;
+                const size_t writesOver = size_t(std::count(calls.begin(), calls.end(), FileCall::writeOver));
+
+                struct Failure {
+                    std::string name;
+                    files::FileCallFault fault;
+                    bool beforeRoomIsCertain; // the file is left as it was, nothing beside it
+                };
+                std::vector<Failure> failures;
+                for (size_t i = 0; i < calls.size(); ++i)
+                    failures.push_back({"an I/O error at call " + std::to_string(i),
+                                        [i, n = size_t(0), fault = makeFault()](FileCall call) mutable {
+                                            return n++ == i ? EIO : fault(call);
+                                        },
+                                        false});
+                for (size_t i = 0; i < writesOver; ++i)
+                    failures.push_back({"a full disk at write " + std::to_string(i) + " into the file",
+                                        [i, n = size_t(0), fault = makeFault()](FileCall call) mutable {
+                                            if (call == FileCall::writeOver && n++ == i) return ENOSPC;
+                                            return fault(call);
+                                        },
+                                        i < growing});
+                if (allocates)
+                    failures.push_back({"a full disk when the room is taken",
+                                        [fault = makeFault()](FileCall call) mutable {
+                                            return call == FileCall::allocate ? ENOSPC : fault(call);
+                                        },
+                                        true});
+                for (const Failure& failure : failures) {
+                    SCOPED_TRACE(failure.name);
+                    reset();
+                    std::error_code error;
+                    std::string kept;
+                    bool written = false;
+                    {
+                        const Faults faults(failure.fault);
+                        written = files::atomicWrite(file.string(), bytes, &error, &kept);
+                    }
+                    EXPECT_EQ(ownerOf(file), std::make_pair(owner, group));
+                    EXPECT_EQ(fs::status(file).permissions(), fs::perms(0664));
+                    EXPECT_TRUE(fs::equivalent(file, hardLink));
+                    const auto now = files::readFile(file.string());
+                    if (written) {
+                        EXPECT_EQ(now, bytes);
+                        EXPECT_EQ(leftovers(scratch.dir), std::vector<std::string>());
+                        continue;
+                    }
+                    const std::string cause = files::failureText(error);
+                    if (failure.beforeRoomIsCertain) {
+                        EXPECT_EQ(cause, "The disk is full.");
+                        EXPECT_EQ(kept, "");
+                    }
+                    if (kept.empty()) {
+                        EXPECT_TRUE(now == old) << "the file was changed and no copy kept";
+                        EXPECT_EQ(leftovers(scratch.dir), std::vector<std::string>());
+                        EXPECT_EQ(files::keptCopyOf(file.string()), std::nullopt);
+                        continue;
+                    }
+                    const std::string name = fs::path(kept).filename().string();
+                    EXPECT_EQ(fs::path(kept).parent_path(), scratch.dir);
+                    EXPECT_TRUE(name.starts_with(".Level.plist.saved")) << name;
+                    EXPECT_EQ(leftovers(scratch.dir), std::vector<std::string>{name});
+                    EXPECT_TRUE(files::readFile(kept) == bytes) << "the copy is not the complete new content";
+                    EXPECT_EQ(fs::status(kept).permissions(), fs::perms(0600));
+                    // The writer's, or the file's owner's where the writer could give it that.
+                    const uid_t copyOwner = ownerOf(kept).first;
+                    EXPECT_TRUE(copyOwner == ::geteuid() || (!chownRefused && copyOwner == owner))
+                        << copyOwner;
+                    EXPECT_EQ(
+                        files::failureText(error, kept),
+                        cause +
+                            " The file may be left partly written; its complete new content is kept in \"" +
+                            kept + "\".");
+                    EXPECT_EQ(files::keptCopyOf(file.string()), kept);
+                    EXPECT_EQ(files::keptCopyOf(hardLink.string()), std::nullopt);
                 }
-                const std::string cause = files::failureText(error);
-                if (failure.beforeRoomIsCertain) {
-                    EXPECT_EQ(cause, "The disk is full.");
-                    EXPECT_EQ(kept, "");
-                }
-                if (kept.empty()) {
-                    EXPECT_TRUE(now == old) << "the file was changed and no copy kept";
-                    EXPECT_EQ(leftovers(scratch.dir), std::vector<std::string>());
-                    EXPECT_EQ(files::keptCopyOf(file.string()), std::nullopt);
-                    continue;
-                }
-                const std::string name = fs::path(kept).filename().string();
-                EXPECT_EQ(fs::path(kept).parent_path(), scratch.dir);
-                EXPECT_TRUE(name.starts_with(".Level.plist.saved")) << name;
-                EXPECT_EQ(leftovers(scratch.dir), std::vector<std::string>{name});
-                EXPECT_TRUE(files::readFile(kept) == bytes) << "the copy is not the complete new content";
-                EXPECT_EQ(fs::status(kept).permissions(), fs::perms(0600));
-                EXPECT_EQ(ownerOf(kept).first, ::geteuid());
-                EXPECT_EQ(files::failureText(error, kept),
-                          cause +
-                              " The file may be left partly written; its complete new content is kept in \"" +
-                              kept + "\".");
-                EXPECT_EQ(files::keptCopyOf(file.string()), kept);
-                EXPECT_EQ(files::keptCopyOf(hardLink.string()), std::nullopt);
             }
         }
     }
+    if (!attributes)
+        GTEST_SKIP()
+            << "the file system here keeps no user attributes: the rows where one is refused were not run";
 }
 
 // The new content is the writer's alone while it is written beside a file it is to replace, whoever
@@ -409,8 +618,9 @@ bool setAttribute(const fs::path& file, const char* name, const std::string& val
 // system's temporary folder, else the one the test runs in): a file with a user attribute and a list
 // that lets user 65534 write it and its group only read it (the mode's group bits, the list's mask,
 // say rw); the same when the writer may not set an attribute (the file is then rewritten in place,
-// which keeps them all); and a file without a list, 0640, in a folder whose default list would give a
-// new file one that lets user 65534 read it. Access is asked as those users where the test can.
+// which keeps them all, from a copy that is the writer's alone); and a file without a list, 0640, in a folder
+// whose default list would give a new file one that lets user 65534 read it. Access is asked as those users
+// where the test can.
 TEST(Files, AtomicWriteKeepsTheAccessListAndTheAttributes) {
     constexpr uid_t someone = 65534;
     constexpr uid_t groupMember = 1236;
@@ -450,12 +660,19 @@ TEST(Files, AtomicWriteKeepsTheAccessListAndTheAttributes) {
         ASSERT_EQ(fs::status(file).permissions(), fs::perms(0664));
         fs::create_hard_link(file, hardLink);
         std::error_code error;
+        // The modes of what is beside the file while it is written over: the copy, the writer's alone,
+        // though it was given the file's mode before an attribute was refused.
+        std::vector<fs::perms> copyModes;
         {
-            const Faults faults([settable](FileCall call) {
+            const Faults faults([&](FileCall call) {
+                if (call == FileCall::writeOver)
+                    for (const std::string& name : leftovers(scratch->dir))
+                        copyModes.push_back(fs::status(scratch->dir / name).permissions());
                 return call == FileCall::setAttribute && !settable ? EPERM : 0;
             });
             EXPECT_TRUE(files::atomicWrite(file.string(), "new", &error)) << files::failureText(error);
         }
+        EXPECT_EQ(copyModes, settable ? std::vector<fs::perms>() : std::vector<fs::perms>{fs::perms(0600)});
         EXPECT_EQ(files::readFile(file.string()), "new");
         EXPECT_EQ(attribute(file, "user.origin"), "kept with the file");
         EXPECT_EQ(attribute(file, "system.posix_acl_access"), list);
@@ -487,4 +704,238 @@ TEST(Files, AtomicWriteKeepsTheAccessListAndTheAttributes) {
     if (asRoot) {
         EXPECT_FALSE(mayAccess(file, someone, someone, R_OK));
     }
+}
+
+namespace {
+
+// Holds an exclusive lock on a file, as a save of it does, until it is let go.
+class OtherSave {
+public:
+    explicit OtherSave(const fs::path& file) : fd_(::open(file.c_str(), O_RDONLY | O_CLOEXEC)) {
+        if (fd_ < 0 || ::flock(fd_, LOCK_EX | LOCK_NB) != 0) ADD_FAILURE() << "could not lock " << file;
+    }
+    ~OtherSave() { letGo(); }
+    OtherSave(const OtherSave&) = delete;
+    OtherSave& operator=(const OtherSave&) = delete;
+    void letGo() {
+        if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+    }
+
+private:
+    int fd_;
+};
+
+// Sets how long a save waits for another, for as long as it lives.
+class LockWait {
+public:
+    explicit LockWait(std::chrono::milliseconds wait) : previous_(files::setSaveLockWait(wait)) {}
+    ~LockWait() { files::setSaveLockWait(previous_); }
+    LockWait(const LockWait&) = delete;
+    LockWait& operator=(const LockWait&) = delete;
+
+private:
+    std::chrono::milliseconds previous_;
+};
+
+} // namespace
+
+// A save of a file that another save holds waits for it: one that ends within the wait lets the save
+// go on, one that does not makes it give up in words, the file untouched and nothing beside it, whether
+// the file would be replaced or rewritten in place, named directly or through a link.
+TEST(Files, ASaveWaitsForAnotherSaveOfTheFileAndGivesUpInWords) {
+    const Scratch scratch;
+    const fs::path file = scratch.dir / "Level.plist";
+    ASSERT_TRUE(files::atomicWrite(file.string(), "old"));
+    fs::create_symlink("Level.plist", scratch.dir / "Link.plist");
+    const LockWait wait(std::chrono::milliseconds(300));
+    for (const bool inPlace : {false, true}) {
+        for (const fs::path& target : {file, scratch.dir / "Link.plist"}) {
+            SCOPED_TRACE(std::string(inPlace ? "in place" : "replaced") + ", " + target.filename().string());
+            const Faults faults(
+                [inPlace](FileCall call) { return inPlace && call == FileCall::setAttribute ? EPERM : 0; });
+            std::error_code error;
+            std::string kept;
+            {
+                const OtherSave other(file);
+                const auto start = std::chrono::steady_clock::now();
+                EXPECT_FALSE(files::atomicWrite(target.string(), "new", &error, &kept));
+                EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+            }
+            EXPECT_EQ(error, files::FileError::busy);
+            EXPECT_EQ(files::failureText(error, kept),
+                      "Another save of this file is still going on: the file is left as it is.");
+            EXPECT_EQ(files::readFile(file.string()), "old");
+            EXPECT_EQ(files::listFolder(scratch.dir.string()),
+                      (std::vector<std::string>{"Level.plist", "Link.plist"}));
+
+            // Let go of within the wait.
+            OtherSave other(file);
+            std::thread letGo([&other] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                other.letGo();
+            });
+            const bool written = files::atomicWrite(target.string(), "new", &error);
+            letGo.join();
+            EXPECT_TRUE(written) << files::failureText(error);
+            EXPECT_EQ(files::readFile(file.string()), "new");
+            EXPECT_EQ(files::listFolder(scratch.dir.string()),
+                      (std::vector<std::string>{"Level.plist", "Link.plist"}));
+            ASSERT_TRUE(files::atomicWrite(file.string(), "old"));
+        }
+    }
+}
+
+namespace {
+
+// The monotonic clock, in nanoseconds: one clock for every process.
+int64_t nanoseconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// What a save in another process gave.
+struct SaveResult {
+    pid_t by = 0;
+    bool written = false;
+    int error = 0;
+    int64_t ended = 0; // when it returned (nanoseconds)
+};
+
+// A save of `bytes` over `file` in a child process that becomes the user `uid` (with its own group
+// and the group `shared`). With `slowAt`, the save stops at the `nth` such call (counted from 0) for
+// `delay`, saying so first through `ready`. Its result comes through `results`.
+pid_t saveAsAnotherUser(const fs::path& file, const std::string& bytes, uid_t uid, gid_t gid, gid_t shared,
+                        std::optional<FileCall> slowAt, int nth, int ready, int results) {
+    const pid_t child = ::fork();
+    if (child != 0) return child;
+    const gid_t groups[] = {shared};
+    if (::setgroups(1, groups) != 0 || ::setresgid(gid, gid, gid) != 0 || ::setresuid(uid, uid, uid) != 0)
+        ::_exit(2);
+    if (slowAt)
+        files::setFileCallFault([call = *slowAt, nth, ready, n = 0](FileCall made) mutable {
+            if (made == call && n++ == nth) {
+                const char byte = 1;
+                if (::write(ready, &byte, 1) != 1) ::_exit(3);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+            }
+            return 0;
+        });
+    std::error_code error;
+    SaveResult result;
+    result.by = ::getpid();
+    result.written = files::atomicWrite(file.string(), bytes, &error);
+    result.ended = nanoseconds();
+    result.error = error.value();
+    if (::write(results, &result, sizeof result) != sizeof result) ::_exit(4);
+    ::_exit(0);
+}
+
+} // namespace
+
+// Two saves of one file at once, in two processes, never mix it: the first, slowed inside its rewrite
+// (after its first 64 KiB written over the file, or, replacing the file, before its rename), holds the
+// file; the second waits for it, then writes the file that is there. Both succeed, the second ends
+// after the first, and the file holds its complete content: in place against in place (two members of
+// the file's group, neither its owner), in place against a replace (the owner, in the group), and a
+// replace against in place. The file keeps its owner, group and mode, and nothing is left beside it.
+TEST(Files, TwoSavesOfOneFileAtOnceLeaveTheLaterOnesCompleteContent) {
+    if (const std::string why = another_user::whyNot(1235, 4321); !why.empty()) GTEST_SKIP() << why;
+    constexpr uid_t owner = 1234;
+    constexpr gid_t group = 4321;
+    constexpr uid_t member = 1235, otherMember = 1236;
+    const struct {
+        const char* name;
+        uid_t first, second;
+        FileCall slowAt;
+        int nth;
+    } rows[] = {
+        {"in place against in place", member, otherMember, FileCall::writeOver, 1},
+        {"in place against a replace", member, owner, FileCall::writeOver, 1},
+        {"a replace against in place", owner, member, FileCall::sync, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Scratch scratch;
+        // A shared folder of the group's, where its members may make files.
+        ASSERT_EQ(::chown(scratch.dir.c_str(), owner, group), 0);
+        fs::permissions(scratch.dir, fs::perms(0775));
+        const fs::path file = scratch.dir / "Level.plist";
+        ASSERT_TRUE(files::atomicWrite(file.string(), content("old", 200'000)));
+        ASSERT_EQ(::chown(file.c_str(), owner, group), 0);
+        fs::permissions(file, fs::perms(0664));
+        const std::string first = content("first", 256 * 1024);
+        const std::string second = content("second", 256 * 1024);
+
+        int ready[2], results[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        ASSERT_EQ(::pipe(results), 0);
+        const pid_t one = saveAsAnotherUser(file, first, row.first, row.first, group, row.slowAt, row.nth,
+                                            ready[1], results[1]);
+        ASSERT_GT(one, 0);
+        // The second starts once the first is inside its rewrite.
+        pollfd waitFor{ready[0], POLLIN, 0};
+        char byte = 0;
+        const bool inside = ::poll(&waitFor, 1, 10'000) == 1 && ::read(ready[0], &byte, 1) == 1;
+        EXPECT_TRUE(inside) << "the first save did not get to where it is slowed";
+        const pid_t two = saveAsAnotherUser(file, second, row.second, row.second, group, std::nullopt, 0,
+                                            ready[1], results[1]);
+        ASSERT_GT(two, 0);
+        std::map<pid_t, SaveResult> ended;
+        for (const pid_t child : {one, two}) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                << "2: could not change user, 3 and 4: could not report";
+            SaveResult result;
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+                ::read(results[0], &result, sizeof result) == sizeof result)
+                ended[result.by] = result;
+        }
+        for (const int fd : {ready[0], ready[1], results[0], results[1]})
+            ::close(fd);
+        ASSERT_EQ(ended.size(), 2u);
+        EXPECT_TRUE(ended[one].written) << std::generic_category().message(ended[one].error);
+        EXPECT_TRUE(ended[two].written) << std::generic_category().message(ended[two].error);
+        EXPECT_LT(ended[one].ended, ended[two].ended) << "the second save did not wait for the first";
+        const auto now = files::readFile(file.string());
+        EXPECT_TRUE(now == second) << "the file holds "
+                                   << (now == first ? "the first save's content" : "a mix");
+        EXPECT_EQ(ownerOf(file), std::make_pair(owner, group));
+        EXPECT_EQ(fs::status(file).permissions(), fs::perms(0664));
+        EXPECT_EQ(files::listFolder(scratch.dir.string()), std::vector<std::string>{"Level.plist"});
+    }
+}
+
+// A file something else puts in the file's place while a rewrite in place is about to write it over (a
+// program that takes no lock) is left as it is, and so is the file it replaced: the rewrite gives up
+// before it touches either, in words, and leaves nothing beside them.
+TEST(Files, ARewriteInPlaceLeavesAFilePutInItsPlaceMeanwhileAsItIs) {
+    const Scratch scratch;
+    const fs::path file = scratch.dir / "Level.plist";
+    const fs::path theirs = scratch.dir / "Theirs.plist";
+    const fs::path hardLink = scratch.dir / "Level again.plist";
+    ASSERT_TRUE(files::atomicWrite(file.string(), "old"));
+    fs::create_hard_link(file, hardLink);
+    ASSERT_TRUE(files::atomicWrite(theirs.string(), "theirs"));
+    std::error_code error;
+    std::string kept;
+    {
+        // Put in place once the copy is named and the folder synced, just before the file is opened.
+        const Faults faults([&, named = false, swapped = false](FileCall call) mutable {
+            if (call == FileCall::rename) named = true;
+            if (call == FileCall::sync && named && !swapped) {
+                swapped = true;
+                fs::rename(theirs, file);
+            }
+            return call == FileCall::setAttribute ? EPERM : 0;
+        });
+        EXPECT_FALSE(files::atomicWrite(file.string(), "new", &error, &kept));
+    }
+    EXPECT_EQ(files::failureText(error, kept),
+              "Another save of this file is still going on: the file is left as it is.");
+    EXPECT_EQ(files::readFile(file.string()), "theirs");
+    EXPECT_EQ(files::readFile(hardLink.string()), "old");
+    EXPECT_EQ(files::listFolder(scratch.dir.string()),
+              (std::vector<std::string>{"Level again.plist", "Level.plist"}));
 }

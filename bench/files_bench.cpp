@@ -1,0 +1,70 @@
+// What a save costs beside other files: a level-sized file (338 KB) saved over itself through
+// platform::files::atomicWrite, as the editor saves a level, in a folder that holds nothing else and in
+// one that holds `others` other files. A save reads nothing of the folder, so the figure for 20,000
+// others should be within 1.2x of the one for none (the file system's own lookups in a larger folder
+// aside). BM_SaveBesideOtherFiles/others/0 and /others/20000; the figure is the time per save, the
+// sync to the disk included.
+#include "platform/foundation/files.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder of the benchmark's own, with `others` empty files in it, gone with it.
+struct Folder {
+    explicit Folder(int others) {
+        std::random_device device;
+        path = fs::temp_directory_path() /
+               ("trovalinth_files_bench_" + std::to_string(::getpid()) + "_" + std::to_string(device()));
+        fs::create_directories(path);
+        for (int i = 0; i < others; ++i)
+            std::ofstream(path / ("Level " + std::to_string(i) + ".plist"));
+        // The files made are on the disk before the saves are timed.
+        ::sync();
+    }
+    ~Folder() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    fs::path path;
+};
+
+// Content the size of a large level's file.
+std::string levelSized() {
+    std::string bytes;
+    for (int i = 0; bytes.size() < 338'000; ++i)
+        bytes += "\t\t<dict><key>position</key><string>{" + std::to_string(i) + ",0}</string></dict>\n";
+    bytes.resize(338'000);
+    return bytes;
+}
+
+void BM_SaveBesideOtherFiles(benchmark::State& state) {
+    const Folder folder(static_cast<int>(state.range(0)));
+    const std::string file = (folder.path / "Level.plist").string();
+    const std::string bytes = levelSized();
+    if (!platform::files::atomicWrite(file, bytes)) {
+        state.SkipWithError("the file could not be saved");
+        return;
+    }
+    for (auto _ : state) {
+        if (!platform::files::atomicWrite(file, bytes)) {
+            state.SkipWithError("the file could not be saved");
+            break;
+        }
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_SaveBesideOtherFiles)->ArgName("others")->Arg(0)->Arg(20000)->Unit(benchmark::kMillisecond);
