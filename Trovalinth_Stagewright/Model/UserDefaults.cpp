@@ -134,7 +134,7 @@ QStringList userStoreFiles() {
 // Whether the file may be handed to QSettings to read: a regular file, nothing at all, or something it
 // fails to read at once (a folder, a file it may not read). A device, a pipe or a socket is refused
 // (FileError::notRegular): QSettings would wait on a pipe for ever.
-std::error_code refusalToRead(const QString& file) {
+std::error_code unreadable(const QString& file) {
     std::error_code error;
     const int fd = platform::files::openForReading(QFile::encodeName(file).toStdString(), error);
     if (fd >= 0) ::close(fd);
@@ -170,11 +170,11 @@ UserDefaults::UserDefaults(QStringList files, std::function<std::unique_ptr<QSet
 }
 
 std::unique_ptr<QSettings> UserDefaults::openStore(std::error_code& refused) {
-    refused = refusalToRead(filePath_);
+    refused = unreadable(filePath_);
     if (refused) return nullptr;
     // A fallback that cannot be read is as if it were not there: the store's own file is read alone.
-    const bool fallbacksReadable = std::none_of(
-        fallbacks_.begin(), fallbacks_.end(), [](const QString& file) { return bool(refusalToRead(file)); });
+    const bool fallbacksReadable = std::none_of(fallbacks_.begin(), fallbacks_.end(),
+                                                [](const QString& file) { return bool(unreadable(file)); });
     if (std::unique_ptr<QSettings> settings = open_(fallbacksReadable)) return settings;
     return std::make_unique<QSettings>(filePath_, QSettings::IniFormat);
 }

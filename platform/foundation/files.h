@@ -21,7 +21,8 @@ std::vector<std::string> listFolder(const std::string& path);
 // True for a regular file (through links); false for a folder, a device, a pipe, a socket or nothing.
 bool isRegularFile(const std::string& path);
 // Opens a file to read it, without ever waiting: the one way the editor and the engine open a file they
-// read (readFile, the pictures, sounds, lists, levels, settings and the database all go through it).
+// read (readFile, the pictures, sounds, fonts, documents, lists, levels and settings all go through it;
+// a database, which may not be opened twice, through the look it takes first, refusalToRead).
 // Only a regular file is opened (a link answers for the file it leads to). The decision is made on what
 // was opened (its fstat), so a pipe put in the file's place between a look and the open cannot hold the
 // reader; a device, a pipe or a socket already there is not opened at all. Returns the descriptor (reads
