@@ -71,7 +71,6 @@ std::string takeDatabaseProblems() {
 // gives is what the editor gives for such a file. `folder` is a folder of the row's own; the pipe is
 // "<folder>/<name>".
 TEST(NoReadWaits, APipeInPlaceOfEachKindOfFileIsRefusedAtOnce) {
-    test::installTheme();
     TemporaryUserDefaults defaults;
     const QTemporaryDir scratch;
     ASSERT_TRUE(scratch.isValid());
@@ -162,9 +161,10 @@ TEST(NoReadWaits, APipeInPlaceOfEachKindOfFileIsRefusedAtOnce) {
          same("no picture")},
         {"a texture", "Picture.png",
          [](const std::string& folder, const std::string&) {
+             const std::string root = platform::SKResources::root();
              platform::SKResources::setRoot(folder);
              const bool placeholder = platform::SKTexture::named("Picture")->isPlaceholder();
-             platform::SKResources::setRoot(".");
+             platform::SKResources::setRoot(root);
              return placeholder ? "the placeholder" : "a picture";
          },
          same("the placeholder")},
