@@ -28,13 +28,19 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace stagewright;
 namespace fs = std::filesystem;
@@ -63,6 +69,31 @@ std::string takeDatabaseProblems() {
     const platform::CapturedOutput quiet;
     DatabaseProblems::shared().flush();
     return told;
+}
+
+// What SQLite answers when it opens the database at `path` and reads it, asked in a process of its own
+// (SQLite would wait on a pipe for ever where no other writer can let it go): "refused it", "read it", or
+// "waited" when that process had to be ended.
+std::string sqliteAnswer(const std::string& path) {
+    const pid_t child = ::fork();
+    if (child < 0) return "could not be asked";
+    if (child == 0) {
+        int result = SQLITE_OK;
+        const sqlite::Connection connection = sqlite::Connection::open(path, result);
+        sqlite::Statement statement = connection.prepare("SELECT count(*) FROM sqlite_master;");
+        ::_exit(statement && statement.step() == SQLITE_ROW ? 2 : 1);
+    }
+    int status = 0;
+    const auto until = std::chrono::steady_clock::now() + pipes::readLimit;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > until) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return "waited";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 2 ? "read it" : "refused it";
 }
 
 } // namespace
@@ -113,11 +144,12 @@ TEST(NoReadWaits, APipeInPlaceOfEachKindOfFileIsRefusedAtOnce) {
              DBHelper db;
              bool opened = false;
              printedBy([&] { opened = bool(db.openDatabase(false, folder, "editor.xspace")); });
-             return (opened ? "opened: " : "not opened: ") + takeDatabaseProblems();
+             return (opened ? "opened: " : "not opened: ") + takeDatabaseProblems() + " SQLite " +
+                    sqliteAnswer(folder + "/editor.xspace");
          },
          [](const std::string& folder, const std::string&) {
              return "not opened: The workspace database \"" + folder +
-                    "/editor.xspace\" could not be opened: " + notRegular;
+                    "/editor.xspace\" could not be opened: " + notRegular + " SQLite refused it";
          }},
         {"the workspace database's log", "editor.xspace-wal",
          [](const std::string& folder, const std::string&) {
@@ -127,23 +159,17 @@ TEST(NoReadWaits, APipeInPlaceOfEachKindOfFileIsRefusedAtOnce) {
                  db.dbConnection = db.openDatabase(false, folder, "editor.xspace");
                  read = db.dbConnection ? std::to_string(db.readRecentDocuments().size()) + " recent files"
                                         : std::string("not opened");
-                 // SQLite itself refuses the pipe too, rather than read it or take it away.
-                 int result = SQLITE_OK;
-                 const sqlite::Connection connection =
-                     sqlite::Connection::open(folder + "/editor.xspace", result);
-                 sqlite::Statement statement = connection.prepare("SELECT count(*) FROM Documents;");
-                 const int code = statement ? statement.step() : sqlite3_errcode(connection.get());
-                 if (code != SQLITE_CANTOPEN) read += " (SQLite answered " + std::to_string(code) + ")";
                  closeDatabase(db);
              });
-             return read + ": " + takeDatabaseProblems();
+             return read + ": " + takeDatabaseProblems() + " SQLite " +
+                    sqliteAnswer(folder + "/editor.xspace");
          },
          [](const std::string& folder, const std::string& path) {
              return "not opened: The workspace database \"" + folder +
                     "/editor.xspace\" could not be opened: \"" + path +
                     "\", which it keeps beside it, is not a regular file (a device, a pipe or a socket): it "
                     "is "
-                    "left as it is.";
+                    "left as it is. SQLite refused it";
          },
          [](const std::string& folder) {
              DBHelper db;
