@@ -31,8 +31,13 @@ std::optional<std::string> readWhole(const std::string& path, std::string& error
         error = "\"" + path + "\" is a folder, not a file";
         return std::nullopt;
     }
-    auto bytes = platform::files::readFile(path);
-    if (!bytes) error = "\"" + path + "\" could not be read";
+    // A device, a pipe or a socket is refused as it is opened, and never waited on.
+    std::error_code readError;
+    auto bytes = platform::files::readFile(path, readError);
+    if (!bytes)
+        error = readError == platform::files::FileError::notRegular
+                    ? "\"" + path + "\" is not a regular file (a device, a pipe or a socket)"
+                    : "\"" + path + "\" could not be read";
     return bytes;
 }
 

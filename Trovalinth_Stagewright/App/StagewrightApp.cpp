@@ -296,6 +296,14 @@ void StagewrightApp::onMainWindowAppear() {
     settings_->setProjectTabs(std::move(tabs));
     settings_->newLevel();
     suppressPermissionPanel = false;
+    // Settings that could not be read at the start are named, with why: the editor runs on its defaults.
+    if (const auto failure = UserDefaults::standard().takeReadFailure())
+        dialogs_->showAlert(window_, QStringLiteral("Settings Not Read"),
+                            QStringLiteral("Your settings could not be read from \"%1\". %2 The editor "
+                                           "started with its default settings, and what you change in them "
+                                           "(the appearance, the workspace to reopen, the folders you "
+                                           "allowed) lasts only until the editor quits.")
+                                .arg(UserDefaults::standard().filePath(), *failure));
     // The workspace of the last run that could not be opened again is named, with why.
     if (const auto failure = settings_->takeWorkspaceReopenFailure())
         dialogs_->showAlert(window_, QStringLiteral("Workspace Not Reopened"),

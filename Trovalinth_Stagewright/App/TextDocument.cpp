@@ -1,7 +1,7 @@
 #include "Trovalinth_Stagewright/App/TextDocument.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "platform/foundation/qtfiles.h"
+
 #include <QStringDecoder>
 
 namespace stagewright {
@@ -15,16 +15,13 @@ std::optional<TextDocument> TextDocument::read(const std::string& path, TextDocu
         if (error) *error = TextDocumentError::fileReadCorruptFile;
         return std::nullopt;
     };
-    const QString name = QString::fromStdString(path);
-    const QFileInfo info(name);
-    if (!info.exists() || !info.isFile()) return fail();
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly)) return fail();
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) return fail();
+    // A device, a pipe or a socket is refused as it is opened, and never waited on.
+    std::error_code readError;
+    const auto bytes = platform::files::fileBytes(QString::fromStdString(path), readError);
+    if (!bytes) return fail();
     // Stateless decoding without a byte-order-mark step: every ill-formed sequence becomes U+FFFD.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
+    const QString text = decoder.decode(*bytes);
     return TextDocument{text.toStdString()};
 }
 

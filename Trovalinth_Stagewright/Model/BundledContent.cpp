@@ -1,9 +1,9 @@
 #include "Trovalinth_Stagewright/Model/BundledContent.h"
 
 #include "platform/foundation/files.h"
+#include "platform/foundation/qtfiles.h"
 
 #include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -73,16 +73,15 @@ std::optional<std::string> resourceURL(std::string_view name, std::string_view e
 CopyOutcome copyBundledFile(const std::string& source, const std::string& destination, std::string* error) {
     if (somethingAt(destination)) return CopyOutcome::kept;
 
-    QFile in(QString::fromStdString(source));
-    if (!in.open(QIODevice::ReadOnly)) {
-        setError(error, "cannot read " + source + ": " + in.errorString().toStdString());
+    // The application's own resource, or a template folder's file: a device, a pipe or a socket there
+    // is refused in words, never waited on.
+    std::error_code readError;
+    const auto read = platform::files::fileBytes(QString::fromStdString(source), readError);
+    if (!read) {
+        setError(error, "cannot read " + source + ": " + platform::files::failureText(readError));
         return CopyOutcome::failed;
     }
-    const QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError) {
-        setError(error, "cannot read " + source + ": " + in.errorString().toStdString());
-        return CopyOutcome::failed;
-    }
+    const QByteArray& bytes = *read;
 
     const fs::path target(destination);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");

@@ -4,7 +4,9 @@
 #include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/output.h"
+#include "platform/plist/plist.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <functional>
@@ -85,17 +87,29 @@ ListRecord* recordFor(const std::string& path, configType type) {
     return &*record;
 }
 
-// Why a decoded list file holds no list the editor reads, as a sentence; nothing when it holds one. A
-// root dictionary without the list's key (a key spelt otherwise, or another list's content) holds none:
-// taken as an empty list, it would be written over with nothing. The list under its key, even empty, is
-// the list. (A root of the wrong kind does not decode at all.)
-std::optional<std::string> missingList(const Configuration& decoded, configType type) {
-    bool present = true;
-    if (const auto* characters = std::get_if<CharacterConfig>(&decoded))
-        present = characters->characters.has_value();
-    if (const auto* obstacles = std::get_if<ObstacleConfig>(&decoded))
-        present = obstacles->obstacles.has_value();
-    if (present) return std::nullopt;
+// Why a decoded list file (`bytes`, decoded as `decoded`) holds no list the editor reads, as a sentence;
+// nothing when it holds one. The list's key is optional: a root dictionary that holds nothing else (an
+// empty one, or one with only its "schema") is an empty list, and `decoded` is given that empty list. A
+// root that holds other keys and not the list's (the key spelt otherwise, or another list's content)
+// holds none: taken as an empty list, it would be written over with nothing. (A root of the wrong kind
+// does not decode at all.)
+std::optional<std::string> missingList(Configuration& decoded, std::string_view bytes, configType type) {
+    auto* characters = std::get_if<CharacterConfig>(&decoded);
+    auto* obstacles = std::get_if<ObstacleConfig>(&decoded);
+    if ((!characters || characters->characters) && (!obstacles || obstacles->obstacles)) return std::nullopt;
+    // The decoded root keeps only the keys it knows: the file's own tells whether anything else is there.
+    bool onlySchema = false;
+    if (const auto document = platform::plist::Document::parse(bytes)) {
+        std::vector<platform::plist::Entry> entries;
+        document->root().entries(entries);
+        onlySchema = std::all_of(entries.begin(), entries.end(),
+                                 [](const platform::plist::Entry& entry) { return entry.keyIs("schema"); });
+    }
+    if (onlySchema) {
+        if (characters) characters->characters.emplace();
+        if (obstacles) obstacles->obstacles.emplace();
+        return std::nullopt;
+    }
     const ListKind& kind = listKind(type);
     return "Its root dictionary has no \u201C" + std::string(kind.key) + "\u201D key, so it holds no " +
            kind.definition + " list.";
@@ -120,8 +134,12 @@ std::optional<std::string> readListFile(const std::string& path, std::string& fa
         failure = "It is a folder, not a file.";
         return std::nullopt;
     }
-    auto bytes = platform::files::readFile(path);
-    if (!bytes) failure = "It could not be read.";
+    // A device, a pipe or a socket is refused as it is opened (never waited on), and said so.
+    std::error_code error;
+    auto bytes = platform::files::readFile(path, error);
+    if (!bytes)
+        failure = error == platform::files::FileError::notRegular ? platform::files::failureText(error)
+                                                                  : std::string("It could not be read.");
     return bytes;
 }
 
@@ -242,7 +260,7 @@ std::optional<std::string> writeDefinition(const std::string& path, configType t
                readFailure + " Nothing was written.";
     std::string decodeFailure;
     Configuration decoded = trovalinth::decodeConfiguration(*onDisk, type, decodeFailure);
-    if (decodeFailure.empty()) decodeFailure = missingList(decoded, type).value_or("");
+    if (decodeFailure.empty()) decodeFailure = missingList(decoded, *onDisk, type).value_or("");
     std::vector<Definition>* list = definitionsIn<Definition>(decoded);
     if (!decodeFailure.empty() || !list)
         return "Another program changed it since the workspace was opened, and it no longer reads: " +
@@ -273,7 +291,7 @@ Configuration readWorkspaceList(const std::string& path, configType type, std::s
         result = trovalinth::decodeConfiguration(*bytes, type, reason);
         if (!reason.empty()) {
             failure = sentence(reason);
-        } else if (auto missing = missingList(result, type)) {
+        } else if (auto missing = missingList(result, *bytes, type)) {
             failure = std::move(*missing);
             result = trovalinth::EmptyConfiguration{};
         }

@@ -21,10 +21,12 @@
 namespace stagewright {
 
 // Reads the workspace list file of `type` (characters, obstacles or objects) at `path` and remembers
-// what it held, for the writers. A file that cannot be read or decoded, or whose root dictionary lacks
-// the list's key ("characters", "obstacles"), gives the empty result with the reason in `failure` (a
-// sentence for the user), and the list is remembered as not read: no writer writes over it until the
-// workspace is read again. An empty list under its key is a list that was read.
+// what it held, for the writers. A file that cannot be read or decoded (a device, a pipe or a socket is
+// not read, and said so), or whose root dictionary holds other keys but not the list's ("characters",
+// "obstacles"), gives the empty result with the reason in `failure` (a sentence for the user), and the
+// list is remembered as not read: no writer writes over it until the workspace is read again. The list's
+// key is optional: an empty list under it, a root with only its "schema" and an empty root dictionary
+// are each an empty list that was read.
 trovalinth::Configuration readWorkspaceList(const std::string& path, trovalinth::configType type,
                                             std::string& failure);
 // Forgets what was read of every list (a workspace is about to be read, or none is open).

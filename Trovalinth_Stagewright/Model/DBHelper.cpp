@@ -108,6 +108,21 @@ sqlite::Connection DBHelper::openDatabase(bool showSuccess, const std::string& f
     }
     const std::string path = platform::files::join(folderPath, name);
     DatabaseHold::letGoOfMoved(path);
+    // A device, a pipe or a socket in the place of the database, or of a file SQLite keeps beside it, is
+    // not opened (SQLite refuses it too), and said so.
+    for (const char* companion : {"", "-wal", "-journal", "-shm"}) {
+        const std::string file = path + companion;
+        const std::error_code refused = platform::files::refusalToRead(file);
+        if (refused != platform::files::FileError::notRegular) continue;
+        platform::printLine("error opening database");
+        const std::string text = platform::files::failureText(refused);
+        DatabaseProblems::shared().add(workspace_,
+                                       "The workspace database \"" + path + "\" could not be opened: " +
+                                           (file == path ? text
+                                                         : "\"" + file + "\", which it keeps beside it, is" +
+                                                               text.substr(text.find(" is") + 3)));
+        return {};
+    }
     int result = SQLITE_OK;
     sqlite::Connection connection = sqlite::Connection::open(path, result);
     if (!connection) {

@@ -1,9 +1,9 @@
 #include "Trovalinth_Stagewright/Model/HelpTopic.h"
 
+#include "platform/foundation/files.h"
 #include "platform/foundation/output.h"
+#include "platform/foundation/qtfiles.h"
 #include "platform/plist/coding.h"
-
-#include <QFile>
 
 namespace stagewright {
 
@@ -17,15 +17,16 @@ std::optional<std::vector<HelpTopic>> decodeHelpTopics(std::string_view bytes, s
 }
 
 std::vector<HelpTopic> loadHelpTopics(const QString& path) {
-    QFile file(path);
-    if (!file.exists()) return {};
-    if (!file.open(QIODevice::ReadOnly)) {
-        platform::printLine("Help configuration error: " + file.errorString().toStdString());
+    // No file is no topics; a device, a pipe or a socket in its place is told, and never waited on.
+    std::error_code readError;
+    const auto bytes = platform::files::fileBytes(path, readError);
+    if (!bytes) {
+        if (readError != std::errc::no_such_file_or_directory)
+            platform::printLine("Help configuration error: " + platform::files::failureText(readError));
         return {};
     }
-    const QByteArray bytes = file.readAll();
     std::string error;
-    auto topics = decodeHelpTopics(std::string_view(bytes.constData(), size_t(bytes.size())), &error);
+    auto topics = decodeHelpTopics(std::string_view(bytes->constData(), size_t(bytes->size())), &error);
     if (!topics) {
         platform::printLine("Help configuration error: " + error);
         return {};

@@ -19,10 +19,12 @@
 #include <QCryptographicHash>
 
 #include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 #include <tuple>
 #include <utility>
@@ -310,48 +312,50 @@ namespace {
 // file is read a piece at a time, each piece stamped as it comes.
 std::optional<SceneConfig> decodeLevelFile(const std::string& path, std::string& reason,
                                            std::optional<FileStamp>& stamp) {
-    if (!platform::files::exists(path)) {
-        reason = "no such file \"" + path + "\"";
-        return std::nullopt;
-    }
-    if (platform::files::isDirectory(path)) {
-        reason = "\"" + path + "\" is a folder, not a file";
-        return std::nullopt;
-    }
-    // A device, a pipe or a socket is not opened: reading a pipe would wait for a writer for ever.
-    if (!platform::files::isRegularFile(path)) {
-        reason = "\"" + path + "\" is not a regular file (a device, a pipe or a socket)";
-        return std::nullopt;
-    }
     const std::string unreadable = "\"" + path + "\" could not be read";
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        reason = unreadable;
+    // A device, a pipe or a socket is not read: reading a pipe would wait for a writer for ever.
+    std::error_code openError;
+    const int fd = platform::files::openForReading(path, openError);
+    if (fd < 0) {
+        if (openError == std::errc::no_such_file_or_directory)
+            reason = "no such file \"" + path + "\"";
+        else if (openError == std::errc::is_a_directory)
+            reason = "\"" + path + "\" is a folder, not a file";
+        else if (openError == platform::files::FileError::notRegular)
+            reason = "\"" + path + "\" is not a regular file (a device, a pipe or a socket)";
+        else
+            reason = unreadable;
         return std::nullopt;
     }
-    std::error_code error;
-    const uintmax_t size = std::filesystem::file_size(path, error);
+    const struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    const bool sized = ::fstat(fd, &info) == 0;
     Stamper stamper;
     std::string buffer;
     bool failed = false;
-    auto decoded = decodeRecord<SceneConfig>(
-        [&](size_t most) -> std::optional<std::string_view> {
-            buffer.resize(most);
-            in.read(buffer.data(), static_cast<std::streamsize>(most));
-            if (in.bad()) {
+    // The next piece of at most `most` bytes: empty at the end of the file, nothing when a read failed.
+    const auto nextPiece = [&](size_t most) -> std::optional<std::string_view> {
+        buffer.resize(most);
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer.data(), most);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
                 failed = true;
                 return std::nullopt;
             }
-            const std::string_view piece(buffer.data(), static_cast<size_t>(in.gcount()));
+            const std::string_view piece(buffer.data(), static_cast<size_t>(n));
             stamper.add(piece);
             return piece;
-        },
-        error ? 0 : static_cast<size_t>(size));
+        }
+    };
+    auto decoded = decodeRecord<SceneConfig>(nextPiece, sized ? static_cast<size_t>(info.st_size) : 0);
     // A list that ended or failed before the file did is stamped whole all the same.
-    while (!failed && in) {
-        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        failed = in.bad();
-        stamper.add(std::string_view(buffer.data(), static_cast<size_t>(in.gcount())));
+    while (!failed) {
+        const auto piece = nextPiece(size_t(1) << 16);
+        if (!piece || piece->empty()) break;
     }
     if (failed) {
         reason = unreadable;

@@ -1,8 +1,8 @@
 #include "Trovalinth_Stagewright/Model/NSImage.h"
 
+#include "platform/foundation/qtfiles.h"
+
 #include <QByteArray>
-#include <QFile>
-#include <QFileInfo>
 #include <QPainter>
 
 #include <algorithm>
@@ -29,14 +29,12 @@ std::optional<NSImage> NSImage::fromData(std::string_view bytes) {
 }
 
 std::optional<NSImage> NSImage::fromFile(const std::string& path) {
-    // Only a regular file (or one of the editor's own resources): a pipe would hold the read until
-    // something writes into it.
-    const QString name = QString::fromStdString(path);
-    if (!QFileInfo(name).isFile()) return std::nullopt;
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    return fromData(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    // Only a regular file (or one of the editor's own resources): a device, a pipe or a socket reads as
+    // no picture, and is never waited on.
+    std::error_code error;
+    const auto bytes = platform::files::fileBytes(QString::fromStdString(path), error);
+    if (!bytes) return std::nullopt;
+    return fromData(std::string_view(bytes->constData(), static_cast<size_t>(bytes->size())));
 }
 
 CGSize pixelSize(const NSImage& image) {

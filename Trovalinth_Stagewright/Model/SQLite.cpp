@@ -1,10 +1,61 @@
 #include "Trovalinth_Stagewright/Model/SQLite.h"
 
+#include "platform/foundation/files.h"
+
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <utility>
 
 namespace stagewright::sqlite {
+
+namespace {
+
+// The system's own file layer, which the editor's hands every file to.
+sqlite3_vfs* systemFiles() {
+    static sqlite3_vfs* const system = sqlite3_vfs_find(nullptr);
+    return system;
+}
+
+// Opens a file of a database (the database itself, its log, its journal, its shared memory) only when it
+// is a regular file or not there yet: SQLite would wait for ever on a pipe (its reads block until
+// something writes into it), and a device or a socket holds no database. What is there is looked at
+// before the system's layer opens it (platform::files::refusalToRead: the file is not opened a second
+// time, which would drop the process's locks on it when closed), and looked at again once opened, so
+// something put in its place on the way is refused too.
+int openRegularFile(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+    sqlite3_vfs* const system = systemFiles();
+    if (!name) return system->xOpen(system, name, file, flags, outFlags);
+    if (platform::files::refusalToRead(name) == platform::files::FileError::notRegular) {
+        file->pMethods = nullptr;
+        return SQLITE_CANTOPEN;
+    }
+    const int result = system->xOpen(system, name, file, flags, outFlags);
+    if (result != SQLITE_OK || !file->pMethods) return result;
+    // The file opened is the one at the name now (it did not move), and that is a regular file.
+    int moved = 0;
+    if (file->pMethods->xFileControl(file, SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK) moved = 0;
+    struct stat info {};
+    if (!moved && ::stat(name, &info) == 0 && S_ISREG(info.st_mode)) return SQLITE_OK;
+    file->pMethods->xClose(file);
+    file->pMethods = nullptr;
+    return SQLITE_CANTOPEN;
+}
+
+// The system's layer with openRegularFile in its place for opening, under a name of its own.
+const char* regularFilesLayer() {
+    static sqlite3_vfs layer = [] {
+        sqlite3_vfs copy = *systemFiles();
+        copy.pNext = nullptr;
+        copy.zName = "stagewright-regular-files";
+        copy.xOpen = openRegularFile;
+        return copy;
+    }();
+    static const bool registered = sqlite3_vfs_register(&layer, 0) == SQLITE_OK;
+    return registered ? layer.zName : nullptr;
+}
+
+} // namespace
 
 Statement::~Statement() {
     finalize();
@@ -87,7 +138,8 @@ Connection& Connection::operator=(Connection&& other) noexcept {
 
 Connection Connection::open(const std::string& path, int& result) {
     sqlite3* db = nullptr;
-    result = sqlite3_open(path.c_str(), &db);
+    result =
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, regularFilesLayer());
     if (result != SQLITE_OK) {
         // SQLite hands out a handle even when opening fails; it must still be closed.
         if (db) sqlite3_close(db);

@@ -58,7 +58,9 @@ public:
 
     // Opens (creating when missing) the database file, waiting up to busyTimeoutMilliseconds while
     // another connection holds it; `result` receives SQLite's answer. The connection is empty when
-    // opening failed.
+    // opening failed. No file of the database is opened that is not a regular file (or not there yet,
+    // when it is made): a device, a pipe or a socket in the place of the database, its log or its journal
+    // fails with SQLITE_CANTOPEN, at once, where SQLite would wait on a pipe for ever.
     static Connection open(const std::string& path, int& result);
 
     explicit operator bool() const { return db_ != nullptr; }

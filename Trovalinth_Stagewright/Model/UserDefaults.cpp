@@ -5,12 +5,16 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
 #include <cmath>
+
+#include <unistd.h>
 
 namespace stagewright {
 
@@ -106,23 +110,80 @@ UserDefaults& UserDefaults::standard() {
     return user;
 }
 
+namespace {
+
+// The files QSettings reads for the user's own store, as it finds them: the user's file first (the one it
+// writes), then its fallbacks: the organisation's file beside it, then the application's and the
+// organisation's files in each of the system's configuration folders.
+QStringList userStoreFiles() {
+    const QString application = QString::fromLatin1(UserDefaults::organizationName) + u'/' +
+                                QString::fromLatin1(UserDefaults::applicationName) + QStringLiteral(".conf");
+    const QString organization =
+        QString::fromLatin1(UserDefaults::organizationName) + QStringLiteral(".conf");
+    const QString user = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/';
+    QStringList files{user + application, user + organization};
+    QStringList system = QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation);
+    if (!system.isEmpty()) system.takeFirst(); // the user's own
+    for (const QString& folder : system)
+        files << folder + u'/' + application;
+    for (const QString& folder : system)
+        files << folder + u'/' + organization;
+    return files;
+}
+
+// Whether the file may be handed to QSettings to read: a regular file, nothing at all, or something it
+// fails to read at once (a folder, a file it may not read). A device, a pipe or a socket is refused
+// (FileError::notRegular): QSettings would wait on a pipe for ever.
+std::error_code unreadable(const QString& file) {
+    std::error_code error;
+    const int fd = platform::files::openForReading(QFile::encodeName(file).toStdString(), error);
+    if (fd >= 0) ::close(fd);
+    return error == platform::files::FileError::notRegular ? error : std::error_code();
+}
+
+} // namespace
+
 UserDefaults::UserDefaults()
-    : UserDefaults([] {
-          return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                             QString::fromLatin1(organizationName),
-                                             QString::fromLatin1(applicationName));
+    : UserDefaults(userStoreFiles(), [](bool withFallbacks) {
+          return withFallbacks ? std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                                             QString::fromLatin1(organizationName),
+                                                             QString::fromLatin1(applicationName))
+                               : nullptr;
       }) {}
 
 UserDefaults::UserDefaults(const QString& filePath)
-    : UserDefaults([filePath] { return std::make_unique<QSettings>(filePath, QSettings::IniFormat); }) {}
+    : UserDefaults(QStringList{filePath}, [](bool) { return nullptr; }) {}
 
-UserDefaults::UserDefaults(std::function<std::unique_ptr<QSettings>()> open)
-    : open_(std::move(open)), deferredWrite_(std::make_unique<DeferredWrite>(this)) {
+UserDefaults::UserDefaults(QStringList files, std::function<std::unique_ptr<QSettings>(bool)> open)
+    : open_(std::move(open)), filePath_(QFileInfo(files.takeFirst()).absoluteFilePath()),
+      fallbacks_(std::move(files)), deferredWrite_(std::make_unique<DeferredWrite>(this)) {
     // The handler outlives the store (the user's store goes at the program's end, and tells it then).
     failureHandler();
-    const std::unique_ptr<QSettings> settings = open_();
-    filePath_ = settings->fileName();
+    std::error_code refused;
+    const std::unique_ptr<QSettings> settings = openStore(refused);
+    if (!settings) {
+        // The store starts empty, and the user hears why (takeReadFailure).
+        readFailure_ = QString::fromStdString(platform::files::failureText(refused));
+        return;
+    }
     readAll(*settings);
+}
+
+std::unique_ptr<QSettings> UserDefaults::openStore(std::error_code& refused) {
+    refused = unreadable(filePath_);
+    if (refused) return nullptr;
+    // A fallback that cannot be read is as if it were not there: the store's own file is read alone.
+    const bool fallbacksReadable = std::none_of(fallbacks_.begin(), fallbacks_.end(),
+                                                [](const QString& file) { return bool(unreadable(file)); });
+    if (std::unique_ptr<QSettings> settings = open_(fallbacksReadable)) return settings;
+    return std::make_unique<QSettings>(filePath_, QSettings::IniFormat);
+}
+
+std::optional<QString> UserDefaults::takeReadFailure() {
+    // Whoever tells it tells that what is set lasts for the run: a write refused for the same reason is
+    // not told again.
+    if (readFailure_) failureTold_ = true;
+    return std::exchange(readFailure_, std::nullopt);
 }
 
 UserDefaults::~UserDefaults() {
@@ -229,7 +290,12 @@ bool UserDefaults::synchronize() {
             return false;
         }
     }
-    const std::unique_ptr<QSettings> settings = open_();
+    std::error_code refused;
+    const std::unique_ptr<QSettings> settings = openStore(refused);
+    if (!settings) {
+        tellFailure(QString::fromStdString(platform::files::failureText(refused)));
+        return false;
+    }
     for (const auto& [key, value] : pending_) {
         if (value)
             settings->setValue(key, *value);

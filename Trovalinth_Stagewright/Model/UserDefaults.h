@@ -12,9 +12,12 @@
 // it (platform::files::refusalToWrite, as for every file the editor writes): a settings file made
 // read-only is left as it is, and what was set lasts for the run. A settings file that is a symbolic
 // link stays one: QSettings writes where its chain of links leads, and a chain that leads round in a
-// loop is refused in words before QSettings could put a plain file in the link's place.
+// loop is refused in words before QSettings could put a plain file in the link's place. The file is read
+// only when it is a regular file (or not there): a device, a pipe or a socket in its place is not read,
+// since QSettings would wait on a pipe for ever, and the store starts empty (takeReadFailure says why).
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <cstdint>
@@ -23,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -75,9 +79,20 @@ public:
     using FailureHandler = std::function<void(const QString& file, const QString& reason)>;
     static FailureHandler& failureHandler();
 
+    // Why the store's file could not be read when the store was made (a sentence), once; nothing when it
+    // was read, or was not there. A device, a pipe or a socket in its place is not read (QSettings would
+    // wait on a pipe for ever): the store starts empty, what is set in it lasts for the run, and the
+    // application tells the user when its window first shows. Once it is taken, a write refused later is
+    // not told through the failure handler (the user knows their changes last only for the run).
+    std::optional<QString> takeReadFailure();
+    // The file the store is kept in.
+    const QString& filePath() const { return filePath_; }
+
 private:
     UserDefaults(); // the user's own store
-    explicit UserDefaults(std::function<std::unique_ptr<QSettings>()> open);
+    // A store kept in the first of `files`, the others being its fallbacks (read, never written).
+    // `open(withFallbacks)` opens them all as QSettings does, or gives null for the first file alone.
+    UserDefaults(QStringList files, std::function<std::unique_ptr<QSettings>(bool withFallbacks)> open);
     friend class TemporaryUserDefaults;
     class DeferredWrite;
 
@@ -86,9 +101,15 @@ private:
     void readAll(const QSettings& settings);
     void tellFailure(const QString& reason);
 
-    // Opens the store's file (its fallbacks too) as QSettings does.
-    std::function<std::unique_ptr<QSettings>()> open_;
+    // Opens the store's file and its fallbacks as QSettings does, once each has been found to be a regular
+    // file or nothing (a fallback that is neither is left out); null with `refused` when the store's own
+    // file is a device, a pipe or a socket.
+    std::unique_ptr<QSettings> openStore(std::error_code& refused);
+
+    std::function<std::unique_ptr<QSettings>(bool withFallbacks)> open_;
     QString filePath_;
+    QStringList fallbacks_;
+    std::optional<QString> readFailure_;
     std::map<QString, QVariant> values_;
     // The sets (a value) and removals (none) not yet written, in the order they were made, one per key.
     std::vector<std::pair<QString, std::optional<QVariant>>> pending_;

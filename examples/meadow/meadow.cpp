@@ -22,6 +22,7 @@
 #include "Trovalinth/Helpers/CreateObstacleHelper.h"
 #include "Trovalinth/Loaders/configloader.h"
 #include "platform/foundation/numbertext.h"
+#include "platform/foundation/qtfiles.h"
 #include "platform/scene/physics.h"
 #include "platform/scene/sprite.h"
 #include "platform/scene/texture.h"
@@ -119,9 +120,13 @@ void preloadAtlases(AppSharedSceneBase& scene, const std::filesystem::path& imag
                 if (frame.path().extension() == ".png") frames.push_back(frame.path());
             std::sort(frames.begin(), frames.end());
             AppSharedSceneBase::TextureList textures;
-            for (const auto& frame : frames)
+            for (const auto& frame : frames) {
+                // Read as the engine reads every file: a pipe in a frame's place is not waited on.
+                std::error_code readError;
                 textures.push_back(std::make_shared<platform::SKTexture>(
-                    QImage(QString::fromStdString(frame.string())), kImageScale));
+                    platform::files::readImage(QString::fromStdString(frame.string()), readError),
+                    kImageScale));
+            }
             if (!textures.empty())
                 scene.cachedNodes->emplace(atlas.path().stem().string(), std::move(textures));
         }

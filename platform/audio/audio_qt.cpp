@@ -1,6 +1,8 @@
 // The Qt Multimedia backend: one media player per sound.
 #include "platform/audio/audio.h"
 
+#include "platform/foundation/qtfiles.h"
+
 #include <QAudioDevice>
 #include <QAudioOutput>
 #include <QCoreApplication>
@@ -19,8 +21,12 @@ namespace {
 class QtPlayback : public SoundPlayback {
 public:
     QtPlayback(const std::string& path, bool looping, float volume) : volume_(volume) {
-        const QString file = QString::fromStdString(path);
-        if (!QFileInfo(file).isFile()) return; // ends at once
+        // A sound that is missing, or is a device, a pipe or a socket, ends at once: the player is handed
+        // the file as it was opened (files::openForReading), so it never waits on a pipe.
+        const QString name = QString::fromStdString(path);
+        std::error_code error;
+        file_ = files::fileForReading(name, error);
+        if (!file_) return;
         output_ = std::make_unique<QAudioOutput>();
         output_->setVolume(volume);
         player_ = std::make_unique<QMediaPlayer>();
@@ -33,7 +39,8 @@ public:
                          });
         QObject::connect(player_.get(), &QMediaPlayer::errorOccurred,
                          [this](QMediaPlayer::Error, const QString&) { playing_ = false; });
-        player_->setSource(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
+        // The file's name tells the player its kind.
+        player_->setSourceDevice(file_.get(), QUrl::fromLocalFile(QFileInfo(name).absoluteFilePath()));
         player_->play();
         playing_ = true;
     }
@@ -55,6 +62,8 @@ public:
     }
 
 private:
+    // Declared first, so that it goes last: the player reads it while it lives.
+    std::unique_ptr<QFile> file_;
     std::unique_ptr<QAudioOutput> output_;
     std::unique_ptr<QMediaPlayer> player_;
     bool playing_ = false;

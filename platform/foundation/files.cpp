@@ -64,16 +64,55 @@ bool isRegularFile(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+std::error_code refusalToRead(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return {};
+    return S_ISDIR(info.st_mode) ? std::error_code(EISDIR, std::generic_category())
+                                 : make_error_code(FileError::notRegular);
+}
+
+int openForReading(const std::string& path, std::error_code& error) {
+    // Some devices act when they are opened: what is one already is refused before the open.
+    error = refusalToRead(path);
+    if (error) return -1;
+    // Opened without waiting: a pipe would otherwise hold the open, then the read, until something
+    // writes into it. What was opened decides.
+    int fd = -1;
+    do
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        error = {errno, std::generic_category()};
+        return -1;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        error = {errno, std::generic_category()};
+    else if (S_ISDIR(info.st_mode))
+        error = {EISDIR, std::generic_category()};
+    else if (!S_ISREG(info.st_mode))
+        error = make_error_code(FileError::notRegular);
+    if (error) {
+        ::close(fd);
+        return -1;
+    }
+    // A regular file's reads never wait anyway; the flag goes so that whoever is handed the descriptor
+    // finds it as an ordinary open leaves it.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
 std::optional<std::string> readFile(const std::string& path) {
-    // Opened without waiting: a pipe would otherwise hold the read until something writes into it.
-    // Only a regular file is read.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    std::error_code ignored;
+    return readFile(path, ignored);
+}
+
+std::optional<std::string> readFile(const std::string& path, std::error_code& error) {
+    const int fd = openForReading(path, error);
     if (fd < 0) return std::nullopt;
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
+    ::fstat(fd, &info);
     // A file larger than the memory to be had cannot be read either.
     std::optional<std::string> result;
     try {
@@ -83,7 +122,10 @@ std::optional<std::string> readFile(const std::string& path) {
         for (;;) {
             const ssize_t n = ::read(fd, chunk, sizeof chunk);
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0) break;
+            if (n < 0) {
+                error = {errno, std::generic_category()};
+                break;
+            }
             if (n == 0) {
                 result = std::move(bytes);
                 break;
@@ -91,7 +133,9 @@ std::optional<std::string> readFile(const std::string& path) {
             bytes.append(chunk, static_cast<size_t>(n));
         }
     } catch (const std::bad_alloc&) {
+        error = std::make_error_code(std::errc::not_enough_memory);
     } catch (const std::length_error&) {
+        error = std::make_error_code(std::errc::not_enough_memory);
     }
     ::close(fd);
     return result;

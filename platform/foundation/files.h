@@ -21,9 +21,26 @@ bool copyWithoutOverwrite(const std::string& from, const std::string& to);
 std::vector<std::string> listFolder(const std::string& path);
 // True for a regular file (through links); false for a folder, a device, a pipe, a socket or nothing.
 bool isRegularFile(const std::string& path);
+// Opens a file to read it, without ever waiting: the one way the editor and the engine open a file they
+// read (readFile, the pictures, sounds, fonts, documents, lists, levels and settings all go through it;
+// a database, which may not be opened twice, through the look it takes first, refusalToRead).
+// Only a regular file is opened (a link answers for the file it leads to). The decision is made on what
+// was opened (its fstat), so a pipe put in the file's place between a look and the open cannot hold the
+// reader; a device, a pipe or a socket already there is not opened at all. Returns the descriptor (reads
+// block as usual, closed on exec) for the caller to close; -1 otherwise, with `error` saying why: the
+// system's error (ENOENT when nothing is there, EACCES, ELOOP, ...), EISDIR for a folder, and
+// FileError::notRegular for a device, a pipe or a socket.
+int openForReading(const std::string& path, std::error_code& error);
+// The look openForReading takes before it opens: FileError::notRegular for a device, a pipe or a socket,
+// EISDIR for a folder, no error otherwise (a regular file, nothing there, a path that cannot be looked
+// at). For a file no second descriptor may be opened on: the process's locks on a file go when any of
+// its descriptors for it is closed, so a database open in the process is looked at, not opened.
+std::error_code refusalToRead(const std::string& path);
 // The bytes of a regular file (through links); nothing when it cannot be read, and for a folder, a
-// device, a pipe or a socket, which are never waited on.
+// device, a pipe or a socket, which are never waited on (openForReading). `error` (in the second form)
+// says why it could not be read.
 std::optional<std::string> readFile(const std::string& path);
+std::optional<std::string> readFile(const std::string& path, std::error_code& error);
 // True for an existing file that may not be written: the process lacks write permission (or the file is
 // immutable), or nobody has it (no write permission bit at all). The latter counts for a privileged
 // process too, which the system would let write anything: whoever took every write bit away meant the

@@ -1,6 +1,7 @@
 #include "platform/scene/texture.h"
 
 #include "platform/foundation/files.h"
+#include "platform/foundation/qtfiles.h"
 
 #include <QColor>
 #include <QImage>
@@ -54,12 +55,13 @@ std::string dropScaleSuffix(const std::string& fileName) {
     return fileName;
 }
 
-std::shared_ptr<SKTexture> loadFile(const std::string& path, const std::string& name) {
-    QImage image(QString::fromStdString(path));
+// The image in the file, or nothing (then the placeholder stands in, as for a missing name): a device,
+// a pipe or a socket in an image's place is not read (files::openForReading).
+std::shared_ptr<SKTexture> loadFile(const std::string& path) {
+    std::error_code error;
+    const QImage image = files::readImage(QString::fromStdString(path), error);
     if (image.isNull()) return nullptr;
-    auto t = std::make_shared<SKTexture>(image, SKResources::scaleOfFileName(path));
-    (void)name;
-    return t;
+    return std::make_shared<SKTexture>(image, SKResources::scaleOfFileName(path));
 }
 
 } // namespace
@@ -165,7 +167,7 @@ std::shared_ptr<SKTexture> SKTexture::named(const std::string& imageNamed) {
             if (!path.empty()) break;
         }
     }
-    if (!path.empty()) t = loadFile(path, imageNamed);
+    if (!path.empty()) t = loadFile(path);
     if (!t) t = placeholder(imageNamed);
     t->name_ = imageNamed;
     cache[imageNamed] = t;
@@ -216,7 +218,7 @@ std::shared_ptr<SKTexture> SKTextureAtlas::textureNamed(const std::string& name)
     std::shared_ptr<SKTexture> t;
     if (!folder_.empty()) {
         const std::string path = SKResources::findImage(folder_, name);
-        if (!path.empty()) t = loadFile(path, name);
+        if (!path.empty()) t = loadFile(path);
     }
     if (!t) t = SKTexture::placeholder(name);
     t->name_ = name;

@@ -2,8 +2,8 @@
 
 #include "Trovalinth_Stagewright/Model/Extensions.h"
 #include "platform/foundation/output.h"
+#include "platform/foundation/qtfiles.h"
 
-#include <QFile>
 #include <QFontDatabase>
 #include <QGlyphRun>
 #include <QHash>
@@ -378,7 +378,10 @@ bool loadSymbolFont() {
     if (state.attempted) return state.loaded;
     state.attempted = true;
     const QString path = symbolFontPath();
-    const int id = QFile::exists(path) ? QFontDatabase::addApplicationFont(path) : -1;
+    // Read as every file is (a pipe in the font's place is not waited on), then handed over.
+    std::error_code error;
+    const auto font = platform::files::fileBytes(path, error);
+    const int id = font ? QFontDatabase::addApplicationFontFromData(*font) : -1;
     state.loaded =
         id >= 0 && QFontDatabase::applicationFontFamilies(id).contains(QString::fromLatin1(kFontFamily));
     if (!state.loaded)

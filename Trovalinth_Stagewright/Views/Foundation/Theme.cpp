@@ -2,9 +2,9 @@
 
 #include "Trovalinth_Stagewright/Model/Extensions.h"
 #include "platform/foundation/output.h"
+#include "platform/foundation/qtfiles.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFontDatabase>
 #include <QPainter>
 #include <QProxyStyle>
@@ -221,8 +221,10 @@ void Theme::install() {
 
     bool all = true;
     for (const char* path : kFontFiles) {
-        if (!QFile::exists(QString::fromLatin1(path)) ||
-            QFontDatabase::addApplicationFont(QString::fromLatin1(path)) < 0) {
+        // Read as every file is (a pipe in a font's place is not waited on), then handed over.
+        std::error_code error;
+        const auto font = platform::files::fileBytes(QString::fromLatin1(path), error);
+        if (!font || QFontDatabase::addApplicationFontFromData(*font) < 0) {
             platform::printLine(std::string("Theme: cannot load the font ") + path +
                                 " (install the package fonts-dejavu-core); using the default font");
             all = false;

@@ -12,12 +12,13 @@
 #include "Trovalinth_Stagewright/Views/Foundation/WorkspaceAccess.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/output.h"
+#include "platform/foundation/qtfiles.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFontMetrics>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -109,8 +110,10 @@ void LibraryImageLoader::run() {
         QThreadPool::globalInstance()->start([workspace, picture = std::move(picture)] {
             const auto file = libraryImageFile(workspace, picture.filename, picture.type, picture.kind);
             if (!file) return;
-            QImageReader reader(QString::fromStdString(*file));
-            QImage image = reader.read();
+            // A device, a pipe or a socket in a picture's place is not read (the pool's thread would wait
+            // on a pipe for ever, and the editor could not end): the tile keeps its indicator.
+            std::error_code error;
+            QImage image = platform::files::readImage(QString::fromStdString(*file), error);
             if (image.isNull()) return;
             QMetaObject::invokeMethod(
                 qApp,

@@ -17,6 +17,7 @@
 #include "platform/foundation/filecalls.h"
 #include "platform/foundation/files.h"
 #include "platform/plist/plist.h"
+#include "tests/pipes.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -26,8 +27,15 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace stagewright;
 using stagewright::testing::ModelTest;
@@ -321,10 +329,11 @@ TEST_F(WorkspaceListWriters, AListThatCouldNotBeReadIsNamedAndNeverWrittenOver) 
     }
 }
 
-// A list file that decodes but holds no list the editor reads (its key spelt otherwise, or another
-// list's content) is a list not read: named at the open with the reason, and refused by every writer.
-// An empty list under its key is a list that was read: nothing is told, and the writers of the whole list
-// write it.
+// A list file that decodes but holds no list the editor reads (its root holds other keys and not the
+// list's: its key spelt otherwise, or another list's content) is a list not read: named at the open with
+// the reason, and refused by every writer. The list's key is optional: an empty list under its key, a root
+// with only its schema and an empty root are each an empty list that was read: nothing is told, and the
+// writers of the whole list write it.
 TEST_F(WorkspaceListWriters, AListFileWithoutItsListIsNotReadButAnEmptyListIs) {
     const auto replaced = [](std::string bytes, const std::string& from, const std::string& to) {
         const size_t at = bytes.find(from);
@@ -348,13 +357,14 @@ TEST_F(WorkspaceListWriters, AListFileWithoutItsListIsNotReadButAnEmptyListIs) {
         {0, "the character list's content", [&] { return pristine[1]; }, noObstacles},
         {0, "the object list's content", [&] { return pristine[2]; },
          "Expected a dictionary, found an array."},
-        {0, "only a schema", [&] { return head + "<dict><key>schema</key><dict/></dict></plist>"; },
+        {0, "a schema and a key spelt otherwise",
+         [&] { return head + "<dict><key>schema</key><dict/><key>Obstacles</key><array/></dict></plist>"; },
          noObstacles},
         {1, "key spelt otherwise",
          [&] { return replaced(pristine[1], "<key>characters</key>", "<key>character</key>"); },
          noCharacters},
         {1, "the obstacle list's content", [&] { return pristine[0]; }, noCharacters},
-        {1, "an empty dictionary", [&] { return head + "<dict/></plist>"; }, noCharacters},
+
         {2, "the obstacle list's content", [&] { return pristine[0]; },
          "Expected an array, found a dictionary."},
         {0, "an empty list", [&] { return head + "<dict><key>obstacles</key><array/></dict></plist>"; },
@@ -362,6 +372,12 @@ TEST_F(WorkspaceListWriters, AListFileWithoutItsListIsNotReadButAnEmptyListIs) {
         {1, "an empty list", [&] { return head + "<dict><key>characters</key><array/></dict></plist>"; },
          std::nullopt},
         {2, "an empty list", [&] { return head + "<array/></plist>"; }, std::nullopt},
+        {0, "only a schema", [&] { return head + "<dict><key>schema</key><dict/></dict></plist>"; },
+         std::nullopt},
+        {1, "only a schema", [&] { return head + "<dict><key>schema</key><dict/></dict></plist>"; },
+         std::nullopt},
+        {0, "an empty dictionary", [&] { return head + "<dict/></plist>"; }, std::nullopt},
+        {1, "an empty dictionary", [&] { return head + "<dict/></plist>"; }, std::nullopt},
     };
     for (const Case& c : cases) {
         const List& list = lists[c.list];
@@ -410,6 +426,80 @@ TEST_F(WorkspaceListWriters, AListFileWithoutItsListIsNotReadButAnEmptyListIs) {
             EXPECT_FALSE(settings->takeUnreadListsMessage()) << "what was written reads again";
         }
     }
+}
+
+// A list file that is a pipe, a socket or a device node (or a link to a pipe) is not read (a pipe would
+// hold the open for ever): it is named at the open as a file that is not a regular one, every writer
+// refuses it with those words, and it stays what it was.
+TEST_F(WorkspaceListWriters, AListFileThatIsNotARegularFileIsNamedAsOneAndLeftAsItIs) {
+    const std::string words =
+        "The file is not a regular file (a device, a pipe or a socket): it is left as it is.";
+    const auto socketAt = [](const std::string& at) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (at.size() >= sizeof address.sun_path) return false;
+        std::copy(at.begin(), at.end(), address.sun_path);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const bool bound =
+            fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        if (fd >= 0) ::close(fd);
+        return bound;
+    };
+    const struct {
+        const char* name;
+        std::function<bool(const std::string& at, const std::string& pipe)> make;
+    } nodes[] = {
+        {"a pipe", [](const std::string& at, const std::string&) { return pipes::make(at); }},
+        {"a link to a pipe",
+         [](const std::string& at, const std::string& pipe) {
+             return pipes::make(pipe) && ::symlink(pipe.c_str(), at.c_str()) == 0;
+         }},
+        {"a socket", [&](const std::string& at, const std::string&) { return socketAt(at); }},
+        // The null device's numbers: harmless should anything ever open it.
+        {"a device node",
+         [](const std::string& at, const std::string&) {
+             return ::mknod(at.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
+         }},
+    };
+    std::vector<std::string> notMade;
+    for (const auto& node : nodes) {
+        for (const List& list : lists) {
+            SCOPED_TRACE(list.name + " " + node.name);
+            const std::string at = listPath(list), pipe = workspace + "Assets/pipe";
+            std::filesystem::remove(at);
+            if (!node.make(at, pipe)) {
+                notMade.push_back(node.name);
+                restoreLists();
+                continue;
+            }
+            const auto kind = std::filesystem::symlink_status(at).type();
+            std::optional<std::string> told;
+            EXPECT_TRUE(pipes::endsWithin(pipes::readLimit, {at, pipe}, [&] {
+                open();
+                told = settings->takeUnreadListsMessage();
+            })) << "the open waited on the pipe";
+            EXPECT_EQ(told,
+                      "\u201C" + list.name + ".plist\u201D could not be read: " + words +
+                          "\nIts definitions are not shown, and the editor does not write over the file. "
+                          "Mend it (or put back a copy) and open the workspace again.");
+            for (const Writer& writer : writersOf(list)) {
+                SCOPED_TRACE(writer.name);
+                bool done = true;
+                std::string refusal;
+                EXPECT_TRUE(pipes::endsWithin(pipes::readLimit, {at, pipe},
+                                              [&] { std::tie(done, refusal) = writer.write(list); }));
+                EXPECT_FALSE(done);
+                EXPECT_EQ(refusal, unreadWords(words));
+                EXPECT_EQ(std::filesystem::symlink_status(at).type(), kind) << "left as it is";
+            }
+            tab->clearSelection();
+            std::filesystem::remove(at);
+            std::filesystem::remove(pipe);
+            restoreLists();
+        }
+    }
+    if (!notMade.empty())
+        GTEST_SKIP() << "the user running the test may not make " << notMade.front() << " here";
 }
 
 // Two lists not read (one missing, one cut short) are named together, each with its reason, in one

@@ -11,6 +11,7 @@
 #include "Trovalinth_Stagewright/Views/MainWindow/MainWindow.h"
 #include "Trovalinth_Stagewright/Views/MainWindow/navigationViewEdit.h"
 #include "platform/foundation/output.h"
+#include "tests/pipes.h"
 
 #include "Trovalinth/Structs/recordcoding.h"
 
@@ -29,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 
@@ -442,6 +444,48 @@ TEST_F(BodyTest, PicturePathTable) {
     ASSERT_TRUE(cells[0]->picture()->localImage());
     EXPECT_EQ(cells[0]->picture()->localImage()->pixelColor(5, 5), QColor(Qt::green));
     EXPECT_FALSE(cells[1]->picture()->localImage());
+}
+
+// Pictures that are pipes, as many as the loader has threads and one more, are not waited on: the
+// library shows its other picture and paints, its column closes, and every loader thread ends (a thread
+// left waiting on a pipe would keep the editor from ending, and with all of them waiting a paint that
+// scales a picture would wait too). The pipes stay pipes.
+TEST_F(BodyTest, PicturesThatArePipesAreNotWaitedOn) {
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    pool.waitForDone();
+    const int threads = pool.maxThreadCount();
+    pool.setMaxThreadCount(2);
+    workspace.picture("Coins/gold.png", Qt::yellow);
+    workspaceLibraryObjects = {entry("gold", "coin", "gold")};
+    std::vector<std::string> pipePaths;
+    for (int i = 0; i < 3; ++i) {
+        const std::string name = "pipe" + std::to_string(i);
+        pipePaths.push_back(workspace.path + "Assets/Images/Coins/" + name + ".png");
+        ASSERT_TRUE(pipes::make(pipePaths.back()));
+        workspaceLibraryObjects.push_back(entry(name, "coin", name));
+    }
+    bool shown = false, pictured = false, bare = true;
+    const bool ended = pipes::endsWithin(pipes::readLimit, pipePaths, [&] {
+        makeBody();
+        settle();
+        const auto cells = body->cells();
+        shown = cells.size() == 4u;
+        pictured = shown && cells[0]->picture()->localImage();
+        for (size_t i = 1; shown && i < cells.size(); ++i)
+            bare = bare && !cells[i]->picture()->localImage();
+        body->grab();
+        body->close();
+        body.reset();
+        pool.waitForDone();
+    });
+    pool.setMaxThreadCount(threads);
+    EXPECT_TRUE(ended) << "the loader waited on the pipes";
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(pictured) << "the regular picture is shown";
+    EXPECT_TRUE(bare) << "a pipe shows no picture";
+    EXPECT_EQ(pool.activeThreadCount(), 0);
+    for (const std::string& pipe : pipePaths)
+        EXPECT_TRUE(std::filesystem::is_fifo(pipe)) << pipe;
 }
 
 TEST_F(BodyTest, OneAccessCheckPerBuildAndNoneAfterARefusalUntilTheWorkspaceChanges) {

@@ -1,0 +1,132 @@
+// What openForReading, the one way every file is opened to be read, opens: a regular file, through links,
+// and nothing else. A pipe, a socket or a device node (and a link to one) is refused at once, saying so,
+// and a folder or nothing there each with its own error; readFile and the Qt readers' files answer alike.
+
+#include "platform/foundation/files.h"
+#include "platform/foundation/qtfiles.h"
+#include "platform/foundation/uuid.h"
+#include "tests/pipes.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <system_error>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Scratch {
+    Scratch() : dir(fs::temp_directory_path() / ("sw_reads_" + UUID().uuidString())) {
+        fs::create_directories(dir);
+    }
+    ~Scratch() {
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    fs::path dir;
+};
+
+bool makeSocket(const fs::path& at) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (at.native().size() >= sizeof address.sun_path) return false;
+    std::copy(at.native().begin(), at.native().end(), address.sun_path);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0) return false;
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound;
+}
+
+} // namespace
+
+TEST(Files, OnlyARegularFileIsOpenedForReadingAndNothingWaits) {
+    const Scratch scratch;
+    const std::string notRegular =
+        "The file is not a regular file (a device, a pipe or a socket): it is left as it is.";
+    const std::error_code none, missing = std::make_error_code(std::errc::no_such_file_or_directory),
+                                folder = std::make_error_code(std::errc::is_a_directory),
+                                refused = files::FileError::notRegular;
+    const struct {
+        const char* name;
+        std::function<bool(const fs::path&)> make; // false: the user running the test may not make it
+        std::error_code error;                     // none: opened, and read as "level"
+    } rows[] = {
+        {"a regular file", [](const fs::path& at) { return files::atomicWrite(at.string(), "level"); }, none},
+        {"nothing", [](const fs::path&) { return true; }, missing},
+        {"a folder", [](const fs::path& at) { return files::createDirectory(at.string()); }, folder},
+        {"a pipe", [](const fs::path& at) { return pipes::make(at.string()); }, refused},
+        {"a socket", makeSocket, refused},
+        // The null device's numbers: harmless should anything ever open it.
+        {"a device node",
+         [](const fs::path& at) { return ::mknod(at.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0; },
+         refused},
+    };
+    std::vector<std::string> notMade;
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const auto& row = rows[i];
+        const fs::path at = scratch.dir / (std::to_string(i) + ".plist");
+        if (!row.make(at)) {
+            notMade.push_back(row.name);
+            continue;
+        }
+        const fs::path link = scratch.dir / (std::to_string(i) + " link.plist");
+        fs::create_symlink(at.filename(), link);
+        for (const fs::path& path : {at, link}) {
+            SCOPED_TRACE(std::string(row.name) + (path == link ? ", through a link" : ""));
+            const std::vector<std::string> released = {at.string()};
+            std::error_code error, readError, qtError, bytesError;
+            int fd = -1;
+            std::optional<std::string> read;
+            std::unique_ptr<QFile> file;
+            std::optional<QByteArray> bytes;
+            const QString name = QString::fromStdString(path.string());
+            EXPECT_TRUE(pipes::endsWithin(pipes::readLimit, released, [&] {
+                fd = files::openForReading(path.string(), error);
+                read = files::readFile(path.string(), readError);
+                file = files::fileForReading(name, qtError);
+                bytes = files::fileBytes(name, bytesError);
+            })) << "a read waited";
+            EXPECT_EQ(error, row.error);
+            EXPECT_EQ(readError, row.error);
+            EXPECT_EQ(qtError, row.error);
+            EXPECT_EQ(bytesError, row.error);
+            if (row.error == refused) {
+                EXPECT_EQ(files::failureText(error), notRegular);
+                EXPECT_EQ(files::refusalToRead(path.string()), refused);
+            }
+            if (row.error) {
+                EXPECT_EQ(fd, -1);
+                EXPECT_EQ(read, std::nullopt);
+                EXPECT_FALSE(file);
+                EXPECT_EQ(bytes, std::nullopt);
+                continue;
+            }
+            ASSERT_GE(fd, 0);
+            char got[16] = {};
+            EXPECT_EQ(::read(fd, got, sizeof got), 5) << "reads as usual";
+            EXPECT_EQ(std::string(got), "level");
+            EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0) << "left as an ordinary open leaves it";
+            EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+            ::close(fd);
+            EXPECT_EQ(read, "level");
+            ASSERT_TRUE(file);
+            EXPECT_EQ(file->readAll(), "level");
+            EXPECT_EQ(bytes, QByteArray("level"));
+        }
+    }
+    if (!notMade.empty())
+        GTEST_SKIP() << "the user running the test may not make " << notMade.front() << " here";
+}
