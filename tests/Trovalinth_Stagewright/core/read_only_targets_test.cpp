@@ -315,8 +315,8 @@ TEST_F(ReadOnlyTargets, EveryWriterRefusesAFileWithoutWriteBits) {
     }
 }
 
-// A socket where the file should be is refused by every writer in words, and left as it is (a socket,
-// which cannot be opened, rather than a pipe, on which the readers some writers ask first would wait).
+// A socket where the file should be is refused by every writer in words, and left as it is. (The
+// refusal is one check for a device, a pipe and a socket; a socket is the one no reader can open.)
 TEST_F(ReadOnlyTargets, EveryWriterRefusesWhatIsNotARegularFile) {
     const std::string words =
         "The file is not a regular file (a device, a pipe or a socket): it is left as it is.";
