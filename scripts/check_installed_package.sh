@@ -91,8 +91,9 @@ for refusal in "${refusals[@]}"; do
     status=0
     QT_QPA_PLATFORM=offscreen timeout 60 "$work/meadow/meadow" "$workspace" "$option" "$count" \
         >"$work/refused.out" 2>"$work/refused.err" || status=$?
-    [ "$status" -eq 2 ] && [ "$(cat "$work/refused.err")" = "meadow: $message" ] && [ ! -s "$work/refused.out" ] ||
+    if [ "$status" -ne 2 ] || [ "$(cat "$work/refused.err")" != "meadow: $message" ] || [ -s "$work/refused.out" ]; then
         fail "the example given $option \"$count\": exit status $status (not 2), stderr \"$(cat "$work/refused.err")\" (not \"meadow: $message\"), stdout \"$(cat "$work/refused.out")\""
+    fi
 done
 echo "==> running the example headless for $frames frames"
 QT_QPA_PLATFORM=offscreen "$work/meadow/meadow" "$workspace" --headless "$frames" ||
