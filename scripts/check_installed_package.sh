@@ -72,6 +72,29 @@ cmake --build "$work/meadow" >"$work/build.log" 2>&1 || {
 }
 
 workspace="$root/Trovalinth_Stagewright/Resources/SampleWorkspace"
+echo "==> checking that the example refuses a frame count that is no whole number from 1 to 1000000"
+# Each refused at once, in words on stderr, with the exit status 2 (under a time limit: a count read as
+# a huge number would run for hours).
+refusals=(
+    '--headless|12abc|the frame count "12abc" is not a whole number from 1 to 1000000 (decimal digits only)'
+    '--headless|99999999999|the frame count "99999999999" is out of range: it must be a whole number from 1 to 1000000'
+    '--headless|1000001|the frame count "1000001" is out of range: it must be a whole number from 1 to 1000000'
+    '--headless|0|the frame count "0" is out of range: it must be a whole number from 1 to 1000000'
+    '--headless|-5|the frame count "-5" is not a whole number from 1 to 1000000 (decimal digits only)'
+    '--headless|+5|the frame count "+5" is not a whole number from 1 to 1000000 (decimal digits only)'
+    '--headless| 5|the frame count " 5" is not a whole number from 1 to 1000000 (decimal digits only)'
+    '--headless||the frame count "" is not a whole number from 1 to 1000000 (decimal digits only)'
+    '--frames|4294967297|the frame count "4294967297" is out of range: it must be a whole number from 1 to 1000000'
+)
+for refusal in "${refusals[@]}"; do
+    IFS='|' read -r option count message <<<"$refusal"
+    status=0
+    QT_QPA_PLATFORM=offscreen timeout 60 "$work/meadow/meadow" "$workspace" "$option" "$count" \
+        >"$work/refused.out" 2>"$work/refused.err" || status=$?
+    if [ "$status" -ne 2 ] || [ "$(cat "$work/refused.err")" != "meadow: $message" ] || [ -s "$work/refused.out" ]; then
+        fail "the example given $option \"$count\": exit status $status (not 2), stderr \"$(cat "$work/refused.err")\" (not \"meadow: $message\"), stdout \"$(cat "$work/refused.out")\""
+    fi
+done
 echo "==> running the example headless for $frames frames"
 QT_QPA_PLATFORM=offscreen "$work/meadow/meadow" "$workspace" --headless "$frames" ||
     fail "the example, headless"

@@ -5,12 +5,15 @@
 #
 #   scripts/editor_model_run.sh [--seed N] [--count N] [--jobs N] [--length N] [--build DIR]
 #
-# The seed defaults to a random one; the build directory to build/release (built when missing; any
-# build with stagewright_core_tests will do, e.g. build/debug-asan for a sanitised run).
+# The seed defaults to a random one; the build directory to the project's build/release (built when
+# missing; any build with stagewright_core_tests will do, e.g. build/debug-asan for a sanitised run). A
+# relative DIR is taken from the folder the script is run from.
 # The numbers are whole numbers in decimal digits: a count and jobs of 1 or more, a length of 1 to
 # 10000 (the test's own bound), and seeds that end at 2^63 - 1 at the most (the shell's arithmetic;
 # the test's STAGEWRIGHT_MODEL_SEED reaches 2^64 - 1). Anything else stops the script before it runs.
+# The processes' logs go to a new folder in TMPDIR, removed when the run passes and named when it fails.
 set -euo pipefail
+caller=$PWD
 cd "$(dirname "$0")/.."
 
 usage() {
@@ -49,7 +52,12 @@ while [ $# -gt 0 ]; do
     --count) count=$(number --count "$2" 1 "$largest") || exit 2; shift 2 ;;
     --jobs) jobs=$(number --jobs "$2" 1 "$largest") || exit 2; shift 2 ;;
     --length) length=$(number --length "$2" 1 10000) || exit 2; shift 2 ;;
-    --build) build=$2; shift 2 ;;
+    --build)
+        [ -n "$2" ] || usage "--build needs a folder"
+        # A relative folder is the caller's, not the project's.
+        if [[ $2 == /* ]]; then build=$2; else build=$caller/$2; fi
+        shift 2
+        ;;
     *) usage "unknown option: $1" ;;
     esac
 done
@@ -89,5 +97,10 @@ if [ "$failed" -eq 0 ] && [ "${ran% *}" != "$count" ]; then
     echo "only ${ran% *} of $count sequences ran"
     for log in "$logs"/*.log; do tail -5 "$log"; done
 fi
-[ "$failed" -eq 0 ] && echo "no failure" || echo "FAILED (logs in $logs)"
+if [ "$failed" -eq 0 ]; then
+    rm -rf "$logs"
+    echo "no failure"
+else
+    echo "FAILED (logs in $logs)"
+fi
 exit "$failed"

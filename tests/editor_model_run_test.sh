@@ -2,15 +2,25 @@
 # Checks scripts/editor_model_run.sh (the long runs of the editor's model-based test) against a stand-in
 # for the test executable, which records the seeds each process is given and runs as each case says:
 # the seeds are split over the processes without a gap or an overlap, a run passes only when every
-# process passes and every sequence given ran (0 of N, or one process short, fails with the count), and
-# an option that is no number in range stops the script, in words, before anything runs.
+# process passes and every sequence given ran (0 of N, or one process short, fails with the count), an
+# option that is no number in range stops the script, in words, before anything runs, a relative
+# --build folder is taken from where the script is run, and the processes' logs are removed after a
+# run that passes and kept, and named, after one that fails.
 #
 #   tests/editor_model_run_test.sh SCRIPT
 set -uo pipefail
-script=$1
+script=$(cd "$(dirname "$1")" && pwd)/$(basename "$1") # run from other folders below
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/build/tests" "$work/tmp"
+mkdir -p "$work/build/tests" "$work/tmp" "$work/elsewhere" "$work/bin"
+# A build started by the script would be a fault here (every run is given a build folder that holds the
+# stand-in): cmake only says so.
+cat >"$work/bin/cmake" <<'EOF'
+#!/usr/bin/env bash
+echo "cmake was run: $*"
+exit 1
+EOF
+chmod +x "$work/bin/cmake"
 fake="$work/build/tests/stagewright_core_tests"
 cat >"$fake" <<'EOF'
 #!/usr/bin/env bash
@@ -40,16 +50,30 @@ fail() {
     failures=$((failures + 1))
 }
 
-# Runs the script as FAKE_RUN=$1 with the options after it; sets status, out (both streams) and seeds
-# (the processes' seeds, counts and lengths, sorted).
+# Runs the script as FAKE_RUN=$1 with the options after it, from the folder $from (the build folder
+# given as $build); sets status, out (both streams) and seeds (the processes' seeds, counts and
+# lengths, sorted). A run that passes, or stops before it runs, leaves no log folder; one that fails
+# names the folder its logs are kept in, which is then removed.
+from=$work build=$work/build
 run() {
     local mode=$1
     shift
     : >"$work/seeds"
-    out=$(FAKE_RUN=$mode FAKE_SHORT=103 FAKE_SEEDS="$work/seeds" TMPDIR="$work/tmp" \
-        bash "$script" --build "$work/build" "$@" 2>&1)
+    out=$(cd "$from" && PATH="$work/bin:$PATH" FAKE_RUN=$mode FAKE_SHORT=103 FAKE_SEEDS="$work/seeds" \
+        TMPDIR="$work/tmp" bash "$script" --build "$build" "$@" 2>&1)
     status=$?
     seeds=$(sort -n "$work/seeds")
+    local logs left
+    logs=$(sed -n 's/^FAILED (logs in \(.*\))$/\1/p' <<<"$out")
+    left=$(ls -A "$work/tmp")
+    if [ "$status" -ne 1 ]; then
+        [ -z "$left" ] || fail "FAKE_RUN=$mode $*: exit status $status, and $left left in TMPDIR"
+    elif [ -z "$logs" ] || ! ls "$logs"/*.log >/dev/null 2>&1; then
+        fail "FAKE_RUN=$mode $*: failed without naming a folder that holds its logs; it printed:"$'\n'"$out"
+    elif [ "$logs" != "$work/tmp/$left" ]; then
+        fail "FAKE_RUN=$mode $*: logs named as kept in $logs; TMPDIR holds $left"
+    fi
+    rm -rf "${work:?}"/tmp/*
 }
 
 expect() { # name, expected status, a line the output must hold
@@ -80,6 +104,18 @@ run fails "${options[@]}"
 expect "a sequence fails" 1 "seed 103 (4 steps) fails; shrunk to 1 steps: the tab is not marked changed"
 grep -q '^FAILED (logs in ' <<<"$out" || fail "a sequence fails: not told FAILED; it printed:"$'\n'"$out"
 
+# A relative build folder is the caller's, not the project's: from the folder that holds it, and from
+# another one.
+for relative in build ../build; do
+    from=$work
+    [ "$relative" = build ] || from=$work/elsewhere
+    build=$relative
+    run all "${options[@]}"
+    expect "--build $relative from $from" 0 "no failure"
+    [ "$seeds" = "$split" ] || fail "--build $relative from $from: the seeds split as: $seeds"
+done
+from=$work build=$work/build
+
 # Options refused before anything runs.
 largest=9223372036854775807
 refused() { # name, the message, options...
@@ -98,6 +134,7 @@ refused "no jobs" "--jobs '0' is out of range: 1 to $largest" --jobs 0
 refused "seeds past the largest" "seeds $largest on, 2 of them, run past $largest" --seed "$largest" --count 2
 refused "an option without its value" "--count needs a value" --count
 refused "an unknown option" "unknown option: --seeds" --seeds 5
+refused "an empty build folder" "--build needs a folder" --build ''
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed"

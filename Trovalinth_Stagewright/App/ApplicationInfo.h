@@ -1,5 +1,5 @@
 #pragma once
-// What the application tells about itself (the original's information dictionary): its version, its
+// What the application tells about itself (its information dictionary): its version, its
 // build number and its legal notice, plus the addresses it reaches on the network. The addresses are
 // settings in the user defaults, defaulting to ours; each must be HTTPS to be used.
 

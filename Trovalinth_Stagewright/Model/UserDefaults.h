@@ -3,7 +3,7 @@
 // flag, the last workspace, the floating panel's place, the remembered locations), kept with
 // QSettings under fixed organisation and application names.
 //
-// Reads are forgiving, as the original's were: an absent key reads as false, 0 or nothing, and a
+// Reads are forgiving: an absent key reads as false, 0 or nothing, and a
 // value of another type is converted where that makes sense. Values are set at once and reach the disk
 // half a second after the first change of a burst, or when the store goes.
 //

@@ -6,6 +6,7 @@
 //     meadow WORKSPACE --frames N         shows it for N frames, then checks and quits
 //     meadow WORKSPACE --headless N       runs N frames without a window (1/60 s each), then checks
 //
+// N is a whole number of frames, 1 to 1000000, in decimal digits; anything else is refused in words.
 // WORKSPACE is a Stagewright workspace folder (Levels/Meadow.plist, Assets/ObstacleList.plist,
 // Assets/CharacterList.plist, Assets/Images). After the frames it checks that every placed element
 // was built at its own place, that the characters who fall stand on the ground, and that the physics
@@ -34,10 +35,11 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -390,6 +392,28 @@ void checkRan(Checks& checks, AppSharedSceneBase& scene, const MyGame& game, int
                                      std::to_string(game.contacts.size()) + " contacts)");
 }
 
+// The most frames a run may ask for: over four and a half hours of play at 60 frames a second.
+constexpr int kMostFrames = 1000000;
+
+// The frame count given as `text`: a whole number from 1 to kMostFrames in decimal digits (no sign, no
+// blanks), or none with `why` saying what is wrong with it.
+std::optional<int> frameCount(const std::string& text, std::string& why) {
+    const std::string wanted = "a whole number from 1 to " + std::to_string(kMostFrames);
+    const bool digits =
+        !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!digits) {
+        why = "the frame count \"" + text + "\" is not " + wanted + " (decimal digits only)";
+        return std::nullopt;
+    }
+    int count = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+    if (error != std::errc() || end != text.data() + text.size() || count < 1 || count > kMostFrames) {
+        why = "the frame count \"" + text + "\" is out of range: it must be " + wanted;
+        return std::nullopt;
+    }
+    return count;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -398,7 +422,13 @@ int main(int argc, char** argv) {
     bool headless = false;
     if (args.size() == 3 && (args[1] == "--headless" || args[1] == "--frames")) {
         headless = args[1] == "--headless";
-        frames = std::atoi(args[2].c_str());
+        std::string why;
+        const std::optional<int> count = frameCount(args[2], why);
+        if (!count) {
+            std::cerr << "meadow: " << why << "\n";
+            return 2;
+        }
+        frames = *count;
     }
     if (args.empty() || (args.size() != 1 && frames <= 0)) {
         std::cerr << "usage: meadow WORKSPACE [--headless FRAMES | --frames FRAMES]\n";

@@ -1,5 +1,5 @@
 #pragma once
-// Number texts exactly as the original printed and read them, independent of the process locale.
+// Number texts, printed and read alike whatever the process locale.
 
 #include <cstdint>
 #include <optional>
@@ -10,7 +10,7 @@
 
 namespace platform {
 
-// Shortest round-trip text of a double, laid out as the original did: integral values keep ".0",
+// Shortest round-trip text of a double: integral values keep ".0",
 // decimal notation for 1e-4 <= |x| < 2^53, exponent form outside ("1e-05", "1e+16"),
 // "-0.0", "inf", "-inf", "nan".
 std::string numberText(double value);

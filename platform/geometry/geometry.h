@@ -69,7 +69,7 @@ struct CGRect {
     friend constexpr bool operator==(const CGRect&, const CGRect&) = default;
 };
 
-// Texts as the original printed these values: "(x, y)", "(w, h)", "(dx, dy)".
+// These values as texts: "(x, y)", "(w, h)", "(dx, dy)".
 std::string description(CGPoint p);
 std::string description(CGSize s);
 std::string description(CGVector v);

@@ -102,7 +102,7 @@ TEST(RuntimeObstacleRotation, PinnedRotationTree) {
     auto result = buildObstacleRotation(node, pinnedRecord(true), true, 45, 1, rotationType::clockwise, true,
                                         0.5, {0.5, 0.5}, 3, true, *level.scene, level.scene);
     ASSERT_NE(result, node);
-    // The sibling's configured x, read to the nearest tenth, as the original wrote numbers.
+    // The sibling's configured x, rounded to the nearest tenth and written as numberText writes it.
     EXPECT_EQ(result->name, "OBJECT_rotate_wheel_120.0");
     EXPECT_EQ(result->size, (CGSize{30, 40}));
     // Ground placement with the obstacle's anchor and gravity: ground -300 + half the height 40.

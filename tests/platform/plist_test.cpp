@@ -173,7 +173,8 @@ TEST(PropertyList, RefusesTextsTheLibraryWouldReadAsZero) {
         ASSERT_FALSE(doc) << c.body;
         EXPECT_NE(doc.error().find(c.message), std::string::npos) << doc.error();
     }
-    // Numbers the original reader accepted, and reals hidden in texts, comments and CDATA.
+    // Numbers the reader accepts (blanks around a real, a sign, infinity, a hexadecimal integer), and
+    // reals hidden in texts, comments and CDATA.
     auto doc = Document::parse(xmlDocument("<array><real> 1e3 </real><real>-0.5</real><real>+infinity</real>"
                                            "<integer>0x10</integer><integer>-3</integer>"
                                            "<string><![CDATA[<real>abc</real>]]></string>"

@@ -1,5 +1,5 @@
 #pragma once
-// Numbers in text fields, the way the decimal number formatter of the original showed and read them.
+// Numbers in text fields, as the editor's decimal number formatter shows and reads them.
 // Display: the value's shortest round-trip digits, rounded half-even to the maximum fraction digits,
 // trailing zeros dropped down to the minimum; groups of three in the integer part when grouping is on;
 // separators from the locale. Parsing follows the locale and must take the whole text (blanks around

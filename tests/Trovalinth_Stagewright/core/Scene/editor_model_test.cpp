@@ -21,12 +21,11 @@
 // makes (Add) is known by its visibility, name and depth until its first save or open, and from then on
 // by its whole record. Where a text holds a point, the point is compared.
 //
-// A failing sequence is shrunk to the shortest one that still fails and printed as a test case for
-// `kFoundCases`. FixedSeeds runs the fixed seeds and kFoundSeeds (in parts, one for each shard of the
-// test run).
-// STAGEWRIGHT_MODEL_SEED, STAGEWRIGHT_MODEL_COUNT and STAGEWRIGHT_MODEL_LENGTH choose the sequences of
-// RandomSequences, which otherwise runs a few fresh seeds (printed); STAGEWRIGHT_MODEL_TRACE prints each
-// step. scripts/editor_model_run.sh runs many in parallel processes.
+// A failing sequence is shrunk (until no chunk of steps and no smaller number can go) and printed as a test
+// case for `kFoundCases`. FixedSeeds runs the fixed seeds and kFoundSeeds (in parts, one for each shard of
+// the test run). STAGEWRIGHT_MODEL_SEED, STAGEWRIGHT_MODEL_COUNT and STAGEWRIGHT_MODEL_LENGTH choose the
+// sequences of RandomSequences, which otherwise runs a few fresh seeds (printed); STAGEWRIGHT_MODEL_TRACE
+// prints each step. scripts/editor_model_run.sh runs many in parallel processes.
 
 #include "../model_fixture.h"
 #include "scene_support.h"
@@ -166,6 +165,40 @@ std::vector<Step> generate(uint64_t seed, size_t maxLength) {
     return steps;
 }
 
+// The shortest sequence found that still `fails`: whole chunks removed (halves, quarters... single
+// steps), then each step's numbers made smaller, over and over until a round changes nothing. A removal
+// or a smaller number can let a step that was needed go, so one round is not enough.
+std::vector<Step> shrinkSteps(std::vector<Step> steps,
+                              const std::function<bool(const std::vector<Step>&)>& fails) {
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (size_t chunk = steps.size() / 2; chunk >= 1; chunk /= 2) {
+            for (size_t at = 0; at + chunk <= steps.size();) {
+                std::vector<Step> shorter = steps;
+                shorter.erase(shorter.begin() + static_cast<std::ptrdiff_t>(at),
+                              shorter.begin() + static_cast<std::ptrdiff_t>(at + chunk));
+                if (!shorter.empty() && fails(shorter)) {
+                    steps = std::move(shorter);
+                    changed = true;
+                } else {
+                    at += chunk;
+                }
+            }
+        }
+        for (Step& step : steps)
+            for (int Step::*field : {&Step::a, &Step::b, &Step::kind})
+                while (step.*field > 0) {
+                    --(step.*field);
+                    if (!fails(steps)) {
+                        ++(step.*field);
+                        break;
+                    }
+                    changed = true;
+                }
+    }
+    return steps;
+}
+
 // --- the model ---------------------------------------------------------------------------------------
 
 using trovalinth::DeviceProperties;
@@ -180,10 +213,13 @@ const platform::UUID kAnyId = *platform::UUID::fromString("00000000-0000-0000-00
 const std::string kAnyText = "<any>";
 
 // One element: its whole record, or (not yet `known`) a record of which only the visibility, the name
-// and the depth are the model's.
+// and the depth are the model's. `listMade`: its device list was made by a device override since its
+// node was built (or, for a copy, since its source's node was), from a record that had none: the editor
+// writes that list absent again once it is empty, as the record its node was built from had none.
 struct Item {
     Record record;
     bool known = true;
+    bool listMade = false;
 };
 
 // A level: its level-wide records (`rest`, the element lists taken out) and its elements by kind.
@@ -521,6 +557,15 @@ void keepGroundPositions(Levels& levels, const Levels& tab) {
                 if (found != kept->end()) entry.position = found->position;
             }
         }
+}
+
+// Gives the items of `levels` the `listMade` of the same items in `tab` (the same levels): a save builds
+// no node anew.
+void keepMadeLists(Levels& levels, const Levels& tab) {
+    for (size_t l = 0; l < levels.size() && l < tab.size(); ++l)
+        for (int k = 0; k < kKindCount; ++k)
+            for (size_t i = 0; i < levels[l].items[k].size() && i < tab[l].items[k].size(); ++i)
+                levels[l].items[k][i].listMade = tab[l].items[k][i].listMade;
 }
 
 // Compares the editor's levels (of a saved file, or of a tab) with the model's. Where they agree the
@@ -959,16 +1004,24 @@ private:
             if (kind != 0 || T().groundNodes[i]) out.push_back(&items[i]);
         return out;
     }
+    // The ground's nodes built again, from the sections as the tab holds them.
     void groundBuilt() {
         T().groundNodes.clear();
-        for (const Item& item : T().levels[T().shown].items[0])
+        for (Item& item : T().levels[T().shown].items[0]) {
             T().groundNodes.push_back(visibleOf(item.record));
+            item.listMade = false;
+        }
     }
-    // The level shown in a new scene, which stands unscrolled.
+    // The level shown in a new scene, which stands unscrolled: every node is built from the records as
+    // the tab holds them.
     void levelShown(size_t index) {
         T().shown = index;
         T().selected.reset();
         T().scroll = 0;
+        for (ModelLevel& level : T().levels)
+            for (auto& items : level.items)
+                for (Item& item : items)
+                    item.listMade = false;
         groundBuilt();
     }
     void selectTab(size_t index) {
@@ -1065,6 +1118,7 @@ private:
         if (tab().filePath() != path) return "the tab's file is not " + path;
         disk_[path] = expected;
         keepGroundPositions(expected, T().levels);
+        keepMadeLists(expected, T().levels);
         T().levels = std::move(expected);
         T().path = path;
         T().baseline = T().levels;
@@ -1223,8 +1277,10 @@ private:
                     for (auto& entry : **devices)
                         entry.position = clipboard_->kind == 0 || !knownX ? std::optional(kAnyText)
                                                                           : std::optional(pointText(x, 0));
-                // A character made in the scene writes its texts and lists, empty where it has none.
+                // A character made in the scene writes its texts and lists, empty where it has none
+                // (an emptied device list too).
                 if (auto* c = std::get_if<trovalinth::CharacterLevelItem>(&item.record)) {
+                    item.listMade = false;
                     c->hidesBehindObject = c->hidesBehindObject.value_or("");
                     if (c->properties) {
                         c->properties->soundEffects =
@@ -1584,8 +1640,10 @@ private:
             // The node's list, empty where the record has none, gets the entry of the device.
             auto* devices = devicesOf(item->record);
             if (!devices) break;
-            const bool hadNone = !*devices;
-            if (hadNone) devices->emplace();
+            if (!*devices) {
+                devices->emplace();
+                item->listMade = true;
+            }
             DeviceProperties* entry = entryOf(devices, T().device);
             if (!entry) {
                 (*devices)->emplace_back().deviceName = std::string(trovalinth::toString(T().device));
@@ -1617,8 +1675,8 @@ private:
                 entry->fontSize = on ? std::optional(0.0) : std::nullopt;
                 break;
             }
-            // Entries left holding nothing go, except the default device's; a list the record did not
-            // have stays absent while it is empty.
+            // Entries left holding nothing go, except the default device's; an empty list is written
+            // absent where the record the node was built from had none.
             std::erase_if(**devices, [](const DeviceProperties& d) {
                 if (d.deviceName == std::string(trovalinth::toString(trovalinth::deviceName::defaultDevice)))
                     return false;
@@ -1626,7 +1684,7 @@ private:
                 bare.deviceName = d.deviceName;
                 return d == bare;
             });
-            if (hadNone && (*devices)->empty()) devices->reset();
+            if (item->listMade && (*devices)->empty()) devices->reset();
             break;
         }
         }
@@ -1697,30 +1755,9 @@ protected:
         return Sequence(folder, steps)();
     }
 
-    // The shortest sequence found that still fails: whole chunks removed first, then single steps,
-    // then each step's numbers made smaller.
-    std::vector<Step> shrink(std::vector<Step> steps) {
-        for (size_t chunk = steps.size() / 2; chunk >= 1; chunk /= 2) {
-            for (size_t at = 0; at + chunk <= steps.size();) {
-                std::vector<Step> shorter = steps;
-                shorter.erase(shorter.begin() + static_cast<std::ptrdiff_t>(at),
-                              shorter.begin() + static_cast<std::ptrdiff_t>(at + chunk));
-                if (!shorter.empty() && run(shorter))
-                    steps = std::move(shorter);
-                else
-                    at += chunk;
-            }
-        }
-        for (Step& step : steps)
-            for (int Step::*field : {&Step::a, &Step::b, &Step::kind})
-                while (step.*field > 0) {
-                    --(step.*field);
-                    if (!run(steps)) {
-                        ++(step.*field);
-                        break;
-                    }
-                }
-        return steps;
+    std::vector<Step> shrink(const std::vector<Step>& steps) {
+        return shrinkSteps(steps,
+                           [this](const std::vector<Step>& shorter) { return run(shorter).has_value(); });
     }
 
     void check(uint64_t seed, size_t maxLength) {
@@ -1839,6 +1876,23 @@ const std::vector<std::vector<Step>> kFoundCases = {
     // ... and the entry of a device other than the default, left holding only that position, is
     // written (without it), not dropped.
     {{Op::Select, 0, 0, 0}, {Op::ChooseDevice, 0, 0, 1}, {Op::Override, 0, 0, 1}},
+    // Where the model was wrong: a section read without a device list, given a device's position and
+    // then not, is written without a list (it kept an empty one), also after a save in between; once
+    // the level is shown again (its nodes built from a record with the list), the emptied list is
+    // written empty.
+    {{Op::Select, 0, 0, 0}, {Op::ChooseDevice, 0, 0, 4}, {Op::Override, 0, 0, 3}, {Op::Override, 0, 0, 4}},
+    {{Op::Select, 0, 0, 0},
+     {Op::ChooseDevice, 0, 0, 4},
+     {Op::Override, 0, 0, 3},
+     {Op::Save, 0, 0, 0},
+     {Op::Override, 0, 0, 4}},
+    {{Op::Select, 0, 0, 0},
+     {Op::ChooseDevice, 0, 0, 4},
+     {Op::Override, 0, 0, 3},
+     {Op::Reload, 0, 0, 0},
+     {Op::Select, 0, 0, 0},
+     {Op::ChooseDevice, 0, 0, 4},
+     {Op::Override, 0, 0, 4}},
 };
 
 // The fixed seeds, 1...kFixedSeeds, every run checks (with sequences of up to kFixedLength steps), in
@@ -1904,6 +1958,45 @@ TEST_F(EditorModel, RandomSequences) {
     RecordProperty("longest", static_cast<int>(longest));
     // For the long runs' summary (scripts/editor_model_run.sh adds these lines up).
     std::cout << "editor model: ran " << ran << " sequences, longest " << longest << " steps\n";
+}
+
+// A failing sequence shrinks until no chunk and no smaller number can go: where a step could go only
+// after a later one went, or after a number was made smaller, it goes too.
+TEST(EditorModelShrink, ShrinksUntilNothingMoreCanGo) {
+    using Steps = std::vector<Step>;
+    const auto has = [](const Steps& steps, Op op) {
+        return std::any_of(steps.begin(), steps.end(), [&](const Step& step) { return step.op == op; });
+    };
+    struct Case {
+        const char* name;
+        Steps steps;
+        std::function<bool(const Steps&)> fails;
+        Steps expected;
+    };
+    const std::vector<Case> cases = {
+        // A Hide without a Show passes: the Show can go only after the Hide went.
+        {"a step needed until a later one goes",
+         {{Op::Show, 0, 0, 0}, {Op::Hide, 0, 0, 0}, {Op::Save, 0, 0, 0}},
+         [&](const Steps& steps) {
+             return has(steps, Op::Save) && !(has(steps, Op::Hide) && !has(steps, Op::Show));
+         },
+         {{Op::Save, 0, 0, 0}}},
+        // Without the Hide, a step with a of 0 is needed: the Hide can go only after the Save's a went
+        // down to 0.
+        {"a step needed until a number is smaller",
+         {{Op::Hide, 0, 0, 0}, {Op::Save, 0, 1, 0}},
+         [&](const Steps& steps) {
+             return has(steps, Op::Save) &&
+                    (has(steps, Op::Hide) ||
+                     std::any_of(steps.begin(), steps.end(), [](const Step& step) { return step.a == 0; }));
+         },
+         {{Op::Save, 0, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.fails(c.steps));
+        EXPECT_EQ(describe(shrinkSteps(c.steps, c.fails)), describe(c.expected));
+    }
 }
 
 // The settings of RandomSequences: each read as given, or refused in words before anything runs;
