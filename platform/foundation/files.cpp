@@ -646,6 +646,11 @@ bool atomicWrite(const std::string& path, const std::function<bool(const PieceWr
         if (!code && inPlace && made(FileCall::chmod, [&] { return ::fchmod(fd, 0600); }) != 0)
             code = lastError();
     }
+    // A file that was there when the save began but is gone now is made again with the mode it had,
+    // not left the writer's alone.
+    if (!code && !replacing && existed &&
+        made(FileCall::chmod, [&] { return ::fchmod(fd, existing.st_mode & 07777); }) != 0)
+        code = lastError();
     // The whole content is on the disk before the target is touched: a full disk is found here.
     if (!code && made(FileCall::sync, [&] { return ::fsync(fd); }) != 0) code = lastError();
     fs::path copy = temp;

@@ -5,6 +5,7 @@
 #include "another_user.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/uuid.h"
+#include "scratch_folder.h"
 
 #include <chrono>
 #include <ctime>
@@ -26,18 +27,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // A folder of the test's own, gone with it; others may look into it.
-struct Scratch {
-    Scratch() : dir(fs::temp_directory_path() / ("sw_kept_" + UUID().uuidString())) {
-        fs::create_directories(dir);
-        fs::permissions(dir, fs::perms(0755));
-    }
-    ~Scratch() {
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
-    }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    fs::path dir;
+struct Scratch : scratch::Folder {
+    Scratch() : Folder("sw_kept_") { fs::permissions(dir, fs::perms(0755)); }
 };
 
 // A moment in local time, and how the words give it.

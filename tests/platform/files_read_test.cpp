@@ -5,6 +5,7 @@
 #include "platform/foundation/files.h"
 #include "platform/foundation/qtfiles.h"
 #include "platform/foundation/uuid.h"
+#include "scratch_folder.h"
 #include "tests/pipes.h"
 
 #include <algorithm>
@@ -25,30 +26,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Scratch {
-    Scratch() : dir(fs::temp_directory_path() / ("sw_reads_" + UUID().uuidString())) {
-        fs::create_directories(dir);
-    }
-    ~Scratch() {
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
-    }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    fs::path dir;
+struct Scratch : scratch::Folder {
+    Scratch() : Folder("sw_reads_") {}
 };
 
-bool makeSocket(const fs::path& at) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (at.native().size() >= sizeof address.sun_path) return false;
-    std::copy(at.native().begin(), at.native().end(), address.sun_path);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    if (fd < 0) return false;
-    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return bound;
-}
+using scratch::makeSocket;
 
 } // namespace
 

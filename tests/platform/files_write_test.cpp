@@ -6,6 +6,7 @@
 #include "platform/foundation/filecalls.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/uuid.h"
+#include "scratch_folder.h"
 
 #include <algorithm>
 #include <chrono>
@@ -52,18 +53,8 @@ private:
 };
 
 // A folder of the test's own, gone with it.
-struct Scratch {
-    explicit Scratch(const fs::path& in = fs::temp_directory_path())
-        : dir(in / ("sw_files_" + UUID().uuidString())) {
-        fs::create_directories(dir);
-    }
-    ~Scratch() {
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
-    }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    fs::path dir;
+struct Scratch : scratch::Folder {
+    explicit Scratch(const fs::path& in = fs::temp_directory_path()) : Folder("sw_files_", in) {}
 };
 
 // The hidden names in a folder: whatever a write left beside its file.
@@ -86,18 +77,7 @@ mode_t kindOf(const fs::path& file) {
     return info.st_mode & S_IFMT;
 }
 
-// A socket's name in the folder, left there when the socket is closed.
-bool makeSocket(const fs::path& at) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (at.native().size() >= sizeof address.sun_path) return false;
-    std::copy(at.native().begin(), at.native().end(), address.sun_path);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    if (fd < 0) return false;
-    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return bound;
-}
+using scratch::makeSocket;
 
 // Content of `size` bytes in which every stretch differs from its neighbours, led by `tag`: a file
 // written over part way shows.
@@ -575,6 +555,23 @@ TEST(Files, AtomicWriteKeepsTheNewContentPrivateWhileItIsWritten) {
     }));
     EXPECT_EQ(seen, std::vector<fs::perms>{fs::perms(0600)});
     EXPECT_EQ(files::readFile(file.string()), "new content");
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms(0640));
+    EXPECT_EQ(leftovers(scratch.dir), std::vector<std::string>());
+}
+
+// A file taken away by someone else while a save of it was written is made again with the mode it had
+// when the save began, not with the new content's private one.
+TEST(Files, AFileTakenAwayDuringItsSaveIsMadeAgainWithItsMode) {
+    const Scratch scratch;
+    const fs::path file = scratch.dir / "Level.plist";
+    ASSERT_TRUE(files::atomicWrite(file.string(), "old"));
+    fs::permissions(file, fs::perms(0640));
+    ASSERT_TRUE(files::atomicWrite(file.string(), [&](const files::PieceWriter& write) {
+        if (!write("new")) return false;
+        std::error_code ec;
+        return fs::remove(file, ec);
+    }));
+    EXPECT_EQ(files::readFile(file.string()), "new");
     EXPECT_EQ(fs::status(file).permissions(), fs::perms(0640));
     EXPECT_EQ(leftovers(scratch.dir), std::vector<std::string>());
 }
