@@ -5,8 +5,11 @@
 
 #include "Trovalinth/Globals/enumerations.h"
 #include "Trovalinth/Structs/deviceproperties.h"
+#include "Trovalinth/Structs/level.h"
+#include "platform/plist/coding.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 
@@ -29,6 +32,17 @@ inline QGuiApplication& app() {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static QGuiApplication instance(argc, argv);
     return instance;
+}
+
+// Writes the level as a level file (a scene configuration holding it alone) at `path`; gives the path.
+inline std::string writeLevel(const std::string& path, const trovalinth::Level& level) {
+    trovalinth::SceneConfig file;
+    file.levels = std::vector{level};
+    const auto bytes = platform::plist::encodeXML(file);
+    QFile out(QString::fromStdString(path));
+    out.open(QIODevice::WriteOnly);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    return path;
 }
 
 // A default-device entry that places an element at (x, y).

@@ -160,14 +160,7 @@ struct FallWorkspace {
             }
         }
 
-        SceneConfig file;
-        file.levels = std::vector{level};
-        const auto bytes = platform::plist::encodeXML(file);
-        levelFile = root + "Level.plist";
-        QFile out(QString::fromStdString(levelFile));
-        out.open(QIODevice::WriteOnly);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
-        out.close();
+        levelFile = bench::writeLevel(root + "Level.plist", level);
 
         workingSpacePath = root;
         workspaceObstacles = {rock};

@@ -44,16 +44,7 @@ double peakResidentMB() {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-// Writes the level as a level file at `path`; gives the path.
-std::string writeLevel(const std::string& path, const Level& level) {
-    SceneConfig file;
-    file.levels = std::vector{level};
-    const auto bytes = platform::plist::encodeXML(file);
-    QFile out(QString::fromStdString(path));
-    out.open(QIODevice::WriteOnly);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
-    return path;
-}
+using bench::writeLevel;
 
 // A workspace with a few pictures per kind, and its definitions.
 struct Workspace {
