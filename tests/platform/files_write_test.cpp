@@ -744,7 +744,6 @@ TEST(Files, ASaveWaitsForAnotherSaveOfTheFileAndGivesUpInWords) {
     const fs::path file = scratch.dir / "Level.plist";
     ASSERT_TRUE(files::atomicWrite(file.string(), "old"));
     fs::create_symlink("Level.plist", scratch.dir / "Link.plist");
-    const LockWait wait(std::chrono::milliseconds(300));
     for (const bool inPlace : {false, true}) {
         for (const fs::path& target : {file, scratch.dir / "Link.plist"}) {
             SCOPED_TRACE(std::string(inPlace ? "in place" : "replaced") + ", " + target.filename().string());
@@ -753,6 +752,7 @@ TEST(Files, ASaveWaitsForAnotherSaveOfTheFileAndGivesUpInWords) {
             std::error_code error;
             std::string kept;
             {
+                const LockWait wait(std::chrono::milliseconds(300));
                 const OtherSave other(file);
                 const auto start = std::chrono::steady_clock::now();
                 EXPECT_FALSE(files::atomicWrite(target.string(), "new", &error, &kept));
@@ -765,7 +765,7 @@ TEST(Files, ASaveWaitsForAnotherSaveOfTheFileAndGivesUpInWords) {
             EXPECT_EQ(files::listFolder(scratch.dir.string()),
                       (std::vector<std::string>{"Level.plist", "Link.plist"}));
 
-            // Let go of within the wait.
+            // Let go of within the wait (the usual one, which a busy machine cannot outlast).
             OtherSave other(file);
             std::thread letGo([&other] {
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
