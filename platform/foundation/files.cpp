@@ -491,6 +491,8 @@ public:
             return "The file is not a regular file (a device, a pipe or a socket): it is left as it is.";
         case FileError::busy:
             return "Another save of this file is still going on: the file is left as it is.";
+        case FileError::changed:
+            return "The file was changed by another program since it was read: it is left as it is.";
         }
         return "Unknown file error.";
     }
@@ -561,13 +563,13 @@ std::error_code refusalToWrite(const std::string& path) {
 }
 
 bool atomicWrite(const std::string& path, std::string_view bytes, std::error_code* error,
-                 std::string* keptCopy) {
+                 std::string* keptCopy, const HeldFileCheck& check) {
     return atomicWrite(
-        path, [bytes](const PieceWriter& write) { return write(bytes); }, error, keptCopy);
+        path, [bytes](const PieceWriter& write) { return write(bytes); }, error, keptCopy, check);
 }
 
 bool atomicWrite(const std::string& path, const std::function<bool(const PieceWriter&)>& produce,
-                 std::error_code* error, std::string* keptCopy) {
+                 std::error_code* error, std::string* keptCopy, const HeldFileCheck& check) {
     if (keptCopy) keptCopy->clear();
     const auto failed = [error](std::error_code code) {
         if (error) *error = code;
@@ -624,6 +626,9 @@ bool atomicWrite(const std::string& path, const std::function<bool(const PieceWr
     // of it runs at the same time: one that is going on is waited for, a while.
     Hold hold;
     if (!code) code = takeHold(target, hold);
+    // Whether the file is still what the writer read is decided now that no other save can come
+    // between the decision and the write.
+    if (!code && check) code = check(target.string());
     const bool replacing = !code && hold.fd >= 0;
     // The new file takes the old one's owner, group, mode and attributes (its access list among them)
     // where the system lets it: root all of them, the owner the rest when they are a member of the

@@ -52,6 +52,7 @@ enum class FileError {
     linkLoop,     // the symbolic link's chain leads round in a loop, or through too many links
     notRegular,   // a device, a pipe or a socket is there, not a regular file: it is left as it is
     busy,         // another save of the file did not finish in time: the file is left as it is
+    changed,      // the file is no longer what the writer read (HeldFileCheck): it is left as it is
 };
 const std::error_category& fileErrorCategory();
 std::error_code make_error_code(FileError error);
@@ -108,15 +109,25 @@ std::error_code refusalToWrite(const std::string& path);
 // beside the file. A write takes away only what it made itself: whatever else is beside the file
 // (copies earlier or other saves left, files named alike) stays, and a write that succeeds never reads
 // the folder. The names it makes beside the file fit in a folder whatever the file's name's length.
+// Asked by a write once it holds the file (its lock had, the path checked to name the file locked) and
+// before the file is touched, with the path of the file it writes (for a link, the file the chain
+// leads to; nothing may be there): whether the write may go on. An error refuses the write, which then
+// leaves the file as it is, makes nothing beside it and returns that error (FileError::changed for a
+// file that is no longer what the writer read, "The file was changed by another program since it was
+// read: it is left as it is."). A writer that read the file to change part of it, or that must not
+// write over what another program wrote, decides there, so that no other save can come between its
+// decision and its write.
+using HeldFileCheck = std::function<std::error_code(const std::string& heldPath)>;
 bool atomicWrite(const std::string& path, std::string_view bytes, std::error_code* error = nullptr,
-                 std::string* keptCopy = nullptr);
+                 std::string* keptCopy = nullptr, const HeldFileCheck& check = {});
 // Writes one piece of the file; false once writing failed.
 using PieceWriter = std::function<bool(std::string_view piece)>;
 // The same, for content made while it is written: `produce` hands it over in pieces and says whether
 // it is all there. When it is not (its result is false, `error` then says ECANCELED unless a write
 // failed), nothing is replaced.
 bool atomicWrite(const std::string& path, const std::function<bool(const PieceWriter&)>& produce,
-                 std::error_code* error = nullptr, std::string* keptCopy = nullptr);
+                 std::error_code* error = nullptr, std::string* keptCopy = nullptr,
+                 const HeldFileCheck& check = {});
 // The name of the complete new content that a rewrite in place keeps beside the file named `name`
 // (keptCopy): "." + name + ".saved" + digits (one or more ASCII digits, which tell it from others), as
 // long as that is at most 255 bytes, the longest name a folder takes. For a longer name, `name` is cut to
@@ -159,8 +170,9 @@ std::string keptCopiesText(const std::vector<KeptCopy>& copies, std::string_view
 // (FileError::linkLoop, or the system's ELOOP) "The link leads round in a loop, or through too many
 // other links.", a device, a pipe or a socket (FileError::notRegular) "The file is not a regular file
 // (a device, a pipe or a socket): it is left as it is.", another save going on (FileError::busy)
-// "Another save of this file is still going on: the file is left as it is.", the other errors give
-// the system's own text.
+// "Another save of this file is still going on: the file is left as it is.", a file changed since it
+// was read (FileError::changed) "The file was changed by another program since it was read: it is left
+// as it is.", the other errors give the system's own text.
 // With the `keptCopy` a failed atomicWrite gave, it adds that the file may be left partly written and
 // where its complete new content is kept.
 std::string failureText(const std::error_code& error, const std::string& keptCopy = {});
