@@ -21,6 +21,7 @@
 #include "Trovalinth_Stagewright/Views/Auxiliary/HelpFAQ.h"
 #include "Trovalinth_Stagewright/Views/Auxiliary/SettingsView.h"
 #include "Trovalinth_Stagewright/Views/Foundation/FocusReturn.h"
+#include "Trovalinth_Stagewright/Views/Foundation/ScrollArea.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Symbols.h"
 #include "Trovalinth_Stagewright/Views/Foundation/Theme.h"
 #include "Trovalinth_Stagewright/Views/LevelProperties/levelPropertiesView.h"
@@ -182,6 +183,8 @@ StagewrightApp::StagewrightApp(std::shared_ptr<ShellDialogs> dialogs, std::share
     installElementMenuPopup();
     installDialogFocusReturn();
     installAlertKeyboard();
+    // Before any window: no control made afterwards takes the focus or a step from a passing wheel.
+    installWheelPassesUnfocusedControls();
     // The shared state, created on first use: the remembered locations, the last workspace, and the
     // placeholder tab.
     settings_ = &sceneSettings();

@@ -17,6 +17,13 @@
 // control shows in its viewport, the innermost first. A click gives the focus to a control already under
 // the pointer, and moves nothing. This is one application-wide hook, installed by the first ScrollArea
 // made; it serves any QScrollArea.
+//
+// A wheel turned over a control that steps its value by the wheel (a menu, a spin box, a slider) turns
+// that control only while it holds the keyboard focus, which the user gave it. Over any other such
+// control the turn goes to the scroll area around it, the innermost that can still scroll that way, as if
+// the control were not there: scrolling a panel never edits what passes under the pointer. A wheel turn
+// never gives a control the focus. This too is one application-wide hook, installed by the application
+// and by the first ScrollArea made.
 
 #include <QScrollArea>
 
@@ -52,5 +59,9 @@ void bringIntoView(QWidget* widget);
 // Brings each widget that gets the keyboard focus, other than by a click, into view (repeated calls do
 // nothing). ScrollArea installs it.
 void installFocusKeptInView();
+
+// Passes a wheel turned over a value-stepping control that lacks the keyboard focus on to the scroll
+// areas around it, and takes the wheel focus from every such control (repeated calls do nothing).
+void installWheelPassesUnfocusedControls();
 
 } // namespace stagewright

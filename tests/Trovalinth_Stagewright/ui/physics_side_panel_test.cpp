@@ -8,6 +8,7 @@
 #include "Trovalinth_Stagewright/Views/Controls/LabelledTypesStepper.h"
 #include "Trovalinth_Stagewright/Views/Controls/StepperParts.h"
 #include "Trovalinth_Stagewright/Views/Controls/customMultiSelectCombo.h"
+#include "Trovalinth_Stagewright/Views/Foundation/ScrollArea.h"
 #include "Trovalinth_Stagewright/Views/PhysicsEditor/imagePhysicsView.h"
 #include "Trovalinth_Stagewright/Views/PhysicsEditor/physicsListView.h"
 #include "Trovalinth_Stagewright/Views/PhysicsEditor/sidePhysicsView.h"
@@ -21,6 +22,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QUrl>
 
@@ -442,6 +444,44 @@ TEST_F(PhysicsSidePanelTest, DeletingTheOpenPolygonClosesItsPath) {
     ASSERT_EQ(sheet->state().physicsElements.size(), 1u);
     EXPECT_EQ(sheet->state().physicsElements[0].points.size(), 1u) << "a new polygon starts";
     EXPECT_FALSE(rowAt(0)->isExpanded()) << "a new shape's row starts closed";
+}
+
+// A wheel turned while scrolling the shape list edits no shape: over a direction menu or a point's field
+// without the keyboard focus it scrolls the list; a menu the user gave the focus takes the turn.
+TEST_F(PhysicsSidePanelTest, AWheelScrollsTheListAndStepsOnlyTheMenuWithTheFocus) {
+    ASSERT_TRUE(open(false, {polygon({{0, 0}, {10, 0}, {10, 10}}), polygon({{0, 0}, {5, 0}, {5, 5}}),
+                             polygon({{0, 0}, {2, 0}, {2, 2}})}));
+    for (size_t i = 0; i < 3; ++i)
+        clickHeader(rowAt(i));
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QApplication::processEvents();
+    QApplication::setActiveWindow(sheet);
+    QScrollBar* bar = side()->listArea()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the list is taller than its room";
+    QComboBox* menu = rowAt(1)->directionMenu();
+    ASSERT_TRUE(menu);
+    const std::vector<physicsElement> shapes = sheet->state().physicsElements;
+
+    for (QWidget* control : std::vector<QWidget*>{menu, rowAt(1)->pointEditors()[1]->xField()}) {
+        SCOPED_TRACE(control->metaObject()->className());
+        if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
+        bringIntoView(control);
+        const int scrolled = bar->value();
+        test::turnWheel(control, scrolled < bar->maximum() ? -1 : 1);
+        EXPECT_NE(bar->value(), scrolled) << "the list did not scroll";
+        EXPECT_FALSE(control->hasFocus());
+        EXPECT_TRUE(sheet->state().physicsElements == shapes) << "a shape was edited";
+        EXPECT_EQ(menu->currentIndex(), 0);
+    }
+
+    bringIntoView(menu);
+    menu->setFocus(Qt::MouseFocusReason);
+    const int scrolled = bar->value();
+    test::turnWheel(menu, -1);
+    EXPECT_EQ(bar->value(), scrolled);
+    EXPECT_EQ(menu->currentIndex(), 1);
+    EXPECT_EQ(sheet->state().physicsElements[1].direction, pathDirection::left);
+    EXPECT_TRUE(sheet->state().physicsElements[0] == shapes[0]);
 }
 
 TEST_F(PhysicsSidePanelTest, Screenshot) {

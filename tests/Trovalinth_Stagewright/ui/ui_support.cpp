@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -136,6 +137,26 @@ double shareOfColour(const QImage& image, const QColor& colour, int tolerance, c
                     std::abs(qBlue(line[x]) - b) <= tolerance;
     }
     return static_cast<double>(near) / (static_cast<double>(argb.width()) * argb.height());
+}
+
+QWidget* turnWheel(QWidget* over, int notches) {
+    QWidget* window = over->window();
+    const QPointF global = over->mapToGlobal(QPointF(over->rect().center()));
+    QWidget* under = window->childAt(window->mapFromGlobal(global).toPoint());
+    if (!under) under = window;
+    for (QWidget* w = under; w; w = w->isWindow() ? nullptr : w->parentWidget())
+        if (w->isEnabled() && (w->focusPolicy() & Qt::WheelFocus) == Qt::WheelFocus) {
+            w->setFocus(Qt::MouseFocusReason);
+            break;
+        }
+    for (QWidget* w = under; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        QWheelEvent wheel(w->mapFromGlobal(global), global, QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(w, &wheel);
+        if (wheel.isAccepted() || w->testAttribute(Qt::WA_NoMousePropagation)) break;
+    }
+    flush();
+    return under;
 }
 
 } // namespace stagewright::test

@@ -49,6 +49,13 @@ inline QLineEdit* shownField(QWidget* root, const QString& placeholder) {
     return found;
 }
 
+// A wheel turn of `notches` notches (positive: away from the user) with the pointer at the middle of
+// the widget, delivered as the application delivers one from the window system, which QTest cannot
+// send: the first widget under the pointer, from the innermost out, whose focus policy takes the focus
+// from the wheel gets the focus; then the turn goes to the innermost widget under the pointer and on to
+// each widget around it until one takes it. Runs the passes; returns the widget under the pointer.
+QWidget* turnWheel(QWidget* over, int notches);
+
 inline QString screenshotPath(const QString& name) {
     const QString dir = QStringLiteral(STAGEWRIGHT_SCREENSHOTS);
     QDir().mkpath(dir);

@@ -8,6 +8,7 @@
 #include "Trovalinth_Stagewright/Views/Controls/LabelledNumericSteppers.h"
 #include "Trovalinth_Stagewright/Views/Controls/LabelledTypesStepper.h"
 #include "Trovalinth_Stagewright/Views/Controls/SectionHeader.h"
+#include "Trovalinth_Stagewright/Views/Foundation/ScrollArea.h"
 #include "Trovalinth_Stagewright/Views/Foundation/UnifiedButton.h"
 #include "Trovalinth_Stagewright/Views/LevelProperties/levelPropertiesView.h"
 #include "Trovalinth_Stagewright/Views/LevelProperties/propertiesTabs.h"
@@ -21,6 +22,8 @@
 #include <QDialog>
 #include <QEnterEvent>
 #include <QMainWindow>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -410,6 +413,47 @@ TEST_F(LevelPropertiesTest, PreviewsAreReadOnceAndARefusedFolderIsAskedOnce) {
     EXPECT_EQ(messages, 1);
     EXPECT_FALSE(view->imagePreview()->image());
     EXPECT_TRUE(prompt->shown.empty());
+}
+
+// A wheel turned over the list's controls while scrolling it, none of which has the keyboard focus (the
+// image menu never takes it), scrolls the list and stores nothing: the image menu, the sounds' menus and
+// the steppers' fields and buttons.
+TEST_F(LevelPropertiesTest, AWheelOverTheControlsScrollsTheListAndStoresNothing) {
+    auto view = showTab<propertiesCoinsView>();
+    view->resize(800, 240);
+    QApplication::setActiveWindow(view.get());
+    flush();
+    QApplication::processEvents();
+    auto* list = view->findChild<QScrollArea*>(QStringLiteral("propertiesList"));
+    ASSERT_TRUE(list);
+    QScrollBar* bar = list->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the list is taller than its room";
+    const std::vector<Level> before = tab->levelConfig();
+
+    std::vector<std::pair<std::string, QWidget*>> controls = {
+        {"the image menu", view->imagePicker()},
+        {"the start stepper's field", view->startStepper()->field()},
+        {"the start stepper's minus button", view->startStepper()->minusButton()},
+        {"the repeat stepper's x field", view->repeatStepper()->xField()},
+    };
+    for (QComboBox* menu : view->soundEditor()->findChildren<QComboBox*>())
+        controls.emplace_back("the sound menu " + menu->currentText().toStdString(), menu);
+    ASSERT_GT(controls.size(), 4u) << "a sound menu";
+    for (const auto& [name, control] : controls) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(control);
+        if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
+        bringIntoView(control);
+        const int scrolled = bar->value();
+        const int notches = scrolled < bar->maximum() ? -1 : 1;
+        auto* menu = qobject_cast<QComboBox*>(control);
+        const int menuIndex = menu ? menu->currentIndex() : -1;
+        test::turnWheel(control, notches);
+        EXPECT_NE(bar->value(), scrolled) << "the list did not scroll";
+        if (menu) EXPECT_EQ(menu->currentIndex(), menuIndex);
+        EXPECT_TRUE(platform::plist::valueEqual(tab->levelConfig(), before)) << "the level was edited";
+        EXPECT_FALSE(tab->isProjectDirty());
+    }
 }
 
 TEST_F(LevelPropertiesTest, Screenshots) {
