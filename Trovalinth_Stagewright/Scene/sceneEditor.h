@@ -411,4 +411,17 @@ const trovalinth::GenericObject* findWorkspaceObject(const std::optional<std::st
 bool characterDefinitionMatches(const trovalinth::Character& definition,
                                 const trovalinth::CharacterLevelItem& item);
 
+// The physics body of a character's node, as an opened level gives it and as the game gives its enemy
+// node: each mask from the character's own record, else from its definition, else none; affected by
+// gravity as the record says, else as the definition says, else not; and always dynamic, whatever
+// either record's isDynamic says (the game never reads it).
+struct CharacterBody {
+    uint32_t category = 0;
+    uint32_t contact = 0;
+    uint32_t collision = 0;
+    bool affectedByGravity = false;
+    bool isDynamic = true;
+};
+CharacterBody characterBody(const trovalinth::Character& own, const trovalinth::Character& definition);
+
 } // namespace stagewright

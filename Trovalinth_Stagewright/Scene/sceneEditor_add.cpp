@@ -25,6 +25,8 @@ namespace {
 // What an added element takes from its workspace definition.
 struct DefinitionValues {
     std::optional<ElementDefinition> definition;
+    // A character's definition, which its body is made from as an opened level makes it.
+    const trovalinth::Character* character = nullptr;
     std::string image = "placeholder";
     bool useGravity = false;
     // Whether the definition names the gravity itself (an opened level then gives it that one).
@@ -63,12 +65,12 @@ DefinitionValues definitionValues(const std::string& name, sceneObjectType type)
     } else if (type == sceneObjectType::character) {
         if (const auto* found = definitionNamed(workspaceCharacters, name, type)) {
             v.definition = ElementDefinition(*found);
+            v.character = found;
             common(*found);
             // The definition's gravity, none where it names none. A flying enemy (a bee) stays in the
             // air where it is put, now and after an open.
             v.useGravity = found->useGravity.value_or(false);
             v.definitionGravity = found->useGravity.has_value();
-            v.isDynamic = false;
         }
     } else if (const auto* found = definitionNamed(workspaceObjects, name, type)) {
         v.definition = ElementDefinition(*found);
@@ -208,8 +210,19 @@ void sceneEditor::addElement(const std::string& name, sceneObjectType type) {
         node->groundSection->image = image;
     }
 
-    node->createPhysicsBody(trovalinth::rawValue(category), trovalinth::rawValue(contact),
-                            trovalinth::rawValue(collision), values.useGravity, values.isDynamic);
+    if (type == sceneObjectType::character && node->characterOverrides) {
+        // The body an opened level and the game give the record as it is saved: the definition's masks,
+        // its gravity and a dynamic body, so the character is shown where and as they show it (on top of
+        // another element it is pushed aside now, not only after an open).
+        const CharacterBody body = characterBody(
+            *node->characterOverrides, values.character ? *values.character : trovalinth::Character{});
+        node->property_useGravity = body.affectedByGravity;
+        node->createPhysicsBody(body.category, body.contact, body.collision, body.affectedByGravity,
+                                body.isDynamic);
+    } else {
+        node->createPhysicsBody(trovalinth::rawValue(category), trovalinth::rawValue(contact),
+                                trovalinth::rawValue(collision), values.useGravity, values.isDynamic);
+    }
     // A coin with gravity stands where a save and an open put it: x to one decimal.
     node->groundCoinPositions();
     node->placeFromRecord();

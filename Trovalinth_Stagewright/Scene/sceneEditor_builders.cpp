@@ -125,6 +125,23 @@ bool characterDefinitionMatches(const trovalinth::Character& definition,
     return fromRawName(*definition.sceneObjectType) == sceneObjectType::character;
 }
 
+CharacterBody characterBody(const trovalinth::Character& own, const trovalinth::Character& definition) {
+    const auto maskOf = [&](std::optional<std::string> trovalinth::CollisionDetection::*field) {
+        std::optional<std::string> text;
+        if (own.collisionMasks && (*own.collisionMasks).*field)
+            text = (*own.collisionMasks).*field;
+        else if (definition.collisionMasks && (*definition.collisionMasks).*field)
+            text = (*definition.collisionMasks).*field;
+        return text ? trovalinth::collisionBitwiseOr(*text) : mask(collisionTypes::none);
+    };
+    CharacterBody body;
+    body.category = maskOf(&trovalinth::CollisionDetection::category);
+    body.contact = maskOf(&trovalinth::CollisionDetection::contact);
+    body.collision = maskOf(&trovalinth::CollisionDetection::collision);
+    body.affectedByGravity = own.useGravity ? *own.useGravity : definition.useGravity.value_or(false);
+    return body;
+}
+
 void sceneEditor::addObstacle(const trovalinth::ObstacleLevelItem& item) {
     const trovalinth::Obstacle* found = nullptr;
     for (const auto& candidate : workspaceObstacles)
@@ -237,21 +254,11 @@ void sceneEditor::addCharacter(const trovalinth::CharacterLevelItem& item) {
                                     "\" at " + description(position),
                                 "character", item.elementName);
     const std::string image = working.image ? *working.image : definition.image.value_or("placeholder");
-    const bool gravity = working.useGravity ? *working.useGravity : definition.useGravity.value_or(false);
+    const CharacterBody body = characterBody(working, definition);
+    const bool gravity = body.affectedByGravity;
+    // The records' own dynamic switch is logged only: the body is dynamic whatever it says.
     const bool dynamic = working.isDynamic ? *working.isDynamic : definition.isDynamic.value_or(false);
     const auto& physics = working.physics ? working.physics : definition.physics;
-
-    auto maskOf = [&](std::optional<std::string> trovalinth::CollisionDetection::*field) {
-        std::optional<std::string> text;
-        if (working.collisionMasks && (*working.collisionMasks).*field)
-            text = (*working.collisionMasks).*field;
-        else if (definition.collisionMasks && (*definition.collisionMasks).*field)
-            text = (*definition.collisionMasks).*field;
-        return text ? trovalinth::collisionBitwiseOr(*text) : mask(collisionTypes::none);
-    };
-    const uint32_t category = maskOf(&trovalinth::CollisionDetection::category);
-    const uint32_t contact = maskOf(&trovalinth::CollisionDetection::contact);
-    const uint32_t collision = maskOf(&trovalinth::CollisionDetection::collision);
 
     const CGFloat y = offset.y + (gravity ? determineGroundBaseY(position.x) : position.y);
     printLine("character name: " + item.elementName + "\n  position: " + description(position) +
@@ -281,7 +288,7 @@ void sceneEditor::addCharacter(const trovalinth::CharacterLevelItem& item) {
                                                      {}};
 
     if (node->elementType() != sceneObjectType::background)
-        node->createPhysicsBody(category, contact, collision, gravity, true);
+        node->createPhysicsBody(body.category, body.contact, body.collision, gravity, body.isDynamic);
     node->addDistanceGuides();
     node->placeFromRecord();
 }

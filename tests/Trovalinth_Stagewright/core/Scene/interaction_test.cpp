@@ -530,7 +530,7 @@ TEST(AddElement, EachKindLandsInItsLayerWithItsDeviceEntry) {
     EXPECT_TRUE(t.tab->isProjectDirty());
 
     // A character has its definition's gravity (the one an opened level gives it; none of its own in
-    // its record) and is never dynamic; its class is friendly.
+    // its record) and, as there, a dynamic body; its class is friendly.
     t.scene->addElement("Hero", sceneObjectType::character);
     node = onlyChild(t.scene->characterNodes);
     EXPECT_FALSE(node->property_useGravity);

@@ -814,3 +814,157 @@ TEST_F(RoundTrip, AnAddedElementOpensAgainWhereAndAsItWasShown) {
         }
     }
 }
+
+namespace {
+
+// The physics of a character as the designer sees it when it is selected: the inspector's switches and
+// its body's flags and masks.
+struct CharacterPhysics {
+    bool inspectorDynamic = false;
+    bool inspectorGravity = false;
+    bool bodyDynamic = false;
+    bool bodyGravity = false;
+    uint32_t category = 0;
+    uint32_t contact = 0;
+    uint32_t collision = 0;
+    bool operator==(const CharacterPhysics&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const CharacterPhysics& p) {
+    return out << "inspector dynamic " << p.inspectorDynamic << " gravity " << p.inspectorGravity
+               << ", body dynamic " << p.bodyDynamic << " gravity " << p.bodyGravity << " masks "
+               << p.category << "/" << p.contact << "/" << p.collision;
+}
+
+CharacterPhysics physicsWhenSelected(sceneEditor& scene, const std::shared_ptr<elementNode>& node) {
+    scene.selectNode(node);
+    const projectTab* tab = scene.owningTab();
+    CharacterPhysics shown;
+    if (tab) {
+        shown.inspectorDynamic = tab->selectedObject().isDynamic;
+        shown.inspectorGravity = tab->selectedObject().useGravity;
+    }
+    if (const auto& body = node->physicsBody) {
+        shown.bodyDynamic = body->isDynamic;
+        shown.bodyGravity = body->affectedByGravity;
+        shown.category = body->categoryBitMask;
+        shown.contact = body->contactTestBitMask;
+        shown.collision = body->collisionBitMask;
+    }
+    return shown;
+}
+
+// The game's enemy node for the last character of a level: the engine's character builder with the
+// workspace's definition of it, given its first frame (which gives it its body), with its target far away.
+struct GameCharacter {
+    bool useGravity = false;
+    bool hasBody = false;
+    bool isDynamic = false;
+    bool affectedByGravity = false;
+    uint32_t category = 0;
+    uint32_t contact = 0;
+};
+
+std::optional<GameCharacter> builtAndRunByTheGame(const trovalinth::Level& level) {
+    if (!level.characters || level.characters->empty()) return std::nullopt;
+    const trovalinth::CharacterLevelItem& item = level.characters->back();
+    for (const auto& definition : workspaceCharacters)
+        if (definition.elementName && *definition.elementName == item.elementName) {
+            auto scene = std::make_shared<trovalinth::AppSharedSceneBase>(platform::CGSize{1024, 768});
+            auto layer = SKNode::node();
+            scene->addChild(layer);
+            auto target = platform::SKSpriteNode::withColor(platform::SKColor::blueColor(), {20, 40});
+            target->position = {100000, 0};
+            const auto node = trovalinth::CreateCharacterHelper(item, definition, target, *layer, scene);
+            layer->addChild(node);
+            node->update();
+            GameCharacter built;
+            built.useGravity = node->useGravity;
+            if (const auto& body = node->physicsBody) {
+                built.hasBody = true;
+                built.isDynamic = body->isDynamic;
+                built.affectedByGravity = body->affectedByGravity;
+                built.category = body->categoryBitMask;
+                built.contact = body->contactTestBitMask;
+            }
+            scene->removeAllChildren();
+            return built;
+        }
+    return std::nullopt;
+}
+
+} // namespace
+
+// A character added from the object library has the physics an open of the saved file and the game give
+// its record: both give a character a dynamic body whatever its definition's isDynamic says, gravity as
+// its definition says (off where it says nothing), and the definition's masks. The add stores no
+// isDynamic of its own.
+TEST_F(RoundTrip, AnAddedCharacterHasThePhysicsAnOpenAndTheGameGiveItsRecord) {
+    struct Row {
+        std::optional<bool> dynamic; // the definition's isDynamic
+        std::optional<bool> gravity; // the definition's useGravity
+    };
+    std::vector<Row> rows;
+    for (const std::optional<bool> dynamic :
+         {std::optional(true), std::optional(false), std::optional<bool>()})
+        for (const std::optional<bool> gravity :
+             {std::optional(true), std::optional(false), std::optional<bool>()})
+            rows.push_back({dynamic, gravity});
+    const auto text = [](std::optional<bool> b) { return b ? (*b ? "true" : "false") : "absent"; };
+    const std::vector<trovalinth::Character> characters = workspaceCharacters;
+
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string("definition isDynamic ") + text(row.dynamic) + ", useGravity " +
+                     text(row.gravity));
+        workspaceCharacters = characters;
+        for (auto& character : workspaceCharacters)
+            if (character.elementName == "slime") {
+                character.isDynamic = row.dynamic;
+                character.useGravity = row.gravity;
+                trovalinth::CollisionDetection masks;
+                masks.category = "enemyTouch";
+                masks.contact = "humanPlayer";
+                masks.collision = "floor,staticObjectBody";
+                character.collisionMasks = masks;
+            }
+
+        CharacterPhysics atAdd;
+        {
+            SceneSettings settings;
+            const auto tab = open(settings);
+            ASSERT_TRUE(tab && tab->currentScene());
+            sceneEditor& scene = *tab->currentScene();
+            scene.addElement("slime", sceneObjectType::character);
+            const auto added = elements(scene.characterNodes);
+            ASSERT_FALSE(added.empty());
+            atAdd = physicsWhenSelected(scene, added.back());
+            EXPECT_TRUE(atAdd.inspectorDynamic) << atAdd;
+            EXPECT_EQ(atAdd.inspectorGravity, row.gravity.value_or(false)) << atAdd;
+            save(settings, "Added.plist");
+        }
+
+        const auto loaded = trovalinth::loadConfiguration(path("Added.plist"), trovalinth::configType::level);
+        ASSERT_TRUE(std::holds_alternative<trovalinth::SceneConfig>(loaded));
+        const trovalinth::Level& level = std::get<trovalinth::SceneConfig>(loaded).levels->front();
+        ASSERT_TRUE(level.characters && !level.characters->empty());
+        const auto& record = level.characters->back().properties;
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->isDynamic, std::nullopt) << "the add stores a dynamic switch of its own";
+
+        const auto game = builtAndRunByTheGame(level);
+        ASSERT_TRUE(game && game->hasBody);
+        EXPECT_EQ(atAdd.inspectorDynamic, game->isDynamic) << atAdd;
+        EXPECT_EQ(atAdd.bodyDynamic, game->isDynamic) << atAdd;
+        EXPECT_EQ(atAdd.inspectorGravity, game->useGravity) << atAdd;
+        EXPECT_EQ(atAdd.bodyGravity, game->affectedByGravity) << atAdd;
+        EXPECT_EQ(atAdd.category, game->category) << atAdd;
+        EXPECT_EQ(atAdd.contact, game->contact) << atAdd;
+
+        SceneSettings again;
+        const auto tab = open(again, path("Added.plist"));
+        ASSERT_TRUE(tab && tab->currentScene());
+        const auto read = elements(tab->currentScene()->characterNodes);
+        ASSERT_FALSE(read.empty());
+        EXPECT_EQ(physicsWhenSelected(*tab->currentScene(), read.back()), atAdd);
+    }
+}

@@ -5,10 +5,13 @@
 #include "../model_fixture.h"
 #include "scene_support.h"
 
+#include "Trovalinth/Extensions/numberhelpers.h"
 #include "Trovalinth/Loaders/configloader.h"
 #include "Trovalinth_Stagewright/Model/BundledContent.h"
 #include "Trovalinth_Stagewright/Model/SceneSettings.h"
 #include "platform/scene/physics.h"
+
+#include <cmath>
 
 using namespace scenetest;
 using trovalinth::sceneObjectType;
@@ -151,6 +154,46 @@ TEST_F(SampleLevel, AnAddedBeeFliesWhereItWasPutBeforeAndAfterASaveAndAnOpen) {
     EXPECT_TRUE(runFrames(reopened, 3));
     EXPECT_EQ(platform::description(bee->position.get()), platform::description(shown))
         << "the Bee moved in the frames after the open";
+}
+
+// The Bee added on top of the sample's crate, which it collides with: the scene's frames show it where
+// the game and an open of the saved level show it, for its body is the one they give it (dynamic, with
+// its definition's masks). Saved, it stands after an open and the same frames where it stood; its
+// record keeps the place it was given.
+TEST_F(SampleLevel, ABeeAddedOnTopOfAnotherElementStandsAfterAnOpenWhereItStood) {
+    platform::CGPoint typed;
+    platform::CGPoint shown;
+    {
+        const auto tab = open(settings, level);
+        ASSERT_TRUE(tab);
+        sceneEditor& scene = *tab->currentScene();
+        const auto crate = named(scene.obstacleNodes, "Crate");
+        ASSERT_TRUE(crate && crate->physicsBody);
+        EXPECT_TRUE(runFrames(scene, 1));
+        scene.addElement("Bee", sceneObjectType::character);
+        const auto bee = elements(scene.characterNodes).back();
+        ASSERT_EQ(bee->property_objectName, "Bee");
+        scene.selectNode(bee);
+        typed = {std::round(crate->position.x), std::round(crate->position.y) + 10};
+        typePosition(*tab, typed);
+        ASSERT_TRUE(bee->frame().intersects(crate->frame())) << "the Bee is not on top of the crate";
+        runFrames(scene, 3);
+        shown = bee->position.get();
+        bee->property_objectName = "Added Bee";
+        const SaveResult saved = settings.saveLevel(path("OnTheCrate.plist"));
+        ASSERT_TRUE(saved.saved) << description(saved);
+    }
+    EXPECT_EQ(storedPosition(path("OnTheCrate.plist"), "Added Bee"), trovalinth::pointText(typed.x, typed.y));
+
+    SceneSettings again;
+    const auto tab = open(again, path("OnTheCrate.plist"));
+    ASSERT_TRUE(tab);
+    sceneEditor& reopened = *tab->currentScene();
+    const auto bee = named(reopened.characterNodes, "Added Bee");
+    ASSERT_TRUE(bee);
+    runFrames(reopened, 3);
+    EXPECT_NEAR(bee->position.x, shown.x, 1) << "after the open it stands elsewhere";
+    EXPECT_NEAR(bee->position.y, shown.y, 1) << "after the open it stands elsewhere";
 }
 
 // A crate whose definition makes it dynamic, with gravity: added from the object library, it stands on
