@@ -8,8 +8,12 @@ using TestApplication = QGuiApplication;
 #endif
 #include "platform/foundation/diagnostics.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QThreadPool>
 
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -28,6 +32,16 @@ void withoutPlatformLimits(QtMsgType type, const QMessageLogContext& context, co
 
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // A settings folder of the tests' own, empty at the start and gone with them: what the user set (Qt's
+    // file dialog keeps its last folder and history in QtProject.conf there) changes nothing a test
+    // sees, and no test writes into the user's settings. Set before anything reads a setting.
+    const QTemporaryDir settings(QDir::tempPath() + QStringLiteral("/trovalinth_tests_settings_XXXXXX"));
+    if (!settings.isValid()) {
+        std::fprintf(stderr, "could not make a settings folder for the tests: %s\n",
+                     qPrintable(settings.errorString()));
+        return 1;
+    }
+    setenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()).constData(), 1);
     TestApplication app(argc, argv);
     // Diagnostic lines stay quiet, as in the editor; QT_LOGGING_RULES="stagewright.diagnostics.debug=true"
     // shows them. Tests that check a line capture it themselves.
