@@ -399,7 +399,7 @@ TEST_F(ShellTest, AccessRequestsAndThePermissionsPlusAskInTheFolderDialog) {
             }
             EXPECT_TRUE(answer.shown()) << "the request showed no folder dialog";
             EXPECT_EQ(answer.problem().toStdString(), "");
-            EXPECT_EQ(answer.title(), QStringLiteral("Access permissions required"));
+            EXPECT_EQ(answer.title().toStdString(), "Access permissions required");
             EXPECT_EQ(answer.message().toStdString(),
                       permissionManager().openPanelManager->message.value_or(""));
         }
