@@ -16,6 +16,7 @@ using TestApplication = QGuiApplication;
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -34,14 +35,21 @@ int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // A settings folder of the tests' own, empty at the start and gone with them: what the user set (Qt's
     // file dialog keeps its last folder and history in QtProject.conf there) changes nothing a test
-    // sees, and no test writes into the user's settings. Set before anything reads a setting.
-    const QTemporaryDir settings(QDir::tempPath() + QStringLiteral("/trovalinth_tests_settings_XXXXXX"));
-    if (!settings.isValid()) {
-        std::fprintf(stderr, "could not make a settings folder for the tests: %s\n",
-                     qPrintable(settings.errorString()));
-        return 1;
+    // sees, and no test writes into the user's settings. Set before anything reads a setting. A test
+    // process that a test started (TROVALINTH_TEST_SETTINGS is set in it) keeps the settings folder that
+    // test gave it.
+    std::optional<QTemporaryDir> settings;
+    if (!std::getenv("TROVALINTH_TEST_SETTINGS")) {
+        settings.emplace(QDir::tempPath() + QStringLiteral("/trovalinth_tests_settings_XXXXXX"));
+        if (!settings->isValid()) {
+            std::fprintf(stderr, "could not make a settings folder for the tests: %s\n",
+                         qPrintable(settings->errorString()));
+            return 1;
+        }
+        const QByteArray folder = QFile::encodeName(settings->path());
+        setenv("XDG_CONFIG_HOME", folder.constData(), 1);
+        setenv("TROVALINTH_TEST_SETTINGS", folder.constData(), 1);
     }
-    setenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()).constData(), 1);
     TestApplication app(argc, argv);
     // Diagnostic lines stay quiet, as in the editor; QT_LOGGING_RULES="stagewright.diagnostics.debug=true"
     // shows them. Tests that check a line capture it themselves.
