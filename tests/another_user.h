@@ -1,43 +1,187 @@
 #pragma once
 // Whether a test that acts as another user can run here. It must run as root, and the system must let
-// root become that user: in a container (a user namespace) that maps root alone, root may change no id
-// and give no file to anyone else, so such a test skips, saying why, rather than fail.
+// root become that user and give files to them: root without the capabilities for it, or in a container
+// (a user namespace) that maps root alone, may change no id and give no file to anyone else, so such a
+// test skips, saying why, rather than fail.
+//
+// Where TROVALINTH_REQUIRE_OTHER_USERS is set (CI sets it), a test that runs as root and cannot act as
+// another user fails instead: CI runs as root on a machine that lets it, so a skip there means that this
+// helper or the machine went wrong, and every such test would otherwise skip with nobody noticing.
 
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <initializer_list>
+#include <sstream>
 #include <string>
 
 #include <grp.h>
+#include <linux/capability.h>
+#include <sys/mman.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace another_user {
 
-// Why the process cannot act as the user `uid` with the group `gid` as their only one; empty when it
-// can. A child process tries: it takes their ids and checks that every one of its ids changed.
-inline std::string whyNot(uid_t uid, gid_t gid) {
-    if (::geteuid() != 0) return "needs to run as root to act as another user";
+namespace detail {
+
+// The capabilities the process has in effect, each a bit at its number.
+inline uint64_t effectiveCapabilities() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (::syscall(SYS_capget, &header, data) != 0) return ~uint64_t(0);
+    return uint64_t(data[0].effective) | (uint64_t(data[1].effective) << 32);
+}
+
+// A file of the process's own under /proc, its lines joined with "; "; empty where there is none.
+inline std::string procText(const char* name) {
+    std::ifstream in(std::string("/proc/self/") + name);
+    std::string text;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string joined;
+        for (std::string word; words >> word;)
+            joined += (joined.empty() ? "" : " ") + word;
+        text += (text.empty() ? "" : "; ") + joined;
+    }
+    return text;
+}
+
+// Whether an id map ("inside outside count" lines) maps the id; a process with no map (an old system)
+// maps every id.
+inline bool maps(const std::string& map, unsigned long id) {
+    if (map.empty()) return true;
+    std::istringstream ranges(map);
+    for (std::string range; std::getline(ranges, range, ';');) {
+        unsigned long inside = 0, outside = 0, count = 0;
+        if (std::istringstream(range) >> inside >> outside >> count && id >= inside && id - inside < count)
+            return true;
+    }
+    return false;
+}
+
+// The calls the trial makes in turn, as the words name them.
+enum Step : int { giveFile = 1, setGroups, setGroup, setUser, idsKept, madeNoFile };
+
+inline const char* callOf(int step) {
+    switch (step) {
+    case giveFile:
+        return "giving a file to them (fchown)";
+    case setGroups:
+        return "setgroups";
+    case setGroup:
+        return "setresgid";
+    case setUser:
+        return "setresuid";
+    case idsKept:
+        return "changing every id (the ids read back differ)";
+    case madeNoFile:
+        return "making a file to give them (memfd_create)";
+    default:
+        return "the trial";
+    }
+}
+
+// Tries it in a child process: give a file of its own to the user and the group, then take their ids
+// with the group as the only one and read them back. The step that failed and its error number, or
+// {0, 0} where every one succeeded.
+inline std::pair<int, int> trial(uid_t uid, gid_t gid) {
+    int report[2];
+    if (::pipe(report) != 0) return {-1, errno};
     const pid_t child = ::fork();
-    if (child < 0) return "could not start a process to try acting as another user";
+    if (child < 0) {
+        const int error = errno;
+        ::close(report[0]);
+        ::close(report[1]);
+        return {-1, error};
+    }
     if (child == 0) {
-        // The child only changes its ids and looks at them, then ends without running anything of the
-        // parent's.
+        // The child makes only these calls, tells how they went and ends without running anything of
+        // the parent's.
+        const auto tell = [&](int step) {
+            const int told[2] = {step, step ? errno : 0};
+            ::_exit(::write(report[1], told, sizeof told) == ssize_t(sizeof told) ? 0 : 1);
+        };
+        const int file = ::memfd_create("another-user", 0);
+        if (file < 0) tell(madeNoFile);
+        if (::fchown(file, uid, gid) != 0) tell(giveFile);
         const gid_t groups[] = {gid};
+        if (::setgroups(1, groups) != 0) tell(setGroups);
+        if (::setresgid(gid, gid, gid) != 0) tell(setGroup);
+        if (::setresuid(uid, uid, uid) != 0) tell(setUser);
         uid_t users[3] = {};
         gid_t ownGroups[3] = {};
-        const bool changed = ::setgroups(1, groups) == 0 && ::setresgid(gid, gid, gid) == 0 &&
-                             ::setresuid(uid, uid, uid) == 0 &&
-                             ::getresuid(&users[0], &users[1], &users[2]) == 0 &&
-                             ::getresgid(&ownGroups[0], &ownGroups[1], &ownGroups[2]) == 0 &&
-                             users[0] == uid && users[1] == uid && users[2] == uid && ownGroups[0] == gid &&
-                             ownGroups[1] == gid && ownGroups[2] == gid;
-        ::_exit(changed ? 0 : 1);
+        errno = 0;
+        if (::getresuid(&users[0], &users[1], &users[2]) != 0 ||
+            ::getresgid(&ownGroups[0], &ownGroups[1], &ownGroups[2]) != 0)
+            tell(idsKept);
+        for (int i = 0; i < 3; ++i)
+            if (users[i] != uid || ownGroups[i] != gid) tell(idsKept);
+        gid_t now[2] = {};
+        if (::getgroups(2, now) != 1 || now[0] != gid) tell(idsKept);
+        tell(0);
     }
+    ::close(report[1]);
+    int told[2] = {-1, 0};
+    const bool heard = ::read(report[0], told, sizeof told) == ssize_t(sizeof told);
+    ::close(report[0]);
     int status = 0;
-    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return "runs as root, but the system does not let it become user " + std::to_string(uid) +
-               " with group " + std::to_string(gid) +
-               " (a container that maps root alone): it cannot act as another user here";
-    return {};
+    const bool ended = ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!heard || !ended) return {-1, 0};
+    return {told[0], told[1]};
+}
+
+// Why root cannot act as the user: what the process is missing for it, as the system describes it.
+inline std::string whyRootCannot(uid_t uid, gid_t gid, std::pair<int, int> failed) {
+    const std::string who = "user " + std::to_string(uid) + " with group " + std::to_string(gid);
+    std::string missing;
+    const uint64_t have = effectiveCapabilities();
+    for (const auto& [bit, name] : {std::pair{CAP_SETUID, "CAP_SETUID"}, std::pair{CAP_SETGID, "CAP_SETGID"},
+                                    std::pair{CAP_CHOWN, "CAP_CHOWN"}})
+        if (!(have & (uint64_t(1) << bit))) missing += (missing.empty() ? "" : ", ") + std::string(name);
+    if (!missing.empty())
+        return "the test runs as root without the capabilities " + missing +
+               " (dropped from the process): it cannot act as " + who + " here";
+    const std::string users = procText("uid_map"), groups = procText("gid_map");
+    if (!maps(users, uid) || !maps(groups, gid))
+        return "the test runs as root in a user namespace (a container) that does not map " + who +
+               " (its user map: \"" + users + "\", its group map: \"" + groups +
+               "\"): it cannot act as another user here";
+    if (procText("setgroups") == "deny")
+        return "the test runs as root in a user namespace (a container) that forbids setgroups: it cannot "
+               "take "
+               "another user's groups here";
+    const std::string cause = failed.second ? std::string(": ") + std::strerror(failed.second) : "";
+    if (failed.first < 0) return "could not try acting as " + who + " in a child process" + cause;
+    return "the test runs as root, but " + std::string(callOf(failed.first)) + " failed for " + who + cause +
+           ": it cannot act as another user here";
+}
+
+} // namespace detail
+
+// Why the process cannot act as the user `uid` with the group `gid` as their only one; empty when it
+// can. A child process tries: it gives a file to them, takes their ids and checks that every one of
+// its ids changed. Where TROVALINTH_REQUIRE_OTHER_USERS is set (and not "0") and the process runs as
+// root, that it cannot is a failure of the calling test as well.
+inline std::string whyNot(uid_t uid, gid_t gid) {
+    if (::geteuid() != 0)
+        return "the test runs as user " + std::to_string(::geteuid()) +
+               ", not root: only root can act as another user";
+    const std::pair<int, int> failed = detail::trial(uid, gid);
+    if (failed.first == 0) return {};
+    const std::string why = detail::whyRootCannot(uid, gid, failed);
+    const char* required = std::getenv("TROVALINTH_REQUIRE_OTHER_USERS");
+    if (required && *required && std::strcmp(required, "0") != 0)
+        ADD_FAILURE() << "TROVALINTH_REQUIRE_OTHER_USERS is set (CI sets it), so a test that runs as root "
+                         "must be able to act as another user, yet "
+                      << why;
+    return why;
 }
 
 } // namespace another_user

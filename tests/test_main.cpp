@@ -8,10 +8,15 @@ using TestApplication = QGuiApplication;
 #endif
 #include "platform/foundation/diagnostics.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QThreadPool>
 
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -28,6 +33,23 @@ void withoutPlatformLimits(QtMsgType type, const QMessageLogContext& context, co
 
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // A settings folder of the tests' own, empty at the start and gone with them: what the user set (Qt's
+    // file dialog keeps its last folder and history in QtProject.conf there) changes nothing a test
+    // sees, and no test writes into the user's settings. Set before anything reads a setting. A test
+    // process that a test started (TROVALINTH_TEST_SETTINGS is set in it) keeps the settings folder that
+    // test gave it.
+    std::optional<QTemporaryDir> settings;
+    if (!std::getenv("TROVALINTH_TEST_SETTINGS")) {
+        settings.emplace(QDir::tempPath() + QStringLiteral("/trovalinth_tests_settings_XXXXXX"));
+        if (!settings->isValid()) {
+            std::fprintf(stderr, "could not make a settings folder for the tests: %s\n",
+                         qPrintable(settings->errorString()));
+            return 1;
+        }
+        const QByteArray folder = QFile::encodeName(settings->path());
+        setenv("XDG_CONFIG_HOME", folder.constData(), 1);
+        setenv("TROVALINTH_TEST_SETTINGS", folder.constData(), 1);
+    }
     TestApplication app(argc, argv);
     // Diagnostic lines stay quiet, as in the editor; QT_LOGGING_RULES="stagewright.diagnostics.debug=true"
     // shows them. Tests that check a line capture it themselves.

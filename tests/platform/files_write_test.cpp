@@ -196,9 +196,11 @@ TEST(Files, OnlyARegularFileIsRead) {
 // name on root's file that only root may read (0400), a name that only begins like a copy's, another
 // file's copy, and a hard link and a symbolic link of such names. A save that replaces the file and one
 // that rewrites it in place (where an attribute may not be set) both succeed and leave every one of
-// them as it was.
+// them as it was. The other users' and root's files are the test's own user's where it cannot give
+// files to them; the test then skips, saying why, once it has run.
 TEST(Files, ASaveTakesAwayOnlyWhatItMadeItself) {
-    const bool asRoot = ::geteuid() == 0;
+    const std::string whyNotOthers = another_user::whyNot(65534, 65534);
+    const bool othersFiles = whyNotOthers.empty();
     for (const bool inPlace : {false, true}) {
         SCOPED_TRACE(inPlace ? "rewritten in place" : "replaced");
         const Scratch scratch;
@@ -232,7 +234,7 @@ TEST(Files, ASaveTakesAwayOnlyWhatItMadeItself) {
             const fs::path at = scratch.dir / beside.name;
             { std::ofstream(at, std::ios::binary) << beside.bytes; }
             fs::permissions(at, beside.mode);
-            if (asRoot) ASSERT_EQ(::chown(at.c_str(), beside.owner, beside.owner), 0);
+            if (othersFiles) ASSERT_EQ(::chown(at.c_str(), beside.owner, beside.owner), 0);
         }
         fs::create_hard_link(scratch.dir / "Notes.txt", scratch.dir / ".Level.plist.saved99");
         fs::create_symlink("Notes.txt", scratch.dir / ".Level.plist.saved5");
@@ -259,6 +261,10 @@ TEST(Files, ASaveTakesAwayOnlyWhatItMadeItself) {
         EXPECT_EQ(kindOf(scratch.dir / ".Level.plist.saved5"), S_IFLNK);
         EXPECT_TRUE(fs::equivalent(scratch.dir / ".Level.plist.saved99", scratch.dir / "Notes.txt"));
     }
+    if (!othersFiles)
+        GTEST_SKIP() << "every file beside the level was the test's own user's, none another user's or "
+                        "root's, as "
+                     << whyNotOthers;
 }
 
 // A file whose name is as long as a folder takes (255 bytes), or nearly, is saved: made, replaced and
@@ -626,14 +632,23 @@ TEST(Files, AtomicWriteKeepsTheAccessListAndTheAttributes) {
                                          {groupObject, 4, noId},
                                          {mask, 6, noId},
                                          {other, 4, noId}});
-    // The first folder whose file system keeps a user attribute and an access list.
+    const gid_t fileGroup = ::getegid();
+    // Access is asked as the users the list names where the test can act as them.
+    std::string whyNotAsked = another_user::whyNot(someone, someone);
+    if (whyNotAsked.empty()) whyNotAsked = another_user::whyNot(groupMember, fileGroup);
+    const bool asked = whyNotAsked.empty();
+    // The first folder whose file system keeps a user attribute and an access list (one that names no
+    // user but the owner: it says only whether the file system keeps lists).
+    const std::string ownersOnly =
+        accessList({{userObject, 6, noId}, {groupObject, 4, noId}, {other, 4, noId}});
     std::unique_ptr<Scratch> scratch;
     std::string tried;
     for (const fs::path& place : {fs::temp_directory_path(), fs::current_path()}) {
         auto candidate = std::make_unique<Scratch>(place);
         const fs::path probe = candidate->dir / "probe";
         std::ofstream(probe) << "probe";
-        if (setAttribute(probe, "user.probe", "x") && setAttribute(probe, "system.posix_acl_access", list)) {
+        if (setAttribute(probe, "user.probe", "x") &&
+            setAttribute(probe, "system.posix_acl_access", ownersOnly)) {
             scratch = std::move(candidate);
             break;
         }
@@ -641,9 +656,15 @@ TEST(Files, AtomicWriteKeepsTheAccessListAndTheAttributes) {
     }
     if (!scratch)
         GTEST_SKIP() << "no folder here keeps user attributes and access lists (tried " << tried << ")";
+    // A system that does not know user 65534 (a user namespace that maps root alone) takes no list that
+    // names them.
+    if (!setAttribute(scratch->dir / "probe", "system.posix_acl_access", list)) {
+        const int refused = errno;
+        GTEST_SKIP() << "an access list that names user " << someone
+                     << " cannot be set here: " << std::generic_category().message(refused)
+                     << (asked ? std::string() : "; " + whyNotAsked);
+    }
     fs::remove(scratch->dir / "probe");
-    const bool asRoot = ::geteuid() == 0;
-    const gid_t fileGroup = ::getegid();
 
     for (const bool settable : {true, false}) {
         SCOPED_TRACE(settable ? "every attribute may be set" : "an attribute may not be set");
@@ -677,7 +698,7 @@ TEST(Files, AtomicWriteKeepsTheAccessListAndTheAttributes) {
         // Replaced where it could have it all, rewritten in place where not.
         EXPECT_EQ(fs::equivalent(file, hardLink), !settable);
         EXPECT_EQ(leftovers(scratch->dir), std::vector<std::string>());
-        if (asRoot) {
+        if (asked) {
             EXPECT_TRUE(mayAccess(file, someone, someone, W_OK));
             EXPECT_FALSE(mayAccess(file, groupMember, fileGroup, W_OK));
             EXPECT_TRUE(mayAccess(file, groupMember, fileGroup, R_OK));
@@ -698,8 +719,12 @@ TEST(Files, AtomicWriteKeepsTheAccessListAndTheAttributes) {
     EXPECT_EQ(files::readFile(file.string()), "new");
     EXPECT_EQ(attribute(file, "system.posix_acl_access"), std::nullopt);
     EXPECT_EQ(fs::status(file).permissions(), fs::perms(0640));
-    if (asRoot) {
+    if (asked) {
         EXPECT_FALSE(mayAccess(file, someone, someone, R_OK));
+    } else {
+        GTEST_SKIP() << "the attributes and lists were checked, but access was not asked as the users the "
+                        "lists name, as "
+                     << whyNotAsked;
     }
 }
 

@@ -11,8 +11,10 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace platform;
@@ -560,5 +562,53 @@ TEST(PhysicsStillBodies, ANodeMovedInTheFrameTheLayersScrollIsPlacedWhileTheRest
         }
         EXPECT_NEAR(resting->position.x, rest.x, 0.5);
         EXPECT_NEAR(resting->position.y, rest.y, 0.5);
+    }
+}
+
+// The lowest still body below a height, the ground layer's left out (as the fall check asks it), follows
+// a still body moved between the ground layer and an element layer with nothing else changed: it stays
+// where it is drawn and as it is, only its parent changes, and the scene's bodies are listed again. Moved
+// with moveToParent, and taken out and put in again within one frame; each answer asked twice, the
+// second as it was kept.
+TEST(PhysicsStillBodies, TheLowestStillBodyFollowsABodyMovedBetweenTheGroundAndALayer) {
+    for (const bool moveToParent : {true, false}) {
+        SCOPED_TRACE(moveToParent ? "moved with moveToParent" : "taken out and put in again");
+        Scene scene;
+        auto layer = SKNode::node();
+        auto ground = SKNode::node();
+        layer->position = {40, 30};
+        ground->position = {-20, -50};
+        scene.addChild(layer);
+        scene.addChild(ground);
+        add(*layer, "high", {0, -100}, platformBody({60, 20}));                 // bottom -80 in the scene
+        add(*ground, "floor", {0, -600}, platformBody({60, 20}));               // bottom -660, left out
+        auto moved = add(*layer, "moved", {300, -300}, platformBody({60, 20})); // bottom -280
+        const auto expectLowest = [&](double expected, const char* what) {
+            for (int asked = 0; asked < 2; ++asked) {
+                const std::optional<CGFloat> lowest =
+                    scene.physicsWorld->lowestStillBodyBelow(0, ground.get());
+                ASSERT_TRUE(lowest) << what;
+                // (to within what the simulation's single precision keeps of a few hundred points)
+                EXPECT_NEAR(*lowest, expected, 1e-3) << what << (asked ? ", asked again" : "");
+            }
+        };
+        scene.run(1.0 / 60);
+        expectLowest(-280, "at the start");
+        const CGPoint drawnAt = moved->convertTo({0, 0}, scene);
+        for (const auto& [to, expected, what] : {std::tuple{ground, -80.0, "in the ground layer"},
+                                                 std::tuple{layer, -280.0, "back in the layer"}}) {
+            if (moveToParent) {
+                moved->moveToParent(to);
+            } else {
+                const CGPoint at = to->convertFrom(moved->position, *moved->parent());
+                moved->removeFromParent();
+                moved->position = at;
+                to->addChild(moved);
+            }
+            scene.run(1.0 / 60);
+            ASSERT_EQ(moved->parent(), to.get());
+            EXPECT_EQ(moved->convertTo({0, 0}, scene), drawnAt) << what;
+            expectLowest(expected, what);
+        }
     }
 }

@@ -34,12 +34,14 @@
 #include "tests/Trovalinth_Stagewright/ui/ui_support.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -51,12 +53,14 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -237,8 +241,10 @@ TEST_F(ShellTest, TheFirstLaunchShowsTheFirstUseSheetOverTheMainWindow) {
     sheet->close();
 }
 
-// The folder dialog of the access prompt answered as the user answers it: once it shows, the folder is
-// chosen and "Allow" pressed. What the dialog showed is kept.
+// The folder dialog of the access prompt answered as the user answers it: once it shows, the user goes to
+// the folder's parent in it, clicks the folder there once the dialog lists it, and presses "Allow". What
+// the dialog showed is kept. A dialog that does not list the folder within ten seconds, or that "Allow"
+// does not close, is closed, saying so (the request would wait on it for ever).
 class FolderDialogAnswer {
 public:
     explicit FolderDialogAnswer(QString folder) : folder_(std::move(folder)) {
@@ -249,6 +255,8 @@ public:
     bool shown() const { return shown_; }
     QString title() const { return title_; }
     QString message() const { return message_; }
+    // What went wrong while answering; empty when the folder was chosen and the dialog closed.
+    QString problem() const { return problem_; }
 
 private:
     void answer() {
@@ -256,28 +264,64 @@ private:
         for (QWidget* top : QApplication::topLevelWidgets())
             if (auto* d = qobject_cast<FolderAccessDialog*>(top); d && d->isVisible()) dialog = d;
         if (!dialog) return;
-        timer_.stop();
-        shown_ = true;
-        title_ = dialog->windowTitle();
-        message_ = dialog->messageLabel()->text();
         QFileDialog* chooser = dialog->chooser();
-        chooser->setDirectory(folder_);
-        chooser->selectFile(folder_);
+        const QFileInfo chosen(folder_);
+        if (!shown_) {
+            shown_ = true;
+            title_ = dialog->windowTitle();
+            message_ = dialog->messageLabel()->text();
+            // The name field holds the keyboard focus as the dialog shows, as it does on a screen (where
+            // the dialog's window is active), so the folder chosen is the one the user clicks, not one set
+            // in the dialog behind the field's back.
+            QApplication::setActiveWindow(dialog);
+            if (auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setFocus();
+            chooser->setDirectory(chosen.absolutePath());
+            waited_.start();
+            return;
+        }
+        // The view the dialog shows its folder in (a list, or details where its settings say so).
+        QAbstractItemView* view = nullptr;
+        for (const char* name : {"listView", "treeView"})
+            if (auto* found = chooser->findChild<QAbstractItemView*>(QLatin1String(name));
+                found && found->isVisible())
+                view = found;
+        QModelIndex row;
+        if (view && QDir(chooser->directory()).canonicalPath() == QDir(chosen.absolutePath()).canonicalPath())
+            for (int i = 0, n = view->model()->rowCount(view->rootIndex()); i < n && !row.isValid(); ++i)
+                if (const QModelIndex at = view->model()->index(i, 0, view->rootIndex());
+                    at.data().toString() == chosen.fileName())
+                    row = at;
+        if (!row.isValid()) {
+            if (waited_.elapsed() < 10'000) return;
+            timer_.stop();
+            problem_ = QStringLiteral("the dialog did not list ") + folder_;
+            dialog->reject();
+            return;
+        }
+        timer_.stop();
+        view->scrollTo(row);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(row).center());
         auto* buttons = chooser->findChild<QDialogButtonBox*>();
         QPushButton* allow = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
         if (allow && allow->isEnabled()) QTest::mouseClick(allow, Qt::LeftButton);
-        // A dialog the click did not close would hold the test for ever.
-        if (dialog->isVisible()) dialog->reject();
+        if (dialog->isVisible()) {
+            problem_ = QStringLiteral("\"Allow\" did not close the dialog with ") +
+                       chooser->selectedFiles().join(QStringLiteral(", ")) + QStringLiteral(" chosen");
+            dialog->reject();
+        }
     }
 
     QString folder_;
     QTimer timer_;
+    QElapsedTimer waited_;
     bool shown_ = false;
     QString title_;
     QString message_;
+    QString problem_;
 };
 
-// Items of one folder that the process can neither read nor write, as another user's are.
+// Items of one folder that the process can neither read nor write, as another user's are; the locations
+// access was asked for are kept.
 class LockedFolder : public FileAccess {
 public:
     explicit LockedFolder(std::string folder) : folder_(std::move(folder)) {}
@@ -287,6 +331,12 @@ public:
     bool isWritable(const std::string& path) const override {
         return !inside(path) && FileAccess::isWritable(path);
     }
+    // The locations access was asked for, in order.
+    bool startAccessingSecurityScopedResource(const std::string& path) override {
+        accessed.push_back(path);
+        return FileAccess::startAccessingSecurityScopedResource(path);
+    }
+    std::vector<std::string> accessed;
 
 private:
     bool inside(const std::string& path) const { return path.rfind(folder_, 0) == 0; }
@@ -295,7 +345,9 @@ private:
 
 // Started as the program starts it, the editor asks for access in its folder dialog: an access request
 // shows the dialog with the request's texts and gets the folder chosen there, and "+" in Settings >
-// Permissions adds the folder chosen in it.
+// Permissions adds the folder chosen in it. The dialog keeps its last folder and its history in Qt's
+// settings, the tests' own (never the user's): with a history and a last folder that were removed
+// since, and with none at all.
 TEST_F(ShellTest, AccessRequestsAndThePermissionsPlusAskInTheFolderDialog) {
     // A new process: nothing installed an access prompt yet.
     app.reset();
@@ -305,55 +357,84 @@ TEST_F(ShellTest, AccessRequestsAndThePermissionsPlusAskInTheFolderDialog) {
     ASSERT_TRUE(app->mainWindow()->isVisible());
     ASSERT_FALSE(suppressPermissionPanel);
 
+    const QString ownSettings = qEnvironmentVariable("XDG_CONFIG_HOME");
+    ASSERT_FALSE(ownSettings.isEmpty()) << "the tests have no settings folder of their own";
+    ASSERT_NE(QDir(ownSettings).canonicalPath(),
+              QDir(QDir::homePath() + QStringLiteral("/.config")).canonicalPath());
+    QSettings dialogSettings(QSettings::UserScope, QStringLiteral("QtProject"));
+    ASSERT_EQ(QFileInfo(dialogSettings.fileName()).absolutePath(), QDir(ownSettings).absolutePath());
+
     const QString locked = dir.path() + QStringLiteral("/Locked");
     const QString allowed = dir.path() + QStringLiteral("/Allowed");
+    const QString removed = dir.path() + QStringLiteral("/Removed");
     ASSERT_TRUE(QDir().mkpath(locked + QStringLiteral("/Levels")));
     ASSERT_TRUE(QDir().mkpath(allowed));
     const std::string item = (locked + QStringLiteral("/Levels/")).toStdString();
 
-    // An access request for an item the process may not touch.
-    const std::shared_ptr<FileAccess> files = permissionManager().fileAccess();
-    permissionManager().setFileAccess(std::make_shared<LockedFolder>(locked.toStdString()));
-    bool reached = false;
-    bool granted = false;
-    {
-        FolderDialogAnswer answer(locked);
-        try {
-            granted = permissionManager().accessAndIfNeededAskUserForSecurityScope(item, true,
-                                                                                   [&] { reached = true; });
-        } catch (const std::exception& error) {
-            ADD_FAILURE() << "the request failed: " << error.what();
+    for (const bool removedHistory : {true, false}) {
+        SCOPED_TRACE(removedHistory ? "a history and a last folder that were removed" : "no settings");
+        dialogSettings.clear();
+        if (removedHistory) {
+            ASSERT_TRUE(QDir().mkpath(removed));
+            const QString url = QUrl::fromLocalFile(removed).toString();
+            dialogSettings.setValue(QStringLiteral("FileDialog/history"), QStringList{url});
+            dialogSettings.setValue(QStringLiteral("FileDialog/lastVisited"), url);
+            ASSERT_TRUE(QDir(removed).removeRecursively());
         }
-        EXPECT_TRUE(answer.shown()) << "the request showed no folder dialog";
-        EXPECT_EQ(answer.title(), QStringLiteral("Access permissions required"));
-        EXPECT_EQ(answer.message().toStdString(), permissionManager().openPanelManager->message.value_or(""));
-    }
-    permissionManager().setFileAccess(files);
-    EXPECT_TRUE(reached) << "the body runs with the folder chosen";
-    EXPECT_TRUE(granted);
+        dialogSettings.sync();
 
-    // Settings > Permissions "+": the folder chosen in the dialog is remembered and listed.
-    app->action("Settings...")->trigger();
-    test::flush();
-    appSettingsView* settings = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* shown = qobject_cast<appSettingsView*>(top); shown && shown->isVisible()) settings = shown;
-    ASSERT_TRUE(settings);
-    settings->tabs()->setCurrentWidget(settings->permissionsTab());
-    securityPermissionsView* permissions = settings->permissionsTab();
-    const QString entry = allowed + QStringLiteral("/");
-    QStringList rows;
-    {
-        FolderDialogAnswer answer(allowed);
-        test::click(permissions->addButton());
-        EXPECT_TRUE(answer.shown()) << "\"+\" showed no folder dialog";
-        for (int i = 0; i < permissions->rowCount(); ++i)
-            rows << permissions->rowPath(i);
+        // An access request for an item the process may not touch.
+        const std::shared_ptr<FileAccess> files = permissionManager().fileAccess();
+        const auto lockedFolder = std::make_shared<LockedFolder>(locked.toStdString());
+        permissionManager().setFileAccess(lockedFolder);
+        bool reached = false;
+        bool granted = false;
+        {
+            FolderDialogAnswer answer(locked);
+            try {
+                granted = permissionManager().accessAndIfNeededAskUserForSecurityScope(
+                    item, true, [&] { reached = true; });
+            } catch (const std::exception& error) {
+                ADD_FAILURE() << "the request failed: " << error.what();
+            }
+            EXPECT_TRUE(answer.shown()) << "the request showed no folder dialog";
+            EXPECT_EQ(answer.problem().toStdString(), "");
+            EXPECT_EQ(answer.title().toStdString(), "Access permissions required");
+            EXPECT_EQ(answer.message().toStdString(),
+                      permissionManager().openPanelManager->message.value_or(""));
+        }
+        permissionManager().setFileAccess(files);
+        EXPECT_TRUE(reached) << "the body runs with the folder chosen";
+        EXPECT_TRUE(granted);
+        EXPECT_EQ(lockedFolder->accessed, std::vector<std::string>{locked.toStdString() + "/"})
+            << "the body ran with another folder than the one chosen";
+
+        // Settings > Permissions "+": the folder chosen in the dialog is remembered and listed.
+        app->action("Settings...")->trigger();
+        test::flush();
+        appSettingsView* settings = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* shown = qobject_cast<appSettingsView*>(top); shown && shown->isVisible())
+                settings = shown;
+        ASSERT_TRUE(settings);
+        settings->tabs()->setCurrentWidget(settings->permissionsTab());
+        securityPermissionsView* permissions = settings->permissionsTab();
+        const QString entry = allowed + QStringLiteral("/");
+        QStringList rows;
+        {
+            FolderDialogAnswer answer(allowed);
+            test::click(permissions->addButton());
+            EXPECT_TRUE(answer.shown()) << "\"+\" showed no folder dialog";
+            EXPECT_EQ(answer.problem().toStdString(), "");
+            for (int i = 0; i < permissions->rowCount(); ++i)
+                rows << permissions->rowPath(i);
+        }
+        EXPECT_TRUE(rows.contains(entry)) << rows.join(QStringLiteral(", ")).toStdString();
+        EXPECT_TRUE(bookmarksManager().resolvedBookmarks().count(entry.toStdString()));
+        bookmarksManager().removeBookmark(entry.toStdString());
+        settings->close();
+        test::flush();
     }
-    EXPECT_TRUE(rows.contains(entry)) << rows.join(QStringLiteral(", ")).toStdString();
-    EXPECT_TRUE(bookmarksManager().resolvedBookmarks().count(entry.toStdString()));
-    bookmarksManager().removeBookmark(entry.toStdString());
-    settings->close();
 }
 
 TEST_F(ShellTest, TheApplicationMenuOpensTheEditorsOwnWindowsAndSheets) {
