@@ -69,20 +69,16 @@ inline constexpr std::chrono::milliseconds readLimit{5000};
 
 // For as long as it lives: at the first look a reader takes at `path` (once refusalToRead has looked,
 // before the file is opened; platform/foundation/filecalls.h) the regular file there makes way for what
-// `put` puts there (a pipe, a device node); at any later look at it the regular file is put back, so
-// that only what was opened can tell what it is.
+// `put` puts there (a pipe, a device node), which only what is opened then can tell.
 class SwapAtTheLook {
 public:
     SwapAtTheLook(std::string path, std::function<bool(const std::string&)> put,
                   std::string content = "level")
         : path_(std::move(path)), put_(std::move(put)), content_(std::move(content)),
           previous_(platform::files::setBetweenLookAndOpen([this](const std::string& looked) {
-              if (looked != path_) return;
+              if (looked != path_ || looks_++ != 0) return;
               ::unlink(path_.c_str());
-              if (looks_++ == 0)
-                  swapped_ = put_(path_);
-              else
-                  writeFile();
+              swapped_ = put_(path_);
           })) {
         reset();
     }
@@ -114,9 +110,9 @@ private:
     std::string path_;
     std::function<bool(const std::string&)> put_;
     std::string content_;
-    platform::files::BetweenLookAndOpen previous_;
     std::atomic<int> looks_{0};
     std::atomic<bool> swapped_{false};
+    platform::files::BetweenLookAndOpen previous_;
 };
 
 } // namespace pipes

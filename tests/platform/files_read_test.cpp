@@ -37,8 +37,7 @@ using scratch::makeSocket;
 // A pipe or a device node put in a file's place between the look at it and its open, as another
 // program may at any moment, is refused all the same, in each way a file is opened to be read, and
 // nothing waits: what was opened decides (opened without waiting, and its kind asked of the descriptor).
-// The regular file is put back at any later look at the path, which so decides nothing. The device
-// has the null device's numbers: read, it would give an empty file.
+// The device has the null device's numbers: read, it would give an empty file.
 TEST(Files, WhatIsPutInAFilesPlaceBetweenTheLookAndTheOpenIsRefused) {
     const Scratch scratch;
     const std::error_code refused = files::FileError::notRegular;
