@@ -1,9 +1,13 @@
 #pragma once
-// Pipes in files' places, and reads of them that must end in time. A read that waited on a pipe would
+// Pipes in files' places (there before a read, or put there as it opens), and reads of them that must end
+// in time. A read that waited on a pipe would
 // hold the test for ever; a watchdog lets the pipes go once the time is up (each is opened for writing
 // and closed again, which ends a wait in an open and then in a read), so that such a read ends, late,
 // and the test fails instead of hanging.
 
+#include "platform/foundation/filecalls.h"
+
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -62,5 +66,53 @@ inline bool endsWithin(std::chrono::milliseconds limit, const std::vector<std::s
 
 // The time a read that does not wait is given: far longer than any of them takes under the sanitizers.
 inline constexpr std::chrono::milliseconds readLimit{5000};
+
+// For as long as it lives: at the first look a reader takes at `path` (once refusalToRead has looked,
+// before the file is opened; platform/foundation/filecalls.h) the regular file there makes way for what
+// `put` puts there (a pipe, a device node), which only what is opened then can tell.
+class SwapAtTheLook {
+public:
+    SwapAtTheLook(std::string path, std::function<bool(const std::string&)> put,
+                  std::string content = "level")
+        : path_(std::move(path)), put_(std::move(put)), content_(std::move(content)),
+          previous_(platform::files::setBetweenLookAndOpen([this](const std::string& looked) {
+              if (looked != path_ || looks_++ != 0) return;
+              ::unlink(path_.c_str());
+              swapped_ = put_(path_);
+          })) {
+        reset();
+    }
+    ~SwapAtTheLook() { platform::files::setBetweenLookAndOpen(std::move(previous_)); }
+    SwapAtTheLook(const SwapAtTheLook&) = delete;
+    SwapAtTheLook& operator=(const SwapAtTheLook&) = delete;
+    // A regular file at the path again, not yet looked at.
+    void reset() {
+        ::unlink(path_.c_str());
+        writeFile();
+        looks_ = 0;
+        swapped_ = false;
+    }
+    // Whether the swap was made.
+    bool put() const { return swapped_; }
+
+private:
+    void writeFile() const {
+        const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) return;
+        for (size_t done = 0; done < content_.size();) {
+            const ssize_t n = ::write(fd, content_.data() + done, content_.size() - done);
+            if (n <= 0) break;
+            done += size_t(n);
+        }
+        ::close(fd);
+    }
+
+    std::string path_;
+    std::function<bool(const std::string&)> put_;
+    std::string content_;
+    std::atomic<int> looks_{0};
+    std::atomic<bool> swapped_{false};
+    platform::files::BetweenLookAndOpen previous_;
+};
 
 } // namespace pipes

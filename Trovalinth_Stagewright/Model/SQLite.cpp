@@ -3,9 +3,14 @@
 #include "platform/foundation/files.h"
 
 #include <sqlite3.h>
-#include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace stagewright::sqlite {
 
@@ -17,12 +22,40 @@ sqlite3_vfs* systemFiles() {
     return system;
 }
 
-// Opens a file of a database (the database itself, its log, its journal, its shared memory) only when it
-// is a regular file or not there yet: SQLite would wait for ever on a pipe (its reads block until
-// something writes into it), and a device or a socket holds no database. What is there is looked at
-// before the system's layer opens it (platform::files::refusalToRead: the file is not opened a second
-// time, which would drop the process's locks on it when closed), and looked at again once opened, so
-// something put in its place on the way is refused too.
+// The system's layer's own open(), where the layer lets it be replaced (openWithoutWaiting is then in
+// its place), and the name openRegularFile has it open on this thread now (null when none).
+using OpenCall = int (*)(const char*, int, int);
+OpenCall systemOpen = nullptr;
+thread_local const char* opening = nullptr;
+
+// The open() the system's layer makes. The file openRegularFile has it open is opened without waiting
+// (a pipe would hold the open until something wrote into it, and where the user may only read it the
+// layer opens it so) and kept only when what was opened is a regular file: the decision is made on the
+// descriptor, so nothing put in the file's place after the look is ever read. Whatever else the layer
+// opens (a folder to sync, a device of its own) is opened as it asks.
+int openWithoutWaiting(const char* path, int flags, int mode) {
+    if (!opening || !path || std::strcmp(path, opening) != 0) return systemOpen(path, flags, mode);
+    const int fd = systemOpen(path, flags | O_NONBLOCK | O_NOCTTY, mode);
+    if (fd < 0) return fd;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int error = S_ISDIR(info.st_mode) ? EISDIR : ENXIO;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    // A regular file's reads never wait anyway: the descriptor is left as the layer asked for it.
+    if (!(flags & O_NONBLOCK)) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+// Opens a file of a database (the database itself, its log, its journal) only when it is a regular file
+// or not there yet: SQLite would wait for ever on a pipe (its reads block until something writes into
+// it), and a device or a socket holds no database. A device, a pipe or a socket that is there already is
+// not opened at all (platform::files::refusalToRead, a look: the file is not opened a second time, which
+// would drop the process's locks on it when closed); what the system's layer then opens is decided on
+// as it was opened (openWithoutWaiting). Where the layer's open() cannot be replaced, the file opened is
+// looked at again by its name instead.
 int openRegularFile(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
     sqlite3_vfs* const system = systemFiles();
     if (!name) return system->xOpen(system, name, file, flags, outFlags);
@@ -30,8 +63,10 @@ int openRegularFile(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int
         file->pMethods = nullptr;
         return SQLITE_CANTOPEN;
     }
+    const char* const outer = std::exchange(opening, name);
     const int result = system->xOpen(system, name, file, flags, outFlags);
-    if (result != SQLITE_OK || !file->pMethods) return result;
+    opening = outer;
+    if (result != SQLITE_OK || !file->pMethods || systemOpen) return result;
     // The file opened is the one at the name now (it did not move), and that is a regular file.
     int moved = 0;
     if (file->pMethods->xFileControl(file, SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK) moved = 0;
@@ -45,7 +80,18 @@ int openRegularFile(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int
 // The system's layer with openRegularFile in its place for opening, under a name of its own.
 const char* regularFilesLayer() {
     static sqlite3_vfs layer = [] {
-        sqlite3_vfs copy = *systemFiles();
+        sqlite3_vfs* const system = systemFiles();
+        // The system's open() calls are the layer's to replace where it lets them be (one table for the
+        // whole process; openWithoutWaiting passes on every open but those openRegularFile asks for).
+        if (system->iVersion >= 3 && system->xGetSystemCall && system->xSetSystemCall)
+            if (const sqlite3_syscall_ptr own = system->xGetSystemCall(system, "open")) {
+                systemOpen = reinterpret_cast<OpenCall>(own);
+                if (system->xSetSystemCall(system, "open",
+                                           reinterpret_cast<sqlite3_syscall_ptr>(&openWithoutWaiting)) !=
+                    SQLITE_OK)
+                    systemOpen = nullptr;
+            }
+        sqlite3_vfs copy = *system;
         copy.pNext = nullptr;
         copy.zName = "stagewright-regular-files";
         copy.xOpen = openRegularFile;

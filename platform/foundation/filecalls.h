@@ -1,10 +1,12 @@
 #pragma once
 // The system calls that atomicWrite makes (platform/foundation/files.h) go through one place, where a
 // test may make any of them fail as a disk or a file system would: full part way, broken, or without a
-// call at all; or make one wait, as a slow disk would, to see what another save does meanwhile.
+// call at all; or make one wait, as a slow disk would, to see what another save does meanwhile. And a
+// reader's look at a file comes before its open through one place, where a test may change the file.
 
 #include <chrono>
 #include <functional>
+#include <string>
 
 namespace platform::files {
 
@@ -25,6 +27,7 @@ enum class FileCall {
     writeOver,      // pwrite() into the target
     truncate,       // ftruncate()
     close,          // close() (a failed one still closes)
+    remove,         // unlink() of what the save made beside the target, once it is done with it
 };
 
 // Asked before each call: an errno value for the call to fail with instead of being made, or 0 for it
@@ -32,6 +35,13 @@ enum class FileCall {
 using FileCallFault = std::function<int(FileCall)>;
 // Installs a fault for the whole process (empty: every call is made) and returns the one it replaces.
 FileCallFault setFileCallFault(FileCallFault fault);
+// Called with the path each time refusalToRead has looked at what is there, after the look and before
+// whoever asked opens the file (openForReading, and so every reader; the workspace database's layer): a
+// test may put something else in the file's place at that very moment, to see that what was opened is
+// what decides. Installs it for the whole process, any thread may call it (empty: nothing is called),
+// and returns the one it replaces.
+using BetweenLookAndOpen = std::function<void(const std::string& path)>;
+BetweenLookAndOpen setBetweenLookAndOpen(BetweenLookAndOpen hook);
 // How long a save waits for another save of the same file to finish before it gives up (FileError::busy;
 // a few seconds unless set); returns the wait it replaces.
 std::chrono::milliseconds setSaveLockWait(std::chrono::milliseconds wait);

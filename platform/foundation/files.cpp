@@ -2,10 +2,12 @@
 #include "platform/foundation/filecalls.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <random>
 #include <stdexcept>
@@ -14,6 +16,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <ctime>
 
 #include <dirent.h>
@@ -64,11 +67,37 @@ bool isRegularFile(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+namespace {
+
+// What is called between the look at a file to read and its open (setBetweenLookAndOpen), and whether
+// anything is: asked on every read, it costs a flag unless a test installed one.
+std::mutex lookHookGuard;
+BetweenLookAndOpen lookHook;
+std::atomic<bool> lookHooked{false};
+
+} // namespace
+
+BetweenLookAndOpen setBetweenLookAndOpen(BetweenLookAndOpen hook) {
+    const std::lock_guard lock(lookHookGuard);
+    lookHooked = bool(hook);
+    return std::exchange(lookHook, std::move(hook));
+}
+
 std::error_code refusalToRead(const std::string& path) {
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return {};
-    return S_ISDIR(info.st_mode) ? std::error_code(EISDIR, std::generic_category())
-                                 : make_error_code(FileError::notRegular);
+    std::error_code refused;
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+        refused = S_ISDIR(info.st_mode) ? std::error_code(EISDIR, std::generic_category())
+                                        : make_error_code(FileError::notRegular);
+    if (lookHooked) {
+        BetweenLookAndOpen hook;
+        {
+            const std::lock_guard lock(lookHookGuard);
+            hook = lookHook;
+        }
+        if (hook) hook(path);
+    }
+    return refused;
 }
 
 int openForReading(const std::string& path, std::error_code& error) {
@@ -307,7 +336,7 @@ std::error_code copyRange(int from, int to, off_t begin, off_t end) {
 // can (fallocate), otherwise, for content longer than the file, by writing the new content's tail past
 // the file's end first (which leaves its content as it was, and is cut back off when it fails). The
 // file opened must be `held`, the one the save holds: one something else put there meanwhile is left
-// as it is (FileError::busy). No error, or why it failed; `touched` then says whether the target may
+// as it is (FileError::changed). No error, or why it failed; `touched` then says whether the target may
 // have been changed.
 std::error_code rewriteInPlace(int from, const fs::path& target, const struct stat& held, bool& touched) {
     touched = false;
@@ -326,7 +355,7 @@ std::error_code rewriteInPlace(int from, const fs::path& target, const struct st
     else if (!S_ISREG(old.st_mode))
         code = FileError::notRegular;
     else if (old.st_dev != held.st_dev || old.st_ino != held.st_ino)
-        code = FileError::busy;
+        code = FileError::changed;
     // Room for the new bytes, taken beforehand where the file system can.
     int allocated = 0;
     if (!code && size > 0) {
@@ -374,20 +403,44 @@ std::error_code syncFolder(const fs::path& folder) {
 // The longest a name in a folder may be, in bytes.
 constexpr size_t longestName = NAME_MAX;
 
-// The name of a file made beside the file `name`: "." + name + suffix + digits, with `name` cut to its
-// first bytes where the whole would be longer than a name may be (keptCopyName says exactly how).
+// A digest of a whole name (FNV-1a, 64 bits), as 16 lowercase hexadecimal digits: what tells the cut
+// names of two files apart whose names begin alike.
+std::string nameDigest(std::string_view name) {
+    uint64_t hash = 14695981039346656037ull;
+    for (const char c : name) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+// The name of a file made beside the file `name`: "." + name + suffix + digits where that fits in a
+// folder; otherwise the name's first bytes, its digest and a dash before the digits (keptCopyName says
+// exactly how).
 std::string besideName(const std::string& name, std::string_view suffix, std::string_view digits) {
-    size_t keep = name.size();
-    if (1 + keep + suffix.size() + digits.size() > longestName) {
-        keep = longestName - 1 - suffix.size() - digits.size();
+    std::string made;
+    made.reserve(longestName);
+    made += '.';
+    if (1 + name.size() + suffix.size() + digits.size() <= longestName) {
+        made += name;
+    } else {
+        const std::string digest = nameDigest(name);
+        const size_t fixed = 1 + 1 + digest.size() + suffix.size() + 1 + digits.size();
+        // Digits too many for any name to fit leave nothing of it (no file is so named).
+        size_t keep = fixed < longestName ? longestName - fixed : 0;
         // Not in the middle of a character (UTF-8): its leading byte goes too.
         while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
             --keep;
+        made.append(name, 0, keep);
+        made += '.';
+        made += digest;
+        made += suffix;
+        made += '-';
+        made += digits;
+        return made;
     }
-    std::string made;
-    made.reserve(1 + keep + suffix.size() + digits.size());
-    made += '.';
-    made.append(name, 0, keep);
     made += suffix;
     made += digits;
     return made;
@@ -412,6 +465,23 @@ int renameWithoutReplacing(const fs::path& from, const fs::path& to) {
         return -1;
     }
     return ::rename(from.c_str(), to.c_str());
+}
+
+// Takes away a file the save made beside the file `name` in `folder`, and only that. One that will not
+// go (an I/O error) while it bears a kept copy's name (keptCopyName: `named`) takes a temporary file's
+// name, never one that is taken, and is tried again under it: a copy of a save that finished, or of one
+// that touched nothing, is never left to be taken for the content of a save that did not finish.
+void takeAway(const fs::path& file, bool named, const fs::path& folder, const std::string& name) {
+    if (made(FileCall::remove, [&] { return ::unlink(file.c_str()); }) == 0 || errno == ENOENT || !named)
+        return;
+    for (int tries = 0; tries < 8; ++tries) {
+        const fs::path temp = folder / besideName(name, ".tmp", randomDigits());
+        if (made(FileCall::rename, [&] { return renameWithoutReplacing(file, temp); }) == 0) {
+            made(FileCall::remove, [&] { return ::unlink(temp.c_str()); });
+            return;
+        }
+        if (errno != EEXIST) return;
+    }
 }
 
 // How long a save waits for another save of the same file to finish before it gives up.
@@ -619,7 +689,7 @@ bool atomicWrite(const std::string& path, const std::function<bool(const PieceWr
         if (!produce(write) && !code) code = std::make_error_code(std::errc::operation_canceled);
     } catch (...) {
         closed(fd);
-        fs::remove(temp, ec);
+        takeAway(temp, false, folder, name);
         throw;
     }
     // From here until it is done the save holds the file it replaces or rewrites, so that no other save
@@ -687,7 +757,7 @@ bool atomicWrite(const std::string& path, const std::function<bool(const PieceWr
     if (code && touched) {
         if (keptCopy) *keptCopy = copy.string();
     } else if (code || inPlace) {
-        fs::remove(copy, ec);
+        takeAway(copy, copy != temp, folder, name);
     }
     if (code) return failed(code);
     return true;

@@ -52,7 +52,8 @@ enum class FileError {
     linkLoop,     // the symbolic link's chain leads round in a loop, or through too many links
     notRegular,   // a device, a pipe or a socket is there, not a regular file: it is left as it is
     busy,         // another save of the file did not finish in time: the file is left as it is
-    changed,      // the file is no longer what the writer read (HeldFileCheck): it is left as it is
+    changed,      // the file is no longer what the writer read (HeldFileCheck), or another program put a
+                  // file in its place during a rewrite in place: it is left as it is
 };
 const std::error_category& fileErrorCategory();
 std::error_code make_error_code(FileError error);
@@ -91,9 +92,11 @@ std::error_code refusalToWrite(const std::string& path);
 // at once, whether they replace it or rewrite it in place, in one process or in several: the later
 // one waits for the other to finish, and then writes the file that is there (a new one the other put
 // in its place included). One that waits more than a few seconds gives up with FileError::busy
-// ("Another save of this file is still going on: the file is left as it is."), having touched nothing;
-// so does a rewrite in place that finds another file put in the file's place meanwhile by a program
-// that takes no lock. A file system that keeps no locks is written without one.
+// ("Another save of this file is still going on: the file is left as it is."), having touched nothing.
+// A rewrite in place that finds another file put in the file's place meanwhile by a program that takes
+// no lock gives up too, touching neither, with FileError::changed ("The file was changed by another
+// program since it was read: it is left as it is."). A file system that keeps no locks is written
+// without one.
 // The temporary file of a write that replaces a file is the writer's alone (0600) until it has that
 // file's attributes. A file that is replaced keeps its owner, group, mode and extended attributes (its
 // access control list among them): nobody may read or write it after the write who could not before.
@@ -108,7 +111,9 @@ std::error_code refusalToWrite(const std::string& path);
 // receives its path, for failureText to name. In every other case a write that fails leaves nothing
 // beside the file. A write takes away only what it made itself: whatever else is beside the file
 // (copies earlier or other saves left, files named alike) stays, and a write that succeeds never reads
-// the folder. The names it makes beside the file fit in a folder whatever the file's name's length.
+// the folder. A copy of its own that will not go (an I/O error) is left under a temporary file's name,
+// never under a kept copy's. The names it makes beside the file fit in a folder whatever the file's
+// name's length.
 // Asked by a write once it holds the file (its lock had, the path checked to name the file locked) and
 // before the file is touched, with the path of the file it writes (for a link, the file the chain
 // leads to; nothing may be there): whether the write may go on. An error refuses the write, which then
@@ -130,11 +135,13 @@ bool atomicWrite(const std::string& path, const std::function<bool(const PieceWr
                  const HeldFileCheck& check = {});
 // The name of the complete new content that a rewrite in place keeps beside the file named `name`
 // (keptCopy): "." + name + ".saved" + digits (one or more ASCII digits, which tell it from others), as
-// long as that is at most 255 bytes, the longest name a folder takes. For a longer name, `name` is cut to
-// its first 255 - 7 - (number of digits) bytes, and one byte further back for every byte at the cut
-// that continues a UTF-8 character (10xxxxxx), so that no character is cut in two: the whole is then
-// 255 bytes, or up to 3 fewer. The temporary file a write makes is named alike, with ".tmp" for
-// ".saved".
+// long as that is at most 255 bytes, the longest name a folder takes. For a longer name, "." + the
+// name's first bytes + "." + a digest of the whole name (16 lowercase hexadecimal digits of its 64-bit
+// FNV-1a hash) + ".saved-" + digits: as many of the first bytes as make the whole 255 bytes, one fewer
+// for every byte at the cut that continues a UTF-8 character (10xxxxxx), so that no character is cut in
+// two (the whole is then up to 3 bytes shorter). Two long names that begin alike so take copy names
+// that differ, and no name that fits takes the form of a cut one (its digits follow ".saved", a cut
+// one's a dash). The temporary file a write makes is named alike, with ".tmp" for ".saved".
 std::string keptCopyName(const std::string& name, const std::string& digits);
 // True when `candidate` is such a copy's name for the file named `name`: it ends in one or more digits,
 // and keptCopyName(name, those digits) is `candidate`.
@@ -152,8 +159,9 @@ struct KeptCopy {
     bool readable = false;
 };
 // The complete copies that rewrites in place left beside the file at `path` (for a link, the file it
-// leads to), newest first: the regular files, not links, named exactly ".<name>.saved" and one or more
-// digits. It reads the whole folder, so it is asked when a file could not be opened, never at a save.
+// leads to), newest first: the regular files, not links, named exactly as keptCopyName names them
+// (".<name>.saved" and one or more digits, for a name that fits). It reads the whole folder, so it is asked
+// when a file could not be opened, never at a save.
 std::vector<KeptCopy> keptCopies(const std::string& path);
 // The path of the newest of keptCopies(path), or nothing.
 std::optional<std::string> keptCopyOf(const std::string& path);

@@ -3,6 +3,7 @@
 // each was made and, for one the user may not read, whose it is.
 
 #include "another_user.h"
+#include "platform/foundation/filecalls.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/uuid.h"
 #include "scratch_folder.h"
@@ -189,4 +190,57 @@ TEST(Files, AKeptCopyTheUserMayNotReadIsNamedWithWhoseItIs) {
                   open.string() + "\" (made " + later.shown + "), \"" + theirs.string() + "\" (made " +
                   newest.shown + " by " + theirName + "; you cannot read it), \"" + roots.string() +
                   "\" (made " + earlier.shown + " by root; you cannot read it)");
+}
+
+// Two files whose names are too long for a copy's name to hold them whole (246 bytes) and share their
+// first 238 bytes, of plain letters and of two-byte characters, each with the complete copy a rewrite in
+// place cut short left beside it: each file's copies are its own alone, and the words of a failed open
+// of one never name the other's. Beside them, a name of nothing but digits (as many as a name may have),
+// which is nobody's copy.
+TEST(Files, TwoLongNamesThatBeginAlikeHaveCopiesOfTheirOwn) {
+    std::string accented;
+    while (accented.size() < 238)
+        accented += "\xC3\xA9"; // é
+    const struct {
+        const char* name;
+        std::string shared; // the first 238 bytes both names share
+    } rows[] = {{"plain letters", std::string(238, 'L')}, {"two-byte characters", accented}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(row.shared.size(), 238u);
+        const Scratch scratch;
+        const std::vector<fs::path> files = {scratch.dir / (row.shared + "A1.plist"),
+                                             scratch.dir / (row.shared + "B1.plist")};
+        std::vector<std::string> kept;
+        for (const fs::path& file : files) {
+            ASSERT_EQ(file.filename().string().size(), 246u);
+            write(file, "cut short");
+            // A rewrite in place (an attribute may not be set) cut short once it touched the file.
+            const files::FileCallFault previous = files::setFileCallFault([](files::FileCall call) {
+                return call == files::FileCall::setAttribute ? EPERM
+                       : call == files::FileCall::truncate   ? EIO
+                                                             : 0;
+            });
+            std::error_code error;
+            std::string copy;
+            EXPECT_FALSE(
+                files::atomicWrite(file.string(), "complete " + file.filename().string(), &error, &copy));
+            files::setFileCallFault(previous);
+            ASSERT_NE(copy, "") << files::failureText(error);
+            kept.push_back(copy);
+        }
+        EXPECT_NE(kept[0], kept[1]);
+        write(scratch.dir / ("." + std::string(254, '9')), "nobody's copy");
+        for (size_t i = 0; i < files.size(); ++i) {
+            SCOPED_TRACE(files[i].filename().string().substr(238));
+            const std::vector<files::KeptCopy> copies = files::keptCopies(files[i].string());
+            EXPECT_EQ(pathsOf(copies), std::vector<std::string>{kept[i]});
+            EXPECT_EQ(files::readFile(kept[i]), "complete " + files[i].filename().string());
+            EXPECT_EQ(files::keptCopiesText(copies, "\"", "\"").find(kept[1 - i]), std::string::npos);
+            const std::string own = fs::path(kept[i]).filename().string();
+            const std::string other = fs::path(kept[1 - i]).filename().string();
+            EXPECT_TRUE(files::isKeptCopyName(own, files[i].filename().string()));
+            EXPECT_FALSE(files::isKeptCopyName(other, files[i].filename().string()));
+        }
+    }
 }

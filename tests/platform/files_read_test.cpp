@@ -34,6 +34,68 @@ using scratch::makeSocket;
 
 } // namespace
 
+// A pipe or a device node put in a file's place between the look at it and its open, as another
+// program may at any moment, is refused all the same, in each way a file is opened to be read, and
+// nothing waits: what was opened decides (opened without waiting, and its kind asked of the descriptor).
+// The device has the null device's numbers: read, it would give an empty file.
+TEST(Files, WhatIsPutInAFilesPlaceBetweenTheLookAndTheOpenIsRefused) {
+    const Scratch scratch;
+    const std::error_code refused = files::FileError::notRegular;
+    const struct {
+        const char* name;
+        std::function<bool(const fs::path&)> make;
+    } kinds[] = {
+        {"a pipe", [](const fs::path& at) { return pipes::make(at.string()); }},
+        {"a device node",
+         [](const fs::path& at) { return ::mknod(at.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0; }},
+    };
+    // Each way a file is opened to be read: the error it gives, and whether it gave anything.
+    const struct {
+        const char* name;
+        std::function<bool(const std::string& path, std::error_code& error)> read;
+    } readers[] = {
+        {"openForReading",
+         [](const std::string& path, std::error_code& error) {
+             const int fd = files::openForReading(path, error);
+             if (fd >= 0) ::close(fd);
+             return fd >= 0;
+         }},
+        {"readFile", [](const std::string& path,
+                        std::error_code& error) { return files::readFile(path, error).has_value(); }},
+        {"fileForReading",
+         [](const std::string& path, std::error_code& error) {
+             return bool(files::fileForReading(QString::fromStdString(path), error));
+         }},
+        {"fileBytes",
+         [](const std::string& path, std::error_code& error) {
+             return files::fileBytes(QString::fromStdString(path), error).has_value();
+         }},
+    };
+    std::vector<std::string> notMade;
+    for (size_t i = 0; i < std::size(kinds); ++i) {
+        const auto& kind = kinds[i];
+        const fs::path at = scratch.dir / (std::to_string(i) + ".plist");
+        pipes::SwapAtTheLook swap(at.string(), [&kind](const std::string& path) { return kind.make(path); });
+        for (const auto& reader : readers) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + reader.name);
+            swap.reset();
+            std::error_code error;
+            bool given = true;
+            EXPECT_TRUE(pipes::endsWithin(pipes::readLimit, {at.string()}, [&] {
+                given = reader.read(at.string(), error);
+            })) << "the read waited";
+            if (!swap.put()) {
+                notMade.push_back(kind.name);
+                break;
+            }
+            EXPECT_EQ(error, refused);
+            EXPECT_FALSE(given);
+        }
+    }
+    if (!notMade.empty())
+        GTEST_SKIP() << "the user running the test may not make " << notMade.front() << " here";
+}
+
 TEST(Files, OnlyARegularFileIsOpenedForReadingAndNothingWaits) {
     const Scratch scratch;
     const std::string notRegular =

@@ -7,6 +7,7 @@
 #include "platform/foundation/files.h"
 #include "platform/foundation/uuid.h"
 #include "scratch_folder.h"
+#include "tests/pipes.h"
 
 #include <algorithm>
 #include <chrono>
@@ -63,6 +64,13 @@ std::vector<std::string> leftovers(const fs::path& dir) {
     for (const std::string& name : files::listFolder(dir.string()))
         if (name.starts_with(".")) names.push_back(name);
     return names;
+}
+
+std::vector<std::string> pathsOf(const std::vector<files::KeptCopy>& copies) {
+    std::vector<std::string> paths;
+    for (const files::KeptCopy& copy : copies)
+        paths.push_back(copy.path);
+    return paths;
 }
 
 std::pair<uid_t, gid_t> ownerOf(const fs::path& file) {
@@ -184,7 +192,11 @@ TEST(Files, OnlyARegularFileIsRead) {
     for (const fs::path& path : {pipe, socket, scratch.dir, scratch.dir / "To the pipe.plist"}) {
         SCOPED_TRACE(path.filename().string());
         EXPECT_FALSE(files::isRegularFile(path.string()));
-        EXPECT_EQ(files::readFile(path.string()), std::nullopt);
+        std::optional<std::string> read;
+        EXPECT_TRUE(pipes::endsWithin(pipes::readLimit, {pipe.string()}, [&] {
+            read = files::readFile(path.string());
+        })) << "the read waited on the pipe";
+        EXPECT_EQ(read, std::nullopt);
     }
     EXPECT_TRUE(files::isRegularFile((scratch.dir / "To the level.plist").string()));
     EXPECT_EQ(files::readFile((scratch.dir / "To the level.plist").string()), "level");
@@ -267,9 +279,50 @@ TEST(Files, ASaveTakesAwayOnlyWhatItMadeItself) {
                      << whyNotOthers;
 }
 
+// A save's own copy that will not go (an I/O error at every unlink) is never left to be taken for the
+// content of a save that did not finish: after an in-place save that succeeds, and after one that gives
+// up before it touches the file (a full disk as the room is taken), no kept copy is beside the file; what
+// is left bears a temporary file's name. The file holds the new content, or the old.
+TEST(Files, ASavesOwnCopyThatWillNotGoIsNeverTakenForAKeptCopy) {
+    const struct {
+        const char* name;
+        bool succeeds;
+    } rows[] = {{"an in-place save that succeeds", true},
+                {"an in-place save that gives up before it touches the file", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Scratch scratch;
+        const fs::path file = scratch.dir / "Level.plist";
+        ASSERT_TRUE(files::atomicWrite(file.string(), "old"));
+        std::error_code error;
+        std::string kept;
+        bool written = false, removed = false;
+        {
+            const Faults faults([&](FileCall call) {
+                if (call == FileCall::remove) {
+                    removed = true;
+                    return EIO;
+                }
+                if (call == FileCall::allocate && !row.succeeds) return ENOSPC;
+                return call == FileCall::setAttribute ? EPERM : 0;
+            });
+            written = files::atomicWrite(file.string(), "new", &error, &kept);
+        }
+        EXPECT_EQ(written, row.succeeds) << files::failureText(error);
+        EXPECT_TRUE(removed) << "the copy was not taken away through the file calls";
+        EXPECT_EQ(kept, "");
+        EXPECT_EQ(files::readFile(file.string()), row.succeeds ? "new" : "old");
+        EXPECT_EQ(pathsOf(files::keptCopies(file.string())), std::vector<std::string>());
+        EXPECT_EQ(files::keptCopyOf(file.string()), std::nullopt);
+        for (const std::string& name : leftovers(scratch.dir))
+            EXPECT_TRUE(name.starts_with(".Level.plist.tmp")) << name;
+    }
+}
+
 // A file whose name is as long as a folder takes (255 bytes), or nearly, is saved: made, replaced and
 // rewritten in place; a rewrite in place cut short keeps its complete copy under a name that fits,
-// made of the name's first bytes, whole characters, and that copy is found. Names of plain letters
+// made of the name's first bytes, whole characters, and a digest of the whole name, and that copy is
+// found. Names of plain letters
 // and of two-byte characters (which a cut must not split).
 TEST(Files, AFileWhoseNameIsAsLongAsAFolderTakesIsSaved) {
     std::vector<std::string> names;
@@ -320,14 +373,26 @@ TEST(Files, AFileWhoseNameIsAsLongAsAFolderTakesIsSaved) {
         EXPECT_EQ(leftovers(scratch.dir), std::vector<std::string>{copy});
         EXPECT_EQ(files::keptCopyOf(file.string()), kept);
         EXPECT_TRUE(files::isKeptCopyName(copy, name));
-        // A dot, the name's first bytes that fit, not ending inside a character, ".saved", digits.
+        // A dot, the whole name, ".saved", digits where that fits; otherwise a dot, the name's first
+        // bytes that fit, not ending inside a character, a dot and the whole name's digest (16
+        // hexadecimal digits), ".saved-", digits.
         const size_t saved = copy.rfind(".saved");
         ASSERT_NE(saved, std::string::npos);
-        EXPECT_TRUE(copy.size() > saved + 6 &&
-                    std::all_of(copy.begin() + std::ptrdiff_t(saved + 6), copy.end(),
-                                [](char c) { return c >= '0' && c <= '9'; }))
+        const bool cut = copy.size() > saved + 6 && copy[saved + 6] == '-';
+        const size_t digits = saved + 6 + (cut ? 1 : 0);
+        EXPECT_TRUE(copy.size() > digits && std::all_of(copy.begin() + std::ptrdiff_t(digits), copy.end(),
+                                                        [](char c) { return c >= '0' && c <= '9'; }))
             << copy;
-        const std::string part = copy.substr(1, saved - 1);
+        std::string part = copy.substr(1, saved - 1);
+        if (cut) {
+            ASSERT_GT(part.size(), 17u) << copy;
+            EXPECT_EQ(part[part.size() - 17], '.') << copy;
+            EXPECT_TRUE(std::all_of(part.end() - 16, part.end(), [](char c) {
+                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+            })) << copy;
+            part.resize(part.size() - 17);
+        }
+        EXPECT_TRUE(cut ? part.size() < name.size() : part == name) << copy;
         EXPECT_TRUE(name.starts_with(part)) << copy;
         EXPECT_TRUE(part.size() == name.size() ||
                     (static_cast<unsigned char>(name[part.size()]) & 0xC0) != 0x80)
@@ -336,30 +401,47 @@ TEST(Files, AFileWhoseNameIsAsLongAsAFolderTakesIsSaved) {
 }
 
 // The names kept copies take, and those that are not a copy's: the name itself with digits; a name too
-// long for that, cut; not another file's, not a name with something else after ".saved".
+// long for that, cut, with a digest of the whole name (these digests are those of copies already kept);
+// not another file's, not a name with something else after ".saved".
 TEST(Files, AKeptCopysNameIsTheFilesNameWithSavedAndDigits) {
     EXPECT_EQ(files::keptCopyName("Level.plist", "42"), ".Level.plist.saved42");
     EXPECT_TRUE(files::isKeptCopyName(".Level.plist.saved42", "Level.plist"));
     EXPECT_TRUE(files::isKeptCopyName(".Level.plist.saved0", "Level.plist"));
-    for (const char* other :
-         {".Level.plist.saved", ".Level.plist.saved-by-hand", ".Level.plist.saved4x2", ".Other.plist.saved42",
-          ".Level.plist.saved42.tmp", "Level.plist.saved42", ".Level.plis.saved42", ".Level.plist.tmp42"})
+    for (const char* other : {".Level.plist.saved", ".Level.plist.saved-by-hand", ".Level.plist.saved4x2",
+                              ".Other.plist.saved42", ".Level.plist.saved42.tmp", "Level.plist.saved42",
+                              ".Level.plis.saved42", ".Level.plist.tmp42", ".Level.plist.saved-42"})
         EXPECT_FALSE(files::isKeptCopyName(other, "Level.plist")) << other;
+    // A name that fits just: whole.
+    const std::string fits = std::string(233, 'L') + ".plist";
+    EXPECT_EQ(files::keptCopyName(fits, "123456789"), "." + fits + ".saved123456789");
     const std::string name = std::string(249, 'L') + ".plist";
+    const std::string digest = "8afc786d370f7f79";
     const std::string copy = files::keptCopyName(name, "1234567890");
-    EXPECT_EQ(copy, "." + name.substr(0, 255 - 7 - 10) + ".saved1234567890");
+    EXPECT_EQ(copy, "." + name.substr(0, 255 - 25 - 10) + "." + digest + ".saved-1234567890");
+    EXPECT_EQ(copy.size(), 255u);
     EXPECT_TRUE(files::isKeptCopyName(copy, name));
-    EXPECT_EQ(files::keptCopyName(name, "7"), "." + name.substr(0, 255 - 7 - 1) + ".saved7");
-    // Not cut inside a character: byte 238 is the second of an é.
+    EXPECT_EQ(files::keptCopyName(name, "7"), "." + name.substr(0, 255 - 25 - 1) + "." + digest + ".saved-7");
+    // The name a file named as the cut name's start and digest would have its copies take differs.
+    EXPECT_FALSE(files::isKeptCopyName(copy, name.substr(0, 220) + "." + digest));
+    // Another name that begins alike takes another digest.
+    std::string other = name;
+    other[250] = 'x';
+    EXPECT_NE(files::keptCopyName(other, "1234567890"), copy);
+    EXPECT_FALSE(files::isKeptCopyName(copy, other));
+    // Not cut inside a character: byte 220 is the second of an é.
     std::string accented = "x";
     for (int i = 0; i < 127; ++i)
         accented += "\xC3\xA9";
-    EXPECT_EQ(files::keptCopyName(accented, "1234567890"),
-              "." + accented.substr(0, 237) + ".saved1234567890");
-    EXPECT_TRUE(files::isKeptCopyName("." + accented.substr(0, 237) + ".saved1234567890", accented));
-    EXPECT_FALSE(files::isKeptCopyName("." + accented.substr(0, 238) + ".saved1234567890", accented));
+    const std::string accentedCopy = "." + accented.substr(0, 219) + ".c7226ff785f2a2ff.saved-1234567890";
+    EXPECT_EQ(files::keptCopyName(accented, "1234567890"), accentedCopy);
+    EXPECT_TRUE(files::isKeptCopyName(accentedCopy, accented));
+    EXPECT_FALSE(files::isKeptCopyName("." + accented.substr(0, 220) + ".c7226ff785f2a2ff.saved-1234567890",
+                                       accented));
     // Another file whose name begins alike but fits whole is not this one's.
     EXPECT_FALSE(files::isKeptCopyName("." + name.substr(0, 100) + ".saved7", name));
+    // Digits too many for any name to hold are nobody's.
+    EXPECT_FALSE(files::isKeptCopyName("." + std::string(254, '9'), "Level.plist"));
+    EXPECT_FALSE(files::isKeptCopyName("." + std::string(254, '9'), name));
 }
 
 // A rewrite in place never leaves the file cut short with no complete copy anywhere. It happens where
@@ -856,11 +938,12 @@ pid_t saveAsAnotherUser(const fs::path& file, const std::string& bytes, uid_t ui
 } // namespace
 
 // Two saves of one file at once, in two processes, never mix it: the first, slowed inside its rewrite
-// (after its first 64 KiB written over the file, or, replacing the file, before its rename), holds the
-// file; the second waits for it, then writes the file that is there. Both succeed, the second ends
-// after the first, and the file holds its complete content: in place against in place (two members of
-// the file's group, neither its owner), in place against a replace (the owner, in the group), and a
-// replace against in place. The file keeps its owner, group and mode, and nothing is left beside it.
+// (after its first 64 KiB written over the file, or, replacing the file, before it syncs the new one,
+// and at its rename itself), holds the file; the second waits for it, then writes the file that is there.
+// Both succeed, the second ends after the first, and the file holds its complete content: in place against in
+// place (two members of the file's group, neither its owner), in place against a replace (the owner, in the
+// group), and a replace against in place. The file keeps its owner, group and mode, and nothing is left
+// beside it.
 TEST(Files, TwoSavesOfOneFileAtOnceLeaveTheLaterOnesCompleteContent) {
     if (const std::string why = another_user::whyNot(1235, 4321); !why.empty()) GTEST_SKIP() << why;
     constexpr uid_t owner = 1234;
@@ -875,6 +958,7 @@ TEST(Files, TwoSavesOfOneFileAtOnceLeaveTheLaterOnesCompleteContent) {
         {"in place against in place", member, otherMember, FileCall::writeOver, 1},
         {"in place against a replace", member, owner, FileCall::writeOver, 1},
         {"a replace against in place", owner, member, FileCall::sync, 0},
+        {"a replace against in place, slowed at its rename", owner, member, FileCall::rename, 0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -931,7 +1015,8 @@ TEST(Files, TwoSavesOfOneFileAtOnceLeaveTheLaterOnesCompleteContent) {
 
 // A file something else puts in the file's place while a rewrite in place is about to write it over (a
 // program that takes no lock) is left as it is, and so is the file it replaced: the rewrite gives up
-// before it touches either, in words, and leaves nothing beside them.
+// before it touches either, saying that another program changed the file, and leaves nothing beside
+// them.
 TEST(Files, ARewriteInPlaceLeavesAFilePutInItsPlaceMeanwhileAsItIs) {
     const Scratch scratch;
     const fs::path file = scratch.dir / "Level.plist";
@@ -954,8 +1039,9 @@ TEST(Files, ARewriteInPlaceLeavesAFilePutInItsPlaceMeanwhileAsItIs) {
         });
         EXPECT_FALSE(files::atomicWrite(file.string(), "new", &error, &kept));
     }
+    EXPECT_EQ(error, files::FileError::changed);
     EXPECT_EQ(files::failureText(error, kept),
-              "Another save of this file is still going on: the file is left as it is.");
+              "The file was changed by another program since it was read: it is left as it is.");
     EXPECT_EQ(files::readFile(file.string()), "theirs");
     EXPECT_EQ(files::readFile(hardLink.string()), "old");
     EXPECT_EQ(files::listFolder(scratch.dir.string()),

@@ -214,22 +214,24 @@ QFont Theme::font(TextStyle style, QFont::Weight weight) {
     return f;
 }
 
+bool Theme::loadFont(const QString& path) {
+    // Read as every file is (a pipe in a font's place is not waited on), then handed over.
+    std::error_code error;
+    const auto font = platform::files::fileBytes(path, error);
+    if (font && QFontDatabase::addApplicationFontFromData(*font) >= 0) return true;
+    platform::printLine("Theme: cannot load the font " + path.toStdString() +
+                        " (install the package fonts-dejavu-core); using the default font");
+    return false;
+}
+
 void Theme::install() {
     Theme& theme = instance();
     if (theme.installed_) return;
     theme.installed_ = true;
 
     bool all = true;
-    for (const char* path : kFontFiles) {
-        // Read as every file is (a pipe in a font's place is not waited on), then handed over.
-        std::error_code error;
-        const auto font = platform::files::fileBytes(QString::fromLatin1(path), error);
-        if (!font || QFontDatabase::addApplicationFontFromData(*font) < 0) {
-            platform::printLine(std::string("Theme: cannot load the font ") + path +
-                                " (install the package fonts-dejavu-core); using the default font");
-            all = false;
-        }
-    }
+    for (const char* path : kFontFiles)
+        all = loadFont(QString::fromLatin1(path)) && all;
     theme.fontsLoaded_ = all;
 
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {

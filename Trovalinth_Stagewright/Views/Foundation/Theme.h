@@ -67,6 +67,10 @@ public:
     // A font file that is missing is named in one printed line and the default font is used instead.
     static void install();
     static bool fontsLoaded();
+    // Adds the font in the file at `path` to the application's fonts (install adds the theme's own),
+    // read as every file is: a device, a pipe or a socket there is never waited on. False, in one
+    // printed line naming the file, when it cannot be read or is no font.
+    static bool loadFont(const QString& path);
 
     static bool isDark();
     // Recolours every open window at once.

@@ -2,6 +2,7 @@
 #include "Trovalinth_Stagewright/Model/ImageLoaders.h"
 #include "Trovalinth_Stagewright/Model/PermissionManager.h"
 #include "platform/foundation/output.h"
+#include "tests/pipes.h"
 
 #include <QColor>
 #include <QImage>
@@ -292,12 +293,18 @@ TEST_F(ImageLoading, WithoutAWorkspaceNothingIsRead) {
     ASSERT_EQ(::chdir(cwd.c_str()), 0);
 }
 
-// A pipe where an image is looked for is not read (reading it would wait for a writer for ever).
+// A pipe where an image is looked for is not read (reading it would wait for a writer for ever). Under
+// a time limit, past which the pipe is let go: a read that waited fails.
 TEST_F(ImageLoading, APipeIsNotReadAsAnImage) {
     const std::string pipe = workingSpacePath + "Assets/Images/Obstacles/pipe.png";
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0666), 0);
-    EXPECT_EQ(loadViewImage(pipe), std::nullopt);
-    EXPECT_EQ(NSImage::fromFile(pipe), std::nullopt);
+    ASSERT_TRUE(pipes::make(pipe));
+    std::optional<NSImage> viewed, opened;
+    EXPECT_TRUE(pipes::endsWithin(pipes::readLimit, {pipe}, [&] {
+        viewed = loadViewImage(pipe);
+        opened = NSImage::fromFile(pipe);
+    })) << "a read waited on the pipe";
+    EXPECT_EQ(viewed, std::nullopt);
+    EXPECT_EQ(opened, std::nullopt);
 }
 
 // A file read again while it is unchanged is not decoded again (the pictures share their pixels); a

@@ -7,6 +7,7 @@
 #include "Trovalinth_Stagewright/Model/DBHelper.h"
 #include "Trovalinth_Stagewright/Model/LevelFile.h"
 #include "platform/foundation/files.h"
+#include "tests/pipes.h"
 
 #include <QDir>
 #include <QFile>
@@ -310,13 +311,17 @@ TEST_F(LevelFileTest, ALargeLevelIsWrittenAsItWouldBeWhole) {
 }
 
 // A pipe named as a level is not opened (reading it would wait for a writer for ever): the open fails
-// at once, saying why.
+// at once, saying why. Under a time limit, past which the pipe is let go: a read that waited fails.
 TEST_F(LevelFileTest, APipeIsNotOpenedAsALevel) {
     const std::string pipe = path("Pipe.plist");
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0666), 0);
+    ASSERT_TRUE(pipes::make(pipe));
     projectTab reader(UUID(), "pipe");
     std::string reason;
-    EXPECT_FALSE(readLevelPlist(pipe, &reader, &reason));
+    bool read = true;
+    EXPECT_TRUE(pipes::endsWithin(pipes::readLimit, {pipe}, [&] {
+        read = readLevelPlist(pipe, &reader, &reason);
+    })) << "the read waited on the pipe";
+    EXPECT_FALSE(read);
     EXPECT_NE(reason.find("is not a regular file (a device, a pipe or a socket)"), std::string::npos)
         << reason;
 }

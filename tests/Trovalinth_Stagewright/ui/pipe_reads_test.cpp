@@ -15,7 +15,10 @@
 #include "Trovalinth_Stagewright/Model/LevelFile.h"
 #include "Trovalinth_Stagewright/Model/NSImage.h"
 #include "Trovalinth_Stagewright/Model/UserDefaults.h"
+#include "Trovalinth_Stagewright/Views/Foundation/Theme.h"
+#include "another_user.h"
 #include "platform/audio/audio.h"
+#include "platform/foundation/filecalls.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/output.h"
 #include "platform/scene/texture.h"
@@ -39,6 +42,9 @@
 #include <sqlite3.h>
 
 #include <csignal>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -208,6 +214,17 @@ TEST(NoReadWaits, APipeInPlaceOfEachKindOfFileIsRefusedAtOnce) {
              return std::to_string(topics) + " topics: " + printed;
          },
          same("0 topics: Help configuration error: " + notRegular)},
+        {"a font", "Font.ttf",
+         [](const std::string&, const std::string& path) {
+             bool loaded = true;
+             const std::string printed =
+                 printedBy([&] { loaded = Theme::loadFont(QString::fromStdString(path)); });
+             return (loaded ? "loaded: " : "not loaded: ") + printed;
+         },
+         [](const std::string&, const std::string& path) {
+             return "not loaded: Theme: cannot load the font " + path +
+                    " (install the package fonts-dejavu-core); using the default font";
+         }},
         {"a text document", "Exported.plist",
          [](const std::string&, const std::string& path) {
              TextDocumentError error{};
@@ -258,6 +275,123 @@ TEST(NoReadWaits, APipeInPlaceOfEachKindOfFileIsRefusedAtOnce) {
             EXPECT_EQ(fs::symlink_status(pipe).type(), fs::file_type::fifo) << "the pipe is left as it is";
         }
     }
+}
+
+namespace {
+
+// What SQLite answers, asked in a process of its own (as sqliteAnswer), when the database at `path` (a
+// regular file) makes way, at the first look the editor's layer takes at it, for `swap` (renamed into
+// its place): "refused it", "read it", or "waited". As the user `uid` where it is not -1.
+std::string sqliteAnswerWhenSwapped(const std::string& path, const std::string& swap, uid_t uid) {
+    const pid_t child = ::fork();
+    if (child < 0) return "could not be asked";
+    if (child == 0) {
+        if (uid != uid_t(-1) && (::setgroups(0, nullptr) != 0 || ::setresgid(uid, uid, uid) != 0 ||
+                                 ::setresuid(uid, uid, uid) != 0))
+            ::_exit(3);
+        platform::files::setBetweenLookAndOpen([&, done = false](const std::string& looked) mutable {
+            if (looked == path && !std::exchange(done, true) && ::rename(swap.c_str(), path.c_str()) != 0)
+                ::_exit(4);
+        });
+        int result = SQLITE_OK;
+        const sqlite::Connection connection = sqlite::Connection::open(path, result);
+        sqlite::Statement statement = connection.prepare("SELECT count(*) FROM sqlite_master;");
+        ::_exit(statement && statement.step() == SQLITE_ROW ? 2 : 1);
+    }
+    int status = 0;
+    const auto until = std::chrono::steady_clock::now() + pipes::readLimit;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > until) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return "waited";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!WIFEXITED(status)) return "ended by a signal";
+    switch (WEXITSTATUS(status)) {
+    case 1:
+        return "refused it";
+    case 2:
+        return "read it";
+    case 3:
+        return "could not become the user";
+    default:
+        return "could not swap";
+    }
+}
+
+} // namespace
+
+// A pipe or a device node put in a file's place between the look at it and its open, as another
+// program may at any moment, is refused all the same by the workspace database's layer and by the sound
+// player, and nothing waits: what was opened decides. The database is asked in a process of its own, as
+// this process's user and as one who may only read the pipe (whom SQLite's own layer would open it for
+// reading, which waits for a writer); the pipe is 0444, the device has the null device's numbers (read,
+// it would give an empty database, and play an empty sound).
+TEST(NoReadWaits, WhatIsPutInAFilesPlaceBetweenTheLookAndTheOpenIsRefused) {
+    const QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    // Others may make and rename files in it (the database's other user).
+    fs::permissions(scratch.path().toStdString(), fs::perms(0777));
+    const struct {
+        const char* name;
+        std::function<bool(const std::string& at)> make;
+    } kinds[] = {
+        {"a pipe",
+         [](const std::string& at) {
+             return ::mkfifo(at.c_str(), 0444) == 0 && ::chmod(at.c_str(), 0444) == 0;
+         }},
+        {"a device node",
+         [](const std::string& at) { return ::mknod(at.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0; }},
+    };
+    const std::string otherUser = another_user::whyNot(65534, 65534);
+    std::vector<std::string> notRun;
+    for (size_t i = 0; i < std::size(kinds); ++i) {
+        const auto& kind = kinds[i];
+        const std::string folder = scratch.path().toStdString() + "/" + std::to_string(i);
+        ASSERT_TRUE(fs::create_directory(folder));
+        fs::permissions(folder, fs::perms(0777));
+        for (const uid_t uid : {uid_t(-1), uid_t(65534)}) {
+            SCOPED_TRACE(std::string(kind.name) + " in the database's place" +
+                         (uid == uid_t(-1) ? "" : ", as user 65534"));
+            if (uid != uid_t(-1) && !otherUser.empty()) {
+                notRun.push_back(otherUser);
+                continue;
+            }
+            const std::string path = folder + "/editor.xspace", swap = folder + "/swap";
+            {
+                int result = SQLITE_OK;
+                sqlite::Connection made = sqlite::Connection::open(path, result);
+                ASSERT_TRUE(made);
+                ASSERT_EQ(sqlite3_exec(made.get(), "CREATE TABLE t (x);", nullptr, nullptr, nullptr),
+                          SQLITE_OK);
+            }
+            fs::permissions(path, fs::perms(0666));
+            if (!kind.make(swap)) {
+                notRun.push_back(std::string("the user running the test may not make ") + kind.name +
+                                 " here");
+                fs::remove(path);
+                break;
+            }
+            EXPECT_EQ(sqliteAnswerWhenSwapped(path, swap, uid), "refused it");
+            EXPECT_FALSE(fs::exists(fs::symlink_status(swap))) << "not swapped";
+            fs::remove(path);
+            fs::remove(swap);
+        }
+        // The sound player, here.
+        SCOPED_TRACE(std::string(kind.name) + " in the sound's place");
+        const std::string sound = folder + "/Sound.wav";
+        pipes::SwapAtTheLook swap(sound, kind.make, "RIFF");
+        std::string outcome;
+        EXPECT_TRUE(pipes::endsWithin(pipes::readLimit, {sound}, [&] {
+            const auto playback = platform::audio::makeQtAudioBackend()->play("Sound.wav", sound, false, 1);
+            outcome = playback->isPlaying() ? "playing" : "ended at once";
+        })) << "the player waited";
+        if (!swap.put()) continue;
+        EXPECT_EQ(outcome, "ended at once");
+    }
+    if (!notRun.empty()) GTEST_SKIP() << notRun.front() << ": those rows were not run";
 }
 
 namespace {
