@@ -780,7 +780,7 @@ TEST_F(WorkspaceListWriters, AListPutInPlaceWhileAWriterTakesTheFileKeepsTheOthe
             if (writer.wholeList) {
                 EXPECT_FALSE(done);
                 EXPECT_EQ(words, changedWords);
-                EXPECT_EQ(now, changed);
+                EXPECT_TRUE(now == changed) << "the file is as the other program left it";
             } else {
                 EXPECT_TRUE(done) << words;
                 const auto physics = physicsIn(now, list.type, list.definition);
