@@ -6,6 +6,7 @@
 #include "Trovalinth_Stagewright/App/CheckForUpdates.h"
 #include "Trovalinth_Stagewright/App/FolderAccessPrompt.h"
 #include "Trovalinth_Stagewright/App/HelpTopics.h"
+#include "Trovalinth_Stagewright/App/SaveWaitSign.h"
 #include "Trovalinth_Stagewright/App/SoftwareUpdater.h"
 #include "Trovalinth_Stagewright/App/TextDocument.h"
 #include "Trovalinth_Stagewright/Model/DBHelper.h"
@@ -211,6 +212,8 @@ StagewrightApp::StagewrightApp(std::shared_ptr<ShellDialogs> dialogs, std::share
     window_ = new StagewrightWindow();
     window_->setAttribute(Qt::WA_DeleteOnClose, false);
     window_->setCentralWidget(new MainMenu_Mac(*settings_, window_));
+    // A save that waits for another save of its file shows so.
+    new SaveWaitSign(window_, this);
     window_->confirmClose = [this](std::function<void()> proceed) {
         confirmDiscard(settings_->projectTabs(), [this, proceed = std::move(proceed)] {
             proceed();

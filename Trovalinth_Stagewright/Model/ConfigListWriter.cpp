@@ -152,26 +152,46 @@ constexpr const char* changedRefusal =
     "Another program changed it since the workspace was opened. The editor does not write over that "
     "change; open the workspace again to read it.";
 
-// Replaces the file's contents atomically; the reason when that failed.
-std::optional<std::string> writeAtomically(const std::string& path, std::string_view bytes) {
+// Replaces the file's contents atomically; the reason when that failed. With `unchangedFrom`, only while
+// the file still holds what that fingerprint was taken of, which is decided once the write holds the
+// file (no other save can come between the decision and the write): a file changed meanwhile is left as
+// it is, with changedRefusal's words, and `changed` says so.
+std::optional<std::string> writeAtomically(const std::string& path, std::string_view bytes,
+                                           const std::optional<Fingerprint>& unchangedFrom, bool& changed) {
+    changed = false;
     if (path.empty() || path.front() != '/')
         return "The file \"" + path + "\" couldn't be saved: its folder is not an absolute path.";
+    platform::files::HeldFileCheck unchanged;
+    if (unchangedFrom)
+        unchanged = [&unchangedFrom](const std::string& held) -> std::error_code {
+            std::string ignored;
+            if (fingerprintOf(readListFile(held, ignored)) != *unchangedFrom)
+                return platform::files::FileError::changed;
+            return {};
+        };
     std::error_code error;
     std::string keptCopy;
-    if (!platform::files::atomicWrite(path, bytes, &error, &keptCopy))
-        return "The file \"" + path +
-               "\" couldn't be saved: " + platform::files::failureText(error, keptCopy);
-    return std::nullopt;
+    if (platform::files::atomicWrite(path, bytes, &error, &keptCopy, unchanged)) return std::nullopt;
+    if (error == platform::files::FileError::changed) {
+        changed = true;
+        return std::string(changedRefusal);
+    }
+    return "The file \"" + path + "\" couldn't be saved: " + platform::files::failureText(error, keptCopy);
 }
 
 // Writes encoded bytes to the list file and remembers them as its content; the reason when that failed.
+// A list file the workspace read is written only while it holds what `seen` was taken of (writeAtomically).
 std::optional<std::string> writeEncoded(const std::string& path, configType type,
-                                        platform::plist::Result<platform::plist::Bytes>& encoded) {
+                                        platform::plist::Result<platform::plist::Bytes>& encoded,
+                                        const Fingerprint& seen, bool& changed) {
+    changed = false;
     // A list that cannot be encoded leaves the file on disk untouched.
     if (!encoded) return encoded.error();
     const std::string_view bytes = encoded->view();
-    if (auto reason = writeAtomically(path, bytes)) return reason;
-    if (ListRecord* record = recordFor(path, type)) record->content = fingerprintOf(bytes);
+    ListRecord* record = recordFor(path, type);
+    if (auto reason = writeAtomically(path, bytes, record ? std::optional(seen) : std::nullopt, changed))
+        return reason;
+    if (record) record->content = fingerprintOf(bytes);
     return std::nullopt;
 }
 
@@ -228,51 +248,73 @@ template <class Definition> Definition* firstNamed(std::vector<Definition>& list
     return nullptr;
 }
 
+// How many times a change of one definition is made again on what the file holds, when other saves
+// changed the file each time between the read and the write.
+constexpr int definitionWriteTries = 5;
+
 template <class Definition>
 std::optional<std::string> writeDefinition(const std::string& path, configType type,
                                            std::vector<Definition>& memory, const std::string& elementName,
                                            const std::optional<PhysicsProperty>& physics) {
     ListRecord* record = recordFor(path, type);
     if (record && record->unread) return unreadRefusal(*record->unread);
-    std::string readFailure;
-    const std::optional<std::string> onDisk =
-        record ? readListFile(path, readFailure) : std::optional<std::string>();
-    const bool memoryIsFile = !record || (!record->memoryBehind && record->content == fingerprintOf(onDisk));
     const auto missing = [&] {
         const std::string named = elementName.empty() ? std::string(" of the element's name")
                                                       : " named \u201C" + elementName + "\u201D";
         return "It holds no " + std::string(listKind(type).definition) + named + ", so nothing was written.";
     };
     Definition* held = firstNamed(memory, elementName);
-    if (memoryIsFile) {
-        if (!held) return missing();
-        std::optional<PhysicsProperty> previous = std::exchange(held->physics, physics);
-        auto encoded = encodeRoot(rootOf(memory));
-        if (auto failure = writeEncoded(path, type, encoded)) {
+    // The file is read, changed and written only while it still holds what was read: another save that
+    // wrote it in between (found once this one holds the file) is read again and the change made anew
+    // on what it wrote.
+    for (int tries = 1;; ++tries) {
+        std::string readFailure;
+        const std::optional<std::string> onDisk =
+            record ? readListFile(path, readFailure) : std::optional<std::string>();
+        const Fingerprint seen = fingerprintOf(onDisk);
+        const bool memoryIsFile = !record || (!record->memoryBehind && record->content == seen);
+        bool changed = false;
+        const auto again = [&](std::optional<std::string>& failure) {
+            if (changed && tries < definitionWriteTries) return true;
+            if (changed)
+                failure = "Other saves kept changing it while the editor wrote it, so nothing was written; "
+                          "apply again.";
+            return false;
+        };
+        if (memoryIsFile) {
+            if (!held) return missing();
+            std::optional<PhysicsProperty> previous = std::exchange(held->physics, physics);
+            auto encoded = encodeRoot(rootOf(memory));
+            std::optional<std::string> failure = writeEncoded(path, type, encoded, seen, changed);
+            if (!failure) return std::nullopt;
             held->physics = std::move(previous);
+            if (again(failure)) continue;
             return failure;
         }
+        // Another program changed the file: what it holds now is changed, nothing else.
+        if (!onDisk)
+            return "Another program changed it since the workspace was opened, and it can no longer be "
+                   "read: " +
+                   readFailure + " Nothing was written.";
+        std::string decodeFailure;
+        Configuration decoded = trovalinth::decodeConfiguration(*onDisk, type, decodeFailure);
+        if (decodeFailure.empty()) decodeFailure = missingList(decoded, *onDisk, type).value_or("");
+        std::vector<Definition>* list = definitionsIn<Definition>(decoded);
+        if (!decodeFailure.empty() || !list)
+            return "Another program changed it since the workspace was opened, and it no longer reads: " +
+                   sentence(decodeFailure) + " Nothing was written.";
+        Definition* definition = firstNamed(*list, elementName);
+        if (!definition) return missing();
+        definition->physics = physics;
+        auto encoded = encodeDecoded<Definition>(decoded);
+        if (std::optional<std::string> failure = writeEncoded(path, type, encoded, seen, changed)) {
+            if (again(failure)) continue;
+            return failure;
+        }
+        if (held) held->physics = physics;
+        record->memoryBehind = true;
         return std::nullopt;
     }
-    // Another program changed the file: what it holds now is changed, nothing else.
-    if (!onDisk)
-        return "Another program changed it since the workspace was opened, and it can no longer be read: " +
-               readFailure + " Nothing was written.";
-    std::string decodeFailure;
-    Configuration decoded = trovalinth::decodeConfiguration(*onDisk, type, decodeFailure);
-    if (decodeFailure.empty()) decodeFailure = missingList(decoded, *onDisk, type).value_or("");
-    std::vector<Definition>* list = definitionsIn<Definition>(decoded);
-    if (!decodeFailure.empty() || !list)
-        return "Another program changed it since the workspace was opened, and it no longer reads: " +
-               sentence(decodeFailure) + " Nothing was written.";
-    Definition* definition = firstNamed(*list, elementName);
-    if (!definition) return missing();
-    definition->physics = physics;
-    auto encoded = encodeDecoded<Definition>(decoded);
-    if (auto failure = writeEncoded(path, type, encoded)) return failure;
-    if (held) held->physics = physics;
-    record->memoryBehind = true;
-    return std::nullopt;
 }
 
 } // namespace
@@ -346,17 +388,22 @@ bool writeConfigPlist(const std::string& folder, const std::string& name, const 
     const std::string path = folder + name + "." + ext;
     std::optional<std::string> reason;
     if (!slotOf(type)) return true;
+    // Whether the file is still what the editor read or last wrote is asked again once the write holds
+    // the file, where no other save can come in between.
+    const ListRecord* record = recordFor(path, type);
+    const Fingerprint seen = record ? record->content : Fingerprint{};
+    bool changed = false;
     if ((reason = refusalToWriteList(path, type))) {
         // Refused before anything is encoded.
     } else if (type == configType::characters) {
         auto encoded = encodeRoot(rootOf(workspaceCharacters));
-        reason = writeEncoded(path, type, encoded);
+        reason = writeEncoded(path, type, encoded, seen, changed);
     } else if (type == configType::obstacles) {
         auto encoded = encodeRoot(rootOf(workspaceObstacles));
-        reason = writeEncoded(path, type, encoded);
+        reason = writeEncoded(path, type, encoded, seen, changed);
     } else {
         auto encoded = encodeRoot(rootOf(workspaceObjects));
-        reason = writeEncoded(path, type, encoded);
+        reason = writeEncoded(path, type, encoded, seen, changed);
     }
     if (!reason) return true;
     failure = *reason;

@@ -9,7 +9,9 @@
 // an empty list in its place, so writing it would empty the file), and the whole list held in memory is
 // not written over a file that another program changed since it was read (that change would be lost).
 // A change of one definition (writeDefinitionPhysics) reads such a file again and changes only that
-// definition in what it holds now.
+// definition in what it holds now. Whether the file still holds what the writer read is decided again
+// once the write holds the file (platform::files::atomicWrite's check), so that another editor's save
+// or a file another program put in its place while this write waited is never written over.
 
 #include "Trovalinth/Globals/enumerations.h"
 #include "Trovalinth/Loaders/configloader.h"
@@ -53,8 +55,11 @@ bool writeConfigPlist(const std::string& folder, const std::string& name, const 
 // first one so named in the list held in memory. When the file still holds what the editor read or
 // last wrote, the list in memory is written; when another program changed it since, the file is read
 // again and only that definition changes in what it holds now (the list in memory keeps the rest as it
-// was read). Nothing is written, and the reason is given, when the list could not be read, the file
-// no longer reads, it holds no definition of that name, or the write fails; memory is then as it was.
+// was read). A file that another save changes between that read and this write (found once the write
+// holds the file) is read again and the change made anew on what it holds then, a few times at most,
+// so that both saves' definitions are in the file. Nothing is written, and the reason is given, when
+// the list could not be read, the file no longer reads, it holds no definition of that name, other saves
+// kept changing it, or the write fails; memory is then as it was.
 std::optional<std::string> writeDefinitionPhysics(const std::string& folder, trovalinth::configType type,
                                                   const std::string& elementName,
                                                   const std::optional<trovalinth::PhysicsProperty>& physics);

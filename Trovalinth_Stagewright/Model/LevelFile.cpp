@@ -242,7 +242,8 @@ private:
 
 } // namespace
 
-SaveResult writeLevelFile(const std::vector<Level>& levels, const std::string& path) {
+SaveResult writeLevelFile(const std::vector<Level>& levels, const std::string& path,
+                          const std::optional<FileStamp>& unchangedFrom) {
     // A read-only file is refused by atomicWrite before anything is written ("The file is read-only.").
     // The file is written as it is made, piece by piece: a large level's text is never held whole.
     Stamper stamper;
@@ -250,6 +251,13 @@ SaveResult writeLevelFile(const std::vector<Level>& levels, const std::string& p
     std::string unwritable;
     std::error_code error;
     std::string keptCopy;
+    // Whether the file is still the one the tab read is asked once the save holds it.
+    platform::files::HeldFileCheck unchanged;
+    if (unchangedFrom)
+        unchanged = [&unchangedFrom](const std::string& held) -> std::error_code {
+            if (changedSince(held, *unchangedFrom)) return platform::files::FileError::changed;
+            return {};
+        };
     const bool written = platform::files::atomicWrite(
         path,
         [&](const platform::files::PieceWriter& write) {
@@ -261,10 +269,15 @@ SaveResult writeLevelFile(const std::vector<Level>& levels, const std::string& p
             if (!done && stored) unwritable = done.error();
             return done.ok();
         },
-        &error, &keptCopy);
+        &error, &keptCopy, unchanged);
     if (!unwritable.empty()) {
         platform::printLine(unwritable);
         return {false, {"The level file \"" + path + "\" could not be written: " + unwritable}};
+    }
+    if (!written && error == platform::files::FileError::changed) {
+        SaveResult refused{false, {"The level file \"" + path + "\" was changed by another program."}};
+        refused.changedOnDisk = true;
+        return refused;
     }
     if (!written) {
         const std::string reason = platform::files::failureText(error, keptCopy);
@@ -300,10 +313,11 @@ bool sameFile(const std::string& a, const std::string& b) {
     return comparisonForm(a) == comparisonForm(b);
 }
 
-SaveResult saveLevelPlist(const projectTab* tab, const std::optional<std::string>& url) {
+SaveResult saveLevelPlist(const projectTab* tab, const std::optional<std::string>& url,
+                          const std::optional<FileStamp>& unchangedFrom) {
     if (!url) return {false, {"File name not specified."}};
     static const std::vector<Level> none;
-    return writeLevelFile(tab ? tab->levelConfig() : none, locationPath(*url));
+    return writeLevelFile(tab ? tab->levelConfig() : none, locationPath(*url), unchangedFrom);
 }
 
 namespace {

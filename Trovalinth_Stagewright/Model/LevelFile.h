@@ -26,7 +26,12 @@ void normalizeLevels(std::vector<Level>& levels);
 // be written, "The file is read-only.", or a device, a pipe or a socket, is left as it is, mode and all),
 // or carries the stamp of what was written. A file replaced keeps its mode, owner, group and extended
 // attributes. The path is taken as the bytes it is.
-SaveResult writeLevelFile(const std::vector<Level>& levels, const std::string& path);
+// With `unchangedFrom`, the file is written only while it is still the one that stamp was taken of
+// (changedSince), decided once the write holds the file, so that no other save comes between the
+// decision and the write: a file another editor or program changed is left as it is, and the result
+// says so (changedOnDisk, "The level file "…" was changed by another program.").
+SaveResult writeLevelFile(const std::vector<Level>& levels, const std::string& path,
+                          const std::optional<FileStamp>& unchangedFrom = std::nullopt);
 
 // The stamp of a file's bytes.
 FileStamp stampOf(std::string_view bytes);
@@ -38,8 +43,9 @@ bool changedSince(const std::string& path, const FileStamp& stamp);
 bool sameFile(const std::string& a, const std::string& b);
 
 // saveLevelPlist(tab:url:): writes the tab's levels (none when there is no tab) to the file; without a
-// file, (false, ["File name not specified."]).
-SaveResult saveLevelPlist(const projectTab* tab, const std::optional<std::string>& url);
+// file, (false, ["File name not specified."]). `unchangedFrom` as writeLevelFile takes it.
+SaveResult saveLevelPlist(const projectTab* tab, const std::optional<std::string>& url,
+                          const std::optional<FileStamp>& unchangedFrom = std::nullopt);
 
 // readLevelPlist(url:tab:): decodes the file into the tab (its levels, or none when the file is no
 // level file; the file's versions, or the library's for those it lacks; the stamp of what was read)

@@ -298,6 +298,21 @@ void SceneSettings::appendNewLevel() {
     selectedProjectTab_->refreshLevelList();
 }
 
+namespace {
+
+// Writes the scene back into the tab's levels and saves them to the file; with `unchangedFrom`, only
+// while the file is still the one that stamp was taken of, decided once the save holds the file
+// (writeLevelFile).
+SaveResult saveShownTab(const projectTabPtr& tab, const std::string& url,
+                        const std::optional<FileStamp>& unchangedFrom) {
+    if (tab && tab->currentScene()) scenelink::saveToLevel(*tab->currentScene(), tab->levelSelected());
+    SaveResult result = saveLevelPlist(tab.get(), url, unchangedFrom);
+    platform::printLine("Save project result: " + description(result));
+    return result;
+}
+
+} // namespace
+
 SaveResult SceneSettings::saveLevel(const std::optional<std::string>& to, bool overwriteChangedFile) {
     const projectTabPtr tab = selectedProjectTab_;
     if (!tab) return {false, {"No level file is open."}};
@@ -306,8 +321,14 @@ SaveResult SceneSettings::saveLevel(const std::optional<std::string>& to, bool o
     if (!target) return {false, {"File name not specified."}};
     const std::string file = locationPath(*target);
     const std::string folder = parentFolder(file);
+    // The tab's own file must still be what the tab read or last wrote. A file already changed is
+    // refused before the level is encoded; the decision that counts is made again once the save holds
+    // the file, where no other save can come in between.
+    std::optional<FileStamp> unchangedFrom;
     if (!overwriteChangedFile && tab->filePath() && tab->diskStamp() &&
-        sameFile(file, locationPath(*tab->filePath())) && changedSince(file, *tab->diskStamp())) {
+        sameFile(file, locationPath(*tab->filePath())))
+        unchangedFrom = tab->diskStamp();
+    if (unchangedFrom && changedSince(file, *unchangedFrom)) {
         SaveResult refused{false, {"The level file \"" + file + "\" was changed by another program."}};
         refused.changedOnDisk = true;
         return refused;
@@ -316,8 +337,8 @@ SaveResult SceneSettings::saveLevel(const std::optional<std::string>& to, bool o
     SaveResult result{false, {}};
     try {
         // The body never throws: a failed write comes back in the result.
-        permissionManager().accessAndIfNeededAskUserForSecurityScope(folder, true,
-                                                                     [&] { result = saveProject(file); });
+        permissionManager().accessAndIfNeededAskUserForSecurityScope(
+            folder, true, [&] { result = saveShownTab(selectedProjectTab_, file, unchangedFrom); });
     } catch (const ReachabilityError&) {
         return {false, {"The folder \"" + folder + "\" cannot be reached."}};
     } catch (const OpenPanelFailure&) {
@@ -336,11 +357,7 @@ SaveResult SceneSettings::saveLevel(const std::optional<std::string>& to, bool o
 }
 
 SaveResult SceneSettings::saveProject(const std::string& url) {
-    if (selectedProjectTab_ && selectedProjectTab_->currentScene())
-        scenelink::saveToLevel(*selectedProjectTab_->currentScene(), selectedProjectTab_->levelSelected());
-    SaveResult result = saveLevelPlist(selectedProjectTab_.get(), url);
-    platform::printLine("Save project result: " + description(result));
-    return result;
+    return saveShownTab(selectedProjectTab_, url, std::nullopt);
 }
 
 void SceneSettings::closeProjectTab(const std::optional<UUID>& id) {

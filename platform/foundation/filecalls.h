@@ -45,5 +45,10 @@ BetweenLookAndOpen setBetweenLookAndOpen(BetweenLookAndOpen hook);
 // How long a save waits for another save of the same file to finish before it gives up (FileError::busy;
 // a few seconds unless set); returns the wait it replaces.
 std::chrono::milliseconds setSaveLockWait(std::chrono::milliseconds wait);
+// Told, on the saving thread, when a save starts to wait for another save of the file at `path` to finish
+// (`waiting` true) and when that wait ends, whichever way (false): the application shows meanwhile that
+// it is busy. Installed for the whole process (empty: nobody is told); returns the one it replaces.
+using SaveWaitNotice = std::function<void(const std::string& path, bool waiting)>;
+SaveWaitNotice setSaveWaitNotice(SaveWaitNotice notice);
 
 } // namespace platform::files

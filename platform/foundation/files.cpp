@@ -490,6 +490,33 @@ std::chrono::milliseconds& lockWait() {
     return wait;
 }
 
+SaveWaitNotice& waitNotice() {
+    static SaveWaitNotice notice;
+    return notice;
+}
+
+// Tells the wait notice that a save waits for another, once, and that the wait ended when it goes.
+class Waiting {
+public:
+    explicit Waiting(const fs::path& target) : target_(target) {}
+    ~Waiting() {
+        if (told_) told_(target_.string(), false);
+    }
+    Waiting(const Waiting&) = delete;
+    Waiting& operator=(const Waiting&) = delete;
+    void begin() {
+        if (began_) return;
+        began_ = true;
+        told_ = waitNotice();
+        if (told_) told_(target_.string(), true);
+    }
+
+private:
+    const fs::path& target_;
+    bool began_ = false;
+    SaveWaitNotice told_;
+};
+
 // A save's hold on the file it writes: an exclusive lock on the open file (flock), which the system
 // drops when the process ends however it ends. `fd` is -1 when there is no file to hold; `info` is what
 // the held file is. On a file system that keeps no locks the file is held open without one.
@@ -510,6 +537,7 @@ struct Hold {
 // nothing is there; FileError::busy when the other save does not finish in time.
 std::error_code takeHold(const fs::path& target, Hold& hold) {
     const auto deadline = std::chrono::steady_clock::now() + lockWait();
+    Waiting waiting(target);
     for (;;) {
         // Opened to write where it may be (a file system that emulates these locks with byte-range
         // ones grants an exclusive lock only to a writer), to read otherwise; never waiting on what
@@ -535,6 +563,7 @@ std::error_code takeHold(const fs::path& target, Hold& hold) {
             // A file system that keeps no locks: the save goes on without one.
             if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) return {};
             if (errno != EWOULDBLOCK) return lastError();
+            waiting.begin();
             if (std::chrono::steady_clock::now() >= deadline) return FileError::busy;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -576,6 +605,10 @@ FileCallFault setFileCallFault(FileCallFault fault) {
 
 std::chrono::milliseconds setSaveLockWait(std::chrono::milliseconds wait) {
     return std::exchange(lockWait(), wait);
+}
+
+SaveWaitNotice setSaveWaitNotice(SaveWaitNotice notice) {
+    return std::exchange(waitNotice(), std::move(notice));
 }
 
 std::string keptCopyName(const std::string& name, const std::string& digits) {

@@ -6,6 +6,7 @@
 
 #include "Trovalinth/Structs/recordcoding.h"
 #include "Trovalinth_Stagewright/Model/LevelFile.h"
+#include "platform/foundation/filecalls.h"
 #include "platform/foundation/files.h"
 
 #include <QProcess>
@@ -15,6 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 using namespace stagewright;
 using stagewright::testing::ModelTest;
@@ -310,11 +313,22 @@ TEST_F(LevelFileIdentityTest, ASaveKeepsTheFilesPermissions) {
                   std::filesystem::perms::group_read);
 }
 
-// A second editor: run by the test below as a process of its own (this executable again), it opens the
-// level file named in its environment, edits it and saves.
+// A second editor: run by the tests below as a process of its own (this executable again), it opens the
+// level file named in its environment, edits it and saves. With a marker file named, its save makes that
+// file once it holds the level file and is about to put its new content in place, and goes on a moment
+// later.
 TEST_F(LevelFileIdentityTest, SecondEditorProcess) {
     const char* file = std::getenv("STAGEWRIGHT_SECOND_EDITOR_FILE");
     if (!file) GTEST_SKIP() << "run by SecondProcessesSaveIsNotWipedUnasked";
+    const char* marker = std::getenv("STAGEWRIGHT_SECOND_EDITOR_HOLDING");
+    if (marker)
+        platform::files::setFileCallFault([marker = std::string(marker)](platform::files::FileCall call) {
+            if (call == platform::files::FileCall::rename) {
+                std::ofstream(marker) << "holding";
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            }
+            return 0;
+        });
     SceneSettings settings;
     ASSERT_TRUE(settings.openLevel(file).opened);
     std::vector<Level> levels = settings.selectedProjectTab()->levelConfig();
@@ -342,6 +356,126 @@ TEST_F(LevelFileIdentityTest, ASecondProcessesSaveIsNotWipedUnasked) {
     EXPECT_TRUE(result.changedOnDisk);
     EXPECT_FALSE(result.saved);
     EXPECT_EQ(fontColorOf(file), "second editor");
+}
+
+namespace {
+
+// Installs a fault on the file layer's calls for as long as it lives.
+class Faults {
+public:
+    explicit Faults(platform::files::FileCallFault fault)
+        : previous_(platform::files::setFileCallFault(std::move(fault))) {}
+    ~Faults() { platform::files::setFileCallFault(std::move(previous_)); }
+    Faults(const Faults&) = delete;
+    Faults& operator=(const Faults&) = delete;
+
+private:
+    platform::files::FileCallFault previous_;
+};
+
+} // namespace
+
+// A save that found the file as the tab read it when it began, but that another save gets to first, is
+// decided once it holds the file: another editor's save that holds the file while this one waits for it,
+// and a new file that a program taking no lock puts in the file's place, are each asked about
+// (changedOnDisk) and stay as they were written; whether this save would replace the file or rewrite it
+// in place. Told to overwrite, the editor's version is written.
+TEST_F(LevelFileIdentityTest, ASaveThatAnotherSaveGetsToFirstAsks) {
+    using platform::files::FileCall;
+    const std::string file = fixture();
+    const std::string ours = fontColorOf(file);
+    const std::string marker = path("holding");
+    for (const bool inPlace : {false, true})
+        for (const bool anotherEditor : {true, false}) {
+            SCOPED_TRACE(std::string(anotherEditor ? "another editor's save" : "a file put in place") +
+                         (inPlace ? ", rewritten in place" : ", replaced"));
+            const std::string base = rewritten(file, ours);
+            ASSERT_TRUE(platform::files::atomicWrite(file, base));
+            std::filesystem::remove(marker);
+            SceneSettings settings;
+            ASSERT_TRUE(settings.openLevel(file).opened);
+            const projectTabPtr tab = settings.selectedProjectTab();
+            edit(settings);
+            const std::string theirs = rewritten(file, "put in place");
+
+            QProcess second;
+            SaveResult result;
+            {
+                // The wait for the other save is counted from before it was started here.
+                const std::chrono::milliseconds wait =
+                    platform::files::setSaveLockWait(std::chrono::minutes(2));
+                // The other save is made as this one is about to take the file's lock, the first time.
+                const Faults faults([&, first = true](FileCall call) mutable {
+                    if (call == FileCall::lock && std::exchange(first, false)) {
+                        if (anotherEditor) {
+                            stagewright::testing::startEditorProcess(
+                                second, QStringLiteral("LevelFileIdentityTest.SecondEditorProcess"),
+                                {{QStringLiteral("STAGEWRIGHT_SECOND_EDITOR_FILE"),
+                                  QString::fromStdString(file)},
+                                 {QStringLiteral("STAGEWRIGHT_SECOND_EDITOR_HOLDING"),
+                                  QString::fromStdString(marker)}});
+                            // Until it holds the file (or has ended).
+                            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+                            while (!std::filesystem::exists(marker) &&
+                                   second.state() != QProcess::NotRunning &&
+                                   std::chrono::steady_clock::now() < until)
+                                second.waitForFinished(10);
+                            EXPECT_TRUE(std::filesystem::exists(marker)) << second.readAll().toStdString();
+                        } else {
+                            std::ofstream(path("theirs.tmp"), std::ios::binary) << theirs;
+                            std::filesystem::rename(path("theirs.tmp"), file);
+                        }
+                    }
+                    return inPlace && call == FileCall::setAttribute ? EPERM : 0;
+                });
+                result = settings.saveLevel(std::nullopt);
+                platform::files::setSaveLockWait(wait);
+            }
+            if (anotherEditor) {
+                ASSERT_TRUE(second.waitForFinished(120000));
+                ASSERT_EQ(second.exitCode(), 0) << second.readAll().toStdString();
+            }
+            EXPECT_TRUE(result.changedOnDisk);
+            EXPECT_FALSE(result.saved);
+            EXPECT_EQ(result.errors, std::vector<std::string>{"The level file \"" + file +
+                                                              "\" was changed by another program."});
+            EXPECT_EQ(fontColorOf(file), anotherEditor ? "second editor" : "put in place");
+            if (!anotherEditor) EXPECT_EQ(platform::files::readFile(file), theirs);
+            EXPECT_TRUE(tab->isProjectDirty());
+            std::vector<std::string> left = platform::files::listFolder(path());
+            std::erase_if(left, [](const std::string& name) { return name.starts_with(".Level"); });
+            EXPECT_EQ(left.size(), platform::files::listFolder(path()).size()) << "nothing left beside it";
+
+            const SaveResult overwritten = settings.saveLevel(std::nullopt, true);
+            EXPECT_TRUE(overwritten.saved);
+            EXPECT_EQ(fontColorOf(file), ours);
+        }
+}
+
+// The editor's own saves one after another never ask, whether each replaces the file or rewrites it in
+// place: each save leaves the tab with the stamp of what it wrote, and the next one, which finds that
+// once it holds the file, writes.
+TEST_F(LevelFileIdentityTest, TheEditorsOwnSavesInARowNeverAsk) {
+    using platform::files::FileCall;
+    for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "rewritten in place" : "replaced");
+        const std::string file = fixture();
+        const Faults faults(
+            [inPlace](FileCall call) { return inPlace && call == FileCall::setAttribute ? EPERM : 0; });
+        SceneSettings settings;
+        ASSERT_TRUE(settings.openLevel(file).opened);
+        const projectTabPtr tab = settings.selectedProjectTab();
+        for (int save = 0; save < 3; ++save) {
+            edit(settings);
+            const SaveResult result = settings.saveLevel(std::nullopt);
+            EXPECT_TRUE(result.saved) << save << ": " << description(result);
+            EXPECT_FALSE(result.changedOnDisk) << save;
+            EXPECT_FALSE(tab->isProjectDirty());
+            ASSERT_TRUE(tab->diskStamp());
+            EXPECT_EQ(*tab->diskStamp(), stampOf(platform::files::readFile(file).value_or("")));
+        }
+        settings.closeProjectTab(tab->id());
+    }
 }
 
 } // namespace

@@ -24,17 +24,22 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace stagewright;
@@ -728,6 +733,123 @@ TEST_F(WorkspaceListWriters, AnUntouchedListIsWrittenAndAMissingDefinitionIsTold
     EXPECT_EQ(words,
               "It holds no obstacle named \u201C" + obstacles.definition + "\u201D, so nothing was written.");
     EXPECT_EQ(read(listPath(obstacles)), without);
+}
+
+// The file layer's calls go to `fault` for as long as it lives.
+class Faults {
+public:
+    explicit Faults(platform::files::FileCallFault fault)
+        : previous_(platform::files::setFileCallFault(std::move(fault))) {}
+    ~Faults() { platform::files::setFileCallFault(std::move(previous_)); }
+    Faults(const Faults&) = delete;
+    Faults& operator=(const Faults&) = delete;
+
+private:
+    platform::files::FileCallFault previous_;
+};
+
+// A list that a program taking no lock puts in the file's place while a writer is about to take the
+// file's lock (after the writer read it and found it as the editor read it) keeps that program's change:
+// the writers of the whole list refuse it in the same words as a change found before, and Apply changes
+// its one definition in what the file holds now.
+TEST_F(WorkspaceListWriters, AListPutInPlaceWhileAWriterTakesTheFileKeepsTheOtherProgramsChange) {
+    for (const List& list : lists) {
+        SCOPED_TRACE(list.name);
+        for (const Writer& writer : writersOf(list)) {
+            SCOPED_TRACE(writer.name);
+            restoreLists();
+            open();
+            const std::string changed =
+                editedByAnotherProgram(read(listPath(list)), list.type, Edit::definitionAdded);
+            const std::vector<std::string> names = *namesIn(changed, list.type);
+            std::pair<bool, std::string> outcome;
+            {
+                const Faults faults([&, first = true](platform::files::FileCall call) mutable {
+                    if (call == platform::files::FileCall::lock && std::exchange(first, false)) {
+                        std::ofstream(path("theirs.tmp"), std::ios::binary) << changed;
+                        std::filesystem::rename(path("theirs.tmp"), listPath(list));
+                    }
+                    return 0;
+                });
+                outcome = writer.write(list);
+            }
+            const auto [done, words] = outcome;
+            const std::string now = read(listPath(list));
+            EXPECT_EQ(namesIn(now, list.type), names) << "every definition on disk survives";
+            EXPECT_NE(now.find("changedElsewhere"), std::string::npos) << "the other program's change stays";
+            if (writer.wholeList) {
+                EXPECT_FALSE(done);
+                EXPECT_EQ(words, changedWords);
+                EXPECT_TRUE(now == changed) << "the file is as the other program left it";
+            } else {
+                EXPECT_TRUE(done) << words;
+                const auto physics = physicsIn(now, list.type, list.definition);
+                ASSERT_TRUE(physics && *physics && (*physics)->rectangles);
+                EXPECT_EQ((*(*physics)->rectangles)[0].size, "{30.0,20.0}");
+            }
+            tab->clearSelection();
+        }
+    }
+}
+
+// Two editors that each change a different definition of one list at once (each Apply in a process of
+// its own, the first slowed while it holds the file, the second started then) leave both definitions
+// changed in the file: the second, which read the file before the first wrote it, finds that once it
+// holds the file, reads it again and changes its definition in what the first wrote.
+TEST_F(WorkspaceListWriters, TwoEditorsChangingTwoDefinitionsOfOneListAtOnceKeepBoth) {
+    const auto shapes = [](const char* size) {
+        PhysicsProperty p;
+        p.rectangles = std::vector{RectanglePhysics::make(size, std::nullopt, std::nullopt, std::nullopt)};
+        return p;
+    };
+    for (const List& list : lists) {
+        SCOPED_TRACE(list.name);
+        restoreLists();
+        open();
+        const std::vector<std::string> names = *namesIn(read(listPath(list)), list.type);
+        ASSERT_GE(names.size(), 2u);
+        const std::string firstName = names.front(), secondName = names.back();
+        ASSERT_NE(firstName, secondName);
+        const std::string assets = workspace + "Assets/";
+
+        int holding[2];
+        ASSERT_EQ(::pipe(holding), 0);
+        const pid_t first = ::fork();
+        ASSERT_GE(first, 0);
+        if (first == 0) {
+            // The first editor: slowed once it holds the file, just before its new content goes in place.
+            platform::files::setFileCallFault([&](platform::files::FileCall call) {
+                if (call == platform::files::FileCall::rename) {
+                    const char byte = 1;
+                    if (::write(holding[1], &byte, 1) != 1) ::_exit(3);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+                }
+                return 0;
+            });
+            ::_exit(writeDefinitionPhysics(assets, list.type, firstName, shapes("{11.0,12.0}")) ? 1 : 0);
+        }
+        pollfd waitFor{holding[0], POLLIN, 0};
+        char byte = 0;
+        EXPECT_TRUE(::poll(&waitFor, 1, 60'000) == 1 && ::read(holding[0], &byte, 1) == 1)
+            << "the first editor did not get to hold the file";
+        const std::optional<std::string> failure =
+            writeDefinitionPhysics(assets, list.type, secondName, shapes("{21.0,22.0}"));
+        int status = 0;
+        ASSERT_EQ(::waitpid(first, &status, 0), first);
+        ::close(holding[0]);
+        ::close(holding[1]);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "1: the first editor's write failed";
+        EXPECT_FALSE(failure) << *failure;
+
+        const std::string now = read(listPath(list));
+        EXPECT_EQ(namesIn(now, list.type), names);
+        for (const auto& [name, size] :
+             {std::pair{firstName, "{11.0,12.0}"}, std::pair{secondName, "{21.0,22.0}"}}) {
+            const auto physics = physicsIn(now, list.type, name);
+            ASSERT_TRUE(physics && *physics && (*physics)->rectangles) << name;
+            EXPECT_EQ((*(*physics)->rectangles)[0].size, size) << name;
+        }
+    }
 }
 
 } // namespace

@@ -46,6 +46,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -70,7 +71,11 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
+#include <utility>
 
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -1024,6 +1029,114 @@ TEST_F(ShellTest, SavingOverAFileAnotherProgramChangedAsksFirst) {
     app->action("Save")->trigger();
     EXPECT_EQ(dialogs->changedFiles.size(), 2u);
     EXPECT_TRUE(dialogs->alerts.empty());
+}
+
+// A save that waits for another save of its file shows at once that the editor is busy, while the
+// interface's thread is held in the wait: the wait cursor, and over the window a notice naming the file,
+// already painted. The sign goes with the wait, whichever way it ends: the other save not ending in time
+// (the save gives up in words), or ending with new content in the file's place, which the save then asks
+// about rather than writing over.
+TEST_F(ShellTest, ASaveThatWaitsForAnotherShowsThatItIsBusy) {
+    app->show();
+    // On screen, as the user has it.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app->mainWindow()));
+    test::flush();
+    const std::string file = dir.path().toStdString() + "/Level.plist";
+    dialogs->paths = {file};
+    app->action("Save")->trigger();
+    ASSERT_EQ(selected()->filePath(), file);
+    const auto ours = platform::files::readFile(file);
+
+    // The notice's paints, counted as they are made.
+    struct Paints : QObject {
+        int count = 0;
+        bool eventFilter(QObject* object, QEvent* event) override {
+            if (event->type() == QEvent::Paint && object->objectName() == QLatin1String("saveWaitNotice"))
+                ++count;
+            return false;
+        }
+    } paints;
+    qApp->installEventFilter(&paints);
+    // What the window shows once the save waits (its second try at the lock).
+    struct Seen {
+        bool asked = false;
+        std::optional<Qt::CursorShape> cursor;
+        bool noticeShown = false;
+        QString notice;
+        int paints = 0;
+    };
+    const auto noticeLabel = [this] {
+        return app->mainWindow()->findChild<QLabel*>(QStringLiteral("saveWaitNotice"));
+    };
+    const auto saveWhileHeld = [&](std::function<void()> atTheWait) {
+        Seen seen;
+        int locks = 0;
+        const platform::files::FileCallFault previous =
+            platform::files::setFileCallFault([&](platform::files::FileCall call) {
+                if (call != platform::files::FileCall::lock || ++locks != 2) return 0;
+                seen.asked = true;
+                if (const QCursor* cursor = QApplication::overrideCursor()) seen.cursor = cursor->shape();
+                if (QLabel* label = noticeLabel()) {
+                    seen.noticeShown = label->isVisible();
+                    seen.notice = label->text();
+                }
+                seen.paints = paints.count;
+                if (atTheWait) atTheWait();
+                return 0;
+            });
+        app->action("Save")->trigger();
+        platform::files::setFileCallFault(previous);
+        return seen;
+    };
+    const QString words =
+        QStringLiteral("Waiting for another save of \u201CLevel.plist\u201D to finish\u2026");
+    const auto signGone = [&] {
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_TRUE(!noticeLabel() || !noticeLabel()->isVisible());
+    };
+
+    // Another save holds the file and does not end in time.
+    int other = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    {
+        const std::chrono::milliseconds wait =
+            platform::files::setSaveLockWait(std::chrono::milliseconds(300));
+        const Seen seen = saveWhileHeld(nullptr);
+        platform::files::setSaveLockWait(wait);
+        EXPECT_TRUE(seen.asked);
+        EXPECT_EQ(seen.cursor, Qt::WaitCursor);
+        EXPECT_TRUE(seen.noticeShown);
+        EXPECT_EQ(seen.notice, words);
+        EXPECT_GT(seen.paints, 0) << "the notice was not painted while the save waited";
+    }
+    ASSERT_EQ(dialogs->alerts.size(), 1u);
+    EXPECT_TRUE(dialogs->alerts[0].contains(
+        QStringLiteral("Another save of this file is still going on: the file is left as it is.")))
+        << dialogs->alerts[0].toStdString();
+    EXPECT_EQ(platform::files::readFile(file), ours);
+    signGone();
+
+    // Another editor's save that ends while this one waits, with its own content in the file's place.
+    dialogs->alerts.clear();
+    paints.count = 0;
+    const std::string theirs = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict/></plist>";
+    const Seen seen = saveWhileHeld([&] {
+        tempFile("theirs.plist", theirs);
+        std::filesystem::rename(dir.path().toStdString() + "/theirs.plist", file);
+        ::close(std::exchange(other, -1));
+    });
+    if (other >= 0) ::close(other);
+    EXPECT_EQ(seen.cursor, Qt::WaitCursor);
+    EXPECT_TRUE(seen.noticeShown);
+    EXPECT_EQ(seen.notice, words);
+    EXPECT_GT(seen.paints, 0);
+    ASSERT_EQ(dialogs->changedFiles.size(), 1u);
+    EXPECT_EQ(dialogs->changedFiles[0], QString::fromStdString(file));
+    EXPECT_EQ(platform::files::readFile(file), theirs);
+    EXPECT_TRUE(selected()->isProjectDirty());
+    EXPECT_TRUE(dialogs->alerts.empty());
+    signGone();
+    qApp->removeEventFilter(&paints);
 }
 
 TEST_F(ShellTest, WorkspaceDatabaseFailuresAreToldInOneAlert) {
