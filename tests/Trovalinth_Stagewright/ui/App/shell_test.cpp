@@ -887,7 +887,9 @@ TEST_F(ShellTest, DecliningTheAccessAnOpenNeedsTellsNothing) {
         dialogs->paths = {file};
         app->action("Open Level...")->trigger();
         test::flush();
-        EXPECT_EQ(dialogs->alerts, c.alert.isEmpty() ? std::vector<QString>{} : std::vector<QString>{c.alert})
+        EXPECT_EQ(
+            QStringList(dialogs->alerts.begin(), dialogs->alerts.end()).join(QLatin1Char('\n')).toStdString(),
+            c.alert.toStdString())
             << c.response;
         EXPECT_EQ(app->settings().projectTabs().size(), tabs) << c.response;
         EXPECT_EQ(prompt->shown.size(), 1u) << c.response;

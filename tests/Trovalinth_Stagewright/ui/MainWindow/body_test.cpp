@@ -515,23 +515,32 @@ TEST_F(BodyTest, APictureThatCannotBeReadShowsAPlaceholderAndSaysWhy) {
     workspaceLibraryObjects.clear();
     for (const auto& c : cases)
         workspaceLibraryObjects.push_back(entry("coin " + c.image, "coin", c.image));
+    // The middle of a picture's well, where the picture, the indicator or the placeholder is drawn (its
+    // corners show what is behind the view).
+    const auto middle = [](QWidget* picture) {
+        return picture->grab().toImage().copy(10, 10, 30, 30).convertToFormat(QImage::Format_RGB32);
+    };
     std::vector<QImage> shown;
     const bool ended = pipes::endsWithin(pipes::readLimit, {pipe}, [&] {
         makeBody();
         settle();
         body->grab(); // every picture painted, as in sight
         for (auto* cell : body->cells())
-            shown.push_back(cell->picture()->grab().toImage());
+            shown.push_back(middle(cell->picture()));
     });
     EXPECT_TRUE(ended) << "the loader waited on the pipe";
     const auto cells = body->cells();
     ASSERT_EQ(cells.size(), std::size(cases));
     ASSERT_EQ(shown.size(), std::size(cases));
-    // What a picture still loading shows: the indicator, turning.
+    // What a picture still loading shows: the indicator, turning; and what one that cannot be read shows.
     AsyncImageView loading("gold", std::nullopt, sceneObjectType::coin, nullptr);
     loading.show();
-    const QImage turning = loading.grab().toImage();
+    const QImage turning = middle(&loading);
     EXPECT_TRUE(loading.isIndicatorTurning()) << "a picture still loading turns its indicator";
+    AsyncImageView unreadable("gold", std::nullopt, sceneObjectType::coin, nullptr);
+    unreadable.setUnreadable(QStringLiteral("why"));
+    const QImage placeholder = middle(&unreadable);
+    EXPECT_NE(placeholder, turning);
     for (size_t i = 0; i < std::size(cases); ++i) {
         const auto& c = cases[i];
         const AsyncImageView* picture = cells[i]->picture();
@@ -539,10 +548,9 @@ TEST_F(BodyTest, APictureThatCannotBeReadShowsAPlaceholderAndSaysWhy) {
         EXPECT_FALSE(picture->isIndicatorTurning()) << c.image << ": the indicator still turns";
         EXPECT_EQ(picture->problem().toStdString(), c.problem) << c.image;
         EXPECT_EQ(picture->localImage().has_value(), c.problem.empty()) << c.image;
-        EXPECT_EQ(picture->toolTip(),
-                  c.problem.empty() ? title : title + QLatin1Char('\n') + QString::fromStdString(c.problem));
-        EXPECT_NE(shown[i], turning) << c.image << ": it shows the indicator";
-        if (i > 1) EXPECT_EQ(shown[i], shown[1]) << c.image << ": not the placeholder the pipe shows";
+        EXPECT_EQ(picture->toolTip().toStdString(),
+                  c.problem.empty() ? title.toStdString() : title.toStdString() + "\n" + c.problem);
+        EXPECT_EQ(shown[i] == placeholder, !c.problem.empty()) << c.image << ": the placeholder shown";
     }
     EXPECT_TRUE(std::filesystem::is_fifo(pipe));
     body->resize(BodyContainerView::columnWidth, 440);
