@@ -2,8 +2,9 @@
 # Builds and runs the example game (examples/meadow) against an installed copy of the engine, as a game
 # developer would: installs the build tree to a fresh prefix in the build folder, configures the example with
 # find_package(Trovalinth) alone, builds it, and runs the sample workspace's Meadow level headless for a
-# fixed number of frames and once in a view (offscreen). Also checks that every header the package
-# installs finds the headers it includes in the package, and that the README quotes the example as it is.
+# fixed number of frames and once in a view (offscreen) for frames that take over a minute. Also checks
+# that every header the package installs finds the headers it includes in the package, and that the
+# README quotes the example as it is.
 #   scripts/check_installed_package.sh BUILD_DIR CXX_COMPILER GENERATOR SANITIZED [COMPILER_LAUNCHER]
 # ctest runs it as the test "installed_package" (see tests/CMakeLists.txt).
 set -euo pipefail
@@ -98,8 +99,11 @@ done
 echo "==> running the example headless for $frames frames"
 QT_QPA_PLATFORM=offscreen "$work/meadow/meadow" "$workspace" --headless "$frames" ||
     fail "the example, headless"
-echo "==> running the example in a view (offscreen) for $frames frames"
-QT_QPA_PLATFORM=offscreen "$work/meadow/meadow" "$workspace" --frames "$frames" ||
-    fail "the example, in a view"
+# In a view the frames run at 60 a second at most: this many take over a minute, and the view stays until
+# all of them ran, however long that takes (under a time limit, which only a view that never ends meets).
+view_frames=4000
+echo "==> running the example in a view (offscreen) for $view_frames frames, over a minute"
+QT_QPA_PLATFORM=offscreen timeout 900 "$work/meadow/meadow" "$workspace" --frames "$view_frames" ||
+    fail "the example, in a view for $view_frames frames"
 rm -rf "$work"
 echo "installed package: ok"

@@ -41,6 +41,7 @@ number() {
 }
 
 seed=$(( (RANDOM << 15 | RANDOM) * 1000 ))
+seeded="the random seed $seed"
 count=10000
 jobs=$(nproc 2>/dev/null || echo 2)
 length=30
@@ -48,7 +49,7 @@ build=build/release
 while [ $# -gt 0 ]; do
     case "$1" in
     --seed | --count | --jobs | --length | --build) [ $# -ge 2 ] || usage "$1 needs a value" ;;&
-    --seed) seed=$(number --seed "$2" 0 "$largest") || exit 2; shift 2 ;;
+    --seed) seed=$(number --seed "$2" 0 "$largest") || exit 2; seeded="--seed $seed"; shift 2 ;;
     --count) count=$(number --count "$2" 1 "$largest") || exit 2; shift 2 ;;
     --jobs) jobs=$(number --jobs "$2" 1 "$largest") || exit 2; shift 2 ;;
     --length) length=$(number --length "$2" 1 10000) || exit 2; shift 2 ;;
@@ -61,7 +62,10 @@ while [ $# -gt 0 ]; do
     *) usage "unknown option: $1" ;;
     esac
 done
-(( count - 1 <= largest - seed )) || usage "seeds $seed on, $count of them, run past $largest"
+# The last seed is seed + count - 1, at most $largest: from seed 1 on the count may be largest - seed + 1
+# at most, which does not wrap (from seed 0 every count fits).
+(( count - 1 <= largest - seed )) ||
+    usage "--count $count from $seeded runs past the largest seed, $largest: --count may be $(( largest - seed + 1 )) at most from that seed"
 
 tests="$build/tests/stagewright_core_tests"
 if [ ! -x "$tests" ]; then

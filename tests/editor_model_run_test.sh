@@ -3,7 +3,8 @@
 # for the test executable, which records the seeds each process is given and runs as each case says:
 # the seeds are split over the processes without a gap or an overlap, a run passes only when every
 # process passes and every sequence given ran (0 of N, or one process short, fails with the count), an
-# option that is no number in range stops the script, in words, before anything runs, a relative
+# option that is no number in range stops the script, in words, before anything runs (a seed range past
+# the largest seed naming --seed and --count, the largest seed and the most --count may be), a relative
 # --build folder is taken from where the script is run, and the processes' logs are removed after a
 # run that passes and kept, and named, after one that fails.
 #
@@ -131,7 +132,21 @@ refused "a negative seed" "--seed '-1' is negative" --seed -1
 refused "a seed too large" "--seed '9223372036854775808' is larger than $largest" --seed 9223372036854775808
 refused "a length too long" "--length '10001' is out of range: 1 to 10000" --length 10001
 refused "no jobs" "--jobs '0' is out of range: 1 to $largest" --jobs 0
-refused "seeds past the largest" "seeds $largest on, 2 of them, run past $largest" --seed "$largest" --count 2
+# A seed range past the largest seed names the options, the largest seed and the most --count may be.
+refused "seeds past the largest" \
+    "--count 2 from --seed $largest runs past the largest seed, $largest: --count may be 1 at most from that seed" \
+    --seed "$largest" --count 2
+refused "seeds past the largest, from seed 2" \
+    "--count $largest from --seed 2 runs past the largest seed, $largest: --count may be $((largest - 1)) at most from that seed" \
+    --seed 2 --count "$largest"
+# Without --seed the seed is a random one, which the message gives (it is 0 once in 2^30 runs, from
+# which every count fits).
+run all --count "$largest"
+random=$(sed -n "s/^.*: --count $largest from the random seed \([0-9]*\) runs past.*$/\1/p" <<<"$out")
+most='?'
+[ -z "$random" ] || most=$((largest - random + 1))
+expect "seeds past the largest from the random seed" 2 \
+    "$script: --count $largest from the random seed ${random:-?} runs past the largest seed, $largest: --count may be $most at most from that seed"
 refused "an option without its value" "--count needs a value" --count
 refused "an unknown option" "unknown option: --seeds" --seeds 5
 refused "an empty build folder" "--build needs a folder" --build ''

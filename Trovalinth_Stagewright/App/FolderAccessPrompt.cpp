@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -47,6 +48,13 @@ FolderAccessDialog::FolderAccessDialog(const OpenPanelSettings& settings, QWidge
     message_->setTextFormat(Qt::PlainText);
     message_->setText(QString::fromStdString(settings.message.value_or(std::string())));
     message_->setVisible(settings.message.has_value());
+    // The path is taken as the file system's bytes, whatever their encoding.
+    const QString request = QFile::decodeName(QByteArray::fromStdString(requestText(settings)));
+    request_ = new QLabel(request, this);
+    request_->setWordWrap(true);
+    request_->setTextFormat(Qt::PlainText);
+    request_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    request_->setVisible(!request.isEmpty());
 
     chooser_ = new FolderChooser(settings.delegate, this);
     chooser_->setWindowFlags(Qt::Widget); // shown inside this dialog, under the message
@@ -65,6 +73,7 @@ FolderAccessDialog::FolderAccessDialog(const OpenPanelSettings& settings, QWidge
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(message_);
+    layout->addWidget(request_);
     layout->addWidget(chooser_, 1);
     connect(chooser_, &QFileDialog::accepted, this, &QDialog::accept);
     connect(chooser_, &QFileDialog::rejected, this, &QDialog::reject);

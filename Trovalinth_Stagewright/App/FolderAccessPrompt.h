@@ -1,6 +1,7 @@
 #pragma once
 // The access prompt of the application: a modal folder dialog with the request's title, message and
-// button text, opening in the requested item's folder. Only folders can be chosen.
+// button text, naming the item asked for (requestText) and opening in its folder. Only folders can be
+// chosen.
 
 #include "Trovalinth_Stagewright/Model/PermissionManager.h"
 
@@ -23,12 +24,15 @@ public:
 
     QFileDialog* chooser() const { return chooser_; }
     QLabel* messageLabel() const { return message_; }
+    // The line that names the file or folder asked for.
+    QLabel* requestLabel() const { return request_; }
     // The folder chosen (ending with "/"), once the dialog was accepted.
     std::optional<std::string> chosenURL() const;
 
 private:
     QFileDialog* chooser_ = nullptr;
     QLabel* message_ = nullptr;
+    QLabel* request_ = nullptr;
 };
 
 // Runs a FolderAccessDialog modally over the active window. Install it with

@@ -11,9 +11,11 @@ namespace stagewright {
 
 bool openLevelFile(SceneSettings& settings, ShellDialogs& dialogs, QWidget* parent, const std::string& url) {
     const OpenLevelResult result = settings.openLevel(url);
-    if (!result.opened)
-        dialogs.showAlert(parent, QStringLiteral("Open Failed"), QString::fromStdString(result.message));
-    else if (!result.notices.empty())
+    if (!result.opened) {
+        // An open whose access the user declined is no failure to tell of: the user stopped it.
+        if (!result.declined)
+            dialogs.showAlert(parent, QStringLiteral("Open Failed"), QString::fromStdString(result.message));
+    } else if (!result.notices.empty())
         dialogs.showAlert(parent, QStringLiteral("Some Elements Are Shown Differently"),
                           QString::fromStdString(openNoticesMessage(locationPath(url), result.notices)));
     return result.opened;

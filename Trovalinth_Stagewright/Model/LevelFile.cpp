@@ -430,7 +430,7 @@ void SceneSettings::addToRecentDocuments(const std::string& workspace, const std
     closeDatabase(db);
 }
 
-bool SceneSettings::loadLevelFile(const std::string& url, std::string& reason) {
+bool SceneSettings::loadLevelFile(const std::string& url, std::string& reason, bool* declined) {
     const std::string path = locationPath(url);
     const size_t slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
@@ -447,6 +447,10 @@ bool SceneSettings::loadLevelFile(const std::string& url, std::string& reason) {
     try {
         permissionManager().accessAndIfNeededAskUserForSecurityScope(
             folder, true, [&] { decoded = readLevelInto(path, tab.get(), &reason, true); });
+    } catch (const OpenPanelFailure& failure) {
+        platform::printLine(std::string("Error loading level plist: ") + failure.what());
+        if (declined) *declined = failure.declined();
+        reason = failure.what();
     } catch (const std::exception& error) {
         platform::printLine(std::string("Error loading level plist: ") + error.what());
         if (!decoded && reason.empty()) reason = error.what();
@@ -514,7 +518,8 @@ OpenLevelResult SceneSettings::openLevel(const std::string& url) {
     newLevel();
     const projectTabPtr tab = selectedProjectTab_;
     std::string reason;
-    const bool loaded = loadLevelFile(path, reason);
+    bool declined = false;
+    const bool loaded = loadLevelFile(path, reason, &declined);
     platform::printLine((loaded ? "Success: " : "Failed to open: ") + fileURLText(path));
 
     if (!loaded) {
@@ -529,7 +534,7 @@ OpenLevelResult SceneSettings::openLevel(const std::string& url) {
                        platform::files::keptCopiesText(copies, "\"", "\"") +
                        (copies.size() == 1 ? "; open that file and save it over this one."
                                            : ". Open the one to keep and save it over this one.");
-        return {false, std::move(message), {}};
+        return {false, std::move(message), {}, declined};
     }
 
     recordRecentDocument(path);

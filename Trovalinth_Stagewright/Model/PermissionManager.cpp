@@ -28,6 +28,41 @@ std::string fileName(const std::string& url) {
     return name.empty() ? form : name;
 }
 
+// What the item at the location is, looked at now.
+OpenPanelSettings::ItemKind itemKind(const std::string& path) {
+    struct stat info {};
+    if (path.empty() || ::stat(path.c_str(), &info) != 0) return OpenPanelSettings::ItemKind::unknown;
+    return S_ISDIR(info.st_mode) ? OpenPanelSettings::ItemKind::folder : OpenPanelSettings::ItemKind::file;
+}
+
+// The item named for the user: the folder "P", the file "P", or "P" when what it is is not known.
+std::string itemText(const std::string& path, OpenPanelSettings::ItemKind kind) {
+    const std::string quoted = "\"" + path + "\"";
+    switch (kind) {
+    case OpenPanelSettings::ItemKind::folder:
+        return "the folder " + quoted;
+    case OpenPanelSettings::ItemKind::file:
+        return "the file " + quoted;
+    case OpenPanelSettings::ItemKind::unknown:
+        break;
+    }
+    return quoted;
+}
+
+std::string failureText(OpenPanelError error, const std::string& url) {
+    const std::string path = locationPath(url);
+    const std::string item = itemText(path, itemKind(path));
+    switch (error) {
+    case OpenPanelError::canceled:
+        return "Access to " + item + " was declined.";
+    case OpenPanelError::aborted:
+        return "Access to " + item + " could not be asked for: there is no window to ask in.";
+    case OpenPanelError::stopped:
+        break;
+    }
+    return "Access to " + item + " was not granted: the prompt was closed without a folder chosen.";
+}
+
 // Answers every request with abort: asked while no prompt is installed (there is no window to ask in).
 class NoWindowPrompt : public AccessPrompt {
 public:
@@ -93,8 +128,8 @@ std::string_view toString(OpenPanelError error) {
 ReachabilityError::ReachabilityError(const std::string& url)
     : AccessError("The file \"" + fileName(url) + "\" couldn't be opened because there is no such file.") {}
 
-OpenPanelFailure::OpenPanelFailure(OpenPanelError error)
-    : AccessError("OpenPanelError." + std::string(toString(error))), error_(error) {}
+OpenPanelFailure::OpenPanelFailure(OpenPanelError error, const std::string& url)
+    : AccessError(failureText(error, url)), error_(error) {}
 
 AccessInProgressError::AccessInProgressError(const std::string& url)
     : AccessError("Access to \"" + locationPath(url) +
@@ -131,15 +166,24 @@ OpenPanelSettings OpenPanelManager::panelSettings(const std::string& url) const 
     settings.prompt = prompt;
     settings.delegate = delegate;
     const std::string path = locationPath(url);
-    struct stat info {};
-    if (!path.empty() && ::stat(path.c_str(), &info) == 0) {
+    if (!path.empty()) settings.requestedItem = path;
+    settings.requestedItemKind = itemKind(path);
+    if (settings.requestedItemKind != OpenPanelSettings::ItemKind::unknown) {
         const std::string form = comparisonForm(url);
-        if (S_ISDIR(info.st_mode))
+        if (settings.requestedItemKind == OpenPanelSettings::ItemKind::folder)
             settings.directoryURL = form;
         else
             settings.directoryURL = std::filesystem::path(form).parent_path().string();
     }
     return settings;
+}
+
+std::string requestText(const OpenPanelSettings& settings) {
+    if (!settings.requestedItem) return {};
+    const std::string item = itemText(*settings.requestedItem, settings.requestedItemKind);
+    const bool folder = settings.requestedItemKind == OpenPanelSettings::ItemKind::folder;
+    return "Access is needed to " + item + ": choose " +
+           (folder ? "it or a folder that holds it." : "the folder that holds it.");
 }
 
 OpenPanelResult OpenPanelManager::run(const OpenPanelSettings& settings) const {
@@ -239,7 +283,7 @@ std::string PermissionManager::askForCoveringFolder(const std::string& url) {
     const std::optional<std::string> message = settings.message;
     for (;;) {
         OpenPanelResult result = openPanelManager->run(settings);
-        if (const auto* error = std::get_if<OpenPanelError>(&result)) throw OpenPanelFailure(*error);
+        if (const auto* error = std::get_if<OpenPanelError>(&result)) throw OpenPanelFailure(*error, url);
         std::string chosen = std::get<std::string>(std::move(result));
         if (covers(comparisonForm(chosen), item)) return chosen;
         // A folder that does not hold the item grants nothing: say so and ask again.

@@ -51,11 +51,16 @@ public:
     explicit ReachabilityError(const std::string& url);
 };
 
-// The prompt was cancelled, stopped or aborted.
+// The prompt was cancelled (the user declined), stopped or aborted. Its text is a sentence that names
+// the item asked for: "Access to the folder \"/w/Levels/\" was declined." (cancelled), "... was not
+// granted: the prompt was closed without a folder chosen." (stopped), "Access to ... could not be asked
+// for: there is no window to ask in." (aborted).
 class OpenPanelFailure : public AccessError {
 public:
-    explicit OpenPanelFailure(OpenPanelError error);
+    OpenPanelFailure(OpenPanelError error, const std::string& url);
     OpenPanelError error() const { return error_; }
+    // The user said no: whoever asked on the user's behalf has nothing to tell.
+    bool declined() const { return error_ == OpenPanelError::canceled; }
 
 private:
     OpenPanelError error_;
@@ -98,7 +103,15 @@ struct OpenPanelSettings {
     // The folder it opens in; the prompt's own choice when absent.
     std::optional<std::string> directoryURL;
     std::weak_ptr<OpenPanelDelegate> delegate;
+    // The item the request is for, as a path, and what it is; the prompt names it (requestText).
+    std::optional<std::string> requestedItem;
+    enum class ItemKind { unknown, file, folder } requestedItemKind = ItemKind::unknown;
 };
+
+// The sentence of the prompt that names the item asked for: "Access is needed to the folder \"P\":
+// choose it or a folder that holds it.", "Access is needed to the file \"P\": choose the folder that
+// holds it.", "Access is needed to \"P\": ..." when what it is is not known; empty without an item.
+std::string requestText(const OpenPanelSettings& settings);
 
 // What the prompt's modal run gave: its response and the locations chosen.
 struct OpenPanelAnswer {

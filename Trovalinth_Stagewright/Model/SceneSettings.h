@@ -56,6 +56,9 @@ struct OpenLevelResult {
     std::string message;
     // One sentence for each element the opened level shows differently from its record (OpenNotices).
     std::vector<std::string> notices;
+    // The file did not open because the user declined the access it needed (the message still says
+    // so): the user said no, so there is nothing to tell.
+    bool declined = false;
 };
 
 // Copy of the user default "firstTimeViewDisplayed": the main window shows the first-use sheet while it
@@ -239,8 +242,9 @@ private:
     // is the folder of "editor.xspace", and the lists are read from `listsFolder`.
     void loadWorkspaceFolder(const std::string& url, const std::string& storedPath,
                              const std::string& database);
-    // loadLevelPlist, with the reason when the tab ends without a level.
-    bool loadLevelFile(const std::string& url, std::string& reason);
+    // loadLevelPlist, with the reason when the tab ends without a level; `declined` (when given) is set
+    // when that is because the user declined the access the file needed.
+    bool loadLevelFile(const std::string& url, std::string& reason, bool* declined = nullptr);
     // Records the file among the open workspace's recent level files, inside access to the workspace.
     void recordRecentDocument(const std::string& path);
     // The open tab whose file is the one at the path, if any.

@@ -3,7 +3,8 @@
 // made by the engine's two builders, a player standing at the start, and checks what a game relies on.
 //
 //     meadow WORKSPACE                    shows the level in a window until it is closed
-//     meadow WORKSPACE --frames N         shows it for N frames, then checks and quits
+//     meadow WORKSPACE --frames N         shows it for N frames (as long as they take), then checks
+//                                         and quits
 //     meadow WORKSPACE --headless N       runs N frames without a window (1/60 s each), then checks
 //
 // N is a whole number of frames, 1 to 1000000, in decimal digits; anything else is refused in words.
@@ -459,12 +460,22 @@ int main(int argc, char** argv) {
         view.presentScene(scene);
         view.show();
         QTimer poll;
-        QElapsedTimer waited;
-        waited.start();
+        QElapsedTimer still; // since the last new frame
+        still.start();
+        int seen = 0;
         if (frames > 0) {
-            // The view runs frames while something moves (the saw turns for ever); give up after a minute.
+            // The view runs frames while something moves (the saw turns for ever), at most 60 a second:
+            // the window stays until all of them ran, however long that takes. It gives up only when the
+            // frames stop coming (none for ten seconds); the checks then say how many ran.
             QObject::connect(&poll, &QTimer::timeout, [&] {
-                if (game->frames >= frames || waited.elapsed() > 60000) app.quit();
+                if (game->frames >= frames) {
+                    app.quit();
+                } else if (game->frames != seen) {
+                    seen = game->frames;
+                    still.restart();
+                } else if (still.elapsed() > 10000) {
+                    app.quit();
+                }
             });
             poll.start(10);
         }

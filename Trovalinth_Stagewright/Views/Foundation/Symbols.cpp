@@ -172,6 +172,7 @@ const std::vector<Entry>& table() {
         {"rectangle", {{"crop_landscape"}}},
         {"circle", {{"radio_button_unchecked"}}},
         {"line.3.horizontal.decrease", {{"filter_list"}}},
+        {"photo.badge.exclamationmark", {{"broken_image"}}},
         // The font has no plain octagon: drawn below.
         {"octagon", {}},
     };

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QFile>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -68,6 +69,27 @@ std::optional<std::string> libraryImageFile(const std::string& workspace, const 
     return file;
 }
 
+QString libraryPictureProblem(const std::string& name, const std::optional<std::string>& file,
+                              const std::error_code& error) {
+    // Names are the file system's bytes, whatever their encoding.
+    const auto quoted = [](const std::string& text) {
+        return QLatin1Char('"') + QFile::decodeName(QByteArray::fromStdString(text)) + QLatin1Char('"');
+    };
+    if (!file)
+        return QStringLiteral("The picture name ") + quoted(name) +
+               QStringLiteral(" does not name a file in the workspace's image folders.");
+    const QString picture = QStringLiteral("The picture ") + quoted(*file);
+    if (!error) return picture + QStringLiteral(" holds nothing the editor can show.");
+    if (error == platform::files::make_error_code(platform::files::FileError::notRegular))
+        return picture +
+               QStringLiteral(" cannot be read: it is not a regular file (a device, a pipe or a socket).");
+    if (error == std::errc::no_such_file_or_directory) return picture + QStringLiteral(" is not there.");
+    if (error == std::errc::is_a_directory)
+        return picture + QStringLiteral(" cannot be read: it is a folder.");
+    return picture + QStringLiteral(" cannot be read (") + QString::fromStdString(error.message()) +
+           QStringLiteral(").");
+}
+
 // --- LibraryImageLoader
 
 LibraryImageLoader::LibraryImageLoader(QObject* parent) : QObject(parent) {}
@@ -86,7 +108,14 @@ void LibraryImageLoader::run() {
     std::vector<QPointer<AsyncImageView>> batch;
     batch.swap(queue_);
     const std::string workspace = workingSpacePath;
-    if (!WorkspaceAccessGate::shared().allow(workspace)) return;
+    if (std::string refusal; !WorkspaceAccessGate::shared().allow(workspace, &refusal)) {
+        // Nothing is read: each view says why rather than turning its indicator for ever.
+        const QString reason = QStringLiteral("No picture of the workspace can be read. ") +
+                               QFile::decodeName(QByteArray::fromStdString(refusal));
+        for (const QPointer<AsyncImageView>& view : batch)
+            if (view) view->setUnreadable(reason);
+        return;
+    }
     // The views that show one picture share one read of its file and the decoded image: a workspace
     // whose definitions share a few pictures holds each of them once, however long its list.
     struct Picture {
@@ -109,12 +138,21 @@ void LibraryImageLoader::run() {
     for (Picture& picture : pictures) {
         QThreadPool::globalInstance()->start([workspace, picture = std::move(picture)] {
             const auto file = libraryImageFile(workspace, picture.filename, picture.type, picture.kind);
-            if (!file) return;
             // A device, a pipe or a socket in a picture's place is not read (the pool's thread would wait
-            // on a pipe for ever, and the editor could not end): the tile keeps its indicator.
+            // on a pipe for ever, and the editor could not end): the tile shows its placeholder.
             std::error_code error;
-            QImage image = platform::files::readImage(QString::fromStdString(*file), error);
-            if (image.isNull()) return;
+            QImage image;
+            if (file) image = platform::files::readImage(QString::fromStdString(*file), error);
+            if (image.isNull()) {
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [views = picture.views, reason = libraryPictureProblem(picture.filename, file, error)] {
+                        for (const QPointer<AsyncImageView>& view : views)
+                            if (view) view->setUnreadable(reason);
+                    },
+                    Qt::QueuedConnection);
+                return;
+            }
             QMetaObject::invokeMethod(
                 qApp,
                 [views = picture.views, image = std::move(image)] {
@@ -144,8 +182,34 @@ std::string AsyncImageView::imageType() const {
 
 void AsyncImageView::setLocalImage(QImage image) {
     localImage_ = std::move(image);
+    problem_.clear();
     if (spinner_) spinner_->stop();
+    updateToolTip();
     update();
+}
+
+void AsyncImageView::setUnreadable(QString reason) {
+    localImage_.reset();
+    problem_ = std::move(reason);
+    if (spinner_) spinner_->stop();
+    updateToolTip();
+    update();
+}
+
+void AsyncImageView::setTitle(QString title) {
+    title_ = std::move(title);
+    updateToolTip();
+}
+
+void AsyncImageView::updateToolTip() {
+    if (problem_.isEmpty())
+        setToolTip(title_);
+    else
+        setToolTip(title_.isEmpty() ? problem_ : title_ + QLatin1Char('\n') + problem_);
+}
+
+bool AsyncImageView::isIndicatorTurning() const {
+    return spinner_ && spinner_->isActive();
 }
 
 void AsyncImageView::showEvent(QShowEvent* event) {
@@ -172,6 +236,11 @@ void AsyncImageView::paintEvent(QPaintEvent*) {
                             size.width(), size.height());
         p.drawImage(target, *localImage_);
         p.restore();
+    } else if (!problem_.isEmpty()) {
+        // No picture to come: the placeholder, on the well's white in both appearances.
+        const double side = 26;
+        paintSymbol(p, QRectF(frame.center().x() - side / 2, frame.center().y() - side / 2, side, side),
+                    QStringLiteral("photo.badge.exclamationmark"), Theme::grayColor());
     } else {
         // The indicator turns while it is painted: a view scrolled out of sight (or never in sight, in a
         // long list) stops its timer at the next turn, and starts it again when it is painted.
@@ -241,7 +310,7 @@ CustomElementVerticalCellView::CustomElementVerticalCellView(SceneSettings& sett
 
     picture_ =
         new AsyncImageView(entry.image.value_or("placeholder"), entry.imageType, valType_, loader, this);
-    picture_->setToolTip(buttonTitle_);
+    picture_->setTitle(buttonTitle_);
     setFixedSize(sizeHint());
     picture_->move(kCellPadding, (height() - kPictureSide) / 2);
 }

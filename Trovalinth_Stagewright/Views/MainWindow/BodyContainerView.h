@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <unordered_map>
 #include <vector>
 
@@ -30,6 +31,8 @@ class LibraryImageLoader;
 
 // The picture of a library cell: a progress indicator until the image is read, then the image scaled
 // to fit. It asks for its image each time it is shown; the indicator turns only while it is in sight.
+// A picture that cannot be read (no file, a pipe, no picture in it, access refused...) shows a
+// placeholder symbol instead, until a later request reads it, and its tooltip, under the title, says why.
 class AsyncImageView : public QWidget {
     Q_OBJECT
 public:
@@ -43,6 +46,14 @@ public:
     sceneObjectType objType() const { return objType_; }
     const std::optional<QImage>& localImage() const { return localImage_; }
     void setLocalImage(QImage image);
+    // The picture cannot be read, for the reason given (a sentence): the placeholder is shown.
+    void setUnreadable(QString reason);
+    // Why the picture cannot be read; empty while it is loading or shown.
+    const QString& problem() const { return problem_; }
+    // The element's title, the first line of the tooltip.
+    void setTitle(QString title);
+    // Whether the progress indicator's timer runs.
+    bool isIndicatorTurning() const;
     // Times this view asked for its image.
     int loadRequests() const { return loadRequests_; }
 
@@ -57,7 +68,11 @@ private:
     std::optional<std::string> imageType_;
     sceneObjectType objType_;
     QPointer<LibraryImageLoader> loader_;
+    void updateToolTip();
+
     std::optional<QImage> localImage_;
+    QString problem_;
+    QString title_;
     QTimer* spinner_ = nullptr;
     int spin_ = 0;
     bool spinPainted_ = false;
@@ -75,7 +90,14 @@ std::optional<std::string> libraryImageFile(const std::string& workspace, const 
 // share one access check of the workspace folder (WorkspaceAccessGate); after a refusal no picture is
 // asked for again until another workspace is open. Files are found and decoded on the thread pool, once
 // per turn for all the views that show the same picture, which then share the decoded image; each
-// picture is set on the main thread.
+// picture is set on the main thread. Every request ends in a picture or in why there is none
+// (libraryPictureProblem), so no view is left turning its indicator.
+// Why the library picture `name` (the file `file`, when its name names one) could not be read, as a
+// sentence for the tooltip: `error` is what the read gave, and no error means the file holds no picture
+// the editor reads.
+QString libraryPictureProblem(const std::string& name, const std::optional<std::string>& file,
+                              const std::error_code& error);
+
 class LibraryImageLoader : public QObject {
     Q_OBJECT
 public:

@@ -253,6 +253,60 @@ TEST_F(Permissions, PromptResponsesMapToResultsAndFailures) {
     EXPECT_TRUE(files->log.empty());
 }
 
+// The prompt names the file or folder it asks for, and a request whose prompt gives no folder fails with
+// a sentence that names it too: declined (cancelled), closed without a folder (stopped), or not asked for
+// at all (aborted: no window to ask in).
+TEST_F(Permissions, ThePromptAndItsFailuresNameTheItemAskedFor) {
+    using Kind = OpenPanelSettings::ItemKind;
+    const std::string missing = levels + "missing.plist";
+    const struct {
+        std::string item;
+        Kind kind;
+        std::string request;
+    } items[] = {
+        {level, Kind::file,
+         "Access is needed to the file \"" + level + "\": choose the folder that holds it."},
+        {levels, Kind::folder,
+         "Access is needed to the folder \"" + levels + "\": choose it or a folder that holds it."},
+        {missing, Kind::unknown, "Access is needed to \"" + missing + "\": choose the folder that holds it."},
+    };
+    for (const auto& c : items) {
+        const OpenPanelSettings settings = panel->panelSettings(c.item);
+        EXPECT_EQ(settings.requestedItem, c.item);
+        EXPECT_EQ(settings.requestedItemKind, c.kind) << c.item;
+        EXPECT_EQ(requestText(settings), c.request);
+    }
+    EXPECT_EQ(requestText(OpenPanelSettings{}), "");
+
+    const struct {
+        int64_t response;
+        std::string item;
+        bool declined;
+        std::string text;
+    } failures[] = {
+        {ModalResponse::cancel, level, true, "Access to the file \"" + level + "\" was declined."},
+        {ModalResponse::stop, level, false,
+         "Access to the file \"" + level +
+             "\" was not granted: the prompt was closed without a folder chosen."},
+        {ModalResponse::abort, levels, false,
+         "Access to the folder \"" + levels + "\" could not be asked for: there is no window to ask in."},
+    };
+    files->locked.insert(comparisonForm(levels));
+    for (const auto& c : failures) {
+        prompt->respond(c.response);
+        try {
+            manager.accessAndIfNeededAskUserForSecurityScope(c.item, true, logging());
+            ADD_FAILURE() << c.response << ": no failure";
+        } catch (const OpenPanelFailure& failure) {
+            EXPECT_EQ(std::string(failure.what()), c.text);
+            EXPECT_EQ(failure.declined(), c.declined) << c.text;
+        }
+        ASSERT_FALSE(prompt->shown.empty());
+        EXPECT_EQ(prompt->shown.back().requestedItem, c.item);
+    }
+    EXPECT_TRUE(files->log.empty());
+}
+
 TEST_F(Permissions, ThePromptOpensInTheItemsFolder) {
     EXPECT_EQ(panel->panelSettings(level).directoryURL, comparisonForm(levels));
     EXPECT_EQ(panel->panelSettings(levels).directoryURL, comparisonForm(levels));

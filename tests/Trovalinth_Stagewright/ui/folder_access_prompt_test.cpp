@@ -54,6 +54,13 @@ TEST(FolderAccessPrompt, TheDialogShowsTheRequestAndChoosesOnlyFolders) {
     FolderAccessDialog dialog(settings);
     EXPECT_EQ(dialog.windowTitle(), "Access permissions required");
     EXPECT_EQ(dialog.messageLabel()->text().toStdString(), *settings.message);
+    // It names the folder it asks for; a request for no item in particular names none.
+    EXPECT_TRUE(dialog.requestLabel()->isVisibleTo(&dialog));
+    EXPECT_EQ(dialog.requestLabel()->text().toStdString(), "Access is needed to the folder \"" +
+                                                               folders.path("Work/Levels") +
+                                                               "\": choose it or a folder that holds it.");
+    const FolderAccessDialog bare{OpenPanelSettings{}};
+    EXPECT_FALSE(bare.requestLabel()->isVisibleTo(&bare));
     QFileDialog* chooser = dialog.chooser();
     EXPECT_EQ(chooser->fileMode(), QFileDialog::Directory);
     EXPECT_TRUE(chooser->testOption(QFileDialog::ShowDirsOnly));

@@ -939,6 +939,53 @@ TEST_F(ShellTest, ALevelThatDoesNotOpenSaysWhy) {
     }
 }
 
+// A level whose folder the process may not touch asks for access, naming the folder. Declined, the open
+// ends without a word (the user said no) and leaves no tab; a prompt closed without a folder chosen says
+// so in a sentence that names the folder.
+TEST_F(ShellTest, DecliningTheAccessAnOpenNeedsTellsNothing) {
+    app->show();
+    test::flush();
+    ASSERT_FALSE(suppressPermissionPanel);
+    const QString locked = dir.path() + QStringLiteral("/Locked");
+    ASSERT_TRUE(QDir().mkpath(locked));
+    const std::string folder = locked.toStdString() + "/";
+    const std::string file = tempFile("Locked/Level.plist");
+    auto prompt = std::make_shared<ScriptedAccessPrompt>();
+    OpenPanelManager::setApplicationPrompt(prompt);
+    const size_t tabs = app->settings().projectTabs().size();
+    const struct {
+        int64_t response;
+        QString alert; // none when empty
+    } cases[] = {
+        {ModalResponse::cancel, {}},
+        {ModalResponse::stop,
+         QString::fromStdString("Open Failed|The level file \"" + file +
+                                "\" could not be opened: Access to the folder \"" + folder +
+                                "\" was not granted: the prompt was closed without a "
+                                "folder chosen.")},
+    };
+    const std::shared_ptr<FileAccess> files = permissionManager().fileAccess();
+    permissionManager().setFileAccess(std::make_shared<LockedFolder>(folder));
+    for (const auto& c : cases) {
+        dialogs->alerts.clear();
+        prompt->shown.clear();
+        prompt->respond(c.response);
+        dialogs->paths = {file};
+        app->action("Open Level...")->trigger();
+        test::flush();
+        EXPECT_EQ(
+            QStringList(dialogs->alerts.begin(), dialogs->alerts.end()).join(QLatin1Char('\n')).toStdString(),
+            c.alert.toStdString())
+            << c.response;
+        EXPECT_EQ(app->settings().projectTabs().size(), tabs) << c.response;
+        EXPECT_EQ(prompt->shown.size(), 1u) << c.response;
+        if (!prompt->shown.empty())
+            EXPECT_EQ(requestText(prompt->shown.front()), "Access is needed to the folder \"" + folder +
+                                                              "\": choose it or a folder that holds it.");
+    }
+    permissionManager().setFileAccess(files);
+}
+
 // A level that does not open, with the complete content of saves that did not finish beside it (as
 // rewrites in place cut short leave it), names every copy, newest first, with when it was made, and says
 // to save the one to keep over it; with one copy beside it, that one; the copy opens.

@@ -435,7 +435,7 @@ TEST_F(BodyTest, PicturePathTable) {
             << c.file << "." << c.type;
     EXPECT_EQ(libraryImageFile("", "rock", "png", sceneObjectType::obstacles), std::nullopt);
 
-    // In the list: the frame folder's first file is shown; a refused name keeps its indicator.
+    // In the list: the frame folder's first file is shown; a refused name shows the placeholder.
     workspaceLibraryObjects = {entry("tree", "obstacles", "tree"), entry("bad", "obstacles", "../tree")};
     makeBody();
     settle();
@@ -486,6 +486,82 @@ TEST_F(BodyTest, PicturesThatArePipesAreNotWaitedOn) {
     EXPECT_EQ(pool.activeThreadCount(), 0);
     for (const std::string& pipe : pipePaths)
         EXPECT_TRUE(std::filesystem::is_fifo(pipe)) << pipe;
+}
+
+// A picture that cannot be read (a pipe, nothing there, no picture in the file, a folder, a name that
+// names no file) stops the progress indicator and shows the placeholder, and its tooltip says why under
+// the title; a readable picture beside them is shown. The indicator turns here (animations are on), as
+// it does in the editor, so a view left waiting would keep turning.
+TEST_F(BodyTest, APictureThatCannotBeReadShowsAPlaceholderAndSaysWhy) {
+    Theme::setAnimationsEnabled(true);
+    const std::string coins = workspace.path + "Assets/Images/Coins/";
+    workspace.picture("Coins/gold.png", Qt::yellow);
+    const std::string pipe = coins + "pipe.png";
+    ASSERT_TRUE(pipes::make(pipe));
+    std::ofstream(coins + "text.png") << "no picture";
+    std::filesystem::create_directories(coins + "folder.png");
+    const struct {
+        std::string image;
+        std::string problem; // empty: the picture is shown
+    } cases[] = {
+        {"gold", ""},
+        {"pipe", "The picture \"" + pipe +
+                     "\" cannot be read: it is not a regular file (a device, a pipe or a socket)."},
+        {"missing", "The picture \"" + coins + "missing.png\" is not there."},
+        {"text", "The picture \"" + coins + "text.png\" holds nothing the editor can show."},
+        {"folder", "The picture \"" + coins + "folder.png\" cannot be read: it is a folder."},
+        {"../gold", "The picture name \"../gold\" does not name a file in the workspace's image folders."},
+    };
+    workspaceLibraryObjects.clear();
+    for (const auto& c : cases)
+        workspaceLibraryObjects.push_back(entry("coin " + c.image, "coin", c.image));
+    // The middle of a picture's well, where the picture, the indicator or the placeholder is drawn (its
+    // corners show what is behind the view).
+    const auto middle = [](QWidget* picture) {
+        return picture->grab().toImage().copy(10, 10, 30, 30).convertToFormat(QImage::Format_RGB32);
+    };
+    std::vector<QImage> shown;
+    const bool ended = pipes::endsWithin(pipes::readLimit, {pipe}, [&] {
+        makeBody();
+        settle();
+        body->grab(); // every picture painted, as in sight
+        for (auto* cell : body->cells())
+            shown.push_back(middle(cell->picture()));
+    });
+    EXPECT_TRUE(ended) << "the loader waited on the pipe";
+    const auto cells = body->cells();
+    ASSERT_EQ(cells.size(), std::size(cases));
+    ASSERT_EQ(shown.size(), std::size(cases));
+    // What a picture still loading shows: the indicator, turning; and what one that cannot be read shows.
+    AsyncImageView loading("gold", std::nullopt, sceneObjectType::coin, nullptr);
+    loading.show();
+    const QImage turning = middle(&loading);
+    EXPECT_TRUE(loading.isIndicatorTurning()) << "a picture still loading turns its indicator";
+    AsyncImageView unreadable("gold", std::nullopt, sceneObjectType::coin, nullptr);
+    unreadable.setUnreadable(QStringLiteral("why"));
+    const QImage placeholder = middle(&unreadable);
+    EXPECT_NE(placeholder, turning);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        const AsyncImageView* picture = cells[i]->picture();
+        const QString title = QString::fromStdString("coin " + c.image);
+        EXPECT_FALSE(picture->isIndicatorTurning()) << c.image << ": the indicator still turns";
+        EXPECT_EQ(picture->problem().toStdString(), c.problem) << c.image;
+        EXPECT_EQ(picture->localImage().has_value(), c.problem.empty()) << c.image;
+        EXPECT_EQ(picture->toolTip().toStdString(),
+                  c.problem.empty() ? title.toStdString() : title.toStdString() + "\n" + c.problem);
+        EXPECT_EQ(shown[i] == placeholder, !c.problem.empty()) << c.image << ": the placeholder shown";
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+    body->resize(BodyContainerView::columnWidth, 440);
+    for (bool dark : {false, true}) {
+        settings->setIsDark(dark);
+        Theme::setDark(dark);
+        test::flush();
+        EXPECT_TRUE(
+            test::saveScreenshot(body.get(), dark ? "library-unreadable-dark" : "library-unreadable-light"));
+    }
+    Theme::setAnimationsEnabled(false);
 }
 
 TEST_F(BodyTest, OneAccessCheckPerBuildAndNoneAfterARefusalUntilTheWorkspaceChanges) {
