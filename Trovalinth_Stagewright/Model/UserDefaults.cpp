@@ -133,11 +133,12 @@ QStringList userStoreFiles() {
 }
 
 // The text of a settings file, read without ever waiting (platform::files::openForReading): nothing, and
-// no error, when nothing is there. A device, a pipe or a socket is not read (FileError::notRegular), nor a
-// folder (EISDIR); the other errors are the system's.
+// no error, when nothing is there (nor the folder it would be in). A device, a pipe or a socket is not read
+// (FileError::notRegular), nor a folder (EISDIR); the other errors are the system's.
 std::optional<std::string> settingsText(const std::string& path, std::error_code& error) {
     std::optional<std::string> text = platform::files::readFile(path, error);
-    if (!text && error == std::errc::no_such_file_or_directory) error.clear();
+    if (!text && (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory))
+        error.clear();
     return text;
 }
 
@@ -396,7 +397,10 @@ bool UserDefaults::synchronize() {
         const std::optional<std::string> after = copy.text();
         if (!pending_.empty() && after != before) {
             // The folder is made as QSettings would make it.
-            QDir().mkpath(QFileInfo(filePath_).absolutePath());
+            if (!QDir().mkpath(QFileInfo(filePath_).absolutePath())) {
+                tellFailure(QStringLiteral("The file could not be written."));
+                return false;
+            }
             std::string keptCopy;
             const bool written = platform::files::atomicWrite(
                 path, after.value_or(std::string()), &error, &keptCopy,
