@@ -4,6 +4,7 @@
 #include "platform/foundation/numbertext.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -14,7 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include <unistd.h>
+#include <sys/stat.h>
 
 namespace stagewright {
 
@@ -131,52 +132,105 @@ QStringList userStoreFiles() {
     return files;
 }
 
-// Whether the file may be handed to QSettings to read: a regular file, nothing at all, or something it
-// fails to read at once (a folder, a file it may not read). A device, a pipe or a socket is refused
-// (FileError::notRegular): QSettings would wait on a pipe for ever.
-std::error_code unreadable(const QString& file) {
-    std::error_code error;
-    const int fd = platform::files::openForReading(QFile::encodeName(file).toStdString(), error);
-    if (fd >= 0) ::close(fd);
-    return error == platform::files::FileError::notRegular ? error : std::error_code();
+// The text of a settings file, read without ever waiting (platform::files::openForReading): nothing, and
+// no error, when nothing is there (nor the folder it would be in). A device, a pipe or a socket is not read
+// (FileError::notRegular), nor a folder (EISDIR); the other errors are the system's.
+std::optional<std::string> settingsText(const std::string& path, std::error_code& error) {
+    std::optional<std::string> text = platform::files::readFile(path, error);
+    if (!text && (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory))
+        error.clear();
+    return text;
+}
+
+std::string localPath(const QString& file) {
+    return QFile::encodeName(file).toStdString();
+}
+
+// A QSettings on a copy of a settings file's text, in a folder of its own that only this process may
+// use. QSettings reads, writes and locks (its ".lock" file) only there: nothing another program puts
+// beside the real file, a pipe in the place of its lock file among them, can hold it.
+class PrivateCopy {
+public:
+    // The copy of `text`; no file at all for nothing.
+    explicit PrivateCopy(const std::optional<std::string>& text) {
+        if (!folder_.isValid()) {
+            failure_ =
+                QStringLiteral("No temporary folder could be made for it: %1.").arg(folder_.errorString());
+            return;
+        }
+        path_ = folder_.filePath(QStringLiteral("settings.conf"));
+        if (text) {
+            QFile out(path_);
+            if (!out.open(QIODevice::WriteOnly) ||
+                out.write(text->data(), qint64(text->size())) != qint64(text->size()) || !out.flush()) {
+                failure_ =
+                    QStringLiteral("Its temporary copy could not be written: %1.").arg(out.errorString());
+                return;
+            }
+        }
+        settings_ = std::make_unique<QSettings>(path_, QSettings::IniFormat);
+    }
+
+    // Why there is no copy (a sentence), or nothing when there is one.
+    const std::optional<QString>& failure() const { return failure_; }
+    QSettings& settings() { return *settings_; }
+
+    // The copy's text as QSettings last wrote it (settings().sync()): nothing when it wrote no file.
+    std::optional<std::string> text() const {
+        std::error_code error;
+        return settingsText(localPath(path_), error);
+    }
+
+private:
+    QTemporaryDir folder_;
+    QString path_;
+    std::optional<QString> failure_;
+    std::unique_ptr<QSettings> settings_; // goes before its folder
+};
+
+// Why nothing may be written for the lock file beside the store's file (its path and ".lock"), where
+// programs that write the file with QSettings take their turns: a folder, a device, a pipe or a socket
+// there (or a link to one) would hold every one of them for ever, and the editor leaves it as it is and
+// keeps its settings for the run. Nothing there, a file, or a link to one (a lock let go or left
+// behind) do not stand in the way.
+std::optional<QString> lockFileRefusal(const QString& file) {
+    const QString lock = file + QStringLiteral(".lock");
+    const std::string path = localPath(lock);
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return std::nullopt;
+    const bool link = S_ISLNK(info.st_mode);
+    if (link && (::stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode))) return std::nullopt;
+    const QString kind = S_ISDIR(info.st_mode)                            ? QStringLiteral("a folder")
+                         : S_ISFIFO(info.st_mode)                         ? QStringLiteral("a pipe")
+                         : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? QStringLiteral("a device")
+                         : S_ISSOCK(info.st_mode)                         ? QStringLiteral("a socket")
+                                                                          : QStringLiteral("not a file");
+    return QStringLiteral("Its lock file \"%1\" is %2%3, not a file: it is left as it is. Remove it, and "
+                          "your settings can be saved again.")
+        .arg(lock, link ? QStringLiteral("a link to ") : QString(), kind);
 }
 
 } // namespace
 
-UserDefaults::UserDefaults()
-    : UserDefaults(userStoreFiles(), [](bool withFallbacks) {
-          return withFallbacks ? std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                                             QString::fromLatin1(organizationName),
-                                                             QString::fromLatin1(applicationName))
-                               : nullptr;
-      }) {}
+UserDefaults::UserDefaults() : UserDefaults(userStoreFiles()) {}
 
-UserDefaults::UserDefaults(const QString& filePath)
-    : UserDefaults(QStringList{filePath}, [](bool) { return nullptr; }) {}
+UserDefaults::UserDefaults(const QString& filePath) : UserDefaults(QStringList{filePath}) {}
 
-UserDefaults::UserDefaults(QStringList files, std::function<std::unique_ptr<QSettings>(bool)> open)
-    : open_(std::move(open)), filePath_(QFileInfo(files.takeFirst()).absoluteFilePath()),
-      fallbacks_(std::move(files)), deferredWrite_(std::make_unique<DeferredWrite>(this)) {
+UserDefaults::UserDefaults(QStringList files)
+    : filePath_(QFileInfo(files.takeFirst()).absoluteFilePath()), fallbacks_(std::move(files)),
+      deferredWrite_(std::make_unique<DeferredWrite>(this)) {
     // The handler outlives the store (the user's store goes at the program's end, and tells it then).
     failureHandler();
-    std::error_code refused;
-    const std::unique_ptr<QSettings> settings = openStore(refused);
-    if (!settings) {
+    std::error_code error;
+    const std::optional<std::string> text = settingsText(localPath(filePath_), error);
+    if (error == platform::files::FileError::notRegular) {
         // The store starts empty, and the user hears why (takeReadFailure).
-        readFailure_ = QString::fromStdString(platform::files::failureText(refused));
+        readFailure_ = QString::fromStdString(platform::files::failureText(error));
         return;
     }
-    readAll(*settings);
-}
-
-std::unique_ptr<QSettings> UserDefaults::openStore(std::error_code& refused) {
-    refused = unreadable(filePath_);
-    if (refused) return nullptr;
-    // A fallback that cannot be read is as if it were not there: the store's own file is read alone.
-    const bool fallbacksReadable = std::none_of(fallbacks_.begin(), fallbacks_.end(),
-                                                [](const QString& file) { return bool(unreadable(file)); });
-    if (std::unique_ptr<QSettings> settings = open_(fallbacksReadable)) return settings;
-    return std::make_unique<QSettings>(filePath_, QSettings::IniFormat);
+    // A file that cannot be read otherwise (a folder, a file the user may not read) reads as empty.
+    PrivateCopy copy(text);
+    if (!copy.failure()) readAll(copy.settings());
 }
 
 std::optional<QString> UserDefaults::takeReadFailure() {
@@ -194,6 +248,19 @@ void UserDefaults::readAll(const QSettings& settings) {
     values_.clear();
     for (const QString& key : settings.allKeys())
         values_[key] = settings.value(key);
+    // Each fallback is read on its own: one that cannot be read (a device, a pipe or a socket, which are
+    // never waited on) is left out, and the others are read all the same. A key takes its value from the
+    // first file that has it.
+    for (const QString& fallback : fallbacks_) {
+        std::error_code error;
+        const std::optional<std::string> text = settingsText(localPath(fallback), error);
+        if (!text) continue;
+        PrivateCopy copy(text);
+        if (copy.failure()) continue;
+        const QSettings& read = copy.settings();
+        for (const QString& key : read.allKeys())
+            values_.try_emplace(key, read.value(key));
+    }
 }
 
 bool UserDefaults::contains(const std::string& key) const {
@@ -279,40 +346,80 @@ void UserDefaults::removeObject(const std::string& key) {
     deferredWrite_->changed();
 }
 
-// The file is written by a QSettings made for the write alone: one kept open would write what it was
-// given on its own (when it syncs, and when it goes), read-only file or not. It reads the file again
-// first, so what another process wrote there under other keys is kept, and read from then on.
+// The file is written through a QSettings made for the write alone (one kept open would write what it was
+// given on its own, when it syncs and when it goes, read-only file or not), on a copy of the file's text
+// (PrivateCopy); its result is then written as every file the editor writes (atomicWrite), which waits
+// for another save of the file a while at most. The text is read again first, so what another process
+// wrote there under other keys is kept, and read from then on; the write goes on only when, with the file
+// held, it is still the text the changes were made to, and is made again from the new text otherwise.
 bool UserDefaults::synchronize() {
+    const std::string path = localPath(filePath_);
     if (!pending_.empty()) {
-        if (const std::error_code refused =
-                platform::files::refusalToWrite(QFile::encodeName(filePath_).toStdString())) {
+        if (const std::error_code refused = platform::files::refusalToWrite(path)) {
             tellFailure(QString::fromStdString(platform::files::failureText(refused)));
             return false;
         }
+        if (const std::optional<QString> refused = lockFileRefusal(filePath_)) {
+            tellFailure(*refused);
+            return false;
+        }
     }
-    std::error_code refused;
-    const std::unique_ptr<QSettings> settings = openStore(refused);
-    if (!settings) {
-        tellFailure(QString::fromStdString(platform::files::failureText(refused)));
-        return false;
+    // Another process that writes the file between each read and the write it was held for: after a few
+    // rounds this write gives up, and says so.
+    constexpr int rounds = 3;
+    for (int round = 1;; ++round) {
+        std::error_code error;
+        const std::optional<std::string> before = settingsText(path, error);
+        if (error) {
+            tellFailure(QString::fromStdString(platform::files::failureText(error)));
+            return false;
+        }
+        PrivateCopy copy(before);
+        if (copy.failure()) {
+            tellFailure(*copy.failure());
+            return false;
+        }
+        QSettings& settings = copy.settings();
+        for (const auto& [key, value] : pending_) {
+            if (value)
+                settings.setValue(key, *value);
+            else
+                settings.remove(key);
+        }
+        settings.sync();
+        const QSettings::Status status = settings.status();
+        if (status != QSettings::NoError) {
+            tellFailure(status == QSettings::AccessError
+                            ? QStringLiteral("The file could not be written.")
+                            : QStringLiteral("The file is not in a form that can be read."));
+            return false;
+        }
+        const std::optional<std::string> after = copy.text();
+        if (!pending_.empty() && after != before) {
+            // The folder is made as QSettings would make it.
+            if (!QDir().mkpath(QFileInfo(filePath_).absolutePath())) {
+                tellFailure(QStringLiteral("The file could not be written."));
+                return false;
+            }
+            std::string keptCopy;
+            const bool written = platform::files::atomicWrite(
+                path, after.value_or(std::string()), &error, &keptCopy,
+                [&before](const std::string& held) -> std::error_code {
+                    std::error_code unread;
+                    const std::optional<std::string> now = settingsText(held, unread);
+                    if (unread) return unread;
+                    return now == before ? std::error_code() : platform::files::FileError::changed;
+                });
+            if (!written) {
+                if (error == platform::files::FileError::changed && round < rounds) continue;
+                tellFailure(QString::fromStdString(platform::files::failureText(error, keptCopy)));
+                return false;
+            }
+        }
+        pending_.clear();
+        readAll(settings);
+        return true;
     }
-    for (const auto& [key, value] : pending_) {
-        if (value)
-            settings->setValue(key, *value);
-        else
-            settings->remove(key);
-    }
-    settings->sync();
-    const QSettings::Status status = settings->status();
-    if (status != QSettings::NoError) {
-        tellFailure(status == QSettings::AccessError
-                        ? QStringLiteral("The file could not be written.")
-                        : QStringLiteral("The file is not in a form that can be read."));
-        return false;
-    }
-    pending_.clear();
-    readAll(*settings);
-    return true;
 }
 
 void UserDefaults::tellFailure(const QString& reason) {

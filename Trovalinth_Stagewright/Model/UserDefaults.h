@@ -11,10 +11,15 @@
 // from there. A write opens the file only for as long as it takes, and only when the editor may write
 // it (platform::files::refusalToWrite, as for every file the editor writes): a settings file made
 // read-only is left as it is, and what was set lasts for the run. A settings file that is a symbolic
-// link stays one: QSettings writes where its chain of links leads, and a chain that leads round in a
-// loop is refused in words before QSettings could put a plain file in the link's place. The file is read
-// only when it is a regular file (or not there): a device, a pipe or a socket in its place is not read,
-// since QSettings would wait on a pipe for ever, and the store starts empty (takeReadFailure says why).
+// link stays one: the write goes where its chain of links leads, and a chain that leads round in a
+// loop is refused in words. Files are read only when they are regular files (or not there): a device, a
+// pipe or a socket in the store's file's place is not read, since a read would wait on a pipe for ever,
+// and the store starts empty (takeReadFailure says why); a fallback in that state is left out alone.
+// QSettings only ever works on copies in a folder of the store's own, so nothing beside the real file
+// (its lock file's path included) can hold it; the file is written as every file the editor writes
+// (platform::files::atomicWrite). Something there that is not a file where QSettings programs take
+// their lock (the file's path and ".lock": a folder, a device, a pipe or a socket) is left as it is,
+// and the store is not written while it is there: the user is told, and what was set lasts for the run.
 
 #include <QString>
 #include <QStringList>
@@ -71,7 +76,8 @@ public:
     void removeObject(const std::string& key);
 
     // Writes pending changes to disk now (they are also written later on their own). False when the
-    // store could not be written (or read); the failure handler has been told then.
+    // store could not be written (or read), the changes staying pending; the failure handler has been
+    // told then.
     bool synchronize();
 
     // Told, once per store, when its changes could not be written: they last only until the editor
@@ -80,7 +86,7 @@ public:
     static FailureHandler& failureHandler();
 
     // Why the store's file could not be read when the store was made (a sentence), once; nothing when it
-    // was read, or was not there. A device, a pipe or a socket in its place is not read (QSettings would
+    // was read, or was not there. A device, a pipe or a socket in its place is not read (a read would
     // wait on a pipe for ever): the store starts empty, what is set in it lasts for the run, and the
     // application tells the user when its window first shows. Once it is taken, a write refused later is
     // not told through the failure handler (the user knows their changes last only for the run).
@@ -90,23 +96,18 @@ public:
 
 private:
     UserDefaults(); // the user's own store
-    // A store kept in the first of `files`, the others being its fallbacks (read, never written).
-    // `open(withFallbacks)` opens them all as QSettings does, or gives null for the first file alone.
-    UserDefaults(QStringList files, std::function<std::unique_ptr<QSettings>(bool withFallbacks)> open);
+    // A store kept in the first of `files`, the others being its fallbacks (read, never written), in the
+    // order QSettings would read them: a key takes its value from the first file that has it.
+    explicit UserDefaults(QStringList files);
     friend class TemporaryUserDefaults;
     class DeferredWrite;
 
     void set(const std::string& key, const QVariant& value);
-    // Takes every value the file (and its fallbacks) has.
+    // Takes every value the file has (as `settings` read it) and then those of its fallbacks that are not
+    // there, each fallback read on its own: one that is not a regular file is left out.
     void readAll(const QSettings& settings);
     void tellFailure(const QString& reason);
 
-    // Opens the store's file and its fallbacks as QSettings does, once each has been found to be a regular
-    // file or nothing (a fallback that is neither is left out); null with `refused` when the store's own
-    // file is a device, a pipe or a socket.
-    std::unique_ptr<QSettings> openStore(std::error_code& refused);
-
-    std::function<std::unique_ptr<QSettings>(bool withFallbacks)> open_;
     QString filePath_;
     QStringList fallbacks_;
     std::optional<QString> readFailure_;

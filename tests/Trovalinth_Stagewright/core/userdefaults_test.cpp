@@ -1,4 +1,6 @@
 #include "Trovalinth_Stagewright/Model/UserDefaults.h"
+#include "platform/foundation/filecalls.h"
+#include "tests/pipes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,13 +11,28 @@
 #include <QThread>
 #include <QVariantMap>
 
+#include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 using stagewright::TemporaryUserDefaults;
 using stagewright::UserDefaults;
@@ -46,6 +63,29 @@ public:
 private:
     UserDefaults::FailureHandler previous_;
 };
+
+// Runs `work`, which must end within the time a write that does not wait is given: past it, the test
+// process ends, failing. A write that waited on something that is not a file (a folder, a device) would
+// otherwise hold the tests for ever.
+void endsInTime(const std::function<void()>& work) {
+    std::mutex guard;
+    std::condition_variable ended;
+    bool done = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(guard);
+        if (ended.wait_for(lock, pipes::readLimit, [&] { return done; })) return;
+        std::fprintf(stderr, "A settings write has waited for more than %lld ms: it waits for ever.\n",
+                     static_cast<long long>(pipes::readLimit.count()));
+        std::_Exit(1);
+    });
+    work();
+    {
+        const std::lock_guard lock(guard);
+        done = true;
+    }
+    ended.notify_all();
+    watchdog.join();
+}
 
 } // namespace
 
@@ -322,4 +362,121 @@ TEST(UserDefaults, SlashesInKeysNameGroups) {
 TEST(UserDefaults, TheUserStoreUsesTheFixedNames) {
     EXPECT_STREQ(UserDefaults::organizationName, "Trovalinth");
     EXPECT_STREQ(UserDefaults::applicationName, "Stagewright");
+}
+
+// Something that is not a file where programs that write the settings with QSettings take their lock
+// (the file's path and ".lock") would hold such a write for ever: a pipe is waited on, a folder or a
+// device is taken for a stale lock that cannot be removed. The store never waits on it. It leaves the
+// lock path as it is, writes nothing while it is there and says why once, naming it; what was set reads
+// back for the run, and is written once the lock path is cleared. Each write runs under a time limit.
+TEST(UserDefaults, ALockFileThatIsNotAFileIsLeftAsItIs) {
+    const struct {
+        const char* name;
+        const char* kind; // as the store names it
+        std::function<bool(const std::string& lock)> make;
+    } rows[] = {
+        {"a pipe", "a pipe", [](const std::string& lock) { return pipes::make(lock); }},
+        {"a folder an hour old", "a folder",
+         [](const std::string& lock) {
+             std::error_code error;
+             fs::create_directory(lock, error);
+             fs::last_write_time(lock, fs::file_time_type::clock::now() - std::chrono::hours(1), error);
+             return !error;
+         }},
+        // The null device's numbers: /dev/zero, read as a lock file is, would grow the reader for ever.
+        {"a device", "a device",
+         [](const std::string& lock) { return ::mknod(lock.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0; }},
+        {"a link to a device", "a link to a device",
+         [](const std::string& lock) { return ::symlink("/dev/null", lock.c_str()) == 0; }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("UserDefaults.ini"));
+        {
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write("[General]\nworkingSpacePath=/a/Work/\n");
+        }
+        const QString lock = file + QStringLiteral(".lock");
+        const std::string lockPath = QFile::encodeName(lock).toStdString();
+        if (!row.make(lockPath)) {
+            // Only a privileged process may make a device node.
+            ASSERT_EQ(errno, EPERM) << std::strerror(errno);
+            std::printf("[ SKIPPED  ] %s: this process may not make a device node (%s)\n", row.name,
+                        std::strerror(errno));
+            continue;
+        }
+        const auto lockState = [&] {
+            struct stat info {};
+            return ::lstat(lockPath.c_str(), &info) == 0
+                       ? std::tuple(info.st_mode, info.st_ino, info.st_mtim.tv_sec, info.st_rdev)
+                       : std::tuple(mode_t(0), ino_t(0), time_t(0), dev_t(0));
+        };
+        const auto lockBefore = lockState();
+        const std::string before = contentOf(file);
+
+        ToldFailures failures;
+        {
+            UserDefaults d(file);
+            EXPECT_EQ(d.stringForKey("workingSpacePath"), "/a/Work/");
+            d.setBool("isDark", true);
+            bool written = true;
+            endsInTime([&] { written = d.synchronize(); });
+            EXPECT_FALSE(written);
+            d.setDouble("menuPosX_navViewEdit", 12.5);
+            endsInTime([&] { written = d.synchronize(); });
+            EXPECT_FALSE(written);
+            EXPECT_TRUE(d.boolForKey("isDark"));
+            EXPECT_EQ(d.doubleForKey("menuPosX_navViewEdit"), 12.5);
+            EXPECT_EQ(contentOf(file), before);
+            EXPECT_EQ(lockState(), lockBefore) << "the lock path is left as it was";
+            ASSERT_EQ(failures.told.size(), 1u);
+            EXPECT_EQ(failures.told[0].first, file);
+            EXPECT_EQ(failures.told[0].second.toStdString(),
+                      "Its lock file \"" + lock.toStdString() + "\" is " + row.kind +
+                          ", not a file: it is left as it is. Remove it, and your settings can be saved "
+                          "again.");
+
+            // Once the user took it away, the changes made meanwhile are written.
+            std::error_code error;
+            fs::remove(lockPath, error);
+            ASSERT_FALSE(error) << error.message();
+            endsInTime([&] { written = d.synchronize(); });
+            EXPECT_TRUE(written);
+        }
+        EXPECT_THAT(contentOf(file), HasSubstr("isDark=true"));
+        EXPECT_THAT(contentOf(file), HasSubstr("menuPosX_navViewEdit=12.5"));
+        EXPECT_EQ(failures.told.size(), 1u);
+    }
+}
+
+// Another program that writes the file between the store's read of it and its write (at the moment the
+// write takes hold of the file): its key is kept, the store's changes are made to what it wrote, and the
+// store reads its key from then on.
+TEST(UserDefaults, AWriteMadeWhileTheStoreWritesIsKept) {
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("UserDefaults.ini"));
+    UserDefaults d(file);
+    d.setString("workingSpacePath", "/a/Work/");
+    ASSERT_TRUE(d.synchronize());
+    int locks = 0;
+    const platform::files::FileCallFault previous =
+        platform::files::setFileCallFault([&](platform::files::FileCall call) {
+            if (call == platform::files::FileCall::lock && ++locks == 1) {
+                QFile out(file);
+                if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                    out.write("[General]\nworkingSpacePath=/a/Work/\nelsewhere=7\n");
+            }
+            return 0;
+        });
+    d.setBool("isDark", true);
+    const bool written = d.synchronize();
+    platform::files::setFileCallFault(previous);
+    ASSERT_GE(locks, 1) << "the write held the file";
+    EXPECT_TRUE(written);
+    const std::string content = contentOf(file);
+    EXPECT_THAT(content, HasSubstr("elsewhere=7"));
+    EXPECT_THAT(content, HasSubstr("isDark=true"));
+    EXPECT_EQ(d.integerForKey("elsewhere"), 7);
 }

@@ -31,11 +31,15 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -438,8 +442,10 @@ TEST(NoReadWaits, EditorStartedWithAPipeAmongItsSettingsFiles) {
     for (const QString& alert : dialogs->alerts)
         if (alert.startsWith(QStringLiteral("Settings"))) settingsAlerts.push_back(alert.toStdString());
     EXPECT_EQ(settingsAlerts, *told ? std::vector<std::string>{told} : std::vector<std::string>{});
-    if (std::getenv("STAGEWRIGHT_SETTINGS_READ"))
+    if (std::getenv("STAGEWRIGHT_SETTINGS_READ")) {
         EXPECT_TRUE(UserDefaults::standard().boolForKey("readBack"));
+        EXPECT_TRUE(UserDefaults::standard().boolForKey("fromFallback"));
+    }
     const size_t alerts = dialogs->alerts.size();
     UserDefaults::standard().setBool("changed", true);
     EXPECT_EQ(UserDefaults::standard().synchronize(), !*told);
@@ -450,7 +456,8 @@ TEST(NoReadWaits, EditorStartedWithAPipeAmongItsSettingsFiles) {
 // The settings file a pipe, or a link to one, or another file QSettings reads along with it (the
 // organisation's) a pipe: the editor starts all the same. Its own file unread is told in words, when the
 // window first shows: the editor runs on its defaults, and what is changed lasts for the run; the
-// organisation's file is read as if it were not there. The pipe stays a pipe.
+// organisation's file is read as if it were not there, and the other files read along with it (the
+// system's) are read all the same. The pipe stays a pipe.
 TEST(NoReadWaits, TheEditorStartsWithAPipeAmongItsSettingsFiles) {
     const QString unread = QStringLiteral(
         "Settings Not Read|Your settings could not be read from \"%1\". The file is not a regular file (a "
@@ -482,10 +489,16 @@ TEST(NoReadWaits, TheEditorStartsWithAPipeAmongItsSettingsFiles) {
             QFile file(settings);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write("[General]\nreadBack=true\n");
+            // The application's file in the system's configuration folder.
+            ASSERT_TRUE(QDir().mkpath(home.path() + QStringLiteral("/system/Trovalinth")));
+            QFile system(home.path() + QStringLiteral("/system/Trovalinth/Stagewright.conf"));
+            ASSERT_TRUE(system.open(QIODevice::WriteOnly));
+            system.write("[General]\nfromFallback=true\n");
         }
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), home.path());
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), home.path() + QStringLiteral("/system"));
         environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
         environment.insert(QStringLiteral("STAGEWRIGHT_SETTINGS_ALERT"),
                            row.organization ? QString() : unread.arg(settings));
@@ -514,5 +527,127 @@ TEST(NoReadWaits, TheEditorStartsWithAPipeAmongItsSettingsFiles) {
                   std::string::npos)
             << printed;
         EXPECT_EQ(fs::symlink_status(pipe.toStdString()).type(), fs::file_type::fifo);
+    }
+}
+
+// The editor as the program starts it, in a process of its own run by the test below, with something
+// that is not a file at its settings' lock path. Its window shows and keeps answering past the write of
+// what its start set (the first use's flag, written half a second after the start). The user is told
+// once that the settings cannot be saved, naming the lock file; the settings were read, and what is set
+// reads back for the run.
+TEST(NoReadWaits, EditorStartedWithALockFileThatIsNotAFile) {
+    const char* told = std::getenv("STAGEWRIGHT_LOCK_ALERT");
+    if (!told) GTEST_SKIP() << "run by TheEditorStartsWithALockFileThatIsNotAFile";
+    auto dialogs = std::make_shared<RecordedAlerts>();
+    std::unique_ptr<StagewrightApp> app = startEditor(false, false, dialogs, nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(2)) {
+        test::flush();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(app->mainWindow()->isVisible());
+    EXPECT_TRUE(UserDefaults::standard().boolForKey("readBack"));
+    EXPECT_TRUE(UserDefaults::standard().boolForKey("firstTimeViewDisplayed"));
+    std::vector<std::string> settingsAlerts;
+    for (const QString& alert : dialogs->alerts)
+        if (alert.startsWith(QStringLiteral("Settings"))) settingsAlerts.push_back(alert.toStdString());
+    EXPECT_EQ(settingsAlerts, std::vector<std::string>{told});
+    const size_t alerts = dialogs->alerts.size();
+    UserDefaults::standard().setBool("changed", true);
+    EXPECT_FALSE(UserDefaults::standard().synchronize());
+    EXPECT_TRUE(UserDefaults::standard().boolForKey("changed"));
+    EXPECT_EQ(dialogs->alerts.size(), alerts) << "told once";
+    app.reset();
+}
+
+// A pipe, a folder (an hour old, as a stale lock is) or a device node, or a link to a device, at the
+// settings' lock path (the settings file's path and ".lock"), where a program that writes the settings
+// with QSettings waits for ever: the editor starts, answers, quits, and says once that its settings
+// cannot be saved. The lock path and the settings file are left as they were.
+TEST(NoReadWaits, TheEditorStartsWithALockFileThatIsNotAFile) {
+    const QString notSaved = QStringLiteral(
+        "Settings Not Saved|Your settings could not be saved to \"%1\". Its lock file \"%1.lock\" is %2, not "
+        "a "
+        "file: it is left as it is. Remove it, and your settings can be saved again. What you change in them "
+        "(the appearance, the workspace to reopen, the folders you allowed) lasts only until the editor "
+        "quits.");
+    const struct {
+        const char* name;
+        const char* kind; // as the notice names it
+        std::function<bool(const std::string& lock)> make;
+    } rows[] = {
+        {"a pipe", "a pipe", [](const std::string& lock) { return pipes::make(lock); }},
+        {"a folder an hour old", "a folder",
+         [](const std::string& lock) {
+             std::error_code error;
+             fs::create_directory(lock, error);
+             fs::last_write_time(lock, fs::file_time_type::clock::now() - std::chrono::hours(1), error);
+             return !error;
+         }},
+        // The null device's numbers: /dev/zero, read as a lock file is, would grow the reader for ever.
+        {"a device node", "a device",
+         [](const std::string& lock) { return ::mknod(lock.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0; }},
+        {"a link to a device", "a link to a device",
+         [](const std::string& lock) { return ::symlink("/dev/null", lock.c_str()) == 0; }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        const QString config = home.path() + QStringLiteral("/config");
+        const QString settings = config + QStringLiteral("/Trovalinth/Stagewright.conf");
+        ASSERT_TRUE(QDir().mkpath(config + QStringLiteral("/Trovalinth")));
+        {
+            QFile file(settings);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("[General]\nreadBack=true\n");
+        }
+        const std::string settingsPath = QFile::encodeName(settings).toStdString();
+        const std::string lock = settingsPath + ".lock";
+        if (!row.make(lock)) {
+            // Only a privileged process may make a device node.
+            ASSERT_EQ(errno, EPERM) << std::strerror(errno);
+            std::printf("[ SKIPPED  ] %s: this process may not make a device node (%s)\n", row.name,
+                        std::strerror(errno));
+            continue;
+        }
+        const auto lockState = [&] {
+            struct stat info {};
+            return ::lstat(lock.c_str(), &info) == 0
+                       ? std::tuple(info.st_mode, info.st_ino, info.st_mtim.tv_sec, info.st_rdev)
+                       : std::tuple(mode_t(0), ino_t(0), time_t(0), dev_t(0));
+        };
+        const auto lockBefore = lockState();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), home.path() + QStringLiteral("/system"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
+        environment.insert(QStringLiteral("STAGEWRIGHT_LOCK_ALERT"),
+                           notSaved.arg(settings, QString::fromLatin1(row.kind)));
+        environment.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+        environment.remove(QStringLiteral("GTEST_SHARD_INDEX"));
+        QProcess editor;
+        editor.setProcessEnvironment(environment);
+        editor.setProcessChannelMode(QProcess::MergedChannels);
+        editor.start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--gtest_filter=NoReadWaits.EditorStartedWithALockFileThatIsNotAFile")});
+        ASSERT_TRUE(editor.waitForStarted());
+        // Far longer than the start takes under the sanitizers: past it, the editor waits on the lock path.
+        if (!editor.waitForFinished(60000)) {
+            editor.kill();
+            editor.waitForFinished();
+            ADD_FAILURE() << "the editor stopped answering: it waits on its settings' lock path\n"
+                          << editor.readAll().toStdString();
+            continue;
+        }
+        const std::string printed = editor.readAll().toStdString();
+        EXPECT_EQ(editor.exitCode(), 0) << printed;
+        EXPECT_NE(printed.find("[       OK ] NoReadWaits.EditorStartedWithALockFileThatIsNotAFile"),
+                  std::string::npos)
+            << printed;
+        EXPECT_EQ(lockState(), lockBefore) << "the lock path is left as it was";
+        EXPECT_EQ(platform::files::readFile(settingsPath), "[General]\nreadBack=true\n");
     }
 }
