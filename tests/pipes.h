@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -18,6 +19,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace pipes {
@@ -114,5 +116,33 @@ private:
     std::atomic<bool> swapped_{false};
     platform::files::BetweenLookAndOpen previous_;
 };
+
+// What a settings lock, a reader or a writer must never wait on, each as `make` puts it at a path: a pipe,
+// a folder an hour old (what takes a folder for a lock left behind tries to remove it), the null device's
+// node (mknod, which needs the right to make device nodes; /dev/zero, read as a lock file is, would grow
+// the reader for ever) and a link to the null device. `kind` is how the editor names it.
+struct NotAFile {
+    const char* name;
+    const char* kind;
+    std::function<bool(const std::string& path)> make;
+};
+
+inline std::vector<NotAFile> notAFileKinds() {
+    return {
+        {"a pipe", "a pipe", [](const std::string& path) { return make(path); }},
+        {"a folder an hour old", "a folder",
+         [](const std::string& path) {
+             std::error_code error;
+             std::filesystem::create_directory(path, error);
+             std::filesystem::last_write_time(
+                 path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1), error);
+             return !error;
+         }},
+        {"a device node", "a device",
+         [](const std::string& path) { return ::mknod(path.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0; }},
+        {"a link to a device", "a link to a device",
+         [](const std::string& path) { return ::symlink("/dev/null", path.c_str()) == 0; }},
+    };
+}
 
 } // namespace pipes

@@ -4,6 +4,7 @@
 #include "platform/foundation/filecalls.h"
 #include "platform/foundation/files.h"
 #include "scratch_folder.h"
+#include "tests/file_calls.h"
 
 #include <chrono>
 #include <filesystem>
@@ -22,22 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Another save of the file, holding its lock until it lets go.
-class OtherSave {
-public:
-    explicit OtherSave(const fs::path& file) : fd_(::open(file.c_str(), O_RDONLY | O_CLOEXEC)) {
-        if (fd_ < 0 || ::flock(fd_, LOCK_EX | LOCK_NB) != 0) ADD_FAILURE() << "could not lock " << file;
-    }
-    ~OtherSave() { letGo(); }
-    OtherSave(const OtherSave&) = delete;
-    OtherSave& operator=(const OtherSave&) = delete;
-    void letGo() {
-        if (fd_ >= 0) ::close(std::exchange(fd_, -1));
-    }
-
-private:
-    int fd_;
-};
+using file_calls::OtherSave;
 
 // The notices told while it lives, each with the path; `atBegin` runs when a wait begins.
 class Notices {

@@ -7,6 +7,7 @@
 #include "platform/foundation/files.h"
 #include "platform/foundation/uuid.h"
 #include "scratch_folder.h"
+#include "tests/file_calls.h"
 #include "tests/pipes.h"
 
 #include <algorithm>
@@ -41,17 +42,9 @@ using files::FileCall;
 
 namespace {
 
-// Installs a fault on the write's calls for as long as it lives.
-class Faults {
-public:
-    explicit Faults(files::FileCallFault fault) : previous_(files::setFileCallFault(std::move(fault))) {}
-    ~Faults() { files::setFileCallFault(std::move(previous_)); }
-    Faults(const Faults&) = delete;
-    Faults& operator=(const Faults&) = delete;
-
-private:
-    files::FileCallFault previous_;
-};
+using file_calls::Faults;
+using file_calls::LockWait;
+using file_calls::OtherSave;
 
 // A folder of the test's own, gone with it.
 struct Scratch : scratch::Folder {
@@ -809,39 +802,6 @@ TEST(Files, AtomicWriteKeepsTheAccessListAndTheAttributes) {
                      << whyNotAsked;
     }
 }
-
-namespace {
-
-// Holds an exclusive lock on a file, as a save of it does, until it is let go.
-class OtherSave {
-public:
-    explicit OtherSave(const fs::path& file) : fd_(::open(file.c_str(), O_RDONLY | O_CLOEXEC)) {
-        if (fd_ < 0 || ::flock(fd_, LOCK_EX | LOCK_NB) != 0) ADD_FAILURE() << "could not lock " << file;
-    }
-    ~OtherSave() { letGo(); }
-    OtherSave(const OtherSave&) = delete;
-    OtherSave& operator=(const OtherSave&) = delete;
-    void letGo() {
-        if (fd_ >= 0) ::close(std::exchange(fd_, -1));
-    }
-
-private:
-    int fd_;
-};
-
-// Sets how long a save waits for another, for as long as it lives.
-class LockWait {
-public:
-    explicit LockWait(std::chrono::milliseconds wait) : previous_(files::setSaveLockWait(wait)) {}
-    ~LockWait() { files::setSaveLockWait(previous_); }
-    LockWait(const LockWait&) = delete;
-    LockWait& operator=(const LockWait&) = delete;
-
-private:
-    std::chrono::milliseconds previous_;
-};
-
-} // namespace
 
 // A save of a file that another save holds waits for it: one that ends within the wait lets the save
 // go on, one that does not makes it give up in words, the file untouched and nothing beside it, whether

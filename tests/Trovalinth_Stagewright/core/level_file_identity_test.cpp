@@ -8,6 +8,7 @@
 #include "Trovalinth_Stagewright/Model/LevelFile.h"
 #include "platform/foundation/filecalls.h"
 #include "platform/foundation/files.h"
+#include "tests/file_calls.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -358,22 +359,7 @@ TEST_F(LevelFileIdentityTest, ASecondProcessesSaveIsNotWipedUnasked) {
     EXPECT_EQ(fontColorOf(file), "second editor");
 }
 
-namespace {
-
-// Installs a fault on the file layer's calls for as long as it lives.
-class Faults {
-public:
-    explicit Faults(platform::files::FileCallFault fault)
-        : previous_(platform::files::setFileCallFault(std::move(fault))) {}
-    ~Faults() { platform::files::setFileCallFault(std::move(previous_)); }
-    Faults(const Faults&) = delete;
-    Faults& operator=(const Faults&) = delete;
-
-private:
-    platform::files::FileCallFault previous_;
-};
-
-} // namespace
+using file_calls::Faults;
 
 // A save that found the file as the tab read it when it began, but that another save gets to first, is
 // decided once it holds the file: another editor's save that holds the file while this one waits for it,

@@ -370,26 +370,7 @@ TEST(UserDefaults, TheUserStoreUsesTheFixedNames) {
 // lock path as it is, writes nothing while it is there and says why once, naming it; what was set reads
 // back for the run, and is written once the lock path is cleared. Each write runs under a time limit.
 TEST(UserDefaults, ALockFileThatIsNotAFileIsLeftAsItIs) {
-    const struct {
-        const char* name;
-        const char* kind; // as the store names it
-        std::function<bool(const std::string& lock)> make;
-    } rows[] = {
-        {"a pipe", "a pipe", [](const std::string& lock) { return pipes::make(lock); }},
-        {"a folder an hour old", "a folder",
-         [](const std::string& lock) {
-             std::error_code error;
-             fs::create_directory(lock, error);
-             fs::last_write_time(lock, fs::file_time_type::clock::now() - std::chrono::hours(1), error);
-             return !error;
-         }},
-        // The null device's numbers: /dev/zero, read as a lock file is, would grow the reader for ever.
-        {"a device", "a device",
-         [](const std::string& lock) { return ::mknod(lock.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0; }},
-        {"a link to a device", "a link to a device",
-         [](const std::string& lock) { return ::symlink("/dev/null", lock.c_str()) == 0; }},
-    };
-    for (const auto& row : rows) {
+    for (const pipes::NotAFile& row : pipes::notAFileKinds()) {
         SCOPED_TRACE(row.name);
         QTemporaryDir folder;
         const QString file = folder.filePath(QStringLiteral("UserDefaults.ini"));

@@ -17,6 +17,7 @@
 #include "platform/foundation/filecalls.h"
 #include "platform/foundation/files.h"
 #include "platform/plist/plist.h"
+#include "tests/file_calls.h"
 #include "tests/pipes.h"
 
 #include <QDateTime>
@@ -735,18 +736,7 @@ TEST_F(WorkspaceListWriters, AnUntouchedListIsWrittenAndAMissingDefinitionIsTold
     EXPECT_EQ(read(listPath(obstacles)), without);
 }
 
-// The file layer's calls go to `fault` for as long as it lives.
-class Faults {
-public:
-    explicit Faults(platform::files::FileCallFault fault)
-        : previous_(platform::files::setFileCallFault(std::move(fault))) {}
-    ~Faults() { platform::files::setFileCallFault(std::move(previous_)); }
-    Faults(const Faults&) = delete;
-    Faults& operator=(const Faults&) = delete;
-
-private:
-    platform::files::FileCallFault previous_;
-};
+using file_calls::Faults;
 
 // A list that a program taking no lock puts in the file's place while a writer is about to take the
 // file's lock (after the writer read it and found it as the editor read it) keeps that program's change:

@@ -423,6 +423,42 @@ struct RecordedAlerts : ShellDialogs {
     }
 };
 
+// Runs one test of this program (`test`, its name under NoReadWaits) in a process of its own with the
+// settings folders of `home`, which stand for the user's (XDG_CONFIG_HOME `config`, the system's in
+// "system", the data in "data"), and `extra` added to its environment. What it printed, once it passed;
+// nothing after a failure, which `stuck` names when the process did not end in time.
+std::optional<std::string> runOnItsOwn(const QString& test, const QString& home, const QString& config,
+                                       const QProcessEnvironment& extra, const char* stuck) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), home + QStringLiteral("/system"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    environment.insert(extra);
+    environment.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+    environment.remove(QStringLiteral("GTEST_SHARD_INDEX"));
+    QProcess editor;
+    editor.setProcessEnvironment(environment);
+    editor.setProcessChannelMode(QProcess::MergedChannels);
+    editor.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=NoReadWaits.") + test});
+    if (!editor.waitForStarted()) {
+        ADD_FAILURE() << "the test's own process did not start";
+        return std::nullopt;
+    }
+    // Far longer than the start takes under the sanitizers: past it, the editor waits.
+    if (!editor.waitForFinished(60000)) {
+        editor.kill();
+        editor.waitForFinished();
+        ADD_FAILURE() << stuck << "\n" << editor.readAll().toStdString();
+        return std::nullopt;
+    }
+    const std::string printed = editor.readAll().toStdString();
+    EXPECT_EQ(editor.exitCode(), 0) << printed;
+    EXPECT_NE(printed.find("[       OK ] NoReadWaits." + test.toStdString()), std::string::npos) << printed;
+    return printed;
+}
+
 } // namespace
 
 // The editor as the program starts it, in a process of its own run by the test below: its window shows,
@@ -495,37 +531,13 @@ TEST(NoReadWaits, TheEditorStartsWithAPipeAmongItsSettingsFiles) {
             ASSERT_TRUE(system.open(QIODevice::WriteOnly));
             system.write("[General]\nfromFallback=true\n");
         }
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), home.path());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-        environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), home.path() + QStringLiteral("/system"));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
-        environment.insert(QStringLiteral("STAGEWRIGHT_SETTINGS_ALERT"),
-                           row.organization ? QString() : unread.arg(settings));
-        if (row.organization)
-            environment.insert(QStringLiteral("STAGEWRIGHT_SETTINGS_READ"), QStringLiteral("1"));
-        environment.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
-        environment.remove(QStringLiteral("GTEST_SHARD_INDEX"));
-        QProcess editor;
-        editor.setProcessEnvironment(environment);
-        editor.setProcessChannelMode(QProcess::MergedChannels);
-        editor.start(
-            QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--gtest_filter=NoReadWaits.EditorStartedWithAPipeAmongItsSettingsFiles")});
-        ASSERT_TRUE(editor.waitForStarted());
-        // Far longer than the start takes under the sanitizers: past it, the editor waits on the pipe.
-        if (!editor.waitForFinished(60000)) {
-            editor.kill();
-            editor.waitForFinished();
-            ADD_FAILURE() << "the editor did not start: it waits on the pipe\n"
-                          << editor.readAll().toStdString();
+        QProcessEnvironment extra;
+        extra.insert(QStringLiteral("STAGEWRIGHT_SETTINGS_ALERT"),
+                     row.organization ? QString() : unread.arg(settings));
+        if (row.organization) extra.insert(QStringLiteral("STAGEWRIGHT_SETTINGS_READ"), QStringLiteral("1"));
+        if (!runOnItsOwn(QStringLiteral("EditorStartedWithAPipeAmongItsSettingsFiles"), home.path(), config,
+                         extra, "the editor did not start: it waits on the pipe"))
             continue;
-        }
-        const std::string printed = editor.readAll().toStdString();
-        EXPECT_EQ(editor.exitCode(), 0) << printed;
-        EXPECT_NE(printed.find("[       OK ] NoReadWaits.EditorStartedWithAPipeAmongItsSettingsFiles"),
-                  std::string::npos)
-            << printed;
         EXPECT_EQ(fs::symlink_status(pipe.toStdString()).type(), fs::file_type::fifo);
     }
 }
@@ -567,31 +579,11 @@ TEST(NoReadWaits, EditorStartedWithALockFileThatIsNotAFile) {
 // cannot be saved. The lock path and the settings file are left as they were.
 TEST(NoReadWaits, TheEditorStartsWithALockFileThatIsNotAFile) {
     const QString notSaved = QStringLiteral(
-        "Settings Not Saved|Your settings could not be saved to \"%1\". Its lock file \"%1.lock\" is %2, not "
-        "a "
-        "file: it is left as it is. Remove it, and your settings can be saved again. What you change in them "
-        "(the appearance, the workspace to reopen, the folders you allowed) lasts only until the editor "
-        "quits.");
-    const struct {
-        const char* name;
-        const char* kind; // as the notice names it
-        std::function<bool(const std::string& lock)> make;
-    } rows[] = {
-        {"a pipe", "a pipe", [](const std::string& lock) { return pipes::make(lock); }},
-        {"a folder an hour old", "a folder",
-         [](const std::string& lock) {
-             std::error_code error;
-             fs::create_directory(lock, error);
-             fs::last_write_time(lock, fs::file_time_type::clock::now() - std::chrono::hours(1), error);
-             return !error;
-         }},
-        // The null device's numbers: /dev/zero, read as a lock file is, would grow the reader for ever.
-        {"a device node", "a device",
-         [](const std::string& lock) { return ::mknod(lock.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0; }},
-        {"a link to a device", "a link to a device",
-         [](const std::string& lock) { return ::symlink("/dev/null", lock.c_str()) == 0; }},
-    };
-    for (const auto& row : rows) {
+        "Settings Not Saved|Your settings could not be saved to \"%1\". Its lock file \"%1.lock\" is %2, "
+        "not a file: it is left as it is. Remove it, and your settings can be saved again. What you change "
+        "in them (the appearance, the workspace to reopen, the folders you allowed) lasts only until the "
+        "editor quits.");
+    for (const pipes::NotAFile& row : pipes::notAFileKinds()) {
         SCOPED_TRACE(row.name);
         const QTemporaryDir home;
         ASSERT_TRUE(home.isValid());
@@ -619,34 +611,12 @@ TEST(NoReadWaits, TheEditorStartsWithALockFileThatIsNotAFile) {
                        : std::tuple(mode_t(0), ino_t(0), time_t(0), dev_t(0));
         };
         const auto lockBefore = lockState();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), home.path());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-        environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), home.path() + QStringLiteral("/system"));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
-        environment.insert(QStringLiteral("STAGEWRIGHT_LOCK_ALERT"),
-                           notSaved.arg(settings, QString::fromLatin1(row.kind)));
-        environment.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
-        environment.remove(QStringLiteral("GTEST_SHARD_INDEX"));
-        QProcess editor;
-        editor.setProcessEnvironment(environment);
-        editor.setProcessChannelMode(QProcess::MergedChannels);
-        editor.start(QCoreApplication::applicationFilePath(),
-                     {QStringLiteral("--gtest_filter=NoReadWaits.EditorStartedWithALockFileThatIsNotAFile")});
-        ASSERT_TRUE(editor.waitForStarted());
-        // Far longer than the start takes under the sanitizers: past it, the editor waits on the lock path.
-        if (!editor.waitForFinished(60000)) {
-            editor.kill();
-            editor.waitForFinished();
-            ADD_FAILURE() << "the editor stopped answering: it waits on its settings' lock path\n"
-                          << editor.readAll().toStdString();
+        QProcessEnvironment extra;
+        extra.insert(QStringLiteral("STAGEWRIGHT_LOCK_ALERT"),
+                     notSaved.arg(settings, QString::fromLatin1(row.kind)));
+        if (!runOnItsOwn(QStringLiteral("EditorStartedWithALockFileThatIsNotAFile"), home.path(), config,
+                         extra, "the editor stopped answering: it waits on its settings' lock path"))
             continue;
-        }
-        const std::string printed = editor.readAll().toStdString();
-        EXPECT_EQ(editor.exitCode(), 0) << printed;
-        EXPECT_NE(printed.find("[       OK ] NoReadWaits.EditorStartedWithALockFileThatIsNotAFile"),
-                  std::string::npos)
-            << printed;
         EXPECT_EQ(lockState(), lockBefore) << "the lock path is left as it was";
         EXPECT_EQ(platform::files::readFile(settingsPath), "[General]\nreadBack=true\n");
     }
