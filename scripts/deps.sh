@@ -7,6 +7,8 @@ STAGEWRIGHT_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libplist-dev libsqlite3-dev libbox2d-dev libssl-dev
     qt6-base-dev qt6-svg-dev qt6-multimedia-dev
+    # What Qt's media player plays sounds through: without these elements it crashes as it is made.
+    gstreamer1.0-plugins-base gstreamer1.0-plugins-good
     libexpat1-dev
     clang libclang-rt-dev # the test build, and the fuzz targets (fuzz/run.sh) with libFuzzer
     fonts-dejavu-core fonts-material-design-icons-iconfont

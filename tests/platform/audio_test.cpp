@@ -3,9 +3,16 @@
 #include "platform/foundation/files.h"
 #include "platform/scene/texture.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
 
 using namespace platform::audio;
 
@@ -97,6 +104,79 @@ TEST(Audio, QtBackendEndsAMissingFileAtOnce) {
     EXPECT_FALSE(loop->isPlaying());
     loop->setVolume(0.5f);
     EXPECT_FLOAT_EQ(loop->volume(), 0.5f);
+}
+
+namespace {
+
+// A short WAV file: 16-bit mono PCM at 8 kHz, a tenth of a second of silence.
+std::string silentWave() {
+    const uint32_t samples = 800;
+    std::string bytes;
+    const auto add = [&](uint32_t value, int size) {
+        for (int i = 0; i < size; ++i)
+            bytes += char((value >> (8 * i)) & 0xFF);
+    };
+    bytes += "RIFF";
+    add(36 + samples * 2, 4);
+    bytes += "WAVEfmt ";
+    add(16, 4);
+    add(1, 2); // PCM
+    add(1, 2); // one channel
+    add(8000, 4);
+    add(8000 * 2, 4);
+    add(2, 2);
+    add(16, 2);
+    bytes += "data";
+    add(samples * 2, 4);
+    bytes.append(samples * 2, '\0');
+    return bytes;
+}
+
+} // namespace
+
+// The media player plays a real sound file to its end (or gives up on it), whatever output the machine
+// has; it needs the media framework's elements, without which it crashes as it is made. Run in a process
+// of its own by the test below: the framework keeps what it allocates for the program's life, which
+// the leak check would report.
+TEST(Audio, QtBackendPlaysARealSoundInAProcessOfItsOwn) {
+    const char* sound = std::getenv("TROVALINTH_SOUND_TO_PLAY");
+    if (!sound) GTEST_SKIP() << "run by QtBackendPlaysARealSoundToItsEnd";
+    auto backend = makeQtAudioBackend();
+    auto once = backend->play("silence.wav", sound, false, 1);
+    QElapsedTimer waited;
+    waited.start();
+    while (once->isPlaying() && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_FALSE(once->isPlaying()) << "the sound did not end";
+}
+
+TEST(Audio, QtBackendPlaysARealSoundToItsEnd) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string path = folder.filePath(QStringLiteral("silence.wav")).toStdString();
+    ASSERT_TRUE(platform::files::atomicWrite(path, silentWave()));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TROVALINTH_SOUND_TO_PLAY"), QString::fromStdString(path));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("halt_on_error=1:detect_leaks=0"));
+    environment.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+    environment.remove(QStringLiteral("GTEST_SHARD_INDEX"));
+    QProcess player;
+    player.setProcessEnvironment(environment);
+    player.setProcessChannelMode(QProcess::MergedChannels);
+    player.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=Audio.QtBackendPlaysARealSoundInAProcessOfItsOwn")});
+    ASSERT_TRUE(player.waitForStarted());
+    if (!player.waitForFinished(60000)) {
+        player.kill();
+        player.waitForFinished();
+        FAIL() << "the player did not end\n" << player.readAll().toStdString();
+    }
+    const std::string printed = player.readAll().toStdString();
+    EXPECT_EQ(player.exitStatus(), QProcess::NormalExit) << "the player crashed\n" << printed;
+    EXPECT_EQ(player.exitCode(), 0) << printed;
+    EXPECT_NE(printed.find("[       OK ] Audio.QtBackendPlaysARealSoundInAProcessOfItsOwn"),
+              std::string::npos)
+        << printed;
 }
 
 TEST(Audio, DefaultBackendIsChosenOnFirstUse) {
