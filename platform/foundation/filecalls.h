@@ -42,6 +42,10 @@ FileCallFault setFileCallFault(FileCallFault fault);
 // and returns the one it replaces.
 using BetweenLookAndOpen = std::function<void(const std::string& path)>;
 BetweenLookAndOpen setBetweenLookAndOpen(BetweenLookAndOpen hook);
+// The same, called by openForReading once it has opened the file and before it decides on what it
+// opened: a test may put a regular file back in the place of what was opened, to see that the decision is
+// made on the descriptor, not on the path.
+BetweenLookAndOpen setBetweenOpenAndDecision(BetweenLookAndOpen hook);
 // How long a save waits for another save of the same file to finish before it gives up (FileError::busy;
 // a few seconds unless set); returns the wait it replaces.
 std::chrono::milliseconds setSaveLockWait(std::chrono::milliseconds wait);

@@ -69,18 +69,40 @@ bool isRegularFile(const std::string& path) {
 
 namespace {
 
-// What is called between the look at a file to read and its open (setBetweenLookAndOpen), and whether
-// anything is: asked on every read, it costs a flag unless a test installed one.
-std::mutex lookHookGuard;
-BetweenLookAndOpen lookHook;
-std::atomic<bool> lookHooked{false};
+// What a test has called at a point of a read (setBetweenLookAndOpen, setBetweenOpenAndDecision), and
+// whether anything is: asked on every read, it costs a flag unless a test installed one.
+struct ReadHook {
+    std::mutex guard;
+    BetweenLookAndOpen hook;
+    std::atomic<bool> hooked{false};
+
+    BetweenLookAndOpen set(BetweenLookAndOpen replacement) {
+        const std::lock_guard lock(guard);
+        hooked = bool(replacement);
+        return std::exchange(hook, std::move(replacement));
+    }
+    void operator()(const std::string& path) {
+        if (!hooked) return;
+        BetweenLookAndOpen called;
+        {
+            const std::lock_guard lock(guard);
+            called = hook;
+        }
+        if (called) called(path);
+    }
+};
+
+ReadHook betweenLookAndOpen;
+ReadHook betweenOpenAndDecision;
 
 } // namespace
 
 BetweenLookAndOpen setBetweenLookAndOpen(BetweenLookAndOpen hook) {
-    const std::lock_guard lock(lookHookGuard);
-    lookHooked = bool(hook);
-    return std::exchange(lookHook, std::move(hook));
+    return betweenLookAndOpen.set(std::move(hook));
+}
+
+BetweenLookAndOpen setBetweenOpenAndDecision(BetweenLookAndOpen hook) {
+    return betweenOpenAndDecision.set(std::move(hook));
 }
 
 std::error_code refusalToRead(const std::string& path) {
@@ -89,14 +111,7 @@ std::error_code refusalToRead(const std::string& path) {
     if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
         refused = S_ISDIR(info.st_mode) ? std::error_code(EISDIR, std::generic_category())
                                         : make_error_code(FileError::notRegular);
-    if (lookHooked) {
-        BetweenLookAndOpen hook;
-        {
-            const std::lock_guard lock(lookHookGuard);
-            hook = lookHook;
-        }
-        if (hook) hook(path);
-    }
+    betweenLookAndOpen(path);
     return refused;
 }
 
@@ -114,6 +129,7 @@ int openForReading(const std::string& path, std::error_code& error) {
         error = {errno, std::generic_category()};
         return -1;
     }
+    betweenOpenAndDecision(path);
     struct stat info {};
     if (::fstat(fd, &info) != 0)
         error = {errno, std::generic_category()};

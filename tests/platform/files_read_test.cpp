@@ -9,9 +9,11 @@
 #include "tests/pipes.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -94,6 +96,47 @@ TEST(Files, WhatIsPutInAFilesPlaceBetweenTheLookAndTheOpenIsRefused) {
     }
     if (!notMade.empty())
         GTEST_SKIP() << "the user running the test may not make " << notMade.front() << " here";
+}
+
+// The decision is made on what was opened, not on what the path names afterwards: a pipe or a device put
+// in a file's place between the look and the open, and a regular file put back before the decision, is
+// still refused.
+TEST(Files, WhatWasOpenedDecidesNotWhatThePathNamesAfterwards) {
+    const Scratch scratch;
+    const struct {
+        const char* name;
+        std::function<bool(const std::string&)> make;
+    } kinds[] = {
+        {"a pipe", [](const std::string& at) { return pipes::make(at); }},
+        {"a device node",
+         [](const std::string& at) { return ::mknod(at.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0; }},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const std::string at = (scratch.dir / "Level.plist").string();
+        pipes::SwapAtTheLook swap(at, kind.make);
+        int putBack = 0;
+        const files::BetweenLookAndOpen previous =
+            files::setBetweenOpenAndDecision([&](const std::string& path) {
+                if (path != at || putBack++ > 0) return;
+                ::unlink(at.c_str());
+                EXPECT_TRUE(files::atomicWrite(at, "level"));
+            });
+        std::error_code error;
+        std::optional<std::string> read;
+        EXPECT_TRUE(pipes::endsWithin(pipes::readLimit, {at}, [&] { read = files::readFile(at, error); }))
+            << "the read waited";
+        files::setBetweenOpenAndDecision(previous);
+        if (!swap.put()) {
+            std::printf("[ SKIPPED  ] %s: the user running the test may not make it here\n", kind.name);
+            continue;
+        }
+        EXPECT_EQ(putBack, 1);
+        EXPECT_EQ(error, files::FileError::notRegular);
+        EXPECT_EQ(read, std::nullopt);
+        // The regular file now there is read as such.
+        EXPECT_EQ(files::readFile(at), "level");
+    }
 }
 
 TEST(Files, OnlyARegularFileIsOpenedForReadingAndNothingWaits) {
