@@ -1,13 +1,19 @@
 #pragma once
-// The file layer's calls as a test steers them: a fault installed for a while, the time a save waits for
-// another, and another save holding a file's lock.
+// The file layer's calls as a test steers them: a fault installed for a while, a save stopped at one of
+// its calls, the time a save waits for another, and another save holding a file's lock.
 
 #include "platform/foundation/filecalls.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #include <fcntl.h>
@@ -27,6 +33,65 @@ public:
 
 private:
     platform::files::FileCallFault previous_;
+};
+
+// A fault that makes the first chmod of a save fail as it fails for a user who may not give the new file
+// the old one's attributes: the save then rewrites the file in place, as it does another user's file.
+inline platform::files::FileCallFault rewritesInPlace() {
+    auto refused = std::make_shared<std::atomic<bool>>(false);
+    return [refused](platform::files::FileCall call) {
+        return call == platform::files::FileCall::chmod && !refused->exchange(true) ? EPERM : 0;
+    };
+}
+
+// Stops the `nth` call of `which` that a thread other than the one that made the Pause makes (the save
+// under test, on a thread of its own), before the call is made, until it is let go; every other call is
+// made, after `also` has had its say (a fault for the whole run).
+class Pause {
+public:
+    explicit Pause(platform::files::FileCall which, int nth = 1, platform::files::FileCallFault also = {})
+        : which_(which), nth_(nth), also_(std::move(also)),
+          faults_([this](platform::files::FileCall call) { return steer(call); }) {}
+    ~Pause() { letGo(); }
+    Pause(const Pause&) = delete;
+    Pause& operator=(const Pause&) = delete;
+    // Waits until the save has come to the call (a while at most): false if it never did.
+    bool reached() {
+        std::unique_lock lock(guard_);
+        return changed_.wait_for(lock, std::chrono::seconds(30), [this] { return reached_; });
+    }
+    bool wasReached() {
+        const std::lock_guard lock(guard_);
+        return reached_;
+    }
+    void letGo() {
+        const std::lock_guard lock(guard_);
+        let_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    int steer(platform::files::FileCall call) {
+        if (call == which_ && std::this_thread::get_id() != owner_) {
+            std::unique_lock lock(guard_);
+            if (++seen_ == nth_) {
+                reached_ = true;
+                changed_.notify_all();
+                changed_.wait(lock, [this] { return let_; });
+            }
+        }
+        return also_ ? also_(call) : 0;
+    }
+    const std::thread::id owner_ = std::this_thread::get_id();
+    const platform::files::FileCall which_;
+    const int nth_;
+    const platform::files::FileCallFault also_;
+    std::mutex guard_;
+    std::condition_variable changed_;
+    int seen_ = 0;
+    bool reached_ = false;
+    bool let_ = false;
+    Faults faults_;
 };
 
 // Sets how long a save waits for another, for as long as it lives.

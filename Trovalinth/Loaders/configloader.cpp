@@ -31,12 +31,15 @@ std::optional<std::string> readWhole(const std::string& path, std::string& error
         error = "\"" + path + "\" is a folder, not a file";
         return std::nullopt;
     }
-    // A device, a pipe or a socket is refused as it is opened, and never waited on.
+    // A device, a pipe or a socket is refused as it is opened, and never waited on; a save of the file
+    // that is going on is, a while, so that what is read is what a save wrote whole.
     std::error_code readError;
-    auto bytes = platform::files::readFile(path, readError);
+    auto bytes = platform::files::readWholeFile(path, readError);
     if (!bytes)
         error = readError == platform::files::FileError::notRegular
                     ? "\"" + path + "\" is not a regular file (a device, a pipe or a socket)"
+                : readError == platform::files::FileError::saving
+                    ? "\"" + path + "\" could not be read: " + platform::files::failureText(readError)
                     : "\"" + path + "\" could not be read";
     return bytes;
 }

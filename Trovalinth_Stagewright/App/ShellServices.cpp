@@ -67,6 +67,8 @@ std::optional<std::string> QtShellDialogs::chooseMoveDestination(QWidget* parent
     QFileDialog dialog(parent, QObject::tr("Move To"), QString::fromStdString(file));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setLabelText(QFileDialog::Accept, QObject::tr("Move"));
+    // A move never replaces a file: one chosen that is there is told by the move, not offered to replace.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.selectFile(QString::fromStdString(file));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return pathOf(dialog.selectedFiles().constFirst());

@@ -31,6 +31,7 @@
 #include "Trovalinth_Stagewright/Views/MainWindow/MainWindow.h"
 #include "Trovalinth_Stagewright/Views/ObjectLibrary/selectObjectsView.h"
 #include "Trovalinth_Stagewright/Views/Panels/GroundSortSheet.h"
+#include "platform/foundation/files.h"
 #include "platform/foundation/memory.h"
 #include "platform/foundation/output.h"
 
@@ -656,14 +657,15 @@ void StagewrightApp::moveLevel() {
     if (!destination) return;
     const std::string to = locationPath(*destination);
     if (comparisonForm(to) == comparisonForm(from)) return;
-    std::error_code ec;
-    if (std::filesystem::exists(to, ec) || ec) {
-        platform::printLine("Error moving " + from + " to " + to);
-        return;
-    }
-    std::filesystem::rename(from, to, ec);
-    if (ec) {
-        platform::printLine("Error moving " + from + " to " + to);
+    // Nothing at the destination is replaced, whatever came there since the dialog looked; a save of
+    // the level going on is finished first; another disk takes the file whole before it goes from here.
+    std::error_code error;
+    if (!platform::files::moveWithoutReplacing(from, to, error)) {
+        const std::string reason = platform::files::failureText(error);
+        platform::printLine("Error moving " + from + " to " + to + ": " + reason);
+        dialogs_->showAlert(window_, QStringLiteral("Level Not Moved"),
+                            QString::fromStdString("The level file \"" + from +
+                                                   "\" could not be moved to \"" + to + "\": " + reason));
         return;
     }
     // The tab follows its file, so that a later Save writes the moved file.

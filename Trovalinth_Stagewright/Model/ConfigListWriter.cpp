@@ -124,8 +124,10 @@ std::string sentence(std::string text) {
     return text;
 }
 
-// The whole file, or why it cannot be read (a sentence).
-std::optional<std::string> readListFile(const std::string& path, std::string& failure) {
+// The whole file, or why it cannot be read (a sentence). A save of it that is going on is waited for,
+// so that what is read is what a save wrote whole; `held` for the read of a save that holds the file
+// itself, which nothing else may be writing then.
+std::optional<std::string> readListFile(const std::string& path, std::string& failure, bool held = false) {
     if (!platform::files::exists(path)) {
         failure = "There is no such file.";
         return std::nullopt;
@@ -136,10 +138,12 @@ std::optional<std::string> readListFile(const std::string& path, std::string& fa
     }
     // A device, a pipe or a socket is refused as it is opened (never waited on), and said so.
     std::error_code error;
-    auto bytes = platform::files::readFile(path, error);
+    auto bytes = held ? platform::files::readFile(path, error) : platform::files::readWholeFile(path, error);
     if (!bytes)
-        failure = error == platform::files::FileError::notRegular ? platform::files::failureText(error)
-                                                                  : std::string("It could not be read.");
+        failure =
+            error == platform::files::FileError::notRegular || error == platform::files::FileError::saving
+                ? platform::files::failureText(error)
+                : std::string("It could not be read.");
     return bytes;
 }
 
@@ -165,7 +169,7 @@ std::optional<std::string> writeAtomically(const std::string& path, std::string_
     if (unchangedFrom)
         unchanged = [&unchangedFrom](const std::string& held) -> std::error_code {
             std::string ignored;
-            if (fingerprintOf(readListFile(held, ignored)) != *unchangedFrom)
+            if (fingerprintOf(readListFile(held, ignored, true)) != *unchangedFrom)
                 return platform::files::FileError::changed;
             return {};
         };

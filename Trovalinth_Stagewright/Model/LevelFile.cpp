@@ -255,8 +255,7 @@ SaveResult writeLevelFile(const std::vector<Level>& levels, const std::string& p
     platform::files::HeldFileCheck unchanged;
     if (unchangedFrom)
         unchanged = [&unchangedFrom](const std::string& held) -> std::error_code {
-            if (changedSince(held, *unchangedFrom)) return platform::files::FileError::changed;
-            return {};
+            return changeSince(held, *unchangedFrom);
         };
     const bool written = platform::files::atomicWrite(
         path,
@@ -295,6 +294,14 @@ FileStamp stampOf(std::string_view bytes) {
     return stamper.stamp();
 }
 
+std::error_code changeSince(const std::string& path, const FileStamp& stamp) {
+    std::error_code error;
+    const auto bytes = platform::files::readFile(path, error);
+    if (!bytes) return error == std::errc::no_such_file_or_directory ? std::error_code() : error;
+    if (stampOf(*bytes) != stamp) return platform::files::FileError::changed;
+    return {};
+}
+
 bool changedSince(const std::string& path, const FileStamp& stamp) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec) && !ec) return false;
@@ -305,6 +312,12 @@ bool changedSince(const std::string& path, const FileStamp& stamp) {
     // apart).
     const auto bytes = platform::files::readFile(path);
     return !bytes || stampOf(*bytes) != stamp;
+}
+
+bool sizeChangedSince(const std::string& path, const FileStamp& stamp) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return errno != ENOENT;
+    return !S_ISREG(info.st_mode) || uintmax_t(info.st_size) != stamp.size;
 }
 
 bool sameFile(const std::string& a, const std::string& b) {
@@ -329,7 +342,7 @@ std::optional<SceneConfig> decodeLevelFile(const std::string& path, std::string&
     const std::string unreadable = "\"" + path + "\" could not be read";
     // A device, a pipe or a socket is not read: reading a pipe would wait for a writer for ever.
     std::error_code openError;
-    const int fd = platform::files::openForReading(path, openError);
+    const int fd = platform::files::openForReadingWhole(path, openError);
     if (fd < 0) {
         if (openError == std::errc::no_such_file_or_directory)
             reason = "no such file \"" + path + "\"";
@@ -337,6 +350,8 @@ std::optional<SceneConfig> decodeLevelFile(const std::string& path, std::string&
             reason = "\"" + path + "\" is a folder, not a file";
         else if (openError == platform::files::FileError::notRegular)
             reason = "\"" + path + "\" is not a regular file (a device, a pipe or a socket)";
+        else if (openError == platform::files::FileError::saving)
+            reason = unreadable + ": " + platform::files::failureText(openError);
         else
             reason = unreadable;
         return std::nullopt;

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace stagewright {
@@ -27,7 +28,7 @@ void normalizeLevels(std::vector<Level>& levels);
 // or carries the stamp of what was written. A file replaced keeps its mode, owner, group and extended
 // attributes. The path is taken as the bytes it is.
 // With `unchangedFrom`, the file is written only while it is still the one that stamp was taken of
-// (changedSince), decided once the write holds the file, so that no other save comes between the
+// (changeSince), decided once the write holds the file, so that no other save comes between the
 // decision and the write: a file another editor or program changed is left as it is, and the result
 // says so (changedOnDisk, "The level file "…" was changed by another program.").
 SaveResult writeLevelFile(const std::vector<Level>& levels, const std::string& path,
@@ -38,6 +39,15 @@ FileStamp stampOf(std::string_view bytes);
 // True when the file at the path is no longer the one the stamp was taken of. A file that is gone
 // counts as unchanged (there is nothing to overwrite); one that cannot be read counts as changed.
 bool changedSince(const std::string& path, const FileStamp& stamp);
+// The decision a save makes once it holds the file: no error while the file is still the one the
+// stamp was taken of, or is gone; FileError::changed when its bytes differ; the read's own error when
+// it cannot be read (an I/O error is not taken for another program's change).
+std::error_code changeSince(const std::string& path, const FileStamp& stamp);
+// The look a save takes before it makes anything, at what costs no read: true when the file at the path
+// is not of the size the stamp was taken of (or cannot be looked at, or is no regular file). A file that
+// is gone counts as unchanged. The same size is left to the decision the save makes once it holds the
+// file (changeSince).
+bool sizeChangedSince(const std::string& path, const FileStamp& stamp);
 // True when the two paths name one file (the same file reached through links counts), or, for files
 // that are not there, the same location.
 bool sameFile(const std::string& a, const std::string& b);

@@ -321,14 +321,14 @@ SaveResult SceneSettings::saveLevel(const std::optional<std::string>& to, bool o
     if (!target) return {false, {"File name not specified."}};
     const std::string file = locationPath(*target);
     const std::string folder = parentFolder(file);
-    // The tab's own file must still be what the tab read or last wrote. A file already changed is
-    // refused before the level is encoded; the decision that counts is made again once the save holds
-    // the file, where no other save can come in between.
+    // The tab's own file must still be what the tab read or last wrote. A file whose size already
+    // changed is refused before the level is encoded; the decision that counts, on the bytes, is made
+    // once the save holds the file, where no other save can come in between.
     std::optional<FileStamp> unchangedFrom;
     if (!overwriteChangedFile && tab->filePath() && tab->diskStamp() &&
         sameFile(file, locationPath(*tab->filePath())))
         unchangedFrom = tab->diskStamp();
-    if (unchangedFrom && changedSince(file, *unchangedFrom)) {
+    if (unchangedFrom && sizeChangedSince(file, *unchangedFrom)) {
         SaveResult refused{false, {"The level file \"" + file + "\" was changed by another program."}};
         refused.changedOnDisk = true;
         return refused;

@@ -153,9 +153,11 @@ std::optional<std::string> readFile(const std::string& path) {
     return readFile(path, ignored);
 }
 
-std::optional<std::string> readFile(const std::string& path, std::error_code& error) {
-    const int fd = openForReading(path, error);
-    if (fd < 0) return std::nullopt;
+namespace {
+
+// The bytes of the regular file open as `fd`, which it closes; nothing, with `error` saying why, when
+// they cannot all be read.
+std::optional<std::string> readOpened(int fd, std::error_code& error) {
     struct stat info {};
     ::fstat(fd, &info);
     // A file larger than the memory to be had cannot be read either.
@@ -184,6 +186,14 @@ std::optional<std::string> readFile(const std::string& path, std::error_code& er
     }
     ::close(fd);
     return result;
+}
+
+} // namespace
+
+std::optional<std::string> readFile(const std::string& path, std::error_code& error) {
+    const int fd = openForReading(path, error);
+    if (fd < 0) return std::nullopt;
+    return readOpened(fd, error);
 }
 
 bool isReadOnlyFile(const std::string& path) {
@@ -471,10 +481,16 @@ std::string randomDigits() {
 }
 
 // Renames `from` to `to` unless something is there already (then EEXIST): what is there stays. A file
-// system that cannot rename so is asked first whether the name is free.
+// system that cannot rename so links the new name, which fails as well where the name is taken, and
+// takes the old one away; one that has no links either is asked first whether the name is free.
 int renameWithoutReplacing(const fs::path& from, const fs::path& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS) return -1;
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return 0;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS && errno != EMLINK) return -1;
     struct stat there {};
     if (::lstat(to.c_str(), &there) == 0) {
         errno = EEXIST;
@@ -608,6 +624,11 @@ public:
             return "Another save of this file is still going on: the file is left as it is.";
         case FileError::changed:
             return "The file was changed by another program since it was read: it is left as it is.";
+        case FileError::saving:
+            return "Another save of this file is still going on: it could not be read; try again once that "
+                   "save has finished.";
+        case FileError::exists:
+            return "Something is already there: it is left as it is.";
         }
         return "Unknown file error.";
     }
@@ -625,6 +646,57 @@ std::chrono::milliseconds setSaveLockWait(std::chrono::milliseconds wait) {
 
 SaveWaitNotice setSaveWaitNotice(SaveWaitNotice notice) {
     return std::exchange(waitNotice(), std::move(notice));
+}
+
+int openForReadingWhole(const std::string& path, std::error_code& error) {
+    const fs::path target(path);
+    const auto deadline = std::chrono::steady_clock::now() + lockWait();
+    Waiting waiting(target);
+    for (;;) {
+        const int fd = openForReading(path, error);
+        if (fd < 0) return -1;
+        bool locked = false;
+        for (;;) {
+            if (::flock(fd, LOCK_SH | LOCK_NB) == 0) {
+                locked = true;
+                break;
+            }
+            if (errno == EINTR) continue;
+            // A file system that keeps no locks: the file is read as it is.
+            if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) break;
+            if (errno != EWOULDBLOCK) {
+                error = lastError();
+                ::close(fd);
+                return -1;
+            }
+            waiting.begin();
+            if (std::chrono::steady_clock::now() >= deadline) {
+                error = FileError::saving;
+                ::close(fd);
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (!locked) return fd;
+        // A save that replaced the file while this one waited put a new one in the path's place: that
+        // is the one to read. One moved away is read as it was opened.
+        struct stat opened {
+        }, named{};
+        if (::fstat(fd, &opened) != 0 || ::stat(path.c_str(), &named) != 0 ||
+            (named.st_dev == opened.st_dev && named.st_ino == opened.st_ino))
+            return fd;
+        ::close(fd);
+        if (std::chrono::steady_clock::now() >= deadline) {
+            error = FileError::saving;
+            return -1;
+        }
+    }
+}
+
+std::optional<std::string> readWholeFile(const std::string& path, std::error_code& error) {
+    const int fd = openForReadingWhole(path, error);
+    if (fd < 0) return std::nullopt;
+    return readOpened(fd, error);
 }
 
 std::string keptCopyName(const std::string& name, const std::string& digits) {
@@ -798,9 +870,18 @@ bool atomicWrite(const std::string& path, const std::function<bool(const PieceWr
     }
     // The copy was synced before the file was rewritten from it: its close tells nothing more.
     if (closed(fd) != 0 && !code && !inPlace) code = lastError();
-    if (!code && !inPlace &&
-        made(FileCall::rename, [&] { return ::rename(temp.c_str(), target.c_str()); }) != 0)
-        code = lastError();
+    // Where nothing was there to hold, nothing may be replaced: a file another save put there since
+    // is left to it, and this save is refused as for a file changed since it was read.
+    if (!code && !inPlace && made(FileCall::rename, [&] {
+                                 return replacing ? ::rename(temp.c_str(), target.c_str())
+                                                  : renameWithoutReplacing(temp, target);
+                             }) != 0) {
+        struct stat there {};
+        code = errno != EEXIST ? lastError()
+               : ::lstat(target.c_str(), &there) == 0 && S_ISDIR(there.st_mode)
+                   ? std::error_code(EISDIR, std::generic_category())
+                   : make_error_code(FileError::changed);
+    }
     // A file that may have been partly written over keeps its complete new content beside it. Only
     // what this save made is taken away: whatever else is beside the file stays.
     if (code && touched) {
@@ -812,6 +893,162 @@ bool atomicWrite(const std::string& path, const std::function<bool(const PieceWr
     return true;
 }
 
+namespace {
+
+// Takes away what is at `path` if it is what a move made there (`arrived`), and nothing else.
+void takeAwayIfMade(const fs::path& path, const struct stat& arrived) {
+    struct stat there {};
+    if (::lstat(path.c_str(), &there) == 0 && there.st_dev == arrived.st_dev &&
+        there.st_ino == arrived.st_ino)
+        ::unlink(path.c_str());
+}
+
+// Gives the new file `to` what of the owner, group, mode, times and extended attributes of the file
+// `from` (`info` what it is) the system lets it have: the owner and group first (root may give both, a
+// member of the file's group that one), then the mode, which a change of owner would take the set-id
+// bits from, the attributes with the access list last (setting it sets the mode's group bits to its
+// mask), and the times. None of them failing stops a move: the content is what must arrive.
+void keepWhatMayBeKept(int from, int to, const struct stat& info) {
+    if (::fchown(to, info.st_uid, info.st_gid) != 0) (void)::fchown(to, uid_t(-1), info.st_gid);
+    (void)::fchmod(to, info.st_mode & 07777);
+    if (const std::optional<Attributes> attributes = attributesOf(nullptr, from)) {
+        Attributes given = *attributes;
+        std::stable_partition(given.begin(), given.end(),
+                              [](const auto& a) { return a.first != accessList; });
+        for (const auto& [name, value] : given)
+            (void)::fsetxattr(to, name.c_str(), value.data(), value.size(), 0);
+    }
+    const timespec times[2] = {info.st_atim, info.st_mtim};
+    (void)::futimens(to, times);
+}
+
+// Copies the regular file open as `from` (`info` what it is) whole to a new file beside `to`, synced
+// and given what of its attributes may be kept, and puts that at `to` without replacing anything; the
+// folder is synced so that the name lasts. `arrived` then receives what was made there. When it fails,
+// nothing it made is left.
+std::error_code copyAcross(int from, const struct stat& info, const fs::path& to, struct stat& arrived) {
+    const fs::path folder = to.has_parent_path() ? to.parent_path() : fs::path(".");
+    const std::string name = to.filename().string();
+    fs::path temp;
+    int out = -1;
+    for (int tries = 0; out < 0; ++tries) {
+        temp = folder / besideName(name, ".tmp", randomDigits());
+        out = made(FileCall::create,
+                   [&] { return ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600); });
+        if (out < 0 && (errno != EEXIST || tries == 8)) return lastError();
+    }
+    std::error_code code = copyRange(from, out, 0, info.st_size);
+    if (!code) keepWhatMayBeKept(from, out, info);
+    if (!code && made(FileCall::sync, [&] { return ::fsync(out); }) != 0) code = lastError();
+    if (!code && ::fstat(out, &arrived) != 0) code = lastError();
+    if (closed(out) != 0 && !code) code = lastError();
+    if (!code && made(FileCall::rename, [&] { return renameWithoutReplacing(temp, to); }) != 0)
+        code = errno == EEXIST ? make_error_code(FileError::exists) : lastError();
+    if (code) {
+        ::unlink(temp.c_str());
+        return code;
+    }
+    if ((code = syncFolder(folder))) takeAwayIfMade(to, arrived);
+    return code;
+}
+
+} // namespace
+
+bool moveWithoutReplacing(const std::string& fromText, const std::string& toText, std::error_code& error) {
+    error.clear();
+    const fs::path from(fromText), to(toText);
+    struct stat entry {};
+    if (::lstat(from.c_str(), &entry) != 0) {
+        error = lastError();
+        return false;
+    }
+    const bool isLink = S_ISLNK(entry.st_mode);
+    // Held as a save holds it (a link, the file it leads to): a save going on finishes first, and none
+    // begins until the file is moved.
+    fs::path written = from;
+    if (isLink) {
+        written = linkDestination(fromText, error);
+        if (error) return false;
+    }
+    Hold hold;
+    if ((error = takeHold(written, hold))) return false;
+    if (!isLink && hold.fd < 0) {
+        error = std::make_error_code(std::errc::no_such_file_or_directory);
+        return false;
+    }
+    const fs::path fromFolder = from.has_parent_path() ? from.parent_path() : fs::path(".");
+    const fs::path toFolder = to.has_parent_path() ? to.parent_path() : fs::path(".");
+    if (made(FileCall::rename, [&] { return renameWithoutReplacing(from, to); }) == 0) {
+        // Moved: whether the folders' names last past a stop of the machine is the system's to keep.
+        (void)syncFolder(toFolder);
+        if (fromFolder != toFolder) (void)syncFolder(fromFolder);
+        return true;
+    }
+    if (errno == EEXIST) {
+        error = FileError::exists;
+        return false;
+    }
+    if (errno != EXDEV) {
+        error = lastError();
+        return false;
+    }
+    // Another file system: the file is made whole there before it goes from here.
+    struct stat arrived {};
+    if (isLink) {
+        std::error_code ec;
+        fs::path points = fs::read_symlink(from, ec);
+        if (ec) {
+            error = ec;
+            return false;
+        }
+        // A relative link would point elsewhere from its new folder: it keeps pointing where it did.
+        if (points.is_relative()) points = fs::absolute(fromFolder, ec) / points;
+        const fs::path temp = toFolder / besideName(to.filename().string(), ".tmp", randomDigits());
+        if (::symlink(points.c_str(), temp.c_str()) != 0) {
+            error = lastError();
+            return false;
+        }
+        if (renameWithoutReplacing(temp, to) != 0) {
+            error = errno == EEXIST ? make_error_code(FileError::exists) : lastError();
+            ::unlink(temp.c_str());
+            return false;
+        }
+        if (::lstat(to.c_str(), &arrived) != 0) {
+            error = lastError();
+            return false;
+        }
+        if ((error = syncFolder(toFolder))) {
+            takeAwayIfMade(to, arrived);
+            return false;
+        }
+    } else {
+        const int source = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        struct stat opened {};
+        if (source < 0 || ::fstat(source, &opened) != 0) {
+            error = lastError();
+            if (source >= 0) ::close(source);
+            return false;
+        }
+        if (opened.st_dev != hold.info.st_dev || opened.st_ino != hold.info.st_ino)
+            error = FileError::changed;
+        else
+            error = copyAcross(source, opened, to, arrived);
+        ::close(source);
+        if (error) return false;
+    }
+    // The file here goes only while it is still the one moved.
+    struct stat now {};
+    if (::lstat(from.c_str(), &now) == 0 && now.st_dev == entry.st_dev && now.st_ino == entry.st_ino) {
+        if (made(FileCall::remove, [&] { return ::unlink(from.c_str()); }) != 0) {
+            error = lastError();
+            takeAwayIfMade(to, arrived);
+            return false;
+        }
+        (void)syncFolder(fromFolder);
+    }
+    return true;
+}
+
 std::vector<KeptCopy> keptCopies(const std::string& path) {
     std::error_code ec;
     std::string destination = linkDestination(path, ec);
@@ -819,6 +1056,30 @@ std::vector<KeptCopy> keptCopies(const std::string& path) {
     const fs::path target(destination);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     const std::string fileName = target.filename().string();
+    // A save that is writing the file over holds it, and the copy it writes from is its own, not one
+    // a save that did not finish left: while a save holds the file, no copy is named. The file is held
+    // shared while the folder is read, so that no save begins meanwhile.
+    int held = -1;
+    if (struct stat info{}; ::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        held = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const struct Release {
+        int fd;
+        ~Release() {
+            if (fd >= 0) ::close(fd);
+        }
+    } release{held};
+    if (held >= 0) {
+        int locked = 0;
+        do
+            locked = ::flock(held, LOCK_SH | LOCK_NB);
+        while (locked != 0 && errno == EINTR);
+        if (locked != 0 && errno == EWOULDBLOCK) return {};
+        struct stat opened {
+        }, named{};
+        if (locked == 0 && ::fstat(held, &opened) == 0 && ::stat(target.c_str(), &named) == 0 &&
+            (opened.st_dev != named.st_dev || opened.st_ino != named.st_ino))
+            return {};
+    }
     std::vector<std::pair<KeptCopy, timespec>> found;
     // Only the names that match are kept from the folder's entries, however many there are.
     const std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(folder.c_str()), ::closedir);

@@ -41,6 +41,18 @@ std::error_code refusalToRead(const std::string& path);
 // says why it could not be read.
 std::optional<std::string> readFile(const std::string& path);
 std::optional<std::string> readFile(const std::string& path, std::error_code& error);
+// openForReading, for a reader that takes the file whole while saves may be going on: the file opened
+// is locked shared (flock) until the descriptor is closed, so no save can touch it while it is read. A
+// save of it that is going on is waited for, as long as one save waits for another (the wait notice
+// told meanwhile); one that takes longer gives up with FileError::saving ("Another save of this file is
+// still going on: it could not be read; try again once that save has finished."). Where the save put
+// a new file in the path's place meanwhile, that one is opened: what is read is the content before a
+// save or after it, never part of one. A file system that keeps no locks is read without one. Never
+// to be asked on the thread of a save for the file that save holds (its HeldFileCheck reads with
+// readFile): it would wait for itself.
+int openForReadingWhole(const std::string& path, std::error_code& error);
+// readFile through openForReadingWhole.
+std::optional<std::string> readWholeFile(const std::string& path, std::error_code& error);
 // True for an existing file that may not be written: the process lacks write permission (or the file is
 // immutable), or nobody has it (no write permission bit at all). The latter counts for a privileged
 // process too, which the system would let write anything: whoever took every write bit away meant the
@@ -54,6 +66,8 @@ enum class FileError {
     busy,         // another save of the file did not finish in time: the file is left as it is
     changed,      // the file is no longer what the writer read (HeldFileCheck), or another program put a
                   // file in its place during a rewrite in place: it is left as it is
+    saving,       // a reader waited too long for a save of the file to finish: nothing was read
+    exists,       // a move found something at its destination: that stays as it is, and so does the file
 };
 const std::error_category& fileErrorCategory();
 std::error_code make_error_code(FileError error);
@@ -114,14 +128,19 @@ std::error_code refusalToWrite(const std::string& path);
 // the folder. A copy of its own that will not go (an I/O error) is left under a temporary file's name,
 // never under a kept copy's. The names it makes beside the file fit in a folder whatever the file's
 // name's length.
+// A save of a file that is not there when it holds (a first save, or one whose file was removed) puts
+// the new file in place only if nothing has come there meanwhile: a file another save made there is
+// left as it is, and the save gives up with FileError::changed, as for a file changed since it was read,
+// so that its writer may read what is there and decide again.
 // Asked by a write once it holds the file (its lock had, the path checked to name the file locked) and
 // before the file is touched, with the path of the file it writes (for a link, the file the chain
-// leads to; nothing may be there): whether the write may go on. An error refuses the write, which then
-// leaves the file as it is, makes nothing beside it and returns that error (FileError::changed for a
-// file that is no longer what the writer read, "The file was changed by another program since it was
-// read: it is left as it is."). A writer that read the file to change part of it, or that must not
-// write over what another program wrote, decides there, so that no other save can come between its
-// decision and its write.
+// leads to; nothing may be there, and then what the check decides holds unless a file comes there
+// before the new one is put in place, which refuses the write as above): whether the write may go on. An
+// error refuses the write, which then leaves the file as it is, makes nothing beside it and returns that
+// error (FileError::changed for a file that is no longer what the writer read, "The file was changed by
+// another program since it was read: it is left as it is."). A writer that read the file to change part of
+// it, or that must not write over what another program wrote, decides there, so that no other save can come
+// between its decision and its write.
 using HeldFileCheck = std::function<std::error_code(const std::string& heldPath)>;
 bool atomicWrite(const std::string& path, std::string_view bytes, std::error_code* error = nullptr,
                  std::string* keptCopy = nullptr, const HeldFileCheck& check = {});
@@ -173,6 +192,15 @@ std::optional<std::string> keptCopyOf(const std::string& path);
 // read it)". No full stop: the caller adds what to do. Empty for no copy.
 std::string keptCopiesText(const std::vector<KeptCopy>& copies, std::string_view open,
                            std::string_view close);
+// Moves the file at `from` (a link moves as the link it is) to `to`, never replacing anything there:
+// what is at `to` stays, and the move fails with FileError::exists ("Something is already there: it is
+// left as it is."). The move holds the file as a save does (a save of it that is going on is finished
+// first; FileError::busy when it does not finish in time), so no save writes it while it moves. Across
+// file systems the file is copied whole beside the destination, synced, given the owner, group, mode,
+// times and extended attributes the system lets it keep, and put in place; only then is the file at
+// `from` taken away, if it is still the one that was moved. A move that fails leaves `from` as it was
+// and takes away whatever it made at `to`. `error` says why it failed.
+bool moveWithoutReplacing(const std::string& from, const std::string& to, std::error_code& error);
 // A sentence saying why a file operation failed, for the user: a full disk or quota says so, a
 // read-only file (FileError::readOnly) "The file is read-only.", a link's chain that ends nowhere
 // (FileError::linkLoop, or the system's ELOOP) "The link leads round in a loop, or through too many
@@ -180,7 +208,10 @@ std::string keptCopiesText(const std::vector<KeptCopy>& copies, std::string_view
 // (a device, a pipe or a socket): it is left as it is.", another save going on (FileError::busy)
 // "Another save of this file is still going on: the file is left as it is.", a file changed since it
 // was read (FileError::changed) "The file was changed by another program since it was read: it is left
-// as it is.", the other errors give the system's own text.
+// as it is.", a read that waited too long for a save (FileError::saving) "Another save of this file is
+// still going on: it could not be read; try again once that save has finished.", a move's destination
+// taken (FileError::exists) "Something is already there: it is left as it is.", the other errors give
+// the system's own text.
 // With the `keptCopy` a failed atomicWrite gave, it adds that the file may be left partly written and
 // where its complete new content is kept.
 std::string failureText(const std::error_code& error, const std::string& keptCopy = {});

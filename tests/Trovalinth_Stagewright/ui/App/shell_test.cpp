@@ -32,6 +32,7 @@
 #include "platform/foundation/filecalls.h"
 #include "platform/foundation/files.h"
 #include "tests/Trovalinth_Stagewright/ui/ui_support.h"
+#include "tests/file_calls.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -1326,7 +1327,7 @@ TEST_F(ShellTest, MoveToMovesTheFileAndTheTabFollows) {
     EXPECT_EQ(selected()->filePath(), to);
     EXPECT_EQ(app->mainWindow()->windowTitle(), QString::fromStdString("Level: " + to));
 
-    // A destination that exists is never replaced.
+    // A destination that exists is never replaced, and the alert names both files and why.
     const std::string other = tempFile("Other.plist", "other");
     dialogs->paths = {other};
     app->action("Move To...")->trigger();
@@ -1334,6 +1335,48 @@ TEST_F(ShellTest, MoveToMovesTheFileAndTheTabFollows) {
     QFile kept(QString::fromStdString(other));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "other");
+    const auto alertFor = [](const std::string& moved, const std::string& target, const std::string& why) {
+        return QString::fromStdString("Level Not Moved|The level file \"" + moved + "\" could not be moved to \"" +
+                                      target + "\": " + why);
+    };
+    ASSERT_EQ(dialogs->alerts.size(), 1u);
+    EXPECT_EQ(dialogs->alerts.back(), alertFor(to, other, "Something is already there: it is left as it is."));
+
+    // Every failure is told: a folder that is not there.
+    const std::string nowhere = dir.path().toStdString() + "/Missing/Moved.plist";
+    dialogs->paths = {nowhere};
+    app->action("Move To...")->trigger();
+    ASSERT_EQ(dialogs->alerts.size(), 2u);
+    EXPECT_EQ(dialogs->alerts.back(), alertFor(to, nowhere, "The folder does not exist."));
+    EXPECT_EQ(selected()->filePath(), to);
+
+    // A level another editor is saving is not moved from under that save.
+    {
+        const file_calls::LockWait shortWait(std::chrono::milliseconds(50));
+        file_calls::OtherSave saving(to);
+        const std::string later = dir.path().toStdString() + "/Later.plist";
+        dialogs->paths = {later};
+        app->action("Move To...")->trigger();
+        ASSERT_EQ(dialogs->alerts.size(), 3u);
+        EXPECT_EQ(dialogs->alerts.back(),
+                  alertFor(to, later, "Another save of this file is still going on: the file is left as it is."));
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(later)));
+        EXPECT_EQ(selected()->filePath(), to);
+    }
+
+    // Another file system (memory): the level arrives whole and the tab follows it.
+    struct stat memory {}, here {};
+    if (::stat("/dev/shm", &memory) != 0 || ::stat(to.c_str(), &here) != 0 || memory.st_dev == here.st_dev)
+        GTEST_SKIP() << "/dev/shm is not another file system here";
+    QTemporaryDir elsewhere(QStringLiteral("/dev/shm/sw_move_XXXXXX"));
+    ASSERT_TRUE(elsewhere.isValid());
+    const std::string across = elsewhere.path().toStdString() + "/Level.plist";
+    dialogs->paths = {across};
+    app->action("Move To...")->trigger();
+    EXPECT_EQ(dialogs->alerts.size(), 3u);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(to)));
+    EXPECT_EQ(platform::files::readFile(across), "level");
+    EXPECT_EQ(selected()->filePath(), across);
 }
 
 TEST_F(ShellTest, RecentMenuAndWorkspaceCommandsFailSafely) {

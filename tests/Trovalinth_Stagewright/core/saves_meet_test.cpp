@@ -1,0 +1,213 @@
+// Two editors on one workspace, where their reads and saves meet: a level or a list opened while another
+// user's save writes it over in place, and two saves of a level whose file was removed while it was open.
+
+#include "model_fixture.h"
+
+#include "Trovalinth/Structs/recordcoding.h"
+#include "Trovalinth_Stagewright/Model/BundledContent.h"
+#include "Trovalinth_Stagewright/Model/ConfigListWriter.h"
+#include "Trovalinth_Stagewright/Model/LevelFile.h"
+#include "platform/foundation/filecalls.h"
+#include "platform/foundation/files.h"
+#include "tests/file_calls.h"
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+using namespace stagewright;
+using file_calls::Pause;
+using platform::files::FileCall;
+using stagewright::testing::ModelTest;
+
+namespace {
+
+// Lets the save stopped by `pause` go as soon as anyone starts to wait for it, for as long as it lives.
+class LetGoWhenWaitedFor {
+public:
+    explicit LetGoWhenWaitedFor(Pause& pause)
+        : previous_(platform::files::setSaveWaitNotice([this, &pause](const std::string&, bool waiting) {
+              if (!waiting) return;
+              waited = true;
+              pause.letGo();
+          })) {}
+    ~LetGoWhenWaitedFor() { platform::files::setSaveWaitNotice(std::move(previous_)); }
+    LetGoWhenWaitedFor(const LetGoWhenWaitedFor&) = delete;
+    LetGoWhenWaitedFor& operator=(const LetGoWhenWaitedFor&) = delete;
+    std::atomic<bool> waited{false};
+
+private:
+    platform::files::SaveWaitNotice previous_;
+};
+
+class SavesMeetTest : public ModelTest {
+protected:
+    std::string level() {
+        const std::string file = path("Level.plist");
+        const auto bytes =
+            platform::files::readFile(std::string(TROVALINTH_FIXTURES) + "/records/level_full.plist");
+        EXPECT_TRUE(bytes);
+        EXPECT_TRUE(platform::files::atomicWrite(file, bytes.value_or("")));
+        return file;
+    }
+    // The level file with the first level's font colour set to `marker`, padded with a comment to `size`
+    // bytes where given, so that two versions may have one length.
+    static std::string withFontColor(const std::string& file, const std::string& marker, size_t size = 0) {
+        auto decoded = decodeRecord<SceneConfig>(platform::files::readFile(file).value_or(""));
+        EXPECT_TRUE(decoded.ok());
+        SceneConfig config = decoded.ok() ? *decoded : SceneConfig();
+        if (config.levels && !config.levels->empty()) config.levels->front().settings.fontColor = marker;
+        const auto bytes = encodeRecordXML(config);
+        std::string text = bytes ? std::string(bytes->view()) : std::string();
+        if (size > text.size() + 7) text += "<!--" + std::string(size - text.size() - 7, ' ') + "-->";
+        return text;
+    }
+    static std::string fontColorOf(const std::string& file) {
+        auto decoded = decodeRecord<SceneConfig>(platform::files::readFile(file).value_or(""));
+        if (!decoded.ok() || !decoded->levels || decoded->levels->empty()) return "";
+        return decoded->levels->front().settings.fontColor.value_or("");
+    }
+    static std::string fontColorShown(SceneSettings& settings) {
+        const projectTabPtr tab = settings.selectedProjectTab();
+        if (!tab || tab->levelConfig().empty()) return "";
+        return tab->levelConfig().front().settings.fontColor.value_or("");
+    }
+};
+
+} // namespace
+
+// A level opened while another user's save writes it over in place (stopped before its first write,
+// between two pieces of a file over 64 KiB, and before the cut) waits for that save and opens what it
+// wrote; never a mix, never a message that names the copy that save writes from. An open that waits
+// longer than the bound says so in words.
+TEST_F(SavesMeetTest, ALevelOpenedDuringARewriteGetsOneWholeVersion) {
+    const std::string file = level();
+    const std::string big = withFontColor(file, "#000000", 200 * 1024);
+    struct Case {
+        const char* where;
+        FileCall call;
+        int nth;
+        size_t newSize; // 0: the length of the old file
+    } cases[] = {
+        {"before the first write", FileCall::writeOver, 1, 0},
+        {"between two pieces", FileCall::writeOver, 2, 0},
+        {"before the cut", FileCall::truncate, 1, 100 * 1024},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        ASSERT_TRUE(platform::files::atomicWrite(file, big));
+        const std::string next = withFontColor(file, "#123456", c.newSize ? c.newSize : big.size());
+        Pause stopped(c.call, c.nth, file_calls::rewritesInPlace());
+        std::thread saving([&] { EXPECT_TRUE(platform::files::atomicWrite(file, next)); });
+        ASSERT_TRUE(stopped.reached());
+        SceneSettings settings;
+        OpenLevelResult opened;
+        {
+            const LetGoWhenWaitedFor letGo(stopped);
+            opened = settings.openLevel(file);
+            EXPECT_TRUE(letGo.waited);
+        }
+        stopped.letGo();
+        saving.join();
+        ASSERT_TRUE(opened.opened) << opened.message;
+        EXPECT_EQ(fontColorShown(settings), "#123456");
+    }
+
+    // A save that does not finish in time: the open says so, and names no copy.
+    ASSERT_TRUE(platform::files::atomicWrite(file, big));
+    const file_calls::LockWait shortWait(std::chrono::milliseconds(100));
+    Pause stopped(FileCall::writeOver, 2, file_calls::rewritesInPlace());
+    std::thread saving(
+        [&] { platform::files::atomicWrite(file, withFontColor(file, "#654321", big.size())); });
+    ASSERT_TRUE(stopped.reached());
+    SceneSettings settings;
+    const OpenLevelResult opened = settings.openLevel(file);
+    stopped.letGo();
+    saving.join();
+    EXPECT_FALSE(opened.opened);
+    EXPECT_EQ(opened.message,
+              "The level file \"" + file + "\" could not be opened: \"" + file +
+                  "\" could not be read: Another save of this file is still going on: it could "
+                  "not be read; try again once that save has finished.");
+}
+
+// A workspace list read while another user's save (a physics Apply) writes it over in place gets one
+// whole version, and the list is not held as unread; past the bound the words say why.
+TEST_F(SavesMeetTest, AListReadDuringARewriteGetsOneWholeVersion) {
+    const std::string workspace = path("SampleWorkspace/");
+    ASSERT_TRUE(copySampleWorkspace(workspace).ok());
+    const std::string list = workspace + "Assets/ObstacleList.plist";
+    const std::string before = platform::files::readFile(list).value_or("");
+    ASSERT_FALSE(before.empty());
+    // Another user's version: one more definition, so longer; and the old one padded past 64 KiB.
+    std::string failure;
+    const std::string padded = before + "<!--" + std::string(100 * 1024, ' ') + "-->";
+    for (const auto& [call, nth] : {std::pair{FileCall::writeOver, 2}, std::pair{FileCall::truncate, 1}}) {
+        ASSERT_TRUE(platform::files::atomicWrite(list, padded));
+        forgetWorkspaceLists();
+        Pause stopped(call, nth, file_calls::rewritesInPlace());
+        std::thread saving([&] { EXPECT_TRUE(platform::files::atomicWrite(list, before)); });
+        ASSERT_TRUE(stopped.reached());
+        failure.clear();
+        trovalinth::Configuration read;
+        {
+            const LetGoWhenWaitedFor letGo(stopped);
+            read = readWorkspaceList(list, trovalinth::configType::obstacles, failure);
+            EXPECT_TRUE(letGo.waited);
+        }
+        stopped.letGo();
+        saving.join();
+        EXPECT_EQ(failure, "");
+        EXPECT_FALSE(refusalToWriteList(list, trovalinth::configType::obstacles));
+    }
+
+    ASSERT_TRUE(platform::files::atomicWrite(list, padded));
+    forgetWorkspaceLists();
+    const file_calls::LockWait shortWait(std::chrono::milliseconds(100));
+    Pause stopped(FileCall::writeOver, 2, file_calls::rewritesInPlace());
+    std::thread saving([&] { platform::files::atomicWrite(list, before); });
+    ASSERT_TRUE(stopped.reached());
+    failure.clear();
+    readWorkspaceList(list, trovalinth::configType::obstacles, failure);
+    stopped.letGo();
+    saving.join();
+    EXPECT_EQ(failure,
+              "Another save of this file is still going on: it could not be read; try again once that "
+              "save has finished.");
+}
+
+// Two editors with one level open, its file removed meanwhile, both saving: the one that comes second
+// finds the other's new file and is asked (changed on disk), whichever of them was slowed at the last
+// step; never do both say saved while the file holds one.
+TEST_F(SavesMeetTest, TwoSavesOfALevelWhoseFileWasRemovedNeverBothSaySaved) {
+    const std::string file = level();
+    SceneSettings first, second;
+    ASSERT_TRUE(first.openLevel(file).opened);
+    ASSERT_TRUE(second.openLevel(file).opened);
+    std::filesystem::remove(file);
+    const size_t levels = first.selectedProjectTab()->levelConfig().size();
+    // The first adds one level, the second two.
+    first.addNewLevel();
+    first.selectedProjectTab()->setIsProjectDirty(true);
+    second.addNewLevel();
+    second.addNewLevel();
+    second.selectedProjectTab()->setIsProjectDirty(true);
+
+    SaveResult slow, quick;
+    {
+        Pause atRename(FileCall::rename);
+        std::thread saving([&] { slow = first.saveLevel(std::nullopt); });
+        ASSERT_TRUE(atRename.reached());
+        quick = second.saveLevel(std::nullopt);
+        atRename.letGo();
+        saving.join();
+    }
+    EXPECT_TRUE(quick.saved);
+    EXPECT_FALSE(slow.saved);
+    EXPECT_TRUE(slow.changedOnDisk);
+    const auto decoded = decodeRecord<SceneConfig>(platform::files::readFile(file).value_or(""));
+    ASSERT_TRUE(decoded.ok() && decoded->levels);
+    EXPECT_EQ(decoded->levels->size(), levels + 2);
+    EXPECT_TRUE(first.selectedProjectTab()->isProjectDirty());
+}

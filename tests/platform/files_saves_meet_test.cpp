@@ -1,0 +1,299 @@
+// What happens where two of the file layer's users meet on one file: two saves of a file that is not
+// there yet, a read while a save writes the file over, and a move while something is saved.
+
+#include "platform/foundation/filecalls.h"
+#include "platform/foundation/files.h"
+#include "scratch_folder.h"
+#include "tests/file_calls.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace platform;
+namespace fs = std::filesystem;
+using file_calls::Pause;
+using files::FileCall;
+
+namespace {
+
+std::string contentOf(const fs::path& file) {
+    return files::readFile(file.string()).value_or("<unreadable>");
+}
+
+// The check of a writer that read no file and must not write over one another made meanwhile.
+std::error_code stillNothingThere(const std::string& held) {
+    std::error_code error;
+    if (files::readFile(held, error)) return files::FileError::changed;
+    return error == std::errc::no_such_file_or_directory ? std::error_code() : error;
+}
+
+// Whether a wait notice said that someone waits, for as long as it lives.
+class WaitSeen {
+public:
+    WaitSeen()
+        : previous_(files::setSaveWaitNotice([this](const std::string&, bool waiting) {
+              const std::lock_guard lock(guard_);
+              if (waiting) seen_ = true;
+              changed_.notify_all();
+          })) {}
+    ~WaitSeen() { files::setSaveWaitNotice(std::move(previous_)); }
+    WaitSeen(const WaitSeen&) = delete;
+    WaitSeen& operator=(const WaitSeen&) = delete;
+    // Waits until someone waits or `done` holds (a while at most).
+    bool waitOr(const std::atomic<bool>& done) {
+        std::unique_lock lock(guard_);
+        changed_.wait_for(lock, std::chrono::seconds(30), [&] { return seen_ || done.load(); });
+        return seen_;
+    }
+    void wake() {
+        const std::lock_guard lock(guard_);
+        changed_.notify_all();
+    }
+
+private:
+    files::SaveWaitNotice previous_;
+    std::mutex guard_;
+    std::condition_variable changed_;
+    bool seen_ = false;
+};
+
+} // namespace
+
+// A file that is not there when two saves decide: the one stopped just before it puts its new file in
+// place finds the other's file there and is refused as for a changed file; the other's content stays. Never
+// do both say saved while one is lost.
+TEST(Files, TwoSavesOfAFileThatIsNotThereYetNeverLoseOne) {
+    const scratch::Folder scratch("sw_first_saves_");
+    const fs::path file = scratch.dir / "Stagewright.conf";
+    Pause atRename(FileCall::rename);
+    std::error_code slowError;
+    bool slowSaved = false;
+    std::thread slow([&] {
+        slowSaved = files::atomicWrite(file.string(), "slow", &slowError, nullptr, stillNothingThere);
+    });
+    ASSERT_TRUE(atRename.reached());
+    std::error_code quickError;
+    const bool quickSaved =
+        files::atomicWrite(file.string(), "quick", &quickError, nullptr, stillNothingThere);
+    atRename.letGo();
+    slow.join();
+
+    EXPECT_TRUE(quickSaved) << quickError.message();
+    EXPECT_FALSE(slowSaved);
+    EXPECT_EQ(slowError, files::FileError::changed);
+    EXPECT_EQ(contentOf(file), "quick");
+    // Nothing of the refused save is left beside the file.
+    EXPECT_EQ(files::listFolder(scratch.dir.string()), std::vector<std::string>{"Stagewright.conf"});
+
+    // A file put where a save found none, by a program that asks nothing, is not replaced either.
+    const fs::path other = scratch.dir / "Other.plist";
+    {
+        Pause late(FileCall::rename);
+        std::error_code error;
+        bool saved = true;
+        std::thread saving([&] { saved = files::atomicWrite(other.string(), "mine", &error); });
+        ASSERT_TRUE(late.reached());
+        std::ofstream(other) << "theirs";
+        late.letGo();
+        saving.join();
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(error, files::FileError::changed);
+        EXPECT_EQ(files::failureText(error),
+                  "The file was changed by another program since it was read: it is left as it is.");
+    }
+    EXPECT_EQ(contentOf(other), "theirs");
+    // A file that is there is replaced as ever (a Save As over a file chosen in the dialog).
+    EXPECT_TRUE(files::atomicWrite(other.string(), "replaced"));
+    EXPECT_EQ(contentOf(other), "replaced");
+}
+
+// A read made while another user's save writes the file over in place waits for that save and gets its
+// whole content, wherever the save was stopped: before its first write, between two pieces of a large
+// file rewritten with content of the same length, and before the file is cut to its new length. A read
+// that waits longer than a save waits for another is told so in words, and reads nothing.
+TEST(Files, AReadNeverSeesARewriteInProgress) {
+    const scratch::Folder scratch("sw_read_rewrite_");
+    const fs::path file = scratch.dir / "Level.plist";
+    struct Case {
+        const char* where;
+        FileCall call;
+        int nth;
+        size_t newSize;
+    };
+    const size_t oldSize = 200 * 1024;
+    const Case cases[] = {
+        {"before the first write", FileCall::writeOver, 1, 150 * 1024},
+        {"between two pieces", FileCall::writeOver, 2, oldSize},
+        {"before the cut", FileCall::truncate, 1, 100 * 1024},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        const std::string before(oldSize, 'o');
+        const std::string after(c.newSize, 'n');
+        ASSERT_TRUE(files::atomicWrite(file.string(), before));
+        std::optional<std::string> read;
+        std::error_code readError;
+        {
+            Pause stopped(c.call, c.nth, file_calls::rewritesInPlace());
+            bool saved = false;
+            std::thread saving([&] { saved = files::atomicWrite(file.string(), after); });
+            ASSERT_TRUE(stopped.reached());
+            WaitSeen waits;
+            std::atomic<bool> done{false};
+            std::thread reading([&] {
+                read = files::readWholeFile(file.string(), readError);
+                done = true;
+                waits.wake();
+            });
+            waits.waitOr(done);
+            stopped.letGo();
+            reading.join();
+            saving.join();
+            EXPECT_TRUE(saved);
+        }
+        ASSERT_TRUE(read) << readError.message();
+        EXPECT_TRUE(*read == before || *read == after)
+            << "read " << read->size() << " bytes, " << std::count(read->begin(), read->end(), 'n') << " new";
+        EXPECT_EQ(contentOf(file), after);
+    }
+
+    // A save that does not finish within the wait: the read gives up in words.
+    ASSERT_TRUE(files::atomicWrite(file.string(), std::string(oldSize, 'o')));
+    const file_calls::LockWait shortWait(std::chrono::milliseconds(100));
+    Pause stopped(FileCall::writeOver, 2, file_calls::rewritesInPlace());
+    std::thread saving([&] { files::atomicWrite(file.string(), std::string(oldSize, 'n')); });
+    ASSERT_TRUE(stopped.reached());
+    std::error_code error;
+    EXPECT_FALSE(files::readWholeFile(file.string(), error));
+    EXPECT_EQ(error, files::FileError::saving);
+    EXPECT_EQ(files::failureText(error),
+              "Another save of this file is still going on: it could not be read; try "
+              "again once that save has finished.");
+    // Nor are the complete new content it writes from taken for what a save that did not finish left.
+    EXPECT_TRUE(files::keptCopies(file.string()).empty());
+    stopped.letGo();
+    saving.join();
+}
+
+// A move never replaces what is at its destination, also what came there between the look and the move,
+// and a move of a file that a save is writing waits for that save: what arrives is what it wrote.
+TEST(Files, AMoveNeverReplacesAndWaitsForASave) {
+    const scratch::Folder scratch("sw_move_");
+    const fs::path from = scratch.dir / "Level.plist";
+    const fs::path to = scratch.dir / "Moved.plist";
+    ASSERT_TRUE(files::atomicWrite(from.string(), "level"));
+
+    std::ofstream(to) << "there";
+    std::error_code error;
+    EXPECT_FALSE(files::moveWithoutReplacing(from.string(), to.string(), error));
+    EXPECT_EQ(error, files::FileError::exists);
+    EXPECT_EQ(files::failureText(error), "Something is already there: it is left as it is.");
+    EXPECT_EQ(contentOf(to), "there");
+    EXPECT_EQ(contentOf(from), "level");
+    fs::remove(to);
+
+    // Put there by another program just before the move's own rename.
+    {
+        const file_calls::Faults late([&](FileCall call) {
+            if (call == FileCall::rename && !fs::exists(to)) std::ofstream(to) << "came meanwhile";
+            return 0;
+        });
+        EXPECT_FALSE(files::moveWithoutReplacing(from.string(), to.string(), error));
+        EXPECT_EQ(error, files::FileError::exists);
+    }
+    EXPECT_EQ(contentOf(to), "came meanwhile");
+    EXPECT_EQ(contentOf(from), "level");
+    fs::remove(to);
+
+    // A save of the file going on: the move waits, then moves what the save wrote.
+    {
+        Pause stopped(FileCall::rename);
+        bool saved = false;
+        std::thread saving([&] { saved = files::atomicWrite(from.string(), "saved meanwhile"); });
+        ASSERT_TRUE(stopped.reached());
+        WaitSeen waits;
+        std::atomic<bool> done{false};
+        bool moved = false;
+        std::thread moving([&] {
+            moved = files::moveWithoutReplacing(from.string(), to.string(), error);
+            done = true;
+            waits.wake();
+        });
+        EXPECT_TRUE(waits.waitOr(done)) << "the move did not wait for the save";
+        stopped.letGo();
+        moving.join();
+        saving.join();
+        EXPECT_TRUE(saved);
+        EXPECT_TRUE(moved) << error.message();
+    }
+    EXPECT_EQ(contentOf(to), "saved meanwhile");
+    EXPECT_FALSE(fs::exists(from));
+}
+
+// A move to another file system (a memory file system) makes the file whole there, with its mode and
+// times, before it takes it away here; a relative link still leads where it led. One that fails on the
+// way leaves the file where it was and nothing at the destination.
+TEST(Files, AMoveAcrossFileSystemsArrivesWholeOrNotAtAll) {
+    const scratch::Folder here("sw_move_across_");
+    struct stat shm {
+    }, disk{};
+    if (::stat("/dev/shm", &shm) != 0 || ::stat(here.dir.c_str(), &disk) != 0 || shm.st_dev == disk.st_dev)
+        GTEST_SKIP() << "/dev/shm is not another file system here";
+    const scratch::Folder there("sw_move_across_", "/dev/shm");
+    const fs::path from = here.dir / "Level.plist";
+    const fs::path to = there.dir / "Level.plist";
+    const std::string content(300 * 1024, 'x');
+    ASSERT_TRUE(files::atomicWrite(from.string(), content));
+    ::chmod(from.c_str(), 0640);
+    const timespec times[2] = {{1000000000, 0}, {1200000000, 500}};
+    ::utimensat(AT_FDCWD, from.c_str(), times, 0);
+
+    std::error_code error;
+    {
+        // The copy is not synced: nothing arrives, and the file stays.
+        const file_calls::Faults noSync([](FileCall call) { return call == FileCall::sync ? EIO : 0; });
+        EXPECT_FALSE(files::moveWithoutReplacing(from.string(), to.string(), error));
+        EXPECT_EQ(error, std::error_code(EIO, std::generic_category()));
+    }
+    EXPECT_TRUE(files::listFolder(there.dir.string()).empty());
+    EXPECT_EQ(contentOf(from), content);
+
+    ASSERT_TRUE(files::moveWithoutReplacing(from.string(), to.string(), error)) << error.message();
+    EXPECT_FALSE(fs::exists(from));
+    EXPECT_EQ(contentOf(to), content);
+    struct stat moved {};
+    ASSERT_EQ(::stat(to.c_str(), &moved), 0);
+    EXPECT_EQ(moved.st_mode & 07777, 0640u);
+    EXPECT_EQ(moved.st_mtim.tv_sec, 1200000000);
+    EXPECT_EQ(files::listFolder(there.dir.string()), std::vector<std::string>{"Level.plist"});
+
+    // Not replaced there either.
+    ASSERT_TRUE(files::atomicWrite(from.string(), "second"));
+    EXPECT_FALSE(files::moveWithoutReplacing(from.string(), to.string(), error));
+    EXPECT_EQ(error, files::FileError::exists);
+    EXPECT_EQ(contentOf(to), content);
+    EXPECT_EQ(contentOf(from), "second");
+
+    // A relative link keeps leading to its file.
+    const fs::path link = here.dir / "Link.plist";
+    fs::create_symlink("Level.plist", link);
+    const fs::path linkThere = there.dir / "Link.plist";
+    ASSERT_TRUE(files::moveWithoutReplacing(link.string(), linkThere.string(), error)) << error.message();
+    EXPECT_TRUE(fs::is_symlink(linkThere));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+    EXPECT_EQ(contentOf(linkThere), "second");
+}
