@@ -85,7 +85,7 @@ TEST(Files, TwoSavesOfAFileThatIsNotThereYetNeverLoseOne) {
     std::thread slow([&] {
         slowSaved = files::atomicWrite(file.string(), "slow", &slowError, nullptr, stillNothingThere);
     });
-    ASSERT_TRUE(atRename.reached());
+    EXPECT_TRUE(atRename.reached());
     std::error_code quickError;
     const bool quickSaved =
         files::atomicWrite(file.string(), "quick", &quickError, nullptr, stillNothingThere);
@@ -106,7 +106,7 @@ TEST(Files, TwoSavesOfAFileThatIsNotThereYetNeverLoseOne) {
         std::error_code error;
         bool saved = true;
         std::thread saving([&] { saved = files::atomicWrite(other.string(), "mine", &error); });
-        ASSERT_TRUE(late.reached());
+        EXPECT_TRUE(late.reached());
         std::ofstream(other) << "theirs";
         late.letGo();
         saving.join();
@@ -151,7 +151,7 @@ TEST(Files, AReadNeverSeesARewriteInProgress) {
             Pause stopped(c.call, c.nth, file_calls::rewritesInPlace());
             bool saved = false;
             std::thread saving([&] { saved = files::atomicWrite(file.string(), after); });
-            ASSERT_TRUE(stopped.reached());
+            EXPECT_TRUE(stopped.reached());
             WaitSeen waits;
             std::atomic<bool> done{false};
             std::thread reading([&] {
@@ -176,7 +176,7 @@ TEST(Files, AReadNeverSeesARewriteInProgress) {
     const file_calls::LockWait shortWait(std::chrono::milliseconds(100));
     Pause stopped(FileCall::writeOver, 2, file_calls::rewritesInPlace());
     std::thread saving([&] { files::atomicWrite(file.string(), std::string(oldSize, 'n')); });
-    ASSERT_TRUE(stopped.reached());
+    EXPECT_TRUE(stopped.reached());
     std::error_code error;
     EXPECT_FALSE(files::readWholeFile(file.string(), error));
     EXPECT_EQ(error, files::FileError::saving);
@@ -224,7 +224,7 @@ TEST(Files, AMoveNeverReplacesAndWaitsForASave) {
         Pause stopped(FileCall::rename);
         bool saved = false;
         std::thread saving([&] { saved = files::atomicWrite(from.string(), "saved meanwhile"); });
-        ASSERT_TRUE(stopped.reached());
+        EXPECT_TRUE(stopped.reached());
         WaitSeen waits;
         std::atomic<bool> done{false};
         bool moved = false;

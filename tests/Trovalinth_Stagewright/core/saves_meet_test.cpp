@@ -100,7 +100,7 @@ TEST_F(SavesMeetTest, ALevelOpenedDuringARewriteGetsOneWholeVersion) {
         const std::string next = withFontColor(file, "#123456", c.newSize ? c.newSize : big.size());
         Pause stopped(c.call, c.nth, file_calls::rewritesInPlace());
         std::thread saving([&] { EXPECT_TRUE(platform::files::atomicWrite(file, next)); });
-        ASSERT_TRUE(stopped.reached());
+        EXPECT_TRUE(stopped.reached());
         SceneSettings settings;
         OpenLevelResult opened;
         {
@@ -120,7 +120,7 @@ TEST_F(SavesMeetTest, ALevelOpenedDuringARewriteGetsOneWholeVersion) {
     Pause stopped(FileCall::writeOver, 2, file_calls::rewritesInPlace());
     std::thread saving(
         [&] { platform::files::atomicWrite(file, withFontColor(file, "#654321", big.size())); });
-    ASSERT_TRUE(stopped.reached());
+    EXPECT_TRUE(stopped.reached());
     SceneSettings settings;
     const OpenLevelResult opened = settings.openLevel(file);
     stopped.letGo();
@@ -140,15 +140,16 @@ TEST_F(SavesMeetTest, AListReadDuringARewriteGetsOneWholeVersion) {
     const std::string list = workspace + "Assets/ObstacleList.plist";
     const std::string before = platform::files::readFile(list).value_or("");
     ASSERT_FALSE(before.empty());
-    // Another user's version: one more definition, so longer; and the old one padded past 64 KiB.
+    // Two versions of one length past 64 KiB, told apart by a comment after the list.
     std::string failure;
-    const std::string padded = before + "<!--" + std::string(100 * 1024, ' ') + "-->";
+    const std::string padded = before + "<!--" + std::string(100 * 1024, 'a') + "-->";
+    const std::string next = before + "<!--" + std::string(100 * 1024, 'b') + "-->";
     for (const auto& [call, nth] : {std::pair{FileCall::writeOver, 2}, std::pair{FileCall::truncate, 1}}) {
         ASSERT_TRUE(platform::files::atomicWrite(list, padded));
         forgetWorkspaceLists();
         Pause stopped(call, nth, file_calls::rewritesInPlace());
-        std::thread saving([&] { EXPECT_TRUE(platform::files::atomicWrite(list, before)); });
-        ASSERT_TRUE(stopped.reached());
+        std::thread saving([&] { EXPECT_TRUE(platform::files::atomicWrite(list, next)); });
+        EXPECT_TRUE(stopped.reached());
         failure.clear();
         trovalinth::Configuration read;
         {
@@ -166,8 +167,8 @@ TEST_F(SavesMeetTest, AListReadDuringARewriteGetsOneWholeVersion) {
     forgetWorkspaceLists();
     const file_calls::LockWait shortWait(std::chrono::milliseconds(100));
     Pause stopped(FileCall::writeOver, 2, file_calls::rewritesInPlace());
-    std::thread saving([&] { platform::files::atomicWrite(list, before); });
-    ASSERT_TRUE(stopped.reached());
+    std::thread saving([&] { platform::files::atomicWrite(list, next); });
+    EXPECT_TRUE(stopped.reached());
     failure.clear();
     readWorkspaceList(list, trovalinth::configType::obstacles, failure);
     stopped.letGo();
@@ -198,7 +199,7 @@ TEST_F(SavesMeetTest, TwoSavesOfALevelWhoseFileWasRemovedNeverBothSaySaved) {
     {
         Pause atRename(FileCall::rename);
         std::thread saving([&] { slow = first.saveLevel(std::nullopt); });
-        ASSERT_TRUE(atRename.reached());
+        EXPECT_TRUE(atRename.reached());
         quick = second.saveLevel(std::nullopt);
         atRename.letGo();
         saving.join();
@@ -210,4 +211,65 @@ TEST_F(SavesMeetTest, TwoSavesOfALevelWhoseFileWasRemovedNeverBothSaySaved) {
     ASSERT_TRUE(decoded.ok() && decoded->levels);
     EXPECT_EQ(decoded->levels->size(), levels + 2);
     EXPECT_TRUE(first.selectedProjectTab()->isProjectDirty());
+}
+
+// A save of a level nobody changed reads the file once, under its hold; the look before costs no read and
+// leaves a change of the same size to the decision under the hold. What cannot be read there is told as
+// what it is, not as another program's change.
+TEST_F(SavesMeetTest, ASaveReadsItsFileOnceAndTellsAReadFailureAsItself) {
+    const std::string file = level();
+    SceneSettings settings;
+    ASSERT_TRUE(settings.openLevel(file).opened);
+    settings.addNewLevel();
+    settings.selectedProjectTab()->setIsProjectDirty(true);
+    std::vector<std::string> reads;
+    platform::files::BetweenLookAndOpen previous =
+        platform::files::setBetweenLookAndOpen([&](const std::string& read) { reads.push_back(read); });
+    EXPECT_TRUE(settings.saveLevel(std::nullopt).saved);
+    platform::files::setBetweenLookAndOpen(std::move(previous));
+    EXPECT_EQ(reads, std::vector<std::string>{file});
+
+    // The decision under the hold, and the look before it.
+    const std::string bytes = platform::files::readFile(file).value_or("");
+    const FileStamp stamp = stampOf(bytes);
+    std::string sameSize = bytes;
+    sameSize[sameSize.size() / 2] ^= 1;
+    const std::string folder = path("Folder.plist");
+    std::filesystem::create_directory(folder);
+    const std::string gone = path("Gone.plist");
+    const std::string other = path("Other.plist");
+    struct Case {
+        const char* what;
+        std::string content; // written to `other` first, unless empty
+        std::string at;
+        std::error_code decided;
+        bool looksChanged;
+    } cases[] = {
+        {"the same bytes", bytes, other, {}, false},
+        {"other bytes of the same size", sameSize, other, platform::files::FileError::changed, false},
+        {"a longer file", bytes + " ", other, platform::files::FileError::changed, true},
+        {"no file", "", gone, {}, false},
+        {"a folder", "", folder, std::error_code(EISDIR, std::generic_category()), true},
+    };
+    for (const Case& c : cases) {
+        if (!c.content.empty()) ASSERT_TRUE(platform::files::atomicWrite(c.at, c.content));
+        EXPECT_EQ(changeSince(c.at, stamp), c.decided) << c.what;
+        EXPECT_EQ(sizeChangedSince(c.at, stamp), c.looksChanged) << c.what;
+    }
+
+    // Through a save: the level's file put aside for a folder as the save reads it under its hold.
+    settings.addNewLevel();
+    settings.selectedProjectTab()->setIsProjectDirty(true);
+    previous = platform::files::setBetweenLookAndOpen([&](const std::string& read) {
+        if (read != file || std::filesystem::is_directory(read)) return;
+        std::filesystem::rename(read, path("Aside.plist"));
+        std::filesystem::create_directory(read);
+    });
+    const SaveResult failed = settings.saveLevel(std::nullopt);
+    platform::files::setBetweenLookAndOpen(std::move(previous));
+    EXPECT_FALSE(failed.saved);
+    EXPECT_FALSE(failed.changedOnDisk);
+    ASSERT_EQ(failed.errors.size(), 1u);
+    EXPECT_EQ(failed.errors.front(),
+              "The level file \"" + file + "\" could not be written: A folder is in the way.");
 }
