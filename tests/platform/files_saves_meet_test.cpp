@@ -263,14 +263,18 @@ TEST(Files, AMoveAcrossFileSystemsArrivesWholeOrNotAtAll) {
     ::utimensat(AT_FDCWD, from.c_str(), times, 0);
 
     std::error_code error;
-    {
-        // The copy is not synced: nothing arrives, and the file stays.
-        const file_calls::Faults noSync([](FileCall call) { return call == FileCall::sync ? EIO : 0; });
+    // The copy is not synced (the first sync), or its name in the folder is not (the second): nothing
+    // arrives, and the file stays.
+    for (const int failing : {1, 2}) {
+        SCOPED_TRACE(failing);
+        int syncs = 0;
+        const file_calls::Faults noSync(
+            [&](FileCall call) { return call == FileCall::sync && ++syncs == failing ? EIO : 0; });
         EXPECT_FALSE(files::moveWithoutReplacing(from.string(), to.string(), error));
         EXPECT_EQ(error, std::error_code(EIO, std::generic_category()));
+        EXPECT_TRUE(files::listFolder(there.dir.string()).empty());
+        EXPECT_EQ(contentOf(from), content);
     }
-    EXPECT_TRUE(files::listFolder(there.dir.string()).empty());
-    EXPECT_EQ(contentOf(from), content);
 
     ASSERT_TRUE(files::moveWithoutReplacing(from.string(), to.string(), error)) << error.message();
     EXPECT_FALSE(fs::exists(from));
