@@ -4,9 +4,10 @@
 // (a user namespace) that maps root alone, may change no id and give no file to anyone else, so such a
 // test skips, saying why, rather than fail.
 //
-// Where TROVALINTH_REQUIRE_OTHER_USERS is set (CI sets it), a test that runs as root and cannot act as
-// another user fails instead: CI runs as root on a machine that lets it, so a skip there means that this
-// helper or the machine went wrong, and every such test would otherwise skip with nobody noticing.
+// Where TROVALINTH_REQUIRE_OTHER_USERS is set (CI sets it), a test that cannot act as another user fails
+// instead, whoever runs it: CI runs as root on a machine that lets it, so a skip there means that this
+// helper, the machine or the user CI runs as went wrong, and every such test would otherwise skip with
+// nobody noticing.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include <initializer_list>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include <grp.h>
 #include <linux/capability.h>
@@ -165,23 +167,47 @@ inline std::string whyRootCannot(uid_t uid, gid_t gid, std::pair<int, int> faile
 
 } // namespace detail
 
+// Whether TROVALINTH_REQUIRE_OTHER_USERS, as `value` gives it (null: not set), asks that every test that
+// acts as another user can: set to anything but "" or "0".
+inline bool required(const char* value) {
+    return value && *value && std::strcmp(value, "0") != 0;
+}
+
+// What the helper answers for a process running with the effective user id `euid`, with the variable
+// `required` or not: why it cannot act as another user (empty when it can), and whether that is a
+// failure of the calling test. `whyRootCannot` is asked only for root: why root cannot here, empty
+// when it can. The variable is honoured whatever the user: a process that cannot because it is not root
+// fails all the same where it is set, so that CI running as another user, or a wrong answer to "is
+// this root", does not quietly skip every such test.
+struct Answer {
+    std::string why;
+    bool failure = false;
+};
+
+template <class WhyRootCannot>
+inline Answer answer(uid_t euid, bool required, WhyRootCannot&& whyRootCannot) {
+    Answer result;
+    result.why = euid == 0 ? std::string(whyRootCannot())
+                           : "the test runs as user " + std::to_string(euid) +
+                                 ", not root: only root can act as another user";
+    result.failure = required && !result.why.empty();
+    return result;
+}
+
 // Why the process cannot act as the user `uid` with the group `gid` as their only one; empty when it
 // can. A child process tries: it gives a file to them, takes their ids and checks that every one of
-// its ids changed. Where TROVALINTH_REQUIRE_OTHER_USERS is set (and not "0") and the process runs as
-// root, that it cannot is a failure of the calling test as well.
+// its ids changed. Where TROVALINTH_REQUIRE_OTHER_USERS is set (and not "0"), that it cannot, as root
+// or as anyone else, is a failure of the calling test as well.
 inline std::string whyNot(uid_t uid, gid_t gid) {
-    if (::geteuid() != 0)
-        return "the test runs as user " + std::to_string(::geteuid()) +
-               ", not root: only root can act as another user";
-    const std::pair<int, int> failed = detail::trial(uid, gid);
-    if (failed.first == 0) return {};
-    const std::string why = detail::whyRootCannot(uid, gid, failed);
-    const char* required = std::getenv("TROVALINTH_REQUIRE_OTHER_USERS");
-    if (required && *required && std::strcmp(required, "0") != 0)
-        ADD_FAILURE() << "TROVALINTH_REQUIRE_OTHER_USERS is set (CI sets it), so a test that runs as root "
-                         "must be able to act as another user, yet "
-                      << why;
-    return why;
+    const Answer told = answer(::geteuid(), required(std::getenv("TROVALINTH_REQUIRE_OTHER_USERS")), [&] {
+        const std::pair<int, int> failed = detail::trial(uid, gid);
+        return failed.first == 0 ? std::string() : detail::whyRootCannot(uid, gid, failed);
+    });
+    if (told.failure)
+        ADD_FAILURE() << "TROVALINTH_REQUIRE_OTHER_USERS is set (CI sets it), so a test must be able to act "
+                         "as another user, yet "
+                      << told.why;
+    return told.why;
 }
 
 } // namespace another_user

@@ -69,6 +69,15 @@ inline bool endsWithin(std::chrono::milliseconds limit, const std::vector<std::s
 // The time a read that does not wait is given: far longer than any of them takes under the sanitizers.
 inline constexpr std::chrono::milliseconds readLimit{5000};
 
+// Whether the user running the test may make what `make` makes (a pipe, a device node) here: made at
+// `probe` and removed again. Asked before a test that puts it in a file's place, which skips only what
+// the machine truly cannot make; a swap not made after that is a failure of the code under test.
+inline bool canMake(const std::function<bool(const std::string&)>& make, const std::string& probe) {
+    if (!make(probe)) return false;
+    ::unlink(probe.c_str());
+    return true;
+}
+
 // For as long as it lives: at the first look a reader takes at `path` (once refusalToRead has looked,
 // before the file is opened; platform/foundation/filecalls.h) the regular file there makes way for what
 // `put` puts there (a pipe, a device node), which only what is opened then can tell.

@@ -33,22 +33,41 @@ void withoutPlatformLimits(QtMsgType type, const QMessageLogContext& context, co
 
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    // A settings folder of the tests' own, empty at the start and gone with them: what the user set (Qt's
-    // file dialog keeps its last folder and history in QtProject.conf there) changes nothing a test
-    // sees, and no test writes into the user's settings. Set before anything reads a setting. A test
-    // process that a test started (TROVALINTH_TEST_SETTINGS is set in it) keeps the settings folder that
-    // test gave it.
-    std::optional<QTemporaryDir> settings;
+    // Folders of the tests' own, empty at the start and gone with them, for what the user's folders would
+    // get: settings (Qt's file dialog keeps its last folder and history in QtProject.conf there), caches
+    // (the media framework's plugin registry, font caches), data, state and the session's runtime files.
+    // What the user set changes nothing a test sees, and no test writes into the user's folders. Set
+    // before anything reads one. A test process that a test started (TROVALINTH_TEST_SETTINGS is set in
+    // it) keeps the folders that test gave it.
+    std::optional<QTemporaryDir> own;
     if (!std::getenv("TROVALINTH_TEST_SETTINGS")) {
-        settings.emplace(QDir::tempPath() + QStringLiteral("/trovalinth_tests_settings_XXXXXX"));
-        if (!settings->isValid()) {
-            std::fprintf(stderr, "could not make a settings folder for the tests: %s\n",
-                         qPrintable(settings->errorString()));
+        own.emplace(QDir::tempPath() + QStringLiteral("/trovalinth_tests_XXXXXX"));
+        if (!own->isValid()) {
+            std::fprintf(stderr, "could not make a folder for the tests: %s\n",
+                         qPrintable(own->errorString()));
             return 1;
         }
-        const QByteArray folder = QFile::encodeName(settings->path());
-        setenv("XDG_CONFIG_HOME", folder.constData(), 1);
-        setenv("TROVALINTH_TEST_SETTINGS", folder.constData(), 1);
+        // Each the user's alone, as a runtime folder must be.
+        const struct {
+            const char* variable;
+            const char* name;
+        } folders[] = {{"XDG_CONFIG_HOME", "config"},
+                       {"XDG_CACHE_HOME", "cache"},
+                       {"XDG_DATA_HOME", "data"},
+                       {"XDG_STATE_HOME", "state"},
+                       {"XDG_RUNTIME_DIR", "runtime"}};
+        for (const auto& folder : folders) {
+            const QString path = own->filePath(QLatin1String(folder.name));
+            if (!QDir().mkdir(path) ||
+                !QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                 QFileDevice::ExeOwner)) {
+                std::fprintf(stderr, "could not make the tests' folder %s\n", qPrintable(path));
+                return 1;
+            }
+            setenv(folder.variable, QFile::encodeName(path).constData(), 1);
+        }
+        setenv("TROVALINTH_TEST_SETTINGS",
+               QFile::encodeName(own->filePath(QStringLiteral("config"))).constData(), 1);
     }
     TestApplication app(argc, argv);
     // Diagnostic lines stay quiet, as in the editor; QT_LOGGING_RULES="stagewright.diagnostics.debug=true"

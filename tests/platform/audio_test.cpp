@@ -4,7 +4,11 @@
 #include "platform/scene/texture.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -132,6 +136,22 @@ std::string silentWave() {
     return bytes;
 }
 
+// What the media framework keeps in the user's own cache folder (~/.cache, where its registry goes
+// when the tests set no cache folder of their own): each file's name, size and time, or nothing.
+std::string usersMediaCache() {
+    const QString cache = QDir::homePath() + QStringLiteral("/.cache/gstreamer-1.0");
+    std::string listed = QFileInfo::exists(cache) ? "the folder\n" : "";
+    QDirIterator files(cache, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        files.next();
+        const QFileInfo info = files.fileInfo();
+        listed += info.filePath().toStdString() + " " + std::to_string(info.size()) + " " +
+                  std::to_string(info.lastModified().toMSecsSinceEpoch()) + "\n";
+    }
+    return listed;
+}
+
 } // namespace
 
 // The media player plays a real sound file to its end (or gives up on it), whatever output the machine
@@ -150,7 +170,10 @@ TEST(Audio, QtBackendPlaysARealSoundInAProcessOfItsOwn) {
     EXPECT_FALSE(once->isPlaying()) << "the sound did not end";
 }
 
+// The player's process keeps what the media framework caches (its registry of plugins) in the tests'
+// own cache folder, not in the user's.
 TEST(Audio, QtBackendPlaysARealSoundToItsEnd) {
+    const std::string usersCache = usersMediaCache();
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const std::string path = folder.filePath(QStringLiteral("silence.wav")).toStdString();
@@ -177,6 +200,7 @@ TEST(Audio, QtBackendPlaysARealSoundToItsEnd) {
     EXPECT_NE(printed.find("[       OK ] Audio.QtBackendPlaysARealSoundInAProcessOfItsOwn"),
               std::string::npos)
         << printed;
+    EXPECT_EQ(usersMediaCache(), usersCache) << "the player wrote into the user's cache folder";
 }
 
 TEST(Audio, DefaultBackendIsChosenOnFirstUse) {

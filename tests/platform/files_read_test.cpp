@@ -9,7 +9,6 @@
 #include "tests/pipes.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -77,7 +76,13 @@ TEST(Files, WhatIsPutInAFilesPlaceBetweenTheLookAndTheOpenIsRefused) {
     for (size_t i = 0; i < std::size(kinds); ++i) {
         const auto& kind = kinds[i];
         const fs::path at = scratch.dir / (std::to_string(i) + ".plist");
-        pipes::SwapAtTheLook swap(at.string(), [&kind](const std::string& path) { return kind.make(path); });
+        const auto make = [&kind](const std::string& path) { return kind.make(path); };
+        // Only what the machine cannot make is skipped; asked before the reads, not from their swaps.
+        if (!pipes::canMake(make, (scratch.dir / "probe").string())) {
+            notMade.push_back(kind.name);
+            continue;
+        }
+        pipes::SwapAtTheLook swap(at.string(), make);
         for (const auto& reader : readers) {
             SCOPED_TRACE(std::string(kind.name) + ", " + reader.name);
             swap.reset();
@@ -86,10 +91,7 @@ TEST(Files, WhatIsPutInAFilesPlaceBetweenTheLookAndTheOpenIsRefused) {
             EXPECT_TRUE(pipes::endsWithin(pipes::readLimit, {at.string()}, [&] {
                 given = reader.read(at.string(), error);
             })) << "the read waited";
-            if (!swap.put()) {
-                notMade.push_back(kind.name);
-                break;
-            }
+            EXPECT_TRUE(swap.put()) << "no swap: the read did not look at the file before it opened it";
             EXPECT_EQ(error, refused);
             EXPECT_FALSE(given);
         }
@@ -111,8 +113,14 @@ TEST(Files, WhatWasOpenedDecidesNotWhatThePathNamesAfterwards) {
         {"a device node",
          [](const std::string& at) { return ::mknod(at.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0; }},
     };
+    std::vector<std::string> notMade;
     for (const auto& kind : kinds) {
         SCOPED_TRACE(kind.name);
+        // Only what the machine cannot make is skipped; asked before the read, not from its swap.
+        if (!pipes::canMake(kind.make, (scratch.dir / "probe").string())) {
+            notMade.push_back(kind.name);
+            continue;
+        }
         const std::string at = (scratch.dir / "Level.plist").string();
         pipes::SwapAtTheLook swap(at, kind.make);
         int putBack = 0;
@@ -127,16 +135,15 @@ TEST(Files, WhatWasOpenedDecidesNotWhatThePathNamesAfterwards) {
         EXPECT_TRUE(pipes::endsWithin(pipes::readLimit, {at}, [&] { read = files::readFile(at, error); }))
             << "the read waited";
         files::setBetweenOpenAndDecision(previous);
-        if (!swap.put()) {
-            std::printf("[ SKIPPED  ] %s: the user running the test may not make it here\n", kind.name);
-            continue;
-        }
+        EXPECT_TRUE(swap.put()) << "no swap: the read did not look at the file before it opened it";
         EXPECT_EQ(putBack, 1);
         EXPECT_EQ(error, files::FileError::notRegular);
         EXPECT_EQ(read, std::nullopt);
         // The regular file now there is read as such.
         EXPECT_EQ(files::readFile(at), "level");
     }
+    if (!notMade.empty())
+        GTEST_SKIP() << "the user running the test may not make " << notMade.front() << " here";
 }
 
 TEST(Files, OnlyARegularFileIsOpenedForReadingAndNothingWaits) {

@@ -573,3 +573,96 @@ TEST_F(LevelFileTest, AnotherUsersLevelFileIsNotReplaced) {
     EXPECT_EQ(std::filesystem::status(theirs).permissions(), std::filesystem::perms(0644));
     EXPECT_NE(platform::files::readFile(open), "replaced");
 }
+
+// A file that cannot be looked at (a link that leads round in a loop, a file in a folder the user may not
+// search) or whose bytes cannot be read (the same size, but the user may not read it) is never taken for
+// the one the stamp was taken of: a save must not write over what it cannot tell from it. A file as it
+// was written is unchanged, and one that is gone too (there is nothing to write over). Asked as user
+// 65534 in a child process where the test runs as root (whom permissions do not stop), as the test's
+// own user otherwise.
+TEST_F(LevelFileTest, AFileThatCannotBeSizedOrReadIsNotTakenAsUnchanged) {
+    namespace fs = std::filesystem;
+    const std::vector<Level> levels{newLevelRecord()};
+    // Everyone may pass through the test's folder.
+    fs::permissions(path(""), fs::perms::others_exec, fs::perm_options::add);
+    const std::string open = path("Open"), closed = path("Closed");
+    ASSERT_TRUE(fs::create_directory(open) && fs::create_directory(closed));
+    fs::permissions(open, fs::perms(0755));
+    const auto written = [&](const std::string& file) {
+        const SaveResult result = writeLevelFile(levels, file);
+        EXPECT_TRUE(result.saved && result.written) << file;
+        fs::permissions(file, fs::perms(0644));
+        return result.written.value_or(FileStamp{});
+    };
+    const struct {
+        const char* name;
+        std::string file;
+        FileStamp stamp;
+        bool changed;
+        bool asAnotherUser; // needs a user whom permissions stop
+    } rows[] = {
+        {"a file as it was written", open + "/Level.plist", written(open + "/Level.plist"), false, false},
+        {"a file that is gone", open + "/Gone.plist", written(open + "/Gone.plist"), false, false},
+        {"a link that leads round in a loop", open + "/Loop.plist", written(open + "/Loop.plist"), true,
+         false},
+        {"a file in a folder the user may not search", closed + "/Level.plist",
+         written(closed + "/Level.plist"), true, true},
+        {"a file of the same size the user may not read", open + "/Unreadable.plist",
+         written(open + "/Unreadable.plist"), true, true},
+    };
+    fs::remove(open + "/Gone.plist");
+    fs::remove(open + "/Loop.plist");
+    fs::create_symlink("Loop.plist", open + "/Loop.plist");
+    fs::permissions(closed, fs::perms(0600)); // read and write, but no search
+    fs::permissions(open + "/Unreadable.plist", fs::perms(0));
+
+    // Each row's answer, as the user whom permissions stop.
+    std::vector<int> answers;
+    const auto ask = [&] {
+        std::vector<char> told;
+        for (const auto& row : rows)
+            told.push_back(changedSince(row.file, row.stamp) ? 1 : 0);
+        return told;
+    };
+    std::string whyNotAsked;
+    if (::geteuid() != 0) {
+        for (const char answer : ask())
+            answers.push_back(answer);
+    } else if ((whyNotAsked = another_user::whyNot(65534, 65534)).empty()) {
+        int told[2];
+        ASSERT_EQ(::pipe(told), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // The child only asks and tells, then ends without running anything of the parent's.
+            const gid_t groups[] = {65534};
+            if (::setgroups(1, groups) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+                ::setresuid(65534, 65534, 65534) != 0)
+                ::_exit(10);
+            const std::vector<char> answered = ask();
+            const bool sent = ::write(told[1], answered.data(), answered.size()) == ssize_t(answered.size());
+            ::_exit(sent ? 0 : 11);
+        }
+        ::close(told[1]);
+        char answered[std::size(rows)] = {};
+        const ssize_t read = ::read(told[0], answered, sizeof answered);
+        ::close(told[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "10: could not change user";
+        ASSERT_EQ(read, ssize_t(sizeof answered));
+        for (const char answer : answered)
+            answers.push_back(answer);
+    } else {
+        // Root, whom permissions do not stop: only the rows that do not need them.
+        for (const char answer : ask())
+            answers.push_back(answer);
+    }
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        if (!whyNotAsked.empty() && rows[i].asAnotherUser) continue;
+        EXPECT_EQ(answers[i] != 0, rows[i].changed);
+    }
+    fs::permissions(closed, fs::perms(0755));
+    if (!whyNotAsked.empty()) GTEST_SKIP() << whyNotAsked << ": the rows that need permissions were not run";
+}

@@ -782,6 +782,51 @@ TEST_F(WorkspaceListWriters, AListPutInPlaceWhileAWriterTakesTheFileKeepsTheOthe
     }
 }
 
+// A change of one definition whose list other saves change at every try (each time after the change
+// read the file and before it holds it) is made again on what they wrote, a bounded number of times
+// (five), and then given up in words: nothing of it is written, and the file is as the last of them
+// left it. Past twenty tries the others stop, so a change that tried for ever would end, written.
+TEST_F(WorkspaceListWriters, AChangeOfADefinitionWhoseListKeepsChangingGivesUpInWords) {
+    PhysicsProperty shapes;
+    shapes.rectangles =
+        std::vector{RectanglePhysics::make("{41.0,42.0}", std::nullopt, std::nullopt, std::nullopt)};
+    for (const List& list : lists) {
+        SCOPED_TRACE(list.name);
+        restoreLists();
+        open();
+        const std::string assets = workspace + "Assets/";
+        const std::string file = listPath(list);
+        const std::vector<std::string> before = *namesIn(read(file), list.type);
+        const auto physicsBefore = physicsIn(read(file), list.type, list.definition);
+        ASSERT_TRUE(physicsBefore);
+        // Another save, taking no lock, puts the list with its last definition renamed in one letter in
+        // the file's place as each try makes its new file.
+        int tries = 0;
+        std::string theirs;
+        std::optional<std::string> failure;
+        {
+            const Faults faults([&](platform::files::FileCall call) {
+                if (call != platform::files::FileCall::create || ++tries > 20) return 0;
+                theirs = renamedInPlace(read(file));
+                std::ofstream(path("theirs.tmp"), std::ios::binary) << theirs;
+                std::filesystem::rename(path("theirs.tmp"), file);
+                return 0;
+            });
+            failure = writeDefinitionPhysics(assets, list.type, list.definition, shapes);
+        }
+        EXPECT_EQ(tries, 5);
+        ASSERT_TRUE(failure) << "written after " << tries << " tries";
+        EXPECT_EQ(*failure, "Other saves kept changing it while the editor wrote it, so nothing was written; "
+                            "apply again.");
+        EXPECT_EQ(read(file), theirs) << "the file is as the last other save left it";
+        EXPECT_EQ(physicsIn(read(file), list.type, list.definition), physicsBefore);
+        EXPECT_EQ(namesIn(read(file), list.type)->size(), before.size());
+        // Nothing the tries made is left beside the list.
+        for (const auto& entry : std::filesystem::directory_iterator(assets))
+            EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+    }
+}
+
 // Two editors that each change a different definition of one list at once (each Apply in a process of
 // its own, the first slowed while it holds the file, the second started then) leave both definitions
 // changed in the file: the second, which read the file before the first wrote it, finds that once it

@@ -356,6 +356,11 @@ TEST(NoReadWaits, WhatIsPutInAFilesPlaceBetweenTheLookAndTheOpenIsRefused) {
         const std::string folder = scratch.path().toStdString() + "/" + std::to_string(i);
         ASSERT_TRUE(fs::create_directory(folder));
         fs::permissions(folder, fs::perms(0777));
+        // Only what the machine cannot make is skipped; asked before the reads, not from their swaps.
+        if (!pipes::canMake(kind.make, folder + "/probe")) {
+            notRun.push_back(std::string("the user running the test may not make ") + kind.name + " here");
+            continue;
+        }
         for (const uid_t uid : {uid_t(-1), uid_t(65534)}) {
             SCOPED_TRACE(std::string(kind.name) + " in the database's place" +
                          (uid == uid_t(-1) ? "" : ", as user 65534"));
@@ -372,12 +377,7 @@ TEST(NoReadWaits, WhatIsPutInAFilesPlaceBetweenTheLookAndTheOpenIsRefused) {
                           SQLITE_OK);
             }
             fs::permissions(path, fs::perms(0666));
-            if (!kind.make(swap)) {
-                notRun.push_back(std::string("the user running the test may not make ") + kind.name +
-                                 " here");
-                fs::remove(path);
-                break;
-            }
+            ASSERT_TRUE(kind.make(swap));
             EXPECT_EQ(sqliteAnswerWhenSwapped(path, swap, uid), "refused it");
             EXPECT_FALSE(fs::exists(fs::symlink_status(swap))) << "not swapped";
             fs::remove(path);
@@ -392,7 +392,7 @@ TEST(NoReadWaits, WhatIsPutInAFilesPlaceBetweenTheLookAndTheOpenIsRefused) {
             const auto playback = platform::audio::makeQtAudioBackend()->play("Sound.wav", sound, false, 1);
             outcome = playback->isPlaying() ? "playing" : "ended at once";
         })) << "the player waited";
-        if (!swap.put()) continue;
+        EXPECT_TRUE(swap.put()) << "no swap: the player did not look at the sound before it opened it";
         EXPECT_EQ(outcome, "ended at once");
     }
     if (!notRun.empty()) GTEST_SKIP() << notRun.front() << ": those rows were not run";

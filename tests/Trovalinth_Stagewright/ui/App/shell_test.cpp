@@ -1105,7 +1105,9 @@ TEST_F(ShellTest, ASaveThatWaitsForAnotherShowsThatItIsBusy) {
         }
     } paints;
     qApp->installEventFilter(&paints);
-    // What the window shows once the save waits (its second try at the lock).
+    // What the window shows once the save waits: seen as the save is told that it waits (its first try
+    // at the lock refused), once the editor's sign is up. Then `atTheWait` runs: the other save may end
+    // only after this one was refused, whatever the machine's speed.
     struct Seen {
         bool asked = false;
         std::optional<Qt::CursorShape> cursor;
@@ -1118,22 +1120,21 @@ TEST_F(ShellTest, ASaveThatWaitsForAnotherShowsThatItIsBusy) {
     };
     const auto saveWhileHeld = [&](std::function<void()> atTheWait) {
         Seen seen;
-        int locks = 0;
-        const platform::files::FileCallFault previous =
-            platform::files::setFileCallFault([&](platform::files::FileCall call) {
-                if (call != platform::files::FileCall::lock || ++locks != 2) return 0;
-                seen.asked = true;
-                if (const QCursor* cursor = QApplication::overrideCursor()) seen.cursor = cursor->shape();
-                if (QLabel* label = noticeLabel()) {
-                    seen.noticeShown = label->isVisible();
-                    seen.notice = label->text();
-                }
-                seen.paints = paints.count;
-                if (atTheWait) atTheWait();
-                return 0;
-            });
+        platform::files::SaveWaitNotice sign;
+        sign = platform::files::setSaveWaitNotice([&](const std::string& path, bool waiting) {
+            if (sign) sign(path, waiting);
+            if (!waiting || seen.asked) return;
+            seen.asked = true;
+            if (const QCursor* cursor = QApplication::overrideCursor()) seen.cursor = cursor->shape();
+            if (QLabel* label = noticeLabel()) {
+                seen.noticeShown = label->isVisible();
+                seen.notice = label->text();
+            }
+            seen.paints = paints.count;
+            if (atTheWait) atTheWait();
+        });
         app->action("Save")->trigger();
-        platform::files::setFileCallFault(previous);
+        platform::files::setSaveWaitNotice(sign);
         return seen;
     };
     const QString words =
@@ -1143,12 +1144,11 @@ TEST_F(ShellTest, ASaveThatWaitsForAnotherShowsThatItIsBusy) {
         EXPECT_TRUE(!noticeLabel() || !noticeLabel()->isVisible());
     };
 
-    // Another save holds the file and does not end in time.
+    // Another save holds the file and does not end in time (the save waits no more than a moment).
     int other = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
     {
-        const std::chrono::milliseconds wait =
-            platform::files::setSaveLockWait(std::chrono::milliseconds(300));
+        const std::chrono::milliseconds wait = platform::files::setSaveLockWait(std::chrono::milliseconds(1));
         const Seen seen = saveWhileHeld(nullptr);
         platform::files::setSaveLockWait(wait);
         EXPECT_TRUE(seen.asked);
@@ -1164,16 +1164,20 @@ TEST_F(ShellTest, ASaveThatWaitsForAnotherShowsThatItIsBusy) {
     EXPECT_EQ(platform::files::readFile(file), ours);
     signGone();
 
-    // Another editor's save that ends while this one waits, with its own content in the file's place.
+    // Another editor's save that ends while this one waits, with its own content in the file's place. The
+    // save waits far longer than anything here takes: the other save ends once this one was refused.
     dialogs->alerts.clear();
     paints.count = 0;
     const std::string theirs = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict/></plist>";
+    const std::chrono::milliseconds wait = platform::files::setSaveLockWait(std::chrono::minutes(2));
     const Seen seen = saveWhileHeld([&] {
         tempFile("theirs.plist", theirs);
         std::filesystem::rename(dir.path().toStdString() + "/theirs.plist", file);
         ::close(std::exchange(other, -1));
     });
+    platform::files::setSaveLockWait(wait);
     if (other >= 0) ::close(other);
+    EXPECT_TRUE(seen.asked);
     EXPECT_EQ(seen.cursor, Qt::WaitCursor);
     EXPECT_TRUE(seen.noticeShown);
     EXPECT_EQ(seen.notice, words);
