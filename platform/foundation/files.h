@@ -113,7 +113,9 @@ std::error_code refusalToWrite(const std::string& path);
 // (copies earlier or other saves left, files named alike) stays, and a write that succeeds never reads
 // the folder. A copy of its own that will not go (an I/O error) is left under a temporary file's name,
 // never under a kept copy's. The names it makes beside the file fit in a folder whatever the file's
-// name's length.
+// name's length. The temporary file a write makes is locked (flock) from its first moment until the
+// write is done, so that a write cut short (its process killed) is told from one going on: a lock on it
+// can be had once its writer is gone.
 // Asked by a write once it holds the file (its lock had, the path checked to name the file locked) and
 // before the file is touched, with the path of the file it writes (for a link, the file the chain
 // leads to; nothing may be there): whether the write may go on. An error refuses the write, which then
