@@ -596,7 +596,8 @@ TEST(UserDefaults, TheFileIsWrittenAndReadAsQSettingsDoes) {
             SCOPED_TRACE(key.toStdString());
             const QVariant mine = reopened.object(key.toStdString());
             EXPECT_EQ(mine.metaType(), value.metaType());
-            EXPECT_EQ(mine, value);
+            EXPECT_EQ(mine, value) << "read \"" << mine.toString().toStdString() << "\", QSettings reads \""
+                                   << value.toString().toStdString() << '"';
         }
     }
 
@@ -763,6 +764,23 @@ TEST(UserDefaults, AStartTakesAwayOnlyWhatAWriteThatIsGoneLeft) {
     EXPECT_TRUE(fs::exists(live));
     EXPECT_FALSE(fs::exists(gone));
     EXPECT_TRUE(fs::exists(other));
+
+    // Another editor starts while the store writes (as the write takes hold of the file): the write's
+    // temporary file is its own still, and the write goes in.
+    store.setBool("isDark", false);
+    int starts = 0;
+    bool written = false;
+    {
+        const file_calls::Faults startMeanwhile([&](platform::files::FileCall call) {
+            if (call == platform::files::FileCall::lock && starts++ == 0)
+                UserDefaults started(QString::fromStdString(file));
+            return 0;
+        });
+        written = store.synchronize();
+    }
+    ASSERT_EQ(starts, 1);
+    EXPECT_TRUE(written);
+    EXPECT_THAT(textOf(file), HasSubstr("isDark=false"));
 }
 
 // Another program holds the file's lock through the quit: the write that gives up waits one bound, and
@@ -833,8 +851,8 @@ TEST(UserDefaults, AFileThatCannotBeReadIsToldAtTheStart) {
     ASSERT_TRUE(QDir().mkdir(file));
     ToldFailures failures;
     UserDefaults store(file);
-    EXPECT_EQ(store.takeReadFailure(), QString::fromStdString(platform::files::failureText(
-                                           std::error_code(EISDIR, std::generic_category()))));
+    EXPECT_EQ(store.takeReadFailure().value_or("nothing").toStdString(),
+              platform::files::failureText(std::error_code(EISDIR, std::generic_category())));
     EXPECT_FALSE(store.takeReadFailure()) << "told once";
     store.setBool("isDark", true);
     EXPECT_FALSE(store.synchronize());
