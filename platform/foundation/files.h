@@ -113,7 +113,7 @@ std::error_code refusalToWrite(const std::string& path);
 // (copies earlier or other saves left, files named alike) stays, and a write that succeeds never reads
 // the folder. A copy of its own that will not go (an I/O error) is left under a temporary file's name,
 // never under a kept copy's. The names it makes beside the file fit in a folder whatever the file's
-// name's length. The temporary file a write makes is locked (flock) from its first moment until the
+// name's length. The temporary file a write makes is locked (flock) as soon as it is made, until the
 // write is done, so that a write cut short (its process killed) is told from one going on: a lock on it
 // can be had once its writer is gone.
 // Asked by a write once it holds the file (its lock had, the path checked to name the file locked) and
