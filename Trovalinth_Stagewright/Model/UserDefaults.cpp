@@ -1,5 +1,6 @@
 #include "Trovalinth_Stagewright/Model/UserDefaults.h"
 
+#include "Trovalinth_Stagewright/Model/SettingsText.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/numbertext.h"
 
@@ -7,15 +8,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <filesystem>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace stagewright {
 
@@ -146,47 +151,47 @@ std::string localPath(const QString& file) {
     return QFile::encodeName(file).toStdString();
 }
 
-// A QSettings on a copy of a settings file's text, in a folder of its own that only this process may
-// use. QSettings reads, writes and locks (its ".lock" file) only there: nothing another program puts
-// beside the real file, a pipe in the place of its lock file among them, can hold it.
-class PrivateCopy {
-public:
-    // The copy of `text`; no file at all for nothing.
-    explicit PrivateCopy(const std::optional<std::string>& text) {
-        if (!folder_.isValid()) {
-            failure_ =
-                QStringLiteral("No temporary folder could be made for it: %1.").arg(folder_.errorString());
-            return;
-        }
-        path_ = folder_.filePath(QStringLiteral("settings.conf"));
-        if (text) {
-            QFile out(path_);
-            if (!out.open(QIODevice::WriteOnly) ||
-                out.write(text->data(), qint64(text->size())) != qint64(text->size()) || !out.flush()) {
-                failure_ =
-                    QStringLiteral("Its temporary copy could not be written: %1.").arg(out.errorString());
-                return;
-            }
-        }
-        settings_ = std::make_unique<QSettings>(path_, QSettings::IniFormat);
+// Takes away what writes of the store's file that were cut short (the process killed, the machine
+// stopped) left beside it: the temporary files platform::files::atomicWrite makes there (".<name>.tmp"
+// and digits). A write that is going on holds a lock on its temporary file for as long as it lives, so
+// only those whose writer is gone are taken; one that cannot be locked at all (a file system that keeps no
+// locks) is left as it is.
+void takeAwayLeftovers(const std::string& file) {
+    std::error_code error;
+    const std::string target = platform::files::linkDestination(file, error);
+    if (error) return;
+    const std::filesystem::path path(target);
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+    const std::string prefix = "." + path.filename().string() + ".tmp";
+    for (const std::string& name : platform::files::listFolder(folder.string())) {
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+            !std::all_of(name.begin() + std::ptrdiff_t(prefix.size()), name.end(),
+                         [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        const std::string leftover = (folder / name).string();
+        const int fd = ::open(leftover.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0) continue;
+        struct stat opened {};
+        struct stat there {};
+        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::lstat(leftover.c_str(), &there) == 0 && there.st_dev == opened.st_dev &&
+            there.st_ino == opened.st_ino)
+            ::unlink(leftover.c_str());
+        ::close(fd);
     }
+}
 
-    // Why there is no copy (a sentence), or nothing when there is one.
-    const std::optional<QString>& failure() const { return failure_; }
-    QSettings& settings() { return *settings_; }
-
-    // The copy's text as QSettings last wrote it (settings().sync()): nothing when it wrote no file.
-    std::optional<std::string> text() const {
-        std::error_code error;
-        return settingsText(localPath(path_), error);
-    }
-
-private:
-    QTemporaryDir folder_;
-    QString path_;
-    std::optional<QString> failure_;
-    std::unique_ptr<QSettings> settings_; // goes before its folder
-};
+// Whether another program holds the lock that saves of the file take (platform::files::atomicWrite):
+// asked without waiting.
+bool heldByAnother(const std::string& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return false;
+    struct stat info {};
+    const bool held = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                      ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
 
 // Why nothing may be written for the lock file beside the store's file (its path and ".lock"), where
 // programs that write the file with QSettings take their turns: a folder, a device, a pipe or a socket
@@ -221,16 +226,19 @@ UserDefaults::UserDefaults(QStringList files)
       deferredWrite_(std::make_unique<DeferredWrite>(this)) {
     // The handler outlives the store (the user's store goes at the program's end, and tells it then).
     failureHandler();
+    const std::string path = localPath(filePath_);
+    takeAwayLeftovers(path);
     std::error_code error;
-    const std::optional<std::string> text = settingsText(localPath(filePath_), error);
-    if (error == platform::files::FileError::notRegular) {
-        // The store starts empty, and the user hears why (takeReadFailure).
+    const std::optional<std::string> text = settingsText(path, error);
+    if (error) {
+        // The store starts without the file's values, and the user hears why (takeReadFailure): a folder
+        // in its place, a file they may not read, a disk that fails. A device, a pipe or a socket leaves
+        // the fallbacks out too.
         readFailure_ = QString::fromStdString(platform::files::failureText(error));
-        return;
+        if (error == platform::files::FileError::notRegular) return;
     }
-    // A file that cannot be read otherwise (a folder, a file the user may not read) reads as empty.
-    PrivateCopy copy(text);
-    if (!copy.failure()) readAll(copy.settings());
+    bool wellFormed = true;
+    readAll(text ? settingstext::read(*text, wellFormed) : settingstext::Values());
 }
 
 std::optional<QString> UserDefaults::takeReadFailure() {
@@ -241,13 +249,16 @@ std::optional<QString> UserDefaults::takeReadFailure() {
 }
 
 UserDefaults::~UserDefaults() {
-    if (!pending_.empty()) synchronize();
+    if (pending_.empty()) return;
+    // A write of this store already waited its while for another program's hold on the file and gave up
+    // (the user was told): the store's end does not wait as long again while that hold lasts. Whatever
+    // the quit's way to here, it waits for the file once at most.
+    if (gaveUpWaiting_ && heldByAnother(localPath(filePath_))) return;
+    synchronize();
 }
 
-void UserDefaults::readAll(const QSettings& settings) {
-    values_.clear();
-    for (const QString& key : settings.allKeys())
-        values_[key] = settings.value(key);
+void UserDefaults::readAll(settingstext::Values values) {
+    values_ = std::move(values);
     // Each fallback is read on its own: one that cannot be read (a device, a pipe or a socket, which are
     // never waited on) is left out, and the others are read all the same. A key takes its value from the
     // first file that has it.
@@ -255,11 +266,9 @@ void UserDefaults::readAll(const QSettings& settings) {
         std::error_code error;
         const std::optional<std::string> text = settingsText(localPath(fallback), error);
         if (!text) continue;
-        PrivateCopy copy(text);
-        if (copy.failure()) continue;
-        const QSettings& read = copy.settings();
-        for (const QString& key : read.allKeys())
-            values_.try_emplace(key, read.value(key));
+        bool wellFormed = true;
+        for (auto& [key, value] : settingstext::read(*text, wellFormed))
+            values_.try_emplace(key, std::move(value));
     }
 }
 
@@ -346,12 +355,11 @@ void UserDefaults::removeObject(const std::string& key) {
     deferredWrite_->changed();
 }
 
-// The file is written through a QSettings made for the write alone (one kept open would write what it was
-// given on its own, when it syncs and when it goes, read-only file or not), on a copy of the file's text
-// (PrivateCopy); its result is then written as every file the editor writes (atomicWrite), which waits
-// for another save of the file a while at most. The text is read again first, so what another process
-// wrote there under other keys is kept, and read from then on; the write goes on only when, with the file
-// held, it is still the text the changes were made to, and is made again from the new text otherwise.
+// The file's text is read, the changes are made to what it holds, and the result is written as every
+// file the editor writes (atomicWrite), which waits for another save of the file a while at most. The
+// text is read first, so what another process wrote there under other keys is kept, and read from then
+// on; the write goes on only when, with the file held, it is still the text the changes were made to,
+// and is made again from the new text otherwise (also when a file was put where there was none).
 bool UserDefaults::synchronize() {
     const std::string path = localPath(filePath_);
     if (!pending_.empty()) {
@@ -374,28 +382,22 @@ bool UserDefaults::synchronize() {
             tellFailure(QString::fromStdString(platform::files::failureText(error)));
             return false;
         }
-        PrivateCopy copy(before);
-        if (copy.failure()) {
-            tellFailure(*copy.failure());
+        bool wellFormed = true;
+        settingstext::Values values =
+            before ? settingstext::read(*before, wellFormed) : settingstext::Values();
+        if (!wellFormed) {
+            tellFailure(QStringLiteral("The file is not in a form that can be read."));
             return false;
         }
-        QSettings& settings = copy.settings();
-        for (const auto& [key, value] : pending_) {
-            if (value)
-                settings.setValue(key, *value);
+        for (const auto& change : pending_) {
+            if (change.second)
+                values[change.first] = *change.second;
             else
-                settings.remove(key);
+                std::erase_if(values,
+                              [&](const auto& entry) { return isRemovedWith(entry.first, change.first); });
         }
-        settings.sync();
-        const QSettings::Status status = settings.status();
-        if (status != QSettings::NoError) {
-            tellFailure(status == QSettings::AccessError
-                            ? QStringLiteral("The file could not be written.")
-                            : QStringLiteral("The file is not in a form that can be read."));
-            return false;
-        }
-        const std::optional<std::string> after = copy.text();
-        if (!pending_.empty() && after != before) {
+        const std::string after = settingstext::write(values);
+        if (!pending_.empty() && (before ? after != *before : !values.empty())) {
             // The folder is made as QSettings would make it.
             if (!QDir().mkpath(QFileInfo(filePath_).absolutePath())) {
                 tellFailure(QStringLiteral("The file could not be written."));
@@ -403,8 +405,7 @@ bool UserDefaults::synchronize() {
             }
             std::string keptCopy;
             const bool written = platform::files::atomicWrite(
-                path, after.value_or(std::string()), &error, &keptCopy,
-                [&before](const std::string& held) -> std::error_code {
+                path, after, &error, &keptCopy, [&before](const std::string& held) -> std::error_code {
                     std::error_code unread;
                     const std::optional<std::string> now = settingsText(held, unread);
                     if (unread) return unread;
@@ -412,12 +413,14 @@ bool UserDefaults::synchronize() {
                 });
             if (!written) {
                 if (error == platform::files::FileError::changed && round < rounds) continue;
+                gaveUpWaiting_ = error == platform::files::FileError::busy;
                 tellFailure(QString::fromStdString(platform::files::failureText(error, keptCopy)));
                 return false;
             }
         }
+        gaveUpWaiting_ = false;
         pending_.clear();
-        readAll(settings);
+        readAll(std::move(values));
         return true;
     }
 }

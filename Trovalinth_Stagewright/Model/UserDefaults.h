@@ -1,7 +1,7 @@
 #pragma once
 // The editor's user defaults: small per-user values that outlive a run (appearance, the first-use
-// flag, the last workspace, the floating panel's place, the remembered locations), kept with
-// QSettings under fixed organisation and application names.
+// flag, the last workspace, the floating panel's place, the remembered locations), kept where and as
+// QSettings keeps them (an INI file under fixed organisation and application names).
 //
 // Reads are forgiving: an absent key reads as false, 0 or nothing, and a
 // value of another type is converted where that makes sense. Values are set at once and reach the disk
@@ -14,12 +14,16 @@
 // link stays one: the write goes where its chain of links leads, and a chain that leads round in a
 // loop is refused in words. Files are read only when they are regular files (or not there): a device, a
 // pipe or a socket in the store's file's place is not read, since a read would wait on a pipe for ever,
-// and the store starts empty (takeReadFailure says why); a fallback in that state is left out alone.
-// QSettings only ever works on copies in a folder of the store's own, so nothing beside the real file
-// (its lock file's path included) can hold it; the file is written as every file the editor writes
-// (platform::files::atomicWrite). Something there that is not a file where QSettings programs take
-// their lock (the file's path and ".lock": a folder, a device, a pipe or a socket) is left as it is,
-// and the store is not written while it is there: the user is told, and what was set lasts for the run.
+// and the store starts empty (takeReadFailure says why, as for a file that cannot be read otherwise); a
+// fallback in that state is left out alone. The file's text is read and made in memory, in the form
+// QSettings's IniFormat gives it (SettingsText.h), byte for byte: no copy of it is made anywhere, so a
+// temporary folder that cannot be made (TMPDIR full or not writable) changes nothing, and nothing beside
+// the real file (its lock file's path included) can hold the store. The file is written as every file
+// the editor writes (platform::files::atomicWrite), so a write costs that write's syncs and no more; what
+// writes cut short left beside it is taken away when a store on it is made. Something there that is not
+// a file where QSettings programs take their lock (the file's path and ".lock": a folder, a device, a
+// pipe or a socket) is left as it is, and the store is not written while it is there: the user is told,
+// and what was set lasts for the run.
 
 #include <QString>
 #include <QStringList>
@@ -35,7 +39,6 @@
 #include <utility>
 #include <vector>
 
-class QSettings;
 class QTemporaryDir;
 
 namespace stagewright {
@@ -75,9 +78,10 @@ public:
     void setObject(const std::string& key, const QVariant& value);
     void removeObject(const std::string& key);
 
-    // Writes pending changes to disk now (they are also written later on their own). False when the
-    // store could not be written (or read), the changes staying pending; the failure handler has been
-    // told then.
+    // Writes pending changes to disk now (they are also written later on their own, and when the store
+    // goes: then without waiting again for another program that held the file through an earlier write
+    // that gave up). False when the store could not be written (or read), the changes staying pending;
+    // the failure handler has been told then.
     bool synchronize();
 
     // Told, once per store, when its changes could not be written: they last only until the editor
@@ -87,8 +91,9 @@ public:
 
     // Why the store's file could not be read when the store was made (a sentence), once; nothing when it
     // was read, or was not there. A device, a pipe or a socket in its place is not read (a read would
-    // wait on a pipe for ever): the store starts empty, what is set in it lasts for the run, and the
-    // application tells the user when its window first shows. Once it is taken, a write refused later is
+    // wait on a pipe for ever), nor a folder, a file the user may not read or one the disk fails to give:
+    // the store starts empty, what is set in it lasts for the run, and the application tells the user
+    // when its window first shows. Once it is taken, a write refused later is
     // not told through the failure handler (the user knows their changes last only for the run).
     std::optional<QString> takeReadFailure();
     // The file the store is kept in.
@@ -103,9 +108,9 @@ private:
     class DeferredWrite;
 
     void set(const std::string& key, const QVariant& value);
-    // Takes every value the file has (as `settings` read it) and then those of its fallbacks that are not
-    // there, each fallback read on its own: one that is not a regular file is left out.
-    void readAll(const QSettings& settings);
+    // Takes every value the file has (`values`) and then those of its fallbacks that are not there, each
+    // fallback read on its own: one that is not a regular file is left out.
+    void readAll(std::map<QString, QVariant> values);
     void tellFailure(const QString& reason);
 
     QString filePath_;
@@ -116,6 +121,9 @@ private:
     std::vector<std::pair<QString, std::optional<QVariant>>> pending_;
     std::unique_ptr<DeferredWrite> deferredWrite_;
     bool failureTold_ = false;
+    // The last write gave up waiting for another program's save of the file (FileError::busy): the
+    // store's end does not wait for it a second time while it still holds the file.
+    bool gaveUpWaiting_ = false;
 };
 
 // Points UserDefaults::standard() at a fresh, empty store in a temporary folder while it lives, and

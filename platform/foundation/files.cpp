@@ -781,6 +781,10 @@ bool atomicWrite(const std::string& path, const std::function<bool(const PieceWr
     // Read too, for a file rewritten in place from it. One that is to replace a file is the writer's
     // alone until it has that file's mode and access list: nobody reads the new content there who may
     // not read the file. A name another save took meanwhile is left to it.
+    // It is locked while the write lives (a second descriptor keeps the lock past the checked close of
+    // the first, until the rename), so that whoever tidies what writes cut short left beside a file
+    // takes only those whose writer is gone. One that another took hold of before the lock, or took away
+    // meanwhile, is left to them, and another name is taken.
     fs::path temp;
     int fd = -1;
     for (int tries = 0; fd < 0; ++tries) {
@@ -789,7 +793,19 @@ bool atomicWrite(const std::string& path, const std::function<bool(const PieceWr
             return ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, existed ? 0600 : 0644);
         });
         if (fd < 0 && (errno != EEXIST || tries == 8)) return failed(lastError());
+        struct stat info {};
+        if (fd >= 0 && ((::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) ||
+                        (::fstat(fd, &info) == 0 && info.st_nlink == 0))) {
+            ::close(std::exchange(fd, -1));
+            if (tries == 8) return failed(std::make_error_code(std::errc::file_exists));
+        }
     }
+    struct Keeper {
+        int fd;
+        ~Keeper() {
+            if (fd >= 0) ::close(fd);
+        }
+    } keeper{::fcntl(fd, F_DUPFD_CLOEXEC, 0)};
     std::error_code code;
     const PieceWriter write = [&](std::string_view bytes) {
         size_t written = 0;

@@ -127,7 +127,9 @@ std::error_code refusalToWrite(const std::string& path);
 // (copies earlier or other saves left, files named alike) stays, and a write that succeeds never reads
 // the folder. A copy of its own that will not go (an I/O error) is left under a temporary file's name,
 // never under a kept copy's. The names it makes beside the file fit in a folder whatever the file's
-// name's length.
+// name's length. The temporary file a write makes is locked (flock) as soon as it is made, until the
+// write is done, so that a write cut short (its process killed) is told from one going on: a lock on it
+// can be had once its writer is gone.
 // A save of a file that is not there when it holds (a first save, or one whose file was removed) puts
 // the new file in place only if nothing has come there meanwhile: a file another save made there is
 // left as it is, and the save gives up with FileError::changed, as for a file changed since it was read,

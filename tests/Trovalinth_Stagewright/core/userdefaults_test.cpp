@@ -1,5 +1,7 @@
 #include "Trovalinth_Stagewright/Model/UserDefaults.h"
 #include "platform/foundation/filecalls.h"
+#include "platform/foundation/files.h"
+#include "tests/file_calls.h"
 #include "tests/pipes.h"
 
 #include <QCoreApplication>
@@ -15,11 +17,13 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -30,8 +34,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using stagewright::TemporaryUserDefaults;
@@ -460,4 +468,394 @@ TEST(UserDefaults, AWriteMadeWhileTheStoreWritesIsKept) {
     EXPECT_THAT(content, HasSubstr("elsewhere=7"));
     EXPECT_THAT(content, HasSubstr("isDark=true"));
     EXPECT_EQ(d.integerForKey("elsewhere"), 7);
+}
+
+namespace {
+
+// A file's whole text, or nothing when it cannot be read.
+std::string textOf(const std::string& file) {
+    return platform::files::readFile(file).value_or(std::string());
+}
+
+void writeText(const std::string& file, std::string_view text) {
+    QFile out(QString::fromStdString(file));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(out.write(text.data(), qint64(text.size())), qint64(text.size()));
+}
+
+// The values QSettings reads from a file, read afresh: each call gets a file name of its own (QSettings
+// keeps what it read of a file for as long as the process lives).
+std::map<QString, QVariant> readByQSettings(const QString& folder, const std::string& text) {
+    static int made = 0;
+    const QString file = folder + QStringLiteral("/read-%1.ini").arg(++made);
+    writeText(file.toStdString(), text);
+    QSettings settings(file, QSettings::IniFormat);
+    std::map<QString, QVariant> values;
+    for (const QString& key : settings.allKeys())
+        values[key] = settings.value(key);
+    return values;
+}
+
+// The text QSettings writes for `values` in a new file.
+std::string writtenByQSettings(const QString& folder, const std::map<QString, QVariant>& values) {
+    static int made = 0;
+    const QString file = folder + QStringLiteral("/written-%1.ini").arg(++made);
+    {
+        QSettings settings(file, QSettings::IniFormat);
+        for (const auto& [key, value] : values)
+            settings.setValue(key, value);
+    }
+    return textOf(file.toStdString());
+}
+
+// The settings of an editor that ran before: the appearance, the workspace to reopen and the folders the
+// user allowed (each folder with its grant's data), in the text QSettings wrote for them.
+constexpr std::string_view storedSettings =
+    "[General]\n"
+    "firstTimeViewDisplayed=true\n"
+    "isDark=true\n"
+    "menuPosX_navViewEdit=412.5\n"
+    "secureBookmarks_stagewright=@Variant(\\0\\0\\0\\b\\0\\0\\0\\x1\\0\\0\\0\\x10\\0/\\0\\x61\\0/"
+    "\\0W\\0o\\0r\\0k\\0/"
+    "\\0\\0\\0\\f\\0\\0\\0\\x3x\\x1y)\n"
+    "workingSpacePath=/home/a/Mes Tr\xc3\xa9sors/100%/\n"
+    "\n"
+    "[panel]\n"
+    "collapsed=false\n";
+
+bool isDarkAndAllowed(UserDefaults& store) {
+    const QVariant allowed = store.object("secureBookmarks_stagewright");
+    return store.boolForKey("isDark") && allowed.metaType().id() == QMetaType::QVariantMap &&
+           allowed.toMap().value("/a/Work/").toByteArray() == QByteArray("x\x01y", 3) &&
+           store.stringForKey("workingSpacePath") == "/home/a/Mes Tr\xc3\xa9sors/100%/";
+}
+
+} // namespace
+
+// The file is the one QSettings would write for the same values, byte for byte, and a file QSettings
+// wrote reads as QSettings reads it: files of earlier runs and of other programs that use QSettings stay
+// what they were. Values of every kind the editor keeps, and texts made of the characters that are
+// escaped, quoted or encoded, one value per file and many in one.
+TEST(UserDefaults, TheFileIsWrittenAndReadAsQSettingsDoes) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    std::vector<std::map<QString, QVariant>> cases = {
+        {{"isDark", true}, {"firstTimeViewDisplayed", false}},
+        {{"menuPosX_navViewEdit", 412.5}, {"menuPosY_navViewEdit", -0.1}, {"count", qlonglong(-42)}},
+        {{"workingSpacePath", "/home/a/My Work/100%/"},
+         {"named", QString::fromUtf8("Gr\xc3\xbc\xc3\x9f"
+                                     "e \xe6\x97\xa5\xf0\x9f\x98\x80")}},
+        {{"separators", "a;b,c=d"}, {"spaces", " both ends "}, {"blank", "   "}, {"empty", ""}},
+        {{"quotes", "say \"hi\" \\ back"},
+         {"controls", QString::fromUtf8("a\tb\nc\x01"
+                                        "1\x7f")}},
+        {{"nul", QString(QChar(0)) + "5x"}, {"at", "@home"}, {"atat", "@@x"}},
+        {{"list", QStringList{"a", "b c", "d,e", "@x"}},
+         {"one", QStringList{"one"}},
+         {"none", QStringList{}}},
+        {{"mixed", QVariantList{1, true, "x"}}, {"single", QVariantList{2.5}}},
+        {{"data", QByteArray("one\ntwo\0three\xff", 14)},
+         {"secureBookmarks_stagewright", QVariantMap{{"/a/Work/", QByteArray("x\x01y", 3)}}}},
+        {{"panel/x", 1}, {"panel/sub/y", "2"}, {"General/z", 3}, {"general/w", 4}, {"a key%\xc3\xa9", 5}},
+        {{QString::fromUtf8("\xe6\x97\xa5/\xc3\xa9 x"), "v"}, {"@", "w"}, {"zeta/k", "1"}, {"Alpha/k", "2"}},
+    };
+    // Texts of the characters that matter, in a fixed pseudo-random mix.
+    const QString pool =
+        QString::fromUtf16(u"ab ;,=\"\\\t\n\r\x01\x7f\x80\xe9@%/0159afAFx\x2603\xd83d\xde00");
+    uint32_t seed = 88;
+    const auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    for (int round = 0; round < 60; ++round) {
+        std::map<QString, QVariant> values;
+        for (int k = 0; k < 4; ++k) {
+            QString key, text;
+            // Keys are the store's texts (UTF-8): no half of a surrogate pair.
+            for (uint32_t n = 1 + next() % 5; n > 0; --n)
+                key += pool[qsizetype(next() % uint32_t(pool.size() - 2))];
+            for (uint32_t n = next() % 9; n > 0; --n)
+                text += pool[qsizetype(next() % uint32_t(pool.size()))];
+            key = key.split(u'/', Qt::SkipEmptyParts).join(u'/');
+            if (key.isEmpty()) key = QStringLiteral("k");
+            values[key] = k == 3 ? QVariant(QStringList{text, text.left(2)}) : QVariant(text);
+        }
+        cases.push_back(values);
+    }
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE("case " + std::to_string(i));
+        const std::string expected = writtenByQSettings(folder.path(), cases[i]);
+        const QString file = folder.filePath(QStringLiteral("store-%1.ini").arg(i));
+        {
+            UserDefaults store(file);
+            for (const auto& [key, value] : cases[i])
+                store.setObject(key.toStdString(), value);
+            ASSERT_TRUE(store.synchronize());
+        }
+        EXPECT_EQ(textOf(file.toStdString()), expected);
+        const std::map<QString, QVariant> read = readByQSettings(folder.path(), expected);
+        UserDefaults reopened(file);
+        for (const auto& [key, value] : read) {
+            SCOPED_TRACE(key.toStdString());
+            const QVariant mine = reopened.object(key.toStdString());
+            EXPECT_EQ(mine.metaType(), value.metaType());
+            EXPECT_EQ(mine, value) << "read \"" << mine.toString().toStdString() << "\", QSettings reads \""
+                                   << value.toString().toStdString() << '"';
+        }
+    }
+
+    // A file an earlier run wrote: what it holds reads back, and a change leaves the rest of it as it was.
+    const std::string earlier = (QFile::encodeName(folder.path()) + "/earlier.ini").toStdString();
+    writeText(earlier, storedSettings);
+    {
+        UserDefaults store(QString::fromStdString(earlier));
+        EXPECT_TRUE(isDarkAndAllowed(store));
+        EXPECT_EQ(store.doubleForKey("menuPosX_navViewEdit"), 412.5);
+        EXPECT_TRUE(store.contains("panel/collapsed"));
+        store.setString("lastOpened", "Level 1");
+        ASSERT_TRUE(store.synchronize());
+    }
+    std::string changed(storedSettings);
+    changed.insert(changed.find("menuPosX"), "lastOpened=Level 1\n");
+    EXPECT_EQ(textOf(earlier), changed);
+}
+
+// Reading the settings never needs a temporary folder: with TMPDIR a folder on a file system that may not
+// be written (whoever the user), or on a full file system, the appearance and the allowed folders read as
+// stored, nothing is told, and a change is written. Each row runs in a process of its own, which mounts
+// the file system it needs where nobody else sees it.
+TEST(UserDefaults, TheSettingsAreReadWhateverTheTemporaryFolder) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string root = QFile::encodeName(folder.path()).toStdString();
+    const std::string file = root + "/Stagewright.conf";
+    const struct {
+        const char* name;
+        bool full; // or read-only
+    } rows[] = {{"a folder on a read-only file system", false}, {"a folder on a full file system", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        writeText(file, storedSettings);
+        const std::string temp = root + "/temp";
+        fs::create_directory(temp);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // 10: no file system of its own could be mounted; 11: the temporary folder could be used;
+            // 12: not read; 13: told something; 14: not written.
+            const bool mounted =
+                (::unshare(CLONE_NEWNS) == 0 || ::unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0) &&
+                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                ::mount("tmpfs", temp.c_str(), "tmpfs", row.full ? 0 : MS_RDONLY, "size=16k,nr_inodes=8") ==
+                    0;
+            if (!mounted) ::_exit(10);
+            if (row.full) {
+                // Its room and its names all taken.
+                const int fd = ::open((temp + "/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+                const std::string block(4096, 'x');
+                while (fd >= 0 && ::write(fd, block.data(), block.size()) > 0) {
+                }
+                if (fd >= 0) ::close(fd);
+                for (int n = 0; n < 100; ++n)
+                    if (::mkdir((temp + "/d" + std::to_string(n)).c_str(), 0700) != 0) break;
+            }
+            ::setenv("TMPDIR", temp.c_str(), 1);
+            if (QTemporaryDir().isValid()) ::_exit(11);
+            ToldFailures failures;
+            {
+                UserDefaults store(QString::fromStdString(file));
+                if (!isDarkAndAllowed(store)) ::_exit(12);
+                if (store.takeReadFailure()) ::_exit(13);
+                store.setBool("firstTimeViewDisplayed", false);
+                if (!store.synchronize()) ::_exit(14);
+            }
+            if (!failures.told.empty()) ::_exit(13);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 10) {
+            std::printf("[ SKIPPED  ] %s: this process may not mount a file system of its own\n", row.name);
+            continue;
+        }
+        EXPECT_EQ(WEXITSTATUS(status), 0)
+            << "11: the temporary folder could be used; 12: the settings were "
+               "not read; 13: a failure was told; 14: the change was not written";
+        EXPECT_THAT(textOf(file), HasSubstr("firstTimeViewDisplayed=false"));
+        fs::remove_all(temp);
+    }
+}
+
+// A write killed at any of its file calls leaves the old file or the new one, nothing in the temporary
+// folder, and beside the file at most the write's own temporary file, locked no more: the next start of
+// the store takes that away, and reads the old values or the new.
+TEST(UserDefaults, AWriteKilledAtAnyCallLeavesTheOldFileOrTheNew) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string root = QFile::encodeName(folder.path()).toStdString();
+    const std::string settingsFolder = root + "/config";
+    const std::string temp = root + "/temp";
+    const std::string file = settingsFolder + "/Stagewright.conf";
+    std::string written;
+    bool ended = false;
+    for (int kill = 1; !ended && kill < 200; ++kill) {
+        SCOPED_TRACE("killed at call " + std::to_string(kill));
+        fs::remove_all(settingsFolder);
+        fs::remove_all(temp);
+        fs::create_directories(settingsFolder);
+        fs::create_directories(temp);
+        writeText(file, storedSettings);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::setenv("TMPDIR", temp.c_str(), 1);
+            int calls = 0;
+            platform::files::setFileCallFault([&](platform::files::FileCall) {
+                if (++calls == kill) ::raise(SIGKILL);
+                return 0;
+            });
+            UserDefaults store(QString::fromStdString(file));
+            store.setBool("isDark", false);
+            store.setString("workingSpacePath", "/b/Play/");
+            ::_exit(store.synchronize() ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ended = WIFEXITED(status);
+        if (ended) {
+            ASSERT_EQ(WEXITSTATUS(status), 0);
+            written = textOf(file);
+        } else {
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        }
+        EXPECT_TRUE(platform::files::listFolder(temp).empty());
+        std::vector<std::string> beside = platform::files::listFolder(settingsFolder);
+        std::erase(beside, "Stagewright.conf");
+        EXPECT_LE(beside.size(), 1u) << beside.front();
+        for (const std::string& name : beside)
+            EXPECT_EQ(name.rfind(".Stagewright.conf.tmp", 0), 0u) << name;
+        const std::string left = textOf(file);
+        EXPECT_TRUE(left == storedSettings || left.find("workingSpacePath=/b/Play/") != std::string::npos)
+            << left;
+        {
+            UserDefaults next(QString::fromStdString(file));
+            EXPECT_EQ(next.boolForKey("isDark"), left == storedSettings);
+        }
+        EXPECT_EQ(platform::files::listFolder(settingsFolder), std::vector<std::string>{"Stagewright.conf"});
+    }
+    ASSERT_TRUE(ended) << "the write ended at last";
+    EXPECT_THAT(written, HasSubstr("isDark=false"));
+}
+
+// A temporary file beside the settings file whose write is still going on (it holds its lock) is left
+// to it when a store starts; one whose writer is gone is taken away.
+TEST(UserDefaults, AStartTakesAwayOnlyWhatAWriteThatIsGoneLeft) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string root = QFile::encodeName(folder.path()).toStdString();
+    const std::string file = root + "/Stagewright.conf";
+    writeText(file, storedSettings);
+    const std::string live = root + "/.Stagewright.conf.tmp123";
+    const std::string gone = root + "/.Stagewright.conf.tmp456";
+    const std::string other = root + "/.Stagewright.conf.tmpx1";
+    for (const std::string& made : {live, gone, other})
+        writeText(made, "partial");
+    file_calls::OtherSave writing(live);
+    UserDefaults store(QString::fromStdString(file));
+    EXPECT_TRUE(isDarkAndAllowed(store));
+    EXPECT_TRUE(fs::exists(live));
+    EXPECT_FALSE(fs::exists(gone));
+    EXPECT_TRUE(fs::exists(other));
+
+    // Another editor starts while the store writes (as the write takes hold of the file): the write's
+    // temporary file is its own still, and the write goes in.
+    store.setBool("isDark", false);
+    int starts = 0;
+    bool written = false;
+    {
+        const file_calls::Faults startMeanwhile([&](platform::files::FileCall call) {
+            if (call == platform::files::FileCall::lock && starts++ == 0)
+                UserDefaults started(QString::fromStdString(file));
+            return 0;
+        });
+        written = store.synchronize();
+    }
+    ASSERT_EQ(starts, 1);
+    EXPECT_TRUE(written);
+    EXPECT_THAT(textOf(file), HasSubstr("isDark=false"));
+}
+
+// Another program holds the file's lock through the quit: the write that gives up waits one bound, and
+// the store's end does not wait a second one while the lock is still held. Once the other program let
+// go, the end writes what is pending.
+TEST(UserDefaults, AHeldLockMakesTheQuitWaitOneBoundAtMost) {
+    constexpr std::chrono::milliseconds bound{2000};
+    const file_calls::LockWait wait(bound);
+    for (const bool letGoBeforeTheEnd : {false, true}) {
+        SCOPED_TRACE(letGoBeforeTheEnd ? "let go before the end" : "held through the end");
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const QString file = folder.filePath(QStringLiteral("Stagewright.conf"));
+        writeText(file.toStdString(), storedSettings);
+        ToldFailures failures;
+        file_calls::OtherSave other(QFile::encodeName(file).toStdString());
+        QElapsedTimer quit;
+        quit.start();
+        {
+            UserDefaults store(file);
+            store.setBool("isDark", false);
+            EXPECT_FALSE(store.synchronize());
+            if (letGoBeforeTheEnd) other.letGo();
+        }
+        const qint64 took = quit.elapsed();
+        EXPECT_LT(took, bound.count() * 7 / 4) << "the quit waited " << took << " ms";
+        ASSERT_EQ(failures.told.size(), 1u);
+        EXPECT_EQ(failures.told[0].second,
+                  "Another save of this file is still going on: the file is left as it is.");
+        EXPECT_EQ(textOf(file.toStdString()).find("isDark=false") != std::string::npos, letGoBeforeTheEnd);
+    }
+}
+
+// Two stores save a settings file that is not there yet at the same moment, each a key of its own, one
+// slowed at the moment its new file goes in: the file keeps both keys, and each store reads both.
+TEST(UserDefaults, TwoSavesOfAMissingFileKeepBothKeys) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("Stagewright.conf"));
+    UserDefaults first(file);
+    UserDefaults second(file);
+    first.setBool("isDark", true);
+    second.setString("workingSpacePath", "/a/Work/");
+    bool secondSaved = false;
+    int renames = 0;
+    {
+        const file_calls::Faults slowed([&](platform::files::FileCall call) {
+            if (call == platform::files::FileCall::rename && ++renames == 1)
+                secondSaved = second.synchronize();
+            return 0;
+        });
+        EXPECT_TRUE(first.synchronize());
+    }
+    ASSERT_TRUE(secondSaved);
+    const std::string text = textOf(QFile::encodeName(file).toStdString());
+    EXPECT_THAT(text, HasSubstr("isDark=true"));
+    EXPECT_THAT(text, HasSubstr("workingSpacePath=/a/Work/"));
+    EXPECT_TRUE(first.boolForKey("isDark"));
+    EXPECT_EQ(first.stringForKey("workingSpacePath"), "/a/Work/");
+}
+
+// A settings file that is there but cannot be read is told when the store starts, not first when a change
+// cannot be written: a folder in its place (which a privileged process cannot read either).
+TEST(UserDefaults, AFileThatCannotBeReadIsToldAtTheStart) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("Stagewright.conf"));
+    ASSERT_TRUE(QDir().mkdir(file));
+    ToldFailures failures;
+    UserDefaults store(file);
+    EXPECT_EQ(store.takeReadFailure().value_or("nothing").toStdString(),
+              platform::files::failureText(std::error_code(EISDIR, std::generic_category())));
+    EXPECT_FALSE(store.takeReadFailure()) << "told once";
+    store.setBool("isDark", true);
+    EXPECT_FALSE(store.synchronize());
+    EXPECT_TRUE(failures.told.empty()) << "the user knows their changes last for the run";
+    EXPECT_TRUE(store.boolForKey("isDark"));
 }
