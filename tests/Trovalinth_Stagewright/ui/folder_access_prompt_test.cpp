@@ -50,6 +50,20 @@ struct Folders {
     QTemporaryDir temp;
 };
 
+// The window system hands the keyboard to no window, as when a window of another program took it and went
+// away without handing it on.
+void keyboardToNoWindow() {
+    auto other = std::make_unique<QWidget>();
+    other->show();
+    QApplication::setActiveWindow(other.get());
+    other->activateWindow();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    other.reset();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
 } // namespace
 
 TEST(FolderAccessPrompt, TheDialogShowsTheRequestAndChoosesOnlyFolders) {
@@ -150,7 +164,8 @@ TEST(FolderAccessPrompt, TheKeyboardGoesBackToTheWindowItOpenedOverWhenItCloses)
         QApplication::setActiveWindow(&window);
         field->setFocus();
         ASSERT_EQ(QApplication::focusWidget(), field);
-        if (!c.windowActive) QApplication::setActiveWindow(nullptr);
+        if (!c.windowActive) keyboardToNoWindow();
+        ASSERT_EQ(QApplication::activeWindow(), c.windowActive ? &window : nullptr);
         bool pressed = false;
         QTimer::singleShot(0, [&] {
             auto* dialog = qobject_cast<FolderAccessDialog*>(QApplication::activeModalWidget());
@@ -164,11 +179,8 @@ TEST(FolderAccessPrompt, TheKeyboardGoesBackToTheWindowItOpenedOverWhenItCloses)
             ASSERT_NE(button, nullptr);
             QTest::mouseClick(button, Qt::LeftButton);
             pressed = true;
-            // The window system's part: the dialog's window went, and once all it had to tell was told,
-            // no window has the keyboard.
-            for (int i = 0; i < 5; ++i)
-                QCoreApplication::processEvents();
-            QApplication::setActiveWindow(nullptr);
+            // What the window system does: the dialog's window went, and no window has the keyboard.
+            keyboardToNoWindow();
         });
         const OpenPanelAnswer answer =
             FolderAccessPrompt().runModal(OpenPanelManager().panelSettings(folders.path("Work")));
