@@ -1,11 +1,14 @@
 #include "Trovalinth_Stagewright/App/FolderAccessPrompt.h"
 
+#include "Trovalinth_Stagewright/Views/Foundation/FocusReturn.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMainWindow>
 #include <QVBoxLayout>
 
 namespace stagewright {
@@ -36,6 +39,19 @@ public:
 private:
     std::weak_ptr<OpenPanelDelegate> delegate_;
 };
+
+// The window the prompt opens over: the active one; with none active (without a window manager no window
+// is, until one is clicked) the application's main window, else another window it shows.
+QWidget* promptOwner() {
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    QWidget* shown = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || w->windowType() != Qt::Window) continue;
+        if (qobject_cast<QMainWindow*>(w)) return w;
+        if (!shown) shown = w;
+    }
+    return shown;
+}
 
 } // namespace
 
@@ -88,9 +104,15 @@ std::optional<std::string> FolderAccessDialog::chosenURL() const {
 }
 
 OpenPanelAnswer FolderAccessPrompt::runModal(const OpenPanelSettings& settings) {
-    FolderAccessDialog dialog(settings, QApplication::activeWindow());
-    if (dialog.exec() != QDialog::Accepted) return {ModalResponse::cancel, {}};
-    const auto chosen = dialog.chosenURL();
+    QWidget* owner = promptOwner();
+    // Without a window manager the window system hands the keyboard to no window when the prompt goes:
+    // it goes back, before the prompt returns, to the window it opened over (whichever way it closed), so
+    // that window's keys act again without a click.
+    const KeyboardPlace place(owner);
+    FolderAccessDialog dialog(settings, owner);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    const auto chosen = accepted ? dialog.chosenURL() : std::nullopt;
+    place.restore(&dialog);
     if (!chosen) return {ModalResponse::cancel, {}};
     return {ModalResponse::OK, {*chosen}};
 }

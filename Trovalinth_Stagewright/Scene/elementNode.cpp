@@ -9,6 +9,7 @@
 
 #include "Trovalinth/Extensions/caselists.h"
 #include "Trovalinth/Extensions/numberhelpers.h"
+#include "Trovalinth_Stagewright/Model/ImageLoaders.h"
 #include "Trovalinth_Stagewright/Model/OpenNotices.h"
 #include "platform/scene/texture.h"
 
@@ -16,6 +17,17 @@ namespace stagewright {
 
 using namespace platform;
 using trovalinth::sceneObjectType;
+
+namespace {
+
+// The placeholder at the size asked for; at its own size for none (0 x 0) or one larger than drawn.
+NSImage placeholderPicture(CGSize requested) {
+    const NSImage placeholder = placeholderImage();
+    if ((requested.width == 0 && requested.height == 0) || largerThanDrawn(requested)) return placeholder;
+    return resized(placeholder, requested.width, requested.height).value_or(placeholder);
+}
+
+} // namespace
 
 elementNode::elementNode() : SKSpriteNode(nullptr, SKColor::clearColor(), CGSize{}) {}
 
@@ -94,10 +106,13 @@ std::shared_ptr<elementNode> elementNode::make(const std::string& imageName, con
 void elementNode::loadElementImage(const std::string& imageName, CGSize requested) {
     const sceneObjectType type = elementType();
     std::optional<NSImage> image;
+    bool reached = false; // whether the workspace folder could be read at all
     auto read = [&](CGSize size) {
         const bool ownSize = size.width == 0 && size.height == 0;
-        withWorkspaceAccess("Loading image error: ",
-                            [&] { image = readSceneImage(imageName, type, size, ownSize, false); });
+        withWorkspaceAccess("Loading image error: ", [&] {
+            reached = true;
+            image = readSceneImage(imageName, type, size, ownSize, false);
+        });
     };
     read(requested);
     // A size that asks for a picture larger than the editor draws shows the image at its own size.
@@ -109,6 +124,10 @@ void elementNode::loadElementImage(const std::string& imageName, CGSize requeste
                                                   requested));
         read(CGSize{});
     }
+    // A picture that is there but cannot be read (a folder, a pipe, a file that holds no picture) shows
+    // the placeholder a missing one shows, at the element's size: the element stays seen and can be
+    // picked. Without access to the workspace the node stays without a picture.
+    if (!image && reached) image = placeholderPicture(requested);
     if (!image) return;
     texture = textureFromImage(*image);
     size = image->size();

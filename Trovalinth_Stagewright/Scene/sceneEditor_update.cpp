@@ -149,7 +149,10 @@ void applyGravity(elementNode& node, sceneObjectType kind, bool gravity) {
     node.property_useGravity = gravity;
     if (node.physicsBody) {
         node.physicsBody->affectedByGravity = gravity;
-        if (kind == sceneObjectType::character) node.physicsBody->isDynamic = gravity;
+        // A character's body is dynamic whatever its gravity, as an open of the saved level and the game
+        // build it (characterBody): "Is dynamic" shows the same now, when selected again and after a
+        // reopen.
+        if (kind == sceneObjectType::character) node.physicsBody->isDynamic = true;
     }
     if (kind == sceneObjectType::obstacles) node.placeFromRecord();
 }
@@ -317,7 +320,12 @@ void sceneEditor::updateSelectedElement(publishedElementList property, const Edi
         switchCoinGravity(*node, flag(value));
         break;
     case Pub::isDynamic:
-        if (auto* own = obstacle()) own->isDynamic = flag(value);
+        // The obstacle's body takes the switch with its record, as an open of the saved level builds it:
+        // selecting the obstacle again shows what was stored.
+        if (auto* own = obstacle()) {
+            own->isDynamic = flag(value);
+            if (node->physicsBody) node->physicsBody->isDynamic = flag(value);
+        }
         break;
     case Pub::alpha:
         node->alpha = number(value, 2);

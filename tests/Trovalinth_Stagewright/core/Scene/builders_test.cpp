@@ -4,6 +4,13 @@
 
 #include "platform/scene/physics.h"
 
+#include <QDir>
+#include <QFile>
+
+#include <sys/stat.h>
+
+#include <functional>
+
 #include <numbers>
 
 using namespace scenetest;
@@ -178,6 +185,57 @@ TEST(ObstacleBuilder, ARepeatEditSpacesTheCopiesByTheRangeTheRecordWasReadWith) 
             EXPECT_EQ(copy->position, (CGPoint{0, k * step}));
         }
         EXPECT_FALSE(node->childNode("stack_4"));
+    }
+}
+
+// An obstacle whose picture is there but cannot be read is drawn with the placeholder a missing picture
+// shows, at the obstacle's size (or the placeholder's own without one), never without a picture.
+TEST(ObstacleBuilder, AnUnreadablePictureShowsThePlaceholderAsAMissingOneDoes) {
+    const auto writeFile = [](const std::string& path, const char* content) {
+        QFile file(QString::fromStdString(path));
+        return file.open(QIODevice::WriteOnly) && file.write(content) >= 0;
+    };
+    const struct {
+        const char* what;
+        std::function<bool(const std::string& picture)> make; // puts it in place of "<name>.png"
+    } kinds[] = {
+        {"a folder",
+         [](const std::string& picture) { return QDir().mkpath(QString::fromStdString(picture)); }},
+        {"a pipe", [](const std::string& picture) { return ::mkfifo(picture.c_str(), 0644) == 0; }},
+        {"a file that is not a picture",
+         [&](const std::string& picture) { return writeFile(picture, "not a picture"); }},
+        {"a folder of the name holding a file that is not a picture",
+         [&](const std::string& picture) {
+             const std::string folder = picture.substr(0, picture.size() - 4);
+             return QDir().mkpath(QString::fromStdString(folder)) &&
+                    writeFile(folder + "/a.png", "not a picture");
+         }},
+    };
+    for (const std::optional<std::string>& size :
+         {std::optional<std::string>("{70,80}"), std::optional<std::string>()}) {
+        for (const auto& kind : kinds) {
+            SCOPED_TRACE(std::string(kind.what) + (size ? ", sized " + *size : ", without a size"));
+            Builders b;
+            const std::string folder = b.ws.root() + "Assets/Images/" +
+                                       std::string(trovalinth::pluralName(sceneObjectType::obstacles)) + "/";
+            ASSERT_TRUE(kind.make(folder + "rock.png"));
+            workspaceObstacles = {obstacleDefinition("rock", "rock"), obstacleDefinition("gone", "gone")};
+            trovalinth::Obstacle own;
+            if (size) own.devices = std::vector{device("defaultDevice", "{300,200}", *size)};
+            b.t.scene->addObstacle(placedObstacle("rock", own));
+            b.t.scene->addObstacle(placedObstacle("gone", own));
+            const auto nodes = elements(b.t.scene->obstacleNodes);
+            ASSERT_EQ(nodes.size(), 2u);
+            const auto &unreadable = nodes[0], &missing = nodes[1];
+            ASSERT_TRUE(missing->texture && !missing->texture->image().isNull());
+            ASSERT_TRUE(unreadable->texture);
+            EXPECT_FALSE(unreadable->texture->image().isNull()) << "drawn without a picture";
+            EXPECT_EQ(unreadable->size, missing->size);
+            EXPECT_EQ(unreadable->texture->size(), missing->texture->size());
+            EXPECT_TRUE(unreadable->texture->image() == missing->texture->image())
+                << "another picture than the placeholder";
+            if (size) EXPECT_EQ(unreadable->size, (CGSize{70, 80}));
+        }
     }
 }
 

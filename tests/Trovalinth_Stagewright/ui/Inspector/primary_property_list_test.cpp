@@ -476,6 +476,62 @@ TEST_F(PrimaryListTest, HitCountRowShowsTheStoredCountAfterAReopenAndSelectingWr
     EXPECT_TRUE(tab->isProjectDirty());
 }
 
+// "Is dynamic" shows what the element's body is, at once after a physics switch was flipped, when the
+// element is selected again and after the level was saved and opened again: the three never disagree.
+TEST_F(PrimaryListTest, IsDynamicShowsTheSameAtOnceWhenSelectedAgainAndAfterAReopen) {
+    struct Case {
+        const char* what;
+        sceneObjectType kind;
+        const char* row; // the switch flipped
+        bool target;     // what it is flipped to
+    };
+    const Case cases[] = {
+        {"a character's gravity switched off", sceneObjectType::character, "useGravity", false},
+        {"a character's gravity switched on", sceneObjectType::character, "useGravity", true},
+        {"an obstacle made not dynamic", sceneObjectType::obstacles, "isDynamic", false},
+        {"an obstacle made dynamic", sceneObjectType::obstacles, "isDynamic", true},
+        {"an obstacle's gravity switched off", sceneObjectType::obstacles, "useGravity", false},
+    };
+    const auto dynamicShown = [&] {
+        auto* shown = control<ToggleSwitch>(Section::physics, QStringLiteral("isDynamic"));
+        EXPECT_TRUE(shown);
+        return shown && shown->isChecked();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString row = QString::fromLatin1(c.row);
+        makeList();
+        auto element = select(c.kind);
+        ASSERT_TRUE(element && element->physicsBody);
+        auto* flipped = control<ToggleSwitch>(Section::physics, row);
+        ASSERT_TRUE(flipped);
+        if (flipped->isChecked() == c.target) test::click(flipped);
+        test::click(flipped);
+        ASSERT_EQ(flipped->isChecked(), c.target);
+        const bool shown = dynamicShown();
+        EXPECT_EQ(shown, element->physicsBody->isDynamic) << "at once";
+
+        select(sceneObjectType::coin);
+        select(c.kind);
+        EXPECT_EQ(dynamicShown(), shown) << "selected again";
+
+        list.reset();
+        ASSERT_TRUE(settings->saveLevel(std::nullopt).saved);
+        settings->closeProjectTab(tab->id());
+        scene.reset();
+        tab.reset();
+        element.reset();
+        ASSERT_NO_FATAL_FAILURE(openLevelFile(levelFile));
+        makeList();
+        select(c.kind);
+        EXPECT_EQ(dynamicShown(), shown) << "after a reopen";
+        auto* reopened = control<ToggleSwitch>(Section::physics, row);
+        ASSERT_TRUE(reopened);
+        EXPECT_EQ(reopened->isChecked(), c.target) << "the flipped switch after a reopen";
+        list.reset();
+    }
+}
+
 TEST_F(PrimaryListTest, SelectingAnotherElementOfTheSameKindRefreshesInPlaceAndSendsNothing) {
     makeList();
     auto first = select(sceneObjectType::obstacles);

@@ -20,13 +20,18 @@
 #include "shared_sample_level.h"
 
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSlider>
+#include <QSpinBox>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -202,6 +207,124 @@ TEST_F(WheelOverControlsTest, AWheelOverAControlWithoutTheFocusScrollsTheInspect
         tab->setIsProjectDirty(false);
         test::flush();
     }
+}
+
+// A panel in a panel: a control in an inner scroll area, which stands in an outer one, each taller than
+// its room. Nothing has the keyboard focus.
+struct NestedPanels {
+    explicit NestedPanels(const std::function<QWidget*()>& make) {
+        window.resize(360, 320);
+        auto* outerContent = new QWidget;
+        auto* outerColumn = new QVBoxLayout(outerContent);
+        outerColumn->addSpacing(60);
+        inner = new ScrollArea;
+        inner->setFixedHeight(160);
+        inner->setWidgetResizable(true);
+        auto* innerContent = new QWidget;
+        auto* innerColumn = new QVBoxLayout(innerContent);
+        innerColumn->addSpacing(20);
+        control = make();
+        innerColumn->addWidget(control);
+        innerColumn->addSpacing(600);
+        inner->setWidget(innerContent);
+        outerColumn->addWidget(inner);
+        outerColumn->addSpacing(900);
+        outer = new ScrollArea(&window);
+        outer->setWidgetResizable(true);
+        outer->setWidget(outerContent);
+        outer->setGeometry(0, 0, 360, 320);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QCoreApplication::processEvents();
+        if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
+    }
+    QWidget window;
+    ScrollArea* outer = nullptr;
+    ScrollArea* inner = nullptr;
+    QWidget* control = nullptr;
+};
+
+// A wheel turned over a control that steps by the wheel and lacks the focus goes to the nearest scroll area
+// around it that can scroll that way: the inner one while it can, and only then the outer one. The control
+// keeps its value and takes no focus; an area the turn did not go to stays where it was.
+TEST(WheelOverNestedPanels, TheNearestAreaThatCanScrollTakesTheTurnAndTheControlKeepsItsValue) {
+    struct Kind {
+        const char* name;
+        std::function<QWidget*()> make;
+        std::function<QString(QWidget*)> value;
+    };
+    const std::vector<Kind> kinds = {
+        {"a spin box",
+         [] {
+             auto* box = new QSpinBox;
+             box->setRange(0, 100);
+             box->setValue(50);
+             return box;
+         },
+         [](QWidget* w) { return QString::number(static_cast<QSpinBox*>(w)->value()); }},
+        {"a decimal spin box",
+         [] {
+             auto* box = new QDoubleSpinBox;
+             box->setRange(0, 100);
+             box->setValue(50.5);
+             return box;
+         },
+         [](QWidget* w) { return QString::number(static_cast<QDoubleSpinBox*>(w)->value()); }},
+        {"a slider",
+         [] {
+             auto* slider = new QSlider(Qt::Horizontal);
+             slider->setRange(0, 100);
+             slider->setValue(50);
+             return slider;
+         },
+         [](QWidget* w) { return QString::number(static_cast<QSlider*>(w)->value()); }},
+        {"a menu",
+         [] {
+             auto* menu = new QComboBox;
+             menu->addItems({QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")});
+             menu->setCurrentIndex(1);
+             return menu;
+         },
+         [](QWidget* w) { return QString::number(static_cast<QComboBox*>(w)->currentIndex()); }},
+    };
+    enum class Taker { inner, outer };
+    const struct {
+        const char* where;
+        int notches;    // negative: towards the user, down the panel
+        int outerStart; // where the outer area stands beforehand (the inner one at its top)
+        Taker taker;
+    } places[] = {{"turned down: the inner area can scroll down", -1, 0, Taker::inner},
+                  {"turned up: the inner area is at its top, the outer one is not", 1, 40, Taker::outer}};
+
+    for (const Kind& kind : kinds)
+        for (const auto& place : places) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + place.where);
+            NestedPanels panels(kind.make);
+            QScrollBar* innerBar = panels.inner->verticalScrollBar();
+            QScrollBar* outerBar = panels.outer->verticalScrollBar();
+            ASSERT_GT(innerBar->maximum(), 0);
+            ASSERT_GT(outerBar->maximum(), place.outerStart);
+            innerBar->setValue(0);
+            outerBar->setValue(place.outerStart);
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(panels.control->isVisible());
+            const QString value = kind.value(panels.control);
+            const int innerBefore = innerBar->value(), outerBefore = outerBar->value();
+
+            QWidget* under = test::turnWheel(panels.control, place.notches);
+
+            ASSERT_TRUE(under == panels.control || panels.control->isAncestorOf(under))
+                << "the pointer is not over the control";
+            EXPECT_EQ(kind.value(panels.control), value) << "the control took the turn";
+            EXPECT_FALSE(panels.control->hasFocus()) << "the wheel gave the control the focus";
+            if (place.taker == Taker::inner) {
+                EXPECT_NE(innerBar->value(), innerBefore) << "the inner area did not scroll";
+                EXPECT_EQ(outerBar->value(), outerBefore) << "the outer area moved";
+            } else {
+                EXPECT_EQ(innerBar->value(), innerBefore) << "the inner area moved";
+                EXPECT_NE(outerBar->value(), outerBefore) << "the outer area did not scroll";
+            }
+        }
 }
 
 } // namespace
