@@ -1,5 +1,5 @@
 #pragma once
-// Textures and texture atlases, read from a resource root that stands in for the application bundle.
+// Textures and texture atlases, read from the resource root (the folder a game's resources are read from).
 //
 // SKTexture::named(name) looks for an image file of that name under the root, then among the frames of
 // the root's atlas folders (with or without an extension; "@2x" / "@3x" variants divide their pixel
