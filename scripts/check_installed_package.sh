@@ -131,8 +131,10 @@ for count in 1 2 "$frames" 391 400 410 420 421; do
     echo "==> running the example headless for $count frames"
     expect_ok headless --headless "$count"
 done
-# In a view exactly the frames asked for run, however few: the last one stops the view's frames.
-for count in 1 2 3; do
+# In a view exactly the frames asked for run, however few: the last one stops the view's frames. Each count
+# runs more than once: a frame too many would come only now and then, when the window's check of the count
+# comes late.
+for count in 1 1 1 1 2 2 3; do
     echo "==> running the example in a view (offscreen) for $count frames"
     expect_ok view --frames "$count"
 done
@@ -147,11 +149,14 @@ grep -Eq '<key>(obstacles|characters)</key>' "$still/Levels/Meadow.plist" &&
     fail "the level's obstacles and characters were not taken out of $still/Levels/Meadow.plist"
 status=0
 run_example still 60 "$still" --frames 100 || status=$?
-if [ "$status" -ne 1 ] ||
-    ! grep -Eqx "meadow: FAILED: no new frame for 10 s after frame [0-9]+ of 100: the window gave up" "$work/still.out"; then
+if [ "$status" -ne 1 ]; then
     cat "$work/still.out"
-    fail "the example on a level where nothing moves: exit status $status (not 1), no line \"meadow: FAILED: no new frame for 10 s after frame ... of 100: the window gave up\""
+    fail "the example on a level where nothing moves: exit status $status (not 1)"
 fi
+grep -Eqx "meadow: FAILED: no new frame for 10 s after frame [0-9]+ of 100: the window gave up" "$work/still.out" || {
+    cat "$work/still.out"
+    fail "the example on a level where nothing moves: no line \"meadow: FAILED: no new frame for 10 s after frame ... of 100: the window gave up\""
+}
 # In a view the frames run at 60 a second at most: this many take over a minute, and the view stays until
 # all of them ran, however long that takes (under a time limit, which only a view that never ends meets).
 view_frames=4000

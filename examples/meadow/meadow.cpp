@@ -41,6 +41,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -322,6 +323,13 @@ std::string text(CGPoint p) {
     return "(" + platform::numberText(p.x) + ", " + platform::numberText(p.y) + ")";
 }
 
+// A clock time in seconds, to the millisecond.
+std::string seconds(double time) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.3f s", time);
+    return buffer;
+}
+
 bool near(CGFloat a, CGFloat b, CGFloat tolerance = 0.01) {
     return std::abs(a - b) <= tolerance;
 }
@@ -409,9 +417,9 @@ void checkRan(Checks& checks, AppSharedSceneBase& scene, const WatchedGame& game
     const std::string over = " over " + std::to_string(game.frames) + " frames";
     if (headless) {
         const double expected = (game.frames - 1) / 60.0;
-        checks.expect(near(advanced, expected, 1e-9),
-                      "the frames' clock advanced " + platform::numberText(advanced) + " s" + over +
-                          ", not " + platform::numberText(expected) + " s (1/60 s a frame)");
+        checks.expect(near(advanced, expected, 1e-9), "the frames' clock advanced " + seconds(advanced) +
+                                                          over + ", not " + seconds(expected) +
+                                                          " (1/60 s a frame)");
     } else if (game.frames > 1) {
         checks.expect(advanced > 0, "the frames' clock did not advance" + over);
     }
