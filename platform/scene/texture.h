@@ -84,7 +84,7 @@ private:
 
 using SKTextureAtlasPtr = std::shared_ptr<SKTextureAtlas>;
 
-// The resource root standing in for the application bundle.
+// The resource root: the folder a game's images and sounds are read from.
 namespace SKResources {
 void setRoot(const std::string& folder);
 const std::string& root();
