@@ -2,7 +2,8 @@
 # Builds and runs the example game (examples/meadow) against an installed copy of the engine, as a game
 # developer would: installs the build tree to a fresh prefix in the build folder, configures the example with
 # find_package(Trovalinth) alone, builds it, and runs the sample workspace's Meadow level headless for a
-# fixed number of frames and once in a view (offscreen) for frames that take over a minute. Also checks
+# table of frame counts up to the most it takes, in a view (offscreen) for a few frames and for frames that
+# take over a minute, and in a view on a level where nothing moves, whose frames stop coming. Also checks
 # that every header the package installs finds the headers it includes in the package, and that the
 # README quotes the example as it is.
 #   scripts/check_installed_package.sh BUILD_DIR CXX_COMPILER GENERATOR SANITIZED [COMPILER_LAUNCHER]
@@ -96,14 +97,73 @@ for refusal in "${refusals[@]}"; do
         fail "the example given $option \"$count\": exit status $status (not 2), stderr \"$(cat "$work/refused.err")\" (not \"meadow: $message\"), stdout \"$(cat "$work/refused.out")\""
     fi
 done
-echo "==> running the example headless for $frames frames"
-QT_QPA_PLATFORM=offscreen "$work/meadow/meadow" "$workspace" --headless "$frames" ||
-    fail "the example, headless"
+# A run of the example on a workspace, its output in $work/<name>.out, under a time limit in seconds (which
+# only a run that never ends meets).
+run_example() {
+    local name=$1 limit=$2
+    shift 2
+    QT_QPA_PLATFORM=offscreen timeout "$limit" "$work/meadow/meadow" "$@" >"$work/$name.out" 2>&1
+}
+# The run passed its checks: exit status 0, and the last line "meadow: ok: ..." says that exactly the
+# frames asked for ran.
+passed() {
+    local name=$1 option=$2 count=$3 status=$4
+    if [ "$status" -ne 0 ] || ! tail -n 1 "$work/$name.out" | grep -Eq "^meadow: ok: .*, $count frames, "; then
+        cat "$work/$name.out"
+        fail "the example, $option $count: exit status $status, last line \"$(tail -n 1 "$work/$name.out")\" (not \"meadow: ok: ..., $count frames, ...\")"
+    fi
+}
+expect_ok() {
+    local status=0
+    run_example "$1" 900 "$workspace" "$2" "$3" || status=$?
+    passed "$1" "$2" "$3" "$status"
+}
+# The largest count takes minutes under the sanitizers: it runs beside the others (and is stopped when
+# one of them fails).
+echo "==> running the example headless for 1000000 frames (beside the runs below)"
+QT_QPA_PLATFORM=offscreen timeout 900 "$work/meadow/meadow" "$workspace" --headless 1000000 >"$work/most.out" 2>&1 &
+most=$!
+trap 'kill "$most" 2>/dev/null || true' EXIT
+# Headless, the frames' clock advances 1/60 s a frame. One frame takes no time (nothing moves in it, the world
+# does not step); the lift moves from the second frame on, and from frame 391 to 421 of every 420 it is back
+# where it started (as at 999,998 to 1,000,000): the check sees that it moved during the run.
+for count in 1 2 "$frames" 391 400 410 420 421; do
+    echo "==> running the example headless for $count frames"
+    expect_ok headless --headless "$count"
+done
+# In a view exactly the frames asked for run, however few: the last one stops the view's frames. Each count
+# runs more than once: a frame too many would come only now and then, when the window's check of the count
+# comes late.
+for count in 1 1 1 1 2 2 3; do
+    echo "==> running the example in a view (offscreen) for $count frames"
+    expect_ok view --frames "$count"
+done
+# Frames stop coming when nothing in the level moves: a level without obstacles and characters. The window
+# gives up ten seconds after the last frame, says so, and the run fails.
+echo "==> running the example in a view (offscreen) on a level where nothing moves, until it gives up"
+still="$work/still-workspace"
+cp -r "$workspace" "$still"
+sed -i -e '/^\t\t\t<key>obstacles<\/key>$/,/^\t\t\t<\/array>$/d' \
+    -e '/^\t\t\t<key>characters<\/key>$/,/^\t\t\t<\/array>$/d' "$still/Levels/Meadow.plist"
+grep -Eq '<key>(obstacles|characters)</key>' "$still/Levels/Meadow.plist" &&
+    fail "the level's obstacles and characters were not taken out of $still/Levels/Meadow.plist"
+status=0
+run_example still 60 "$still" --frames 100 || status=$?
+if [ "$status" -ne 1 ]; then
+    cat "$work/still.out"
+    fail "the example on a level where nothing moves: exit status $status (not 1)"
+fi
+grep -Eqx "meadow: FAILED: no new frame for 10 s after frame [0-9]+ of 100: the window gave up" "$work/still.out" || {
+    cat "$work/still.out"
+    fail "the example on a level where nothing moves: no line \"meadow: FAILED: no new frame for 10 s after frame ... of 100: the window gave up\""
+}
 # In a view the frames run at 60 a second at most: this many take over a minute, and the view stays until
 # all of them ran, however long that takes (under a time limit, which only a view that never ends meets).
 view_frames=4000
 echo "==> running the example in a view (offscreen) for $view_frames frames, over a minute"
-QT_QPA_PLATFORM=offscreen timeout 900 "$work/meadow/meadow" "$workspace" --frames "$view_frames" ||
-    fail "the example, in a view for $view_frames frames"
+expect_ok view --frames "$view_frames"
+status=0
+wait "$most" || status=$?
+passed most --headless 1000000 "$status"
 rm -rf "$work"
 echo "installed package: ok"

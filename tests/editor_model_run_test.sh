@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Checks scripts/editor_model_run.sh (the long runs of the editor's model-based test) against a stand-in
-# for the test executable, which records the seeds each process is given and runs as each case says:
+# Checks scripts/editor_model_run.sh (the long runs of the editor's model-based test) against a fake test
+# executable, which records the seeds each process is given and runs as each case says:
 # the seeds are split over the processes without a gap or an overlap, a run passes only when every
 # process passes and every sequence given ran (0 of N, or one process short, fails with the count), an
 # option that is no number in range stops the script, in words, before anything runs (a seed range past
@@ -15,7 +15,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/build/tests" "$work/tmp" "$work/elsewhere" "$work/bin"
 # A build started by the script would be a fault here (every run is given a build folder that holds the
-# stand-in): cmake only says so.
+# fake): cmake only says so.
 cat >"$work/bin/cmake" <<'EOF'
 #!/usr/bin/env bash
 echo "cmake was run: $*"

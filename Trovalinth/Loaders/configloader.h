@@ -2,7 +2,7 @@
 // Reading configuration files: one call reads one property-list file, decodes it as the root record
 // of the requested kind, gives every top-level element without an `id` a new one, and returns the
 // result. Three variants differ only in how the file is found: by URL, by name and extension in a
-// folder, and by resource name under the resource root (the stand-in for the application bundle).
+// folder, and by resource name under the resource root (the folder a game's resources are read from).
 //
 // Failures never reach the caller: a file that cannot be read or decoded prints one line,
 //     Configuration error (<location>): <error>

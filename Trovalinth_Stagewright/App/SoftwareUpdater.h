@@ -1,7 +1,6 @@
 #pragma once
-// The update check. Our stand-in for a software-update framework offers the framework's four
-// operations: the controller starts its updater at once; the updater tells whether a check may begin
-// (canCheckForUpdates, observable) and checks on request.
+// The update check: the controller starts its updater at once; the updater tells whether a check may
+// begin (canCheckForUpdates, observable) and checks on request.
 //
 // A check reads a small JSON feed into memory through a Downloader,
 //     { "version": "1.2.0", "build": "57", "page": "https://..." }
@@ -112,7 +111,7 @@ private:
     QPointer<QMessageBox> alert_;
 };
 
-// The framework's standard controller: creates the updater, starts it at once and shows its answers.
+// The update check's controller: creates the updater, starts it at once and shows its answers.
 class UpdaterController : public QObject {
     Q_OBJECT
 public:

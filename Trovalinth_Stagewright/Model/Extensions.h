@@ -45,7 +45,7 @@ bool hasGlow(const platform::SKNode& node);
 // Removes the node's direct child named "glow", when there is one.
 void removeGlow(platform::SKNode& node);
 
-// The declarative framework's text styles and font weights, which the editor's fonts follow.
+// The editor's text styles and font weights (each style's font is given by fontFor below).
 enum class TextStyle {
     largeTitle,
     title,

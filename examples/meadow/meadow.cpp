@@ -10,8 +10,11 @@
 // N is a whole number of frames, 1 to 1000000, in decimal digits; anything else is refused in words.
 // WORKSPACE is a Stagewright workspace folder (Levels/Meadow.plist, Assets/ObstacleList.plist,
 // Assets/CharacterList.plist, Assets/Images). After the frames it checks that every placed element
-// was built at its own place, that the characters who fall stand on the ground, and that the physics
-// world reported contacts; it prints "meadow: ok" or one line per failed check and exits with 1.
+// was built at its own place, that exactly N frames ran on a clock that advanced, that the characters
+// who fall stand on the ground, and (from two frames on, as one frame takes no time) that an obstacle
+// moved in some frame and the physics world reported contacts; it prints "meadow: ok" or one line per
+// failed check and exits with 1. A window whose frames stop coming (none for ten seconds) gives up with
+// a line saying so.
 //
 // It is no whole game: the window shows the level's start without scrolling, the player stands still,
 // and the health bars show the platform's placeholder picture (their images, "object_HealthBar" and
@@ -38,7 +41,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -270,6 +275,41 @@ void runHeadless(AppSharedSceneBase& scene, int frames) {
 
 // --- the checks
 
+// The game as the checks watch it: the clock times its frames were given, and whether an obstacle stood
+// elsewhere or turned otherwise than it was built at the end of some frame (a lift that comes back to
+// where it started by the last frame still moved). `lastFrame`, when set, is called at the end of the
+// frame numbered `wanted`: a window run stops its frames there.
+struct WatchedGame : MyGame {
+    int wanted = 0;
+    std::function<void()> lastFrame;
+    std::optional<double> firstTime, lastTime;
+    std::vector<std::pair<CGPoint, CGFloat>> built; // each obstacle's place and turn before the frames
+    int firstMoved = 0; // the first frame at whose end an obstacle stood or turned otherwise (0: none)
+
+    // Notes where each obstacle stands before the frames.
+    void noteBuilt() {
+        built.clear();
+        for (const auto& weak : obstacles) {
+            auto node = weak.lock();
+            built.emplace_back(node ? node->position.get() : CGPoint{}, node ? node->zRotation.get() : 0);
+        }
+    }
+    void updateScene(double time) override {
+        if (!firstTime) firstTime = time;
+        lastTime = time;
+        MyGame::updateScene(time);
+    }
+    void didFinishSceneUpdate() override {
+        MyGame::didFinishSceneUpdate();
+        for (size_t i = 0; i < std::min(obstacles.size(), built.size()) && firstMoved == 0; ++i) {
+            auto node = obstacles[i].lock();
+            if (node && (node->position != built[i].first || node->zRotation != built[i].second))
+                firstMoved = frames;
+        }
+        if (frames == wanted && lastFrame) lastFrame();
+    }
+};
+
 struct Checks {
     int failed = 0;
     void expect(bool ok, const std::string& what) {
@@ -281,6 +321,13 @@ struct Checks {
 
 std::string text(CGPoint p) {
     return "(" + platform::numberText(p.x) + ", " + platform::numberText(p.y) + ")";
+}
+
+// A clock time in seconds, to the millisecond.
+std::string seconds(double time) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.3f s", time);
+    return buffer;
 }
 
 bool near(CGFloat a, CGFloat b, CGFloat tolerance = 0.01) {
@@ -358,11 +405,24 @@ void checkBuilt(Checks& checks, AppSharedSceneBase& scene, const MyGame& game, c
     }
 }
 
-// After the frames: the characters that fall stand on the ground (not sunk into it, not falling
-// through it, still), and the world reported contacts between them and the ground.
-void checkRan(Checks& checks, AppSharedSceneBase& scene, const MyGame& game, int frames) {
-    checks.expect(game.frames >= frames,
+// After the frames: as many ran as asked for, their clock advanced (headless, by 1/60 s a frame), the
+// characters that fall stand on the ground (not sunk into it, not falling through it, still), and when
+// time passed between the frames (two or more of them), an obstacle moved or turned in them and the world
+// reported contacts between the characters and the ground. One frame alone takes no time: nothing moves
+// in it and the world does not step.
+void checkRan(Checks& checks, AppSharedSceneBase& scene, const WatchedGame& game, int frames, bool headless) {
+    checks.expect(game.frames == frames,
                   "ran " + std::to_string(game.frames) + " frames of " + std::to_string(frames));
+    const double advanced = game.firstTime ? *game.lastTime - *game.firstTime : 0;
+    const std::string over = " over " + std::to_string(game.frames) + " frames";
+    if (headless) {
+        const double expected = (game.frames - 1) / 60.0;
+        checks.expect(near(advanced, expected, 1e-9), "the frames' clock advanced " + seconds(advanced) +
+                                                          over + ", not " + seconds(expected) +
+                                                          " (1/60 s a frame)");
+    } else if (game.frames > 1) {
+        checks.expect(advanced > 0, "the frames' clock did not advance" + over);
+    }
     int standing = 0;
     for (const auto& weak : game.enemies) {
         auto enemy = weak.lock();
@@ -379,12 +439,10 @@ void checkRan(Checks& checks, AppSharedSceneBase& scene, const MyGame& game, int
         ++standing;
     }
     checks.expect(standing > 0, "no character stands on the ground");
-    // The actions ran: an obstacle moved or turned (the saw turns for ever).
-    const bool moved = std::any_of(game.obstacles.begin(), game.obstacles.end(), [](const auto& weak) {
-        auto node = weak.lock();
-        return node && (node->position != node->startingPosition || node->zRotation != 0);
-    });
-    checks.expect(moved, "no obstacle moved or turned: the frames' clock did not advance");
+    if (game.frames < 2) return;
+    // The actions ran: an obstacle (the lift) moved or turned in some frame.
+    checks.expect(game.firstMoved > 0,
+                  "no obstacle moved or turned in any of the " + std::to_string(game.frames) + " frames");
     const bool groundContact =
         std::any_of(game.contacts.begin(), game.contacts.end(), [](const std::string& c) {
             return c.find("ground") != std::string::npos && c.find("ENEMY_") != std::string::npos;
@@ -441,7 +499,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     platform::SKResources::setRoot(workspace + "/Assets/Images");
 
-    auto game = std::make_shared<MyGame>();
+    auto game = std::make_shared<WatchedGame>();
     auto scene = buildLevel(workspace, game);
     if (!scene) {
         std::cout << "meadow: FAILED: the level or its lists did not load from " << workspace << std::endl;
@@ -450,6 +508,7 @@ int main(int argc, char** argv) {
     Checks checks;
     const LevelFiles files(workspace);
     checkBuilt(checks, *scene, *game, files);
+    game->noteBuilt();
 
     if (headless) {
         runHeadless(*scene, frames);
@@ -464,9 +523,12 @@ int main(int argc, char** argv) {
         still.start();
         int seen = 0;
         if (frames > 0) {
-            // The view runs frames while something moves (the saw turns for ever), at most 60 a second:
-            // the window stays until all of them ran, however long that takes. It gives up only when the
-            // frames stop coming (none for ten seconds); the checks then say how many ran.
+            // The view runs frames while something moves (the lift goes up and down for ever), at most 60
+            // a second: the window stays until all of them ran, however long that takes. The last frame
+            // pauses the view, so that no frame runs after it. The window gives up only when the frames
+            // stop coming (none for ten seconds), and says so; the checks then say how many ran.
+            game->wanted = frames;
+            game->lastFrame = [&view] { view.setPaused(true); };
             QObject::connect(&poll, &QTimer::timeout, [&] {
                 if (game->frames >= frames) {
                     app.quit();
@@ -474,15 +536,19 @@ int main(int argc, char** argv) {
                     seen = game->frames;
                     still.restart();
                 } else if (still.elapsed() > 10000) {
+                    checks.expect(false, "no new frame for 10 s after frame " + std::to_string(seen) +
+                                             " of " + std::to_string(frames) + ": the window gave up");
                     app.quit();
                 }
             });
             poll.start(10);
         }
         app.exec();
+        game->lastFrame = nullptr;
         view.presentScene(nullptr);
     }
-    checkRan(checks, *scene, *game, std::max(frames, 1));
+    // Until the window is closed: at least one frame, as many as ran.
+    checkRan(checks, *scene, *game, frames > 0 ? frames : std::max(game->frames, 1), headless);
 
     scene->customDelegate.reset();
     scene->contactDelegate.reset();

@@ -1,7 +1,7 @@
 #pragma once
 // Sound playing behind one small interface.
 //
-// Sounds are files under the resource root (the stand-in for the application bundle), named with
+// Sounds are files under the resource root (the folder a game's resources are read from), named with
 // their extension ("hit.wav"). A backend plays them: Qt Multimedia where an audio output device
 // exists, a silent one otherwise, and a recording one in tests. Names holding a path separator or
 // ".." are refused and nothing is played.

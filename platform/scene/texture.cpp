@@ -158,8 +158,7 @@ std::shared_ptr<SKTexture> SKTexture::named(const std::string& imageNamed) {
     std::shared_ptr<SKTexture> t;
     std::string path = SKResources::findImage(SKResources::root(), imageNamed);
     if (path.empty() && safeName(imageNamed)) {
-        // As in an application bundle, the frames of atlases are images of their own: look in the
-        // root's folders, in name order.
+        // The frames of atlases are images of their own too: look in the root's folders, in name order.
         for (const auto& entry : files::listFolder(SKResources::root())) {
             const std::string folder = files::join(SKResources::root(), entry);
             if (!files::isDirectory(folder)) continue;

@@ -1,5 +1,5 @@
 #pragma once
-// Textures and texture atlases, read from a resource root that stands in for the application bundle.
+// Textures and texture atlases, read from the resource root (the folder a game's resources are read from).
 //
 // SKTexture::named(name) looks for an image file of that name under the root, then among the frames of
 // the root's atlas folders (with or without an extension; "@2x" / "@3x" variants divide their pixel
@@ -84,7 +84,7 @@ private:
 
 using SKTextureAtlasPtr = std::shared_ptr<SKTextureAtlas>;
 
-// The resource root standing in for the application bundle.
+// The resource root: the folder a game's images and sounds are read from.
 namespace SKResources {
 void setRoot(const std::string& folder);
 const std::string& root();
