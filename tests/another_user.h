@@ -194,6 +194,13 @@ inline Answer answer(uid_t euid, bool required, WhyRootCannot&& whyRootCannot) {
     return result;
 }
 
+// Takes the ids of the user `uid` with the group `gid` as their only one, for good: for a child process
+// that acts as them (whyNot says first whether it can). Whether every call succeeded.
+inline bool become(uid_t uid, gid_t gid) {
+    const gid_t groups[] = {gid};
+    return ::setgroups(1, groups) == 0 && ::setresgid(gid, gid, gid) == 0 && ::setresuid(uid, uid, uid) == 0;
+}
+
 // Why the process cannot act as the user `uid` with the group `gid` as their only one; empty when it
 // can. A child process tries: it gives a file to them, takes their ids and checks that every one of
 // its ids changed. Where TROVALINTH_REQUIRE_OTHER_USERS is set (and not "0"), that it cannot, as root

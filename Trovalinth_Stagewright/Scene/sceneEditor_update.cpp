@@ -149,10 +149,7 @@ void applyGravity(elementNode& node, sceneObjectType kind, bool gravity) {
     node.property_useGravity = gravity;
     if (node.physicsBody) {
         node.physicsBody->affectedByGravity = gravity;
-        // A character's body is dynamic whatever its gravity, as an open of the saved level and the game
-        // build it (characterBody): "Is dynamic" shows the same now, when selected again and after a
-        // reopen.
-        if (kind == sceneObjectType::character) node.physicsBody->isDynamic = true;
+        if (kind == sceneObjectType::character) node.physicsBody->isDynamic = gravity;
     }
     if (kind == sceneObjectType::obstacles) node.placeFromRecord();
 }
@@ -318,6 +315,15 @@ void sceneEditor::updateSelectedElement(publishedElementList property, const Edi
     case Pub::useGravity:
         applyGravity(*node, kind, flag(value));
         switchCoinGravity(*node, flag(value));
+        // A character's body switched its dynamic flag with its gravity: "Is dynamic" shows it at once,
+        // as a new selection of the character would.
+        if (kind == sceneObjectType::character && node->physicsBody &&
+            tab->selectedObject().isDynamic != node->physicsBody->isDynamic) {
+            const UpdateGuard guard;
+            selectedObjectModel object = tab->selectedObject();
+            object.isDynamic = node->physicsBody->isDynamic;
+            tab->setSelectedObject(std::move(object));
+        }
         break;
     case Pub::isDynamic:
         // The obstacle's body takes the switch with its record, as an open of the saved level builds it:

@@ -183,10 +183,7 @@ TEST(AnotherUser, TheMachinesAnswerAgreesWithTheDecision) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         // The child gives up root, asks and ends without running anything of the parent's.
-        const gid_t groups[] = {65534};
-        if (::setgroups(1, groups) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
-            ::setresuid(65534, 65534, 65534) != 0)
-            ::_exit(2);
+        if (!another_user::become(65534, 65534)) ::_exit(2);
         ::_exit(failsWhereItCannot() ? 0 : 1);
     }
     int status = 0;

@@ -635,10 +635,7 @@ TEST_F(LevelFileTest, AFileThatCannotBeSizedOrReadIsNotTakenAsUnchanged) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             // The child only asks and tells, then ends without running anything of the parent's.
-            const gid_t groups[] = {65534};
-            if (::setgroups(1, groups) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
-                ::setresuid(65534, 65534, 65534) != 0)
-                ::_exit(10);
+            if (!another_user::become(65534, 65534)) ::_exit(10);
             const std::vector<char> answered = ask();
             const bool sent = ::write(told[1], answered.data(), answered.size()) == ssize_t(answered.size());
             ::_exit(sent ? 0 : 11);

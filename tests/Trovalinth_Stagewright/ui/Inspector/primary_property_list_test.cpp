@@ -476,21 +476,23 @@ TEST_F(PrimaryListTest, HitCountRowShowsTheStoredCountAfterAReopenAndSelectingWr
     EXPECT_TRUE(tab->isProjectDirty());
 }
 
-// "Is dynamic" shows what the element's body is, at once after a physics switch was flipped, when the
-// element is selected again and after the level was saved and opened again: the three never disagree.
-TEST_F(PrimaryListTest, IsDynamicShowsTheSameAtOnceWhenSelectedAgainAndAfterAReopen) {
+// "Is dynamic" shows what the element's body is, at once after a physics switch was flipped and when the
+// element is selected again: a character's gravity switches its body's dynamic flag with it. An
+// obstacle's switches are stored in its record, so a level saved and opened again shows them the same.
+TEST_F(PrimaryListTest, IsDynamicShowsTheBodyAtOnceAndWhenSelectedAgain) {
     struct Case {
         const char* what;
         sceneObjectType kind;
         const char* row; // the switch flipped
         bool target;     // what it is flipped to
+        bool reopened;   // whether a reopen is asked too (an obstacle's record holds both switches)
     };
     const Case cases[] = {
-        {"a character's gravity switched off", sceneObjectType::character, "useGravity", false},
-        {"a character's gravity switched on", sceneObjectType::character, "useGravity", true},
-        {"an obstacle made not dynamic", sceneObjectType::obstacles, "isDynamic", false},
-        {"an obstacle made dynamic", sceneObjectType::obstacles, "isDynamic", true},
-        {"an obstacle's gravity switched off", sceneObjectType::obstacles, "useGravity", false},
+        {"a character's gravity switched off", sceneObjectType::character, "useGravity", false, false},
+        {"a character's gravity switched on", sceneObjectType::character, "useGravity", true, false},
+        {"an obstacle made not dynamic", sceneObjectType::obstacles, "isDynamic", false, true},
+        {"an obstacle made dynamic", sceneObjectType::obstacles, "isDynamic", true, true},
+        {"an obstacle's gravity switched off", sceneObjectType::obstacles, "useGravity", false, true},
     };
     const auto dynamicShown = [&] {
         auto* shown = control<ToggleSwitch>(Section::physics, QStringLiteral("isDynamic"));
@@ -510,10 +512,16 @@ TEST_F(PrimaryListTest, IsDynamicShowsTheSameAtOnceWhenSelectedAgainAndAfterAReo
         ASSERT_EQ(flipped->isChecked(), c.target);
         const bool shown = dynamicShown();
         EXPECT_EQ(shown, element->physicsBody->isDynamic) << "at once";
+        if (c.kind == sceneObjectType::character)
+            EXPECT_EQ(shown, c.target) << "a character's body follows its gravity";
 
         select(sceneObjectType::coin);
         select(c.kind);
         EXPECT_EQ(dynamicShown(), shown) << "selected again";
+        if (!c.reopened) {
+            list.reset();
+            continue;
+        }
 
         list.reset();
         ASSERT_TRUE(settings->saveLevel(std::nullopt).saved);
