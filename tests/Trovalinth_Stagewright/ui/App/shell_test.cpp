@@ -1340,11 +1340,12 @@ TEST_F(ShellTest, MoveToMovesTheFileAndTheTabFollows) {
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "other");
     const auto alertFor = [](const std::string& moved, const std::string& target, const std::string& why) {
-        return QString::fromStdString("Level Not Moved|The level file \"" + moved + "\" could not be moved to \"" +
-                                      target + "\": " + why);
+        return QString::fromStdString("Level Not Moved|The level file \"" + moved +
+                                      "\" could not be moved to \"" + target + "\": " + why);
     };
     ASSERT_EQ(dialogs->alerts.size(), 1u);
-    EXPECT_EQ(dialogs->alerts.back(), alertFor(to, other, "Something is already there: it is left as it is."));
+    EXPECT_EQ(dialogs->alerts.back(),
+              alertFor(to, other, "Something is already there: it is left as it is."));
 
     // Every failure is told: a folder that is not there.
     const std::string nowhere = dir.path().toStdString() + "/Missing/Moved.plist";
@@ -1362,14 +1363,16 @@ TEST_F(ShellTest, MoveToMovesTheFileAndTheTabFollows) {
         dialogs->paths = {later};
         app->action("Move To...")->trigger();
         ASSERT_EQ(dialogs->alerts.size(), 3u);
-        EXPECT_EQ(dialogs->alerts.back(),
-                  alertFor(to, later, "Another save of this file is still going on: the file is left as it is."));
+        EXPECT_EQ(
+            dialogs->alerts.back(),
+            alertFor(to, later, "Another save of this file is still going on: the file is left as it is."));
         EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(later)));
         EXPECT_EQ(selected()->filePath(), to);
     }
 
     // Another file system (memory): the level arrives whole and the tab follows it.
-    struct stat memory {}, here {};
+    struct stat memory {
+    }, here{};
     if (::stat("/dev/shm", &memory) != 0 || ::stat(to.c_str(), &here) != 0 || memory.st_dev == here.st_dev)
         GTEST_SKIP() << "/dev/shm is not another file system here";
     QTemporaryDir elsewhere(QStringLiteral("/dev/shm/sw_move_XXXXXX"));
