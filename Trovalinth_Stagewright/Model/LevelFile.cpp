@@ -302,22 +302,16 @@ std::error_code changeSince(const std::string& path, const FileStamp& stamp) {
     return {};
 }
 
-bool changedSince(const std::string& path, const FileStamp& stamp) {
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec) && !ec) return false;
-    const uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec) return true;
-    if (size != stamp.size) return true;
-    // The same size: the bytes decide (a modification time is too coarse to tell two quick writes
-    // apart).
-    const auto bytes = platform::files::readFile(path);
-    return !bytes || stampOf(*bytes) != stamp;
-}
-
 bool sizeChangedSince(const std::string& path, const FileStamp& stamp) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return errno != ENOENT;
     return !S_ISREG(info.st_mode) || uintmax_t(info.st_size) != stamp.size;
+}
+
+bool changedSince(const std::string& path, const FileStamp& stamp) {
+    // The size tells most changes without a read; the same size is left to the bytes (a modification
+    // time is too coarse to tell two quick writes apart).
+    return sizeChangedSince(path, stamp) || changeSince(path, stamp);
 }
 
 bool sameFile(const std::string& a, const std::string& b) {

@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <filesystem>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -151,36 +150,6 @@ std::string localPath(const QString& file) {
     return QFile::encodeName(file).toStdString();
 }
 
-// Takes away what writes of the store's file that were cut short (the process killed, the machine
-// stopped) left beside it: the temporary files platform::files::atomicWrite makes there (".<name>.tmp"
-// and digits). A write that is going on holds a lock on its temporary file for as long as it lives, so
-// only those whose writer is gone are taken; one that cannot be locked at all (a file system that keeps no
-// locks) is left as it is.
-void takeAwayLeftovers(const std::string& file) {
-    std::error_code error;
-    const std::string target = platform::files::linkDestination(file, error);
-    if (error) return;
-    const std::filesystem::path path(target);
-    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-    const std::string prefix = "." + path.filename().string() + ".tmp";
-    for (const std::string& name : platform::files::listFolder(folder.string())) {
-        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
-            !std::all_of(name.begin() + std::ptrdiff_t(prefix.size()), name.end(),
-                         [](char c) { return c >= '0' && c <= '9'; }))
-            continue;
-        const std::string leftover = (folder / name).string();
-        const int fd = ::open(leftover.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-        if (fd < 0) continue;
-        struct stat opened {};
-        struct stat there {};
-        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            ::lstat(leftover.c_str(), &there) == 0 && there.st_dev == opened.st_dev &&
-            there.st_ino == opened.st_ino)
-            ::unlink(leftover.c_str());
-        ::close(fd);
-    }
-}
-
 // Whether another program holds the lock that saves of the file take (platform::files::atomicWrite):
 // asked without waiting.
 bool heldByAnother(const std::string& file) {
@@ -227,7 +196,8 @@ UserDefaults::UserDefaults(QStringList files)
     // The handler outlives the store (the user's store goes at the program's end, and tells it then).
     failureHandler();
     const std::string path = localPath(filePath_);
-    takeAwayLeftovers(path);
+    // What writes of it cut short (the process killed, the machine stopped) left beside it goes.
+    platform::files::takeAwayAbandonedWrites(path);
     std::error_code error;
     const std::optional<std::string> text = settingsText(path, error);
     if (error) {

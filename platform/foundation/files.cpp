@@ -473,6 +473,18 @@ std::string besideName(const std::string& name, std::string_view suffix, std::st
 }
 
 constexpr std::string_view savedSuffix = ".saved";
+constexpr std::string_view temporarySuffix = ".tmp";
+
+// A descriptor of the caller's own, closed when it goes (-1: none).
+struct Descriptor {
+    explicit Descriptor(int owned) : fd(owned) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+    const int fd;
+};
 
 // Digits that tell a file made beside another from the others made there.
 std::string randomDigits() {
@@ -507,7 +519,7 @@ void takeAway(const fs::path& file, bool named, const fs::path& folder, const st
     if (made(FileCall::remove, [&] { return ::unlink(file.c_str()); }) == 0 || errno == ENOENT || !named)
         return;
     for (int tries = 0; tries < 8; ++tries) {
-        const fs::path temp = folder / besideName(name, ".tmp", randomDigits());
+        const fs::path temp = folder / besideName(name, temporarySuffix, randomDigits());
         if (made(FileCall::rename, [&] { return renameWithoutReplacing(file, temp); }) == 0) {
             made(FileCall::remove, [&] { return ::unlink(temp.c_str()); });
             return;
@@ -703,13 +715,46 @@ std::string keptCopyName(const std::string& name, const std::string& digits) {
     return besideName(name, savedSuffix, digits);
 }
 
-bool isKeptCopyName(std::string_view candidate, const std::string& name) {
+namespace {
+
+// True when `candidate` is the name besideName gives a file made beside the file `name` with `suffix`:
+// it ends in one or more digits, and besideName(name, suffix, those digits) is `candidate`.
+bool isBesideName(std::string_view candidate, const std::string& name, std::string_view suffix) {
     size_t digits = 0;
     while (digits < candidate.size() && candidate[candidate.size() - 1 - digits] >= '0' &&
            candidate[candidate.size() - 1 - digits] <= '9')
         ++digits;
     if (digits == 0) return false;
-    return candidate == keptCopyName(name, std::string(candidate.substr(candidate.size() - digits)));
+    return candidate == besideName(name, suffix, candidate.substr(candidate.size() - digits));
+}
+
+} // namespace
+
+bool isKeptCopyName(std::string_view candidate, const std::string& name) {
+    return isBesideName(candidate, name, savedSuffix);
+}
+
+void takeAwayAbandonedWrites(const std::string& path) {
+    std::error_code ec;
+    const fs::path target = linkDestination(path, ec);
+    if (ec) return;
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const std::string name = target.filename().string();
+    for (const std::string& entry : listFolder(folder.string())) {
+        if (!isBesideName(entry, name, temporarySuffix)) continue;
+        const fs::path leftover = folder / entry;
+        // Only a regular file is opened (never waiting, never through a link), and it goes only while its
+        // lock can be had (its writer is gone) and the name still names what was locked.
+        struct stat there {};
+        if (::lstat(leftover.c_str(), &there) != 0 || !S_ISREG(there.st_mode)) continue;
+        const Descriptor opened{
+            ::open(leftover.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY)};
+        struct stat info {};
+        if (opened.fd >= 0 && ::fstat(opened.fd, &info) == 0 && S_ISREG(info.st_mode) &&
+            ::flock(opened.fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(leftover.c_str(), &there) == 0 &&
+            there.st_dev == info.st_dev && there.st_ino == info.st_ino)
+            ::unlink(leftover.c_str());
+    }
 }
 
 const std::error_category& fileErrorCategory() {
@@ -788,7 +833,7 @@ bool atomicWrite(const std::string& path, const std::function<bool(const PieceWr
     fs::path temp;
     int fd = -1;
     for (int tries = 0; fd < 0; ++tries) {
-        temp = folder / besideName(name, ".tmp", randomDigits());
+        temp = folder / besideName(name, temporarySuffix, randomDigits());
         fd = made(FileCall::create, [&] {
             return ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, existed ? 0600 : 0644);
         });
@@ -800,12 +845,7 @@ bool atomicWrite(const std::string& path, const std::function<bool(const PieceWr
             if (tries == 8) return failed(std::make_error_code(std::errc::file_exists));
         }
     }
-    struct Keeper {
-        int fd;
-        ~Keeper() {
-            if (fd >= 0) ::close(fd);
-        }
-    } keeper{::fcntl(fd, F_DUPFD_CLOEXEC, 0)};
+    const Descriptor keeper{::fcntl(fd, F_DUPFD_CLOEXEC, 0)};
     std::error_code code;
     const PieceWriter write = [&](std::string_view bytes) {
         size_t written = 0;
@@ -948,7 +988,7 @@ std::error_code copyAcross(int from, const struct stat& info, const fs::path& to
     fs::path temp;
     int out = -1;
     for (int tries = 0; out < 0; ++tries) {
-        temp = folder / besideName(name, ".tmp", randomDigits());
+        temp = folder / besideName(name, temporarySuffix, randomDigits());
         out = made(FileCall::create,
                    [&] { return ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600); });
         if (out < 0 && (errno != EEXIST || tries == 8)) return lastError();
@@ -1019,7 +1059,7 @@ bool moveWithoutReplacing(const std::string& fromText, const std::string& toText
         }
         // A relative link would point elsewhere from its new folder: it keeps pointing where it did.
         if (points.is_relative()) points = fs::absolute(fromFolder, ec) / points;
-        const fs::path temp = toFolder / besideName(to.filename().string(), ".tmp", randomDigits());
+        const fs::path temp = toFolder / besideName(to.filename().string(), temporarySuffix, randomDigits());
         if (::symlink(points.c_str(), temp.c_str()) != 0) {
             error = lastError();
             return false;
@@ -1078,12 +1118,7 @@ std::vector<KeptCopy> keptCopies(const std::string& path) {
     int held = -1;
     if (struct stat info{}; ::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode))
         held = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    const struct Release {
-        int fd;
-        ~Release() {
-            if (fd >= 0) ::close(fd);
-        }
-    } release{held};
+    const Descriptor release{held};
     if (held >= 0) {
         int locked = 0;
         do

@@ -167,6 +167,12 @@ std::string keptCopyName(const std::string& name, const std::string& digits);
 // True when `candidate` is such a copy's name for the file named `name`: it ends in one or more digits,
 // and keptCopyName(name, those digits) is `candidate`.
 bool isKeptCopyName(std::string_view candidate, const std::string& name);
+// Takes away the temporary files that writes of the file at `path` (for a link, the file it leads to)
+// left beside it when they were cut short (their process killed, the machine stopped): the regular files
+// named as atomicWrite names its temporary files, whose lock can be had (a write that is going on holds
+// its own). Nothing else is touched, and one that cannot be locked (a file system that keeps no locks)
+// stays. It reads the whole folder, so a writer asks it once, when it starts, never at a save.
+void takeAwayAbandonedWrites(const std::string& path);
 // A complete copy of new content that a rewrite in place left beside a file when it could not finish
 // writing the file over.
 struct KeptCopy {
