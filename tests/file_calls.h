@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -121,6 +122,40 @@ public:
 
 private:
     int fd_;
+};
+
+// Whether a wait notice said that someone waits, for as long as it lives.
+class WaitSeen {
+public:
+    WaitSeen()
+        : previous_(platform::files::setSaveWaitNotice([this](const std::string&, bool waiting) {
+              const std::lock_guard lock(guard_);
+              if (waiting) seen_ = true;
+              changed_.notify_all();
+          })) {}
+    ~WaitSeen() { platform::files::setSaveWaitNotice(std::move(previous_)); }
+    WaitSeen(const WaitSeen&) = delete;
+    WaitSeen& operator=(const WaitSeen&) = delete;
+    // Waits until someone waits or `done` holds (a while at most).
+    bool waitOr(const std::atomic<bool>& done) {
+        std::unique_lock lock(guard_);
+        changed_.wait_for(lock, std::chrono::seconds(30), [&] { return seen_ || done.load(); });
+        return seen_;
+    }
+    bool seen() {
+        const std::lock_guard lock(guard_);
+        return seen_;
+    }
+    void wake() {
+        const std::lock_guard lock(guard_);
+        changed_.notify_all();
+    }
+
+private:
+    platform::files::SaveWaitNotice previous_;
+    std::mutex guard_;
+    std::condition_variable changed_;
+    bool seen_ = false;
 };
 
 } // namespace file_calls

@@ -175,7 +175,12 @@ std::optional<std::string> writeAtomically(const std::string& path, std::string_
         };
     std::error_code error;
     std::string keptCopy;
-    if (platform::files::atomicWrite(path, bytes, &error, &keptCopy, unchanged)) return std::nullopt;
+    if (platform::files::atomicWrite(path, bytes, &error, &keptCopy, unchanged)) {
+        // What earlier writes of the file left beside it when they were cut short goes now that one
+        // finished.
+        platform::files::takeAwayAbandonedWrites(path);
+        return std::nullopt;
+    }
     if (error == platform::files::FileError::changed) {
         changed = true;
         return std::string(changedRefusal);

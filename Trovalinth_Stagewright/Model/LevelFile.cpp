@@ -283,6 +283,8 @@ SaveResult writeLevelFile(const std::vector<Level>& levels, const std::string& p
         platform::printLine(reason);
         return {false, {"The level file \"" + path + "\" could not be written: " + reason}};
     }
+    // What earlier writes of the file left beside it when they were cut short goes now that one finished.
+    platform::files::takeAwayAbandonedWrites(path);
     SaveResult result{true, {}};
     result.written = stamper.stamp();
     return result;
@@ -302,16 +304,20 @@ std::error_code changeSince(const std::string& path, const FileStamp& stamp) {
     return {};
 }
 
-bool sizeChangedSince(const std::string& path, const FileStamp& stamp) {
+std::error_code sizeChangeSince(const std::string& path, const FileStamp& stamp) {
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return errno != ENOENT;
-    return !S_ISREG(info.st_mode) || uintmax_t(info.st_size) != stamp.size;
+    if (::stat(path.c_str(), &info) != 0)
+        return errno == ENOENT ? std::error_code() : std::error_code(errno, std::generic_category());
+    if (S_ISDIR(info.st_mode)) return {EISDIR, std::generic_category()};
+    if (!S_ISREG(info.st_mode)) return platform::files::FileError::notRegular;
+    if (uintmax_t(info.st_size) != stamp.size) return platform::files::FileError::changed;
+    return {};
 }
 
 bool changedSince(const std::string& path, const FileStamp& stamp) {
     // The size tells most changes without a read; the same size is left to the bytes (a modification
     // time is too coarse to tell two quick writes apart).
-    return sizeChangedSince(path, stamp) || changeSince(path, stamp);
+    return sizeChangeSince(path, stamp) || changeSince(path, stamp);
 }
 
 bool sameFile(const std::string& a, const std::string& b) {

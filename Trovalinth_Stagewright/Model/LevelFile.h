@@ -43,11 +43,12 @@ bool changedSince(const std::string& path, const FileStamp& stamp);
 // stamp was taken of, or is gone; FileError::changed when its bytes differ; the read's own error when
 // it cannot be read (an I/O error is not taken for another program's change).
 std::error_code changeSince(const std::string& path, const FileStamp& stamp);
-// The look a save takes before it makes anything, at what costs no read: true when the file at the path
-// is not of the size the stamp was taken of (or cannot be looked at, or is no regular file). A file that
-// is gone counts as unchanged. The same size is left to the decision the save makes once it holds the
-// file (changeSince).
-bool sizeChangedSince(const std::string& path, const FileStamp& stamp);
+// The look a save takes before it makes anything, at what costs no read: FileError::changed when the
+// file at the path is not of the size the stamp was taken of; EISDIR for a folder, FileError::notRegular
+// for a device, a pipe or a socket; the look's own error when the file cannot be looked at (EACCES,
+// ELOOP, EIO), which is not taken for another program's change. A file that is gone counts as unchanged.
+// The same size is left to the decision the save makes once it holds the file (changeSince).
+std::error_code sizeChangeSince(const std::string& path, const FileStamp& stamp);
 // True when the two paths name one file (the same file reached through links counts), or, for files
 // that are not there, the same location.
 bool sameFile(const std::string& a, const std::string& b);

@@ -8,6 +8,7 @@
 #include "Trovalinth_Stagewright/Model/SceneLink.h"
 #include "Trovalinth_Stagewright/Model/SecureAccessBookmark.h"
 #include "Trovalinth_Stagewright/Model/UserDefaults.h"
+#include "platform/foundation/files.h"
 #include "platform/foundation/memory.h"
 #include "platform/foundation/numbertext.h"
 #include "platform/foundation/output.h"
@@ -328,7 +329,12 @@ SaveResult SceneSettings::saveLevel(const std::optional<std::string>& to, bool o
     if (!overwriteChangedFile && tab->filePath() && tab->diskStamp() &&
         sameFile(file, locationPath(*tab->filePath())))
         unchangedFrom = tab->diskStamp();
-    if (unchangedFrom && sizeChangedSince(file, *unchangedFrom)) {
+    if (const std::error_code looked =
+            unchangedFrom ? sizeChangeSince(file, *unchangedFrom) : std::error_code()) {
+        if (looked != platform::files::FileError::changed)
+            return {false,
+                    {"The level file \"" + file +
+                     "\" could not be written: " + platform::files::failureText(looked)}};
         SaveResult refused{false, {"The level file \"" + file + "\" was changed by another program."}};
         refused.changedOnDisk = true;
         return refused;

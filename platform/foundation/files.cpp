@@ -492,23 +492,75 @@ std::string randomDigits() {
     return std::to_string(device());
 }
 
+std::chrono::milliseconds& lockWait();
+
 // Renames `from` to `to` unless something is there already (then EEXIST): what is there stays. A file
 // system that cannot rename so links the new name, which fails as well where the name is taken, and
-// takes the old one away; one that has no links either is asked first whether the name is free.
+// takes the old one away; where that will not go (asked twice), the old name is left as a second name
+// of the new file, for the writers' tidying of what writes left (takeAwayAbandonedWrites) to take away
+// when the file is next saved. A file system that has no links either has the
+// name `to` made exclusively (which fails where it is taken) and held while `from` is renamed over it:
+// a save that comes meanwhile finds that name and waits for it or is refused, and nothing another put
+// there is ever replaced.
 int renameWithoutReplacing(const fs::path& from, const fs::path& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (made(FileCall::renameExclusive, [&] {
+            return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+        }) == 0)
+        return 0;
     if (errno != EINVAL && errno != ENOSYS) return -1;
-    if (::link(from.c_str(), to.c_str()) == 0) {
-        ::unlink(from.c_str());
+    if (made(FileCall::link, [&] { return ::link(from.c_str(), to.c_str()); }) == 0) {
+        // Asked twice: an error that passes leaves no second name behind.
+        for (int tries = 0; tries < 2; ++tries)
+            if (made(FileCall::remove, [&] { return ::unlink(from.c_str()); }) == 0 || errno == ENOENT) break;
         return 0;
     }
     if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS && errno != EMLINK) return -1;
-    struct stat there {};
-    if (::lstat(to.c_str(), &there) == 0) {
+    // Made as a new file is (a save that takes it for the file gives its own the same mode).
+    const int name = made(FileCall::create, [&] {
+        return ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0644);
+    });
+    if (name < 0) return -1;
+    const Descriptor reserved{name};
+    struct stat mine {};
+    if (::fstat(name, &mine) != 0) {
+        const int code = errno;
+        ::unlink(to.c_str());
+        errno = code;
+        return -1;
+    }
+    // The name is held as a save holds a file, so that a save or a reader that found it waits until the
+    // new file is there. One that took hold of it first is waited for: it may write it (then it is no
+    // longer this name's, and the new file is refused below) or let it go.
+    const auto deadline = std::chrono::steady_clock::now() + lockWait();
+    bool waitedOut = false;
+    for (;;) {
+        if (made(FileCall::lock, [&] { return ::flock(name, LOCK_EX | LOCK_NB); }) == 0) break;
+        if (errno == EINTR) continue;
+        // A file system that keeps no locks: the name is only made.
+        if (errno != EWOULDBLOCK) break;
+        if ((waitedOut = std::chrono::steady_clock::now() >= deadline)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const auto stillMine = [&] {
+        struct stat there {};
+        return ::lstat(to.c_str(), &there) == 0 && there.st_dev == mine.st_dev && there.st_ino == mine.st_ino;
+    };
+    // Another file in its place now (a save that held the name wrote it, or a program that asks
+    // nothing put one there): that stays. So does the name another still holds: it is taken.
+    if (!stillMine()) {
         errno = EEXIST;
         return -1;
     }
-    return ::rename(from.c_str(), to.c_str());
+    if (waitedOut) {
+        ::unlink(to.c_str());
+        errno = EEXIST;
+        return -1;
+    }
+    if (::rename(from.c_str(), to.c_str()) == 0) return 0;
+    const int code = errno;
+    if (stillMine()) ::unlink(to.c_str());
+    errno = code;
+    return -1;
 }
 
 // Takes away a file the save made beside the file `name` in `folder`, and only that. One that will not
@@ -740,9 +792,13 @@ void takeAwayAbandonedWrites(const std::string& path) {
     if (ec) return;
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     const std::string name = target.filename().string();
-    for (const std::string& entry : listFolder(folder.string())) {
-        if (!isBesideName(entry, name, temporarySuffix)) continue;
-        const fs::path leftover = folder / entry;
+    // The folder's entries are looked at as they come, in no order: only the few that match are opened.
+    const std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(folder.c_str()), ::closedir);
+    if (!entries) return;
+    while (const dirent* entry = ::readdir(entries.get())) {
+        const std::string_view entryName = entry->d_name;
+        if (!isBesideName(entryName, name, temporarySuffix)) continue;
+        const fs::path leftover = folder / fs::path(entryName);
         // Only a regular file is opened (never waiting, never through a link), and it goes only while its
         // lock can be had (its writer is gone) and the name still names what was locked.
         struct stat there {};
@@ -1120,6 +1176,7 @@ std::vector<KeptCopy> keptCopies(const std::string& path) {
         held = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     const Descriptor release{held};
     if (held >= 0) {
+        betweenOpenAndDecision(target.string());
         int locked = 0;
         do
             locked = ::flock(held, LOCK_SH | LOCK_NB);

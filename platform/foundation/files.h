@@ -133,7 +133,10 @@ std::error_code refusalToWrite(const std::string& path);
 // A save of a file that is not there when it holds (a first save, or one whose file was removed) puts
 // the new file in place only if nothing has come there meanwhile: a file another save made there is
 // left as it is, and the save gives up with FileError::changed, as for a file changed since it was read,
-// so that its writer may read what is there and decide again.
+// so that its writer may read what is there and decide again. That holds on every file system: where it
+// cannot rename without replacing, the new file is linked in place; where it has no links either, the
+// file's name is made first, exclusively, and held (as a save holds a file) while the new file is
+// renamed over it, so that a save or a reader that comes meanwhile waits for it or is refused.
 // Asked by a write once it holds the file (its lock had, the path checked to name the file locked) and
 // before the file is touched, with the path of the file it writes (for a link, the file the chain
 // leads to; nothing may be there, and then what the check decides holds unless a file comes there
@@ -171,7 +174,8 @@ bool isKeptCopyName(std::string_view candidate, const std::string& name);
 // left beside it when they were cut short (their process killed, the machine stopped): the regular files
 // named as atomicWrite names its temporary files, whose lock can be had (a write that is going on holds
 // its own). Nothing else is touched, and one that cannot be locked (a file system that keeps no locks)
-// stays. It reads the whole folder, so a writer asks it once, when it starts, never at a save.
+// stays. It reads the whole folder (in no order, opening only the names that match): the settings store
+// asks it when it starts, the level and list writers once a save of the file has finished.
 void takeAwayAbandonedWrites(const std::string& path);
 // A complete copy of new content that a rewrite in place left beside a file when it could not finish
 // writing the file over.

@@ -16,6 +16,10 @@
 #include <string>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 using namespace stagewright;
 using file_calls::Pause;
 using platform::files::FileCall;
@@ -238,23 +242,49 @@ TEST_F(SavesMeetTest, ASaveReadsItsFileOnceAndTellsAReadFailureAsItself) {
     std::filesystem::create_directory(folder);
     const std::string gone = path("Gone.plist");
     const std::string other = path("Other.plist");
+    const std::string loop = path("Loop.plist");
+    std::filesystem::create_symlink("Loop.plist", loop);
+    const std::error_code changed = platform::files::FileError::changed;
+    const std::error_code isFolder(EISDIR, std::generic_category());
+    const std::error_code looping(ELOOP, std::generic_category());
     struct Case {
         const char* what;
         std::string content; // written to `other` first, unless empty
         std::string at;
         std::error_code decided;
-        bool looksChanged;
+        std::error_code looked;
     } cases[] = {
-        {"the same bytes", bytes, other, {}, false},
-        {"other bytes of the same size", sameSize, other, platform::files::FileError::changed, false},
-        {"a longer file", bytes + " ", other, platform::files::FileError::changed, true},
-        {"no file", "", gone, {}, false},
-        {"a folder", "", folder, std::error_code(EISDIR, std::generic_category()), true},
+        {"the same bytes", bytes, other, {}, {}},
+        {"other bytes of the same size", sameSize, other, changed, {}},
+        {"a longer file", bytes + " ", other, changed, changed},
+        {"no file", "", gone, {}, {}},
+        {"a folder", "", folder, isFolder, isFolder},
+        {"a link that leads round in a loop", "", loop, looping, looping},
     };
     for (const Case& c : cases) {
         if (!c.content.empty()) ASSERT_TRUE(platform::files::atomicWrite(c.at, c.content));
         EXPECT_EQ(changeSince(c.at, stamp), c.decided) << c.what;
-        EXPECT_EQ(sizeChangedSince(c.at, stamp), c.looksChanged) << c.what;
+        EXPECT_EQ(sizeChangeSince(c.at, stamp), c.looked) << c.what;
+    }
+
+    // Through a save: a level's file that cannot be looked at is told as what it is.
+    {
+        SceneSettings looped;
+        const std::string looper = path("Looper.plist");
+        ASSERT_TRUE(platform::files::atomicWrite(looper, bytes));
+        ASSERT_TRUE(looped.openLevel(looper).opened);
+        looped.addNewLevel();
+        looped.selectedProjectTab()->setIsProjectDirty(true);
+        std::filesystem::remove(looper);
+        std::filesystem::create_symlink("Looper.plist", looper);
+        const SaveResult refused = looped.saveLevel(std::nullopt);
+        EXPECT_FALSE(refused.saved);
+        EXPECT_FALSE(refused.changedOnDisk);
+        ASSERT_EQ(refused.errors.size(), 1u);
+        EXPECT_EQ(refused.errors.front(), "The level file \"" + looper +
+                                              "\" could not be written: The link "
+                                              "leads round in a loop, or through too many other links.");
+        EXPECT_TRUE(std::filesystem::is_symlink(looper));
     }
 
     // Through a save: the level's file put aside for a folder as the save reads it under its hold.
@@ -272,4 +302,40 @@ TEST_F(SavesMeetTest, ASaveReadsItsFileOnceAndTellsAReadFailureAsItself) {
     ASSERT_EQ(failed.errors.size(), 1u);
     EXPECT_EQ(failed.errors.front(),
               "The level file \"" + file + "\" could not be written: A folder is in the way.");
+}
+
+// What writes cut short left beside a level or a list (their new content under a temporary name) goes
+// when the file is next saved; a write going on keeps its own, and nothing else beside the file goes.
+TEST_F(SavesMeetTest, ASaveTakesAwayWhatCutShortWritesLeft) {
+    const std::string file = level();
+    const std::string lists = path("Lists/");
+    std::filesystem::create_directories(lists);
+    const std::string list = lists + "ObstacleList.plist";
+    ASSERT_TRUE(writeConfigPlist(lists, "ObstacleList", "plist", trovalinth::configType::obstacles));
+    for (const std::string& saved : {file, list}) {
+        SCOPED_TRACE(saved);
+        const std::filesystem::path folder = std::filesystem::path(saved).parent_path();
+        const std::string name = std::filesystem::path(saved).filename().string();
+        const std::filesystem::path abandoned = folder / ("." + name + ".tmp1234");
+        const std::filesystem::path going = folder / ("." + name + ".tmp5678");
+        const std::filesystem::path copy = folder / platform::files::keptCopyName(name, "42");
+        for (const auto& made : {abandoned, going, copy})
+            ASSERT_TRUE(platform::files::atomicWrite(made.string(), "left"));
+        const int holding = ::open(going.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_EQ(::flock(holding, LOCK_EX | LOCK_NB), 0);
+        if (saved == file) {
+            SceneSettings settings;
+            ASSERT_TRUE(settings.openLevel(file).opened);
+            settings.addNewLevel();
+            settings.selectedProjectTab()->setIsProjectDirty(true);
+            EXPECT_TRUE(settings.saveLevel(std::nullopt).saved);
+        } else {
+            EXPECT_TRUE(writeConfigPlist(lists, "ObstacleList", "plist", trovalinth::configType::obstacles));
+        }
+        ::close(holding);
+        EXPECT_FALSE(std::filesystem::exists(abandoned));
+        EXPECT_TRUE(std::filesystem::exists(going));
+        EXPECT_TRUE(std::filesystem::exists(copy));
+        EXPECT_TRUE(std::filesystem::exists(saved));
+    }
 }
