@@ -345,8 +345,9 @@ TEST(Files, AMoveAcrossFileSystemsArrivesWholeOrNotAtAll) {
     }
 }
 
-// A file that a program which takes no lock changes while a move copies it to another file system stays
-// as that program left it: nothing is left at the destination, and the move says the file was changed.
+// A file that a program which takes no lock changes while a move copies it to another file system, or
+// replaces before the move takes it away, stays as that program left it: nothing is left at the
+// destination, and the move says the file was changed.
 TEST(Files, AMoveAcrossFileSystemsLeavesAFileChangedWhileItIsCopied) {
     const scratch::Folder here("sw_move_changed_");
     const scratch::OtherFileSystem there("sw_move_changed_");
@@ -354,38 +355,45 @@ TEST(Files, AMoveAcrossFileSystemsLeavesAFileChangedWhileItIsCopied) {
     const fs::path from = here.dir / "Level.plist";
     const fs::path to = there.dir / "Level.plist";
     const std::string content(300 * 1024, 'x');
+    const auto replace = [&] {
+        const fs::path other = here.dir / "Other.plist";
+        std::ofstream(other) << "another program's";
+        fs::rename(other, from);
+    };
+    const auto append = [&] { std::ofstream(from, std::ios::app) << "more"; };
+    // The move's own calls: its first rename is the one the other file system refuses, its second puts
+    // the copy in place.
     const struct {
         const char* what;
+        FileCall at;
+        int nth;
         std::function<void()> change;
         std::string left;
     } cases[] = {
-        {"another file put in its place",
-         [&] {
-             const fs::path other = here.dir / "Other.plist";
-             std::ofstream(other) << "another program's";
-             fs::rename(other, from);
-         },
+        {"another file put in its place while it is copied", FileCall::read, 1, replace, "another program's"},
+        {"another file put in its place once it is copied", FileCall::rename, 2, replace,
          "another program's"},
-        {"written to in place", [&] { std::ofstream(from, std::ios::app) << "more"; }, content + "more"},
+        {"written to in place while it is copied", FileCall::read, 1, append, content + "more"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(files::atomicWrite(from.string(), content));
-        std::atomic<bool> changed{false};
+        int calls = 0;
         std::error_code error;
         {
             const file_calls::Faults changing([&](FileCall call) {
-                if (call == FileCall::read && !changed.exchange(true)) c.change();
+                if (call == c.at && ++calls == c.nth) c.change();
                 return 0;
             });
             EXPECT_FALSE(files::moveWithoutReplacing(from.string(), to.string(), error));
         }
-        EXPECT_TRUE(changed);
+        EXPECT_GE(calls, c.nth);
         EXPECT_EQ(error, files::FileError::changed);
         EXPECT_EQ(files::failureText(error),
                   "The file was changed by another program since it was read: it is left as it is.");
         EXPECT_TRUE(files::listFolder(there.dir.string()).empty());
-        EXPECT_EQ(contentOf(from), c.left);
+        const std::string left = contentOf(from);
+        EXPECT_TRUE(left == c.left) << left.size() << " bytes left, " << c.left.size() << " expected";
         EXPECT_EQ(files::listFolder(here.dir.string()), std::vector<std::string>{"Level.plist"});
     }
 }
