@@ -1,14 +1,21 @@
 #pragma once
-// A folder of a test's own, gone with it, and the special files tests put in a file's place.
+// A folder of a test's own, gone with it, one on another file system, and the special files tests put in
+// a file's place.
 
 #include "platform/foundation/uuid.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
+#include <sys/mount.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -29,6 +36,66 @@ struct Folder {
     Folder(const Folder&) = delete;
     Folder& operator=(const Folder&) = delete;
     std::filesystem::path dir;
+};
+
+// A new folder of the test's own on another file system than the system's temporary folder, removed with
+// everything in it when it goes. Run as root (as CI runs), it is a small memory file system of its own,
+// mounted on a new folder and taken away again with it; otherwise a new folder under /dev/shm, where that
+// is another file system. Where neither can be had, `dir` is empty and the test fails, saying why: a test
+// that needs another file system never passes without one.
+class OtherFileSystem {
+public:
+    explicit OtherFileSystem(const std::string& prefix) {
+        const std::filesystem::path temporary = std::filesystem::temp_directory_path();
+        std::string why;
+        if (::geteuid() == 0) {
+            const std::filesystem::path point = temporary / (prefix + platform::UUID().uuidString());
+            std::error_code ec;
+            std::filesystem::create_directories(point, ec);
+            if (!ec && ::mount("none", point.c_str(), "tmpfs", 0, "size=64m") == 0) {
+                dir = point;
+                mounted_ = true;
+                return;
+            }
+            why = "a memory file system could not be mounted on " + point.string() + " (" +
+                  (ec ? ec.message() : std::string(std::strerror(errno))) + ")";
+            std::filesystem::remove(point, ec);
+        } else {
+            why = "the test is not run as root, so it cannot mount a file system of its own";
+        }
+        struct stat memory {
+        }, here{};
+        if (::stat("/dev/shm", &memory) == 0 && S_ISDIR(memory.st_mode) &&
+            ::stat(temporary.c_str(), &here) == 0 && memory.st_dev != here.st_dev) {
+            const std::filesystem::path folder =
+                std::filesystem::path("/dev/shm") / (prefix + platform::UUID().uuidString());
+            std::error_code ec;
+            if (std::filesystem::create_directories(folder, ec)) {
+                dir = folder;
+                return;
+            }
+            why += ", and no folder could be made under /dev/shm (" + ec.message() + ")";
+        } else {
+            why += ", and /dev/shm is missing or on the same file system as " + temporary.string();
+        }
+        ADD_FAILURE() << "No other file system for this test: " << why << ".";
+    }
+    ~OtherFileSystem() {
+        if (dir.empty()) return;
+        std::error_code ignored;
+        if (mounted_) {
+            ::umount2(dir.c_str(), MNT_DETACH);
+            std::filesystem::remove(dir, ignored);
+        } else {
+            std::filesystem::remove_all(dir, ignored);
+        }
+    }
+    OtherFileSystem(const OtherFileSystem&) = delete;
+    OtherFileSystem& operator=(const OtherFileSystem&) = delete;
+    std::filesystem::path dir;
+
+private:
+    bool mounted_ = false;
 };
 
 // A socket's name at `at`, left there when the socket is closed.

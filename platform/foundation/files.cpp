@@ -1007,12 +1007,22 @@ bool atomicWrite(const std::string& path, const std::function<bool(const PieceWr
 
 namespace {
 
+// True when the two are one file (or one link): the same device and inode.
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// True when the two paths name one folder, however they name it.
+bool sameFolder(const fs::path& a, const fs::path& b) {
+    struct stat one {
+    }, other{};
+    return ::stat(a.c_str(), &one) == 0 && ::stat(b.c_str(), &other) == 0 && sameFile(one, other);
+}
+
 // Takes away what is at `path` if it is what a move made there (`arrived`), and nothing else.
 void takeAwayIfMade(const fs::path& path, const struct stat& arrived) {
     struct stat there {};
-    if (::lstat(path.c_str(), &there) == 0 && there.st_dev == arrived.st_dev &&
-        there.st_ino == arrived.st_ino)
-        ::unlink(path.c_str());
+    if (::lstat(path.c_str(), &there) == 0 && sameFile(there, arrived)) ::unlink(path.c_str());
 }
 
 // Gives the new file `to` what of the owner, group, mode, times and extended attributes of the file
@@ -1034,10 +1044,16 @@ void keepWhatMayBeKept(int from, int to, const struct stat& info) {
     (void)::futimens(to, times);
 }
 
+// True when the two times are the same to the nanosecond.
+bool sameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
 // Copies the regular file open as `from` (`info` what it is) whole to a new file beside `to`, synced
 // and given what of its attributes may be kept, and puts that at `to` without replacing anything; the
-// folder is synced so that the name lasts. `arrived` then receives what was made there. When it fails,
-// nothing it made is left.
+// folder is synced so that the name lasts. `arrived` then receives what was made there. A file written
+// meanwhile by a program that takes no lock (its size or times are no longer those it had) is not
+// what was copied: FileError::changed. When it fails, nothing it made is left.
 std::error_code copyAcross(int from, const struct stat& info, const fs::path& to, struct stat& arrived) {
     const fs::path folder = to.has_parent_path() ? to.parent_path() : fs::path(".");
     const std::string name = to.filename().string();
@@ -1050,6 +1066,12 @@ std::error_code copyAcross(int from, const struct stat& info, const fs::path& to
         if (out < 0 && (errno != EEXIST || tries == 8)) return lastError();
     }
     std::error_code code = copyRange(from, out, 0, info.st_size);
+    struct stat after {};
+    if (!code && ::fstat(from, &after) != 0)
+        code = lastError();
+    else if (!code && (after.st_size != info.st_size || !sameTime(after.st_mtim, info.st_mtim) ||
+                       !sameTime(after.st_ctim, info.st_ctim)))
+        code = FileError::changed;
     if (!code) keepWhatMayBeKept(from, out, info);
     if (!code && made(FileCall::sync, [&] { return ::fsync(out); }) != 0) code = lastError();
     if (!code && ::fstat(out, &arrived) != 0) code = lastError();
@@ -1060,6 +1082,36 @@ std::error_code copyAcross(int from, const struct stat& info, const fs::path& to
         ::unlink(temp.c_str());
         return code;
     }
+    if ((code = syncFolder(folder))) takeAwayIfMade(to, arrived);
+    return code;
+}
+
+// Makes at `to` a new symbolic link that leads where a link in `fromFolder` whose content is `points`
+// leads: a relative one is made to lead from the absolute path of `fromFolder` (not made lexically
+// normal, so that ".." is taken from where that folder really is, as the system takes it). It is made
+// beside `to` and put there without replacing anything; the folder is synced so that the name lasts.
+// `arrived` then receives what was made there. When it fails, nothing it made is left.
+std::error_code linkAcross(fs::path points, const fs::path& fromFolder, const fs::path& to,
+                           struct stat& arrived) {
+    const fs::path folder = to.has_parent_path() ? to.parent_path() : fs::path(".");
+    std::error_code code;
+    if (points.is_relative()) {
+        const fs::path absolute = fs::absolute(fromFolder, code);
+        if (code) return code;
+        points = absolute / points;
+    }
+    fs::path temp;
+    for (int tries = 0;; ++tries) {
+        temp = folder / besideName(to.filename().string(), temporarySuffix, randomDigits());
+        if (made(FileCall::create, [&] { return ::symlink(points.c_str(), temp.c_str()); }) == 0) break;
+        if (errno != EEXIST || tries == 8) return lastError();
+    }
+    if (made(FileCall::rename, [&] { return renameWithoutReplacing(temp, to); }) != 0) {
+        code = errno == EEXIST ? make_error_code(FileError::exists) : lastError();
+        ::unlink(temp.c_str());
+        return code;
+    }
+    if (::lstat(to.c_str(), &arrived) != 0) return lastError();
     if ((code = syncFolder(folder))) takeAwayIfMade(to, arrived);
     return code;
 }
@@ -1088,51 +1140,51 @@ bool moveWithoutReplacing(const std::string& fromText, const std::string& toText
         error = std::make_error_code(std::errc::no_such_file_or_directory);
         return false;
     }
-    const fs::path fromFolder = from.has_parent_path() ? from.parent_path() : fs::path(".");
-    const fs::path toFolder = to.has_parent_path() ? to.parent_path() : fs::path(".");
-    if (made(FileCall::rename, [&] { return renameWithoutReplacing(from, to); }) == 0) {
-        // Moved: whether the folders' names last past a stop of the machine is the system's to keep.
-        (void)syncFolder(toFolder);
-        if (fromFolder != toFolder) (void)syncFolder(fromFolder);
-        return true;
-    }
-    if (errno == EEXIST) {
-        error = FileError::exists;
-        return false;
-    }
-    if (errno != EXDEV) {
+    // What moves is what the path names once the file is held: a save that finished while the move
+    // waited put its new file there, and that is the one moved (and taken away here). Whatever else
+    // came there meanwhile (a file for a link, a link for a file, a link that leads elsewhere now) is
+    // left as it is.
+    struct stat moving {};
+    if (::lstat(from.c_str(), &moving) != 0) {
         error = lastError();
         return false;
     }
-    // Another file system: the file is made whole there before it goes from here.
+    if (bool(S_ISLNK(moving.st_mode)) != isLink || (!isLink && !sameFile(moving, hold.info)) ||
+        (isLink && linkDestination(fromText, error) != written.string())) {
+        if (!error) error = FileError::changed;
+        return false;
+    }
+    const fs::path fromFolder = from.has_parent_path() ? from.parent_path() : fs::path(".");
+    const fs::path toFolder = to.has_parent_path() ? to.parent_path() : fs::path(".");
+    fs::path points;
+    if (isLink) {
+        points = fs::read_symlink(from, error);
+        if (error) return false;
+    }
+    // A relative link leads from its own folder: in another folder, renamed as it is, it would lead
+    // elsewhere. It is made anew there instead, as across file systems.
+    const bool relinked = isLink && points.is_relative() && !sameFolder(fromFolder, toFolder);
+    if (!relinked) {
+        if (made(FileCall::rename, [&] { return renameWithoutReplacing(from, to); }) == 0) {
+            // Moved: whether the folders' names last past a stop of the machine is the system's to keep.
+            (void)syncFolder(toFolder);
+            if (fromFolder != toFolder) (void)syncFolder(fromFolder);
+            return true;
+        }
+        if (errno == EEXIST) {
+            error = FileError::exists;
+            return false;
+        }
+        if (errno != EXDEV) {
+            error = lastError();
+            return false;
+        }
+    }
+    // Another file system, or a relative link to another folder: what moves is made whole at `to`
+    // before it goes from here.
     struct stat arrived {};
     if (isLink) {
-        std::error_code ec;
-        fs::path points = fs::read_symlink(from, ec);
-        if (ec) {
-            error = ec;
-            return false;
-        }
-        // A relative link would point elsewhere from its new folder: it keeps pointing where it did.
-        if (points.is_relative()) points = fs::absolute(fromFolder, ec) / points;
-        const fs::path temp = toFolder / besideName(to.filename().string(), temporarySuffix, randomDigits());
-        if (::symlink(points.c_str(), temp.c_str()) != 0) {
-            error = lastError();
-            return false;
-        }
-        if (renameWithoutReplacing(temp, to) != 0) {
-            error = errno == EEXIST ? make_error_code(FileError::exists) : lastError();
-            ::unlink(temp.c_str());
-            return false;
-        }
-        if (::lstat(to.c_str(), &arrived) != 0) {
-            error = lastError();
-            return false;
-        }
-        if ((error = syncFolder(toFolder))) {
-            takeAwayIfMade(to, arrived);
-            return false;
-        }
+        if ((error = linkAcross(points, fromFolder, to, arrived))) return false;
     } else {
         const int source = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
         struct stat opened {};
@@ -1141,23 +1193,30 @@ bool moveWithoutReplacing(const std::string& fromText, const std::string& toText
             if (source >= 0) ::close(source);
             return false;
         }
-        if (opened.st_dev != hold.info.st_dev || opened.st_ino != hold.info.st_ino)
+        if (!sameFile(opened, hold.info))
             error = FileError::changed;
         else
             error = copyAcross(source, opened, to, arrived);
         ::close(source);
         if (error) return false;
     }
-    // The file here goes only while it is still the one moved.
+    // What is here goes only while the path still names what was moved. Another file that a program
+    // which takes no lock put there meanwhile stays, and so does the file when it cannot be taken away:
+    // what the move made at `to` goes then, and the move fails. One that is gone already has moved.
     struct stat now {};
-    if (::lstat(from.c_str(), &now) == 0 && now.st_dev == entry.st_dev && now.st_ino == entry.st_ino) {
-        if (made(FileCall::remove, [&] { return ::unlink(from.c_str()); }) != 0) {
-            error = lastError();
-            takeAwayIfMade(to, arrived);
-            return false;
-        }
-        (void)syncFolder(fromFolder);
+    if (::lstat(from.c_str(), &now) != 0) {
+        if (errno != ENOENT) error = lastError();
+    } else if (!sameFile(now, moving)) {
+        error = FileError::changed;
+    } else if (made(FileCall::remove, [&] { return ::unlink(from.c_str()); }) != 0) {
+        error = lastError();
     }
+    if (error) {
+        takeAwayIfMade(to, arrived);
+        (void)syncFolder(toFolder);
+        return false;
+    }
+    (void)syncFolder(fromFolder);
     return true;
 }
 

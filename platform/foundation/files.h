@@ -206,12 +206,23 @@ std::string keptCopiesText(const std::vector<KeptCopy>& copies, std::string_view
                            std::string_view close);
 // Moves the file at `from` (a link moves as the link it is) to `to`, never replacing anything there:
 // what is at `to` stays, and the move fails with FileError::exists ("Something is already there: it is
-// left as it is."). The move holds the file as a save does (a save of it that is going on is finished
-// first; FileError::busy when it does not finish in time), so no save writes it while it moves. Across
-// file systems the file is copied whole beside the destination, synced, given the owner, group, mode,
-// times and extended attributes the system lets it keep, and put in place; only then is the file at
-// `from` taken away, if it is still the one that was moved. A move that fails leaves `from` as it was
-// and takes away whatever it made at `to`. `error` says why it failed.
+// left as it is."). The move holds the file as a save does (for a link, the file it leads to) from
+// before it looks at what it moves until it is done: a save of it that is going on is finished first
+// (FileError::busy when it does not finish in time), and what moves is what the path names once the
+// file is held, the file that save put in its place included; no save writes it while it moves, a save
+// begun meanwhile waits for the move. Within one file system the file is renamed. A relative link
+// leads from its own folder: one moved to another folder is made anew beside the destination, leading
+// to the same file (from the absolute path of its old folder), and put in place without replacing
+// anything, as it is across file systems; one moved within its folder is renamed. Across file systems
+// a file is copied whole beside the destination, synced, given the owner, group, mode, times and
+// extended attributes the system lets it keep, and put in place. Only then is what is at `from` taken
+// away, and only while that path still names what was moved. Another file put there meanwhile by a
+// program that takes no lock, or the file written by one while it was copied, stays as it is: what the
+// move made at `to` is taken away, and the move fails with FileError::changed ("The file was changed by
+// another program since it was read: it is left as it is."). A file that cannot be taken away stays
+// too, what the move made is taken away, and the move fails with the system's error. One that is gone
+// from `from` by then has moved. A move that fails leaves
+// `from` as it was and takes away whatever it made at `to`. `error` says why it failed.
 bool moveWithoutReplacing(const std::string& from, const std::string& to, std::error_code& error);
 // A sentence saying why a file operation failed, for the user: a full disk or quota says so, a
 // read-only file (FileError::readOnly) "The file is read-only.", a link's chain that ends nowhere

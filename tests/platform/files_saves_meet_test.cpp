@@ -14,11 +14,13 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -219,8 +221,13 @@ TEST(Files, AMoveNeverReplacesAndWaitsForASave) {
     EXPECT_EQ(contentOf(from), "level");
     fs::remove(to);
 
-    // A save of the file going on: the move waits, then moves what the save wrote.
-    {
+    // A save of the file going on: the move waits, then moves what the save wrote, and takes the file
+    // away here, within one file system and across two (where what the save wrote is copied).
+    const scratch::OtherFileSystem other("sw_move_");
+    ASSERT_FALSE(other.dir.empty());
+    for (const fs::path& destination : {to, other.dir / "Moved.plist"}) {
+        SCOPED_TRACE(destination);
+        ASSERT_TRUE(files::atomicWrite(from.string(), "level"));
         Pause stopped(FileCall::rename);
         bool saved = false;
         std::thread saving([&] { saved = files::atomicWrite(from.string(), "saved meanwhile"); });
@@ -229,7 +236,7 @@ TEST(Files, AMoveNeverReplacesAndWaitsForASave) {
         std::atomic<bool> done{false};
         bool moved = false;
         std::thread moving([&] {
-            moved = files::moveWithoutReplacing(from.string(), to.string(), error);
+            moved = files::moveWithoutReplacing(from.string(), destination.string(), error);
             done = true;
             waits.wake();
         });
@@ -239,21 +246,19 @@ TEST(Files, AMoveNeverReplacesAndWaitsForASave) {
         saving.join();
         EXPECT_TRUE(saved);
         EXPECT_TRUE(moved) << error.message();
+        EXPECT_EQ(contentOf(destination), "saved meanwhile");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(from)));
     }
-    EXPECT_EQ(contentOf(to), "saved meanwhile");
-    EXPECT_FALSE(fs::exists(from));
 }
 
 // A move to another file system (a memory file system) makes the file whole there, with its mode and
-// times, before it takes it away here; a relative link still leads where it led. One that fails on the
-// way leaves the file where it was and nothing at the destination.
+// times, before it takes it away here, and holds the file all the while; a relative link still leads
+// where it led. One that fails on the way, or finds the file changed by a program that takes no lock,
+// leaves the file where it was and nothing at the destination.
 TEST(Files, AMoveAcrossFileSystemsArrivesWholeOrNotAtAll) {
     const scratch::Folder here("sw_move_across_");
-    struct stat shm {
-    }, disk{};
-    if (::stat("/dev/shm", &shm) != 0 || ::stat(here.dir.c_str(), &disk) != 0 || shm.st_dev == disk.st_dev)
-        GTEST_SKIP() << "/dev/shm is not another file system here";
-    const scratch::Folder there("sw_move_across_", "/dev/shm");
+    const scratch::OtherFileSystem there("sw_move_across_");
+    ASSERT_FALSE(there.dir.empty());
     const fs::path from = here.dir / "Level.plist";
     const fs::path to = there.dir / "Level.plist";
     const std::string content(300 * 1024, 'x');
@@ -300,4 +305,156 @@ TEST(Files, AMoveAcrossFileSystemsArrivesWholeOrNotAtAll) {
     EXPECT_TRUE(fs::is_symlink(linkThere));
     EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
     EXPECT_EQ(contentOf(linkThere), "second");
+
+    // A file that cannot be taken away here stays, and nothing is left there.
+    const fs::path stays = there.dir / "Stays.plist";
+    {
+        const file_calls::Faults noRemove([](FileCall call) { return call == FileCall::remove ? EIO : 0; });
+        EXPECT_FALSE(files::moveWithoutReplacing(from.string(), stays.string(), error));
+    }
+    EXPECT_EQ(error, std::error_code(EIO, std::generic_category()));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(stays)));
+    EXPECT_EQ(contentOf(from), "second");
+
+    // The file is held while it is copied: a save begun meanwhile waits for the move, and writes only
+    // once the move is done (a new file here, the one moved being gone).
+    {
+        const fs::path held = there.dir / "Held.plist";
+        Pause copying(FileCall::read);
+        bool moved = false;
+        std::thread moving([&] { moved = files::moveWithoutReplacing(from.string(), held.string(), error); });
+        EXPECT_TRUE(copying.reached());
+        WaitSeen waits;
+        std::atomic<bool> saved{false}, copied{false};
+        bool savedDuringTheCopy = false;
+        std::thread saving([&] {
+            EXPECT_TRUE(files::atomicWrite(from.string(), "saved meanwhile"));
+            savedDuringTheCopy = !copied;
+            saved = true;
+            waits.wake();
+        });
+        EXPECT_TRUE(waits.waitOr(saved)) << "the save did not wait for the move";
+        copied = true;
+        copying.letGo();
+        moving.join();
+        saving.join();
+        EXPECT_FALSE(savedDuringTheCopy);
+        EXPECT_TRUE(moved) << error.message();
+        EXPECT_EQ(contentOf(held), "second");
+        EXPECT_EQ(contentOf(from), "saved meanwhile");
+    }
+}
+
+// A file that a program which takes no lock changes while a move copies it to another file system, or
+// replaces before the move takes it away, stays as that program left it: nothing is left at the
+// destination, and the move says the file was changed.
+TEST(Files, AMoveAcrossFileSystemsLeavesAFileChangedWhileItIsCopied) {
+    const scratch::Folder here("sw_move_changed_");
+    const scratch::OtherFileSystem there("sw_move_changed_");
+    ASSERT_FALSE(there.dir.empty());
+    const fs::path from = here.dir / "Level.plist";
+    const fs::path to = there.dir / "Level.plist";
+    const std::string content(300 * 1024, 'x');
+    const auto replace = [&] {
+        const fs::path other = here.dir / "Other.plist";
+        std::ofstream(other) << "another program's";
+        fs::rename(other, from);
+    };
+    const auto append = [&] { std::ofstream(from, std::ios::app) << "more"; };
+    // The move's own calls: its first rename is the one the other file system refuses, its second puts
+    // the copy in place.
+    const struct {
+        const char* what;
+        FileCall at;
+        int nth;
+        std::function<void()> change;
+        std::string left;
+    } cases[] = {
+        {"another file put in its place while it is copied", FileCall::read, 1, replace, "another program's"},
+        {"another file put in its place once it is copied", FileCall::rename, 2, replace,
+         "another program's"},
+        {"written to in place while it is copied", FileCall::read, 1, append, content + "more"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(files::atomicWrite(from.string(), content));
+        int calls = 0;
+        std::error_code error;
+        {
+            const file_calls::Faults changing([&](FileCall call) {
+                if (call == c.at && ++calls == c.nth) c.change();
+                return 0;
+            });
+            EXPECT_FALSE(files::moveWithoutReplacing(from.string(), to.string(), error));
+        }
+        EXPECT_GE(calls, c.nth);
+        EXPECT_EQ(error, files::FileError::changed);
+        EXPECT_EQ(files::failureText(error),
+                  "The file was changed by another program since it was read: it is left as it is.");
+        EXPECT_TRUE(files::listFolder(there.dir.string()).empty());
+        const std::string left = contentOf(from);
+        EXPECT_TRUE(left == c.left) << left.size() << " bytes left, " << c.left.size() << " expected";
+        EXPECT_EQ(files::listFolder(here.dir.string()), std::vector<std::string>{"Level.plist"});
+    }
+}
+
+// A relative link leads from its folder: moved to another folder, on the same file system or another,
+// it still leads to its file, and a save through it writes that file; moved within its folder it is
+// renamed as it is.
+TEST(Files, AMovedRelativeLinkLeadsWhereItLed) {
+    const scratch::Folder here("sw_move_link_");
+    const scratch::OtherFileSystem other("sw_move_link_");
+    ASSERT_FALSE(other.dir.empty());
+    const fs::path real = here.dir / "data" / "real.plist";
+    const fs::path link = here.dir / "x" / "Level.plist";
+    fs::create_directories(real.parent_path());
+    const struct {
+        const char* what;
+        fs::path to;
+    } cases[] = {
+        {"within its folder", here.dir / "x" / "Renamed.plist"},
+        {"to a folder at another depth", here.dir / "y" / "z" / "Level.plist"},
+        {"to another file system", other.dir / "y" / "z" / "Level.plist"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(files::atomicWrite(real.string(), "real"));
+        fs::create_directories(link.parent_path());
+        fs::create_directories(c.to.parent_path());
+        fs::create_symlink("../data/real.plist", link);
+        std::error_code error;
+        ASSERT_TRUE(files::moveWithoutReplacing(link.string(), c.to.string(), error)) << error.message();
+        EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+        EXPECT_TRUE(fs::is_symlink(c.to));
+        EXPECT_EQ(contentOf(c.to), "real");
+        // Within its folder it is the same link.
+        if (c.to.parent_path() == link.parent_path()) EXPECT_EQ(fs::read_symlink(c.to), "../data/real.plist");
+        ASSERT_TRUE(files::atomicWrite(c.to.string(), "saved through the link", &error)) << error.message();
+        EXPECT_EQ(contentOf(real), "saved through the link");
+        EXPECT_TRUE(fs::is_symlink(c.to));
+        EXPECT_EQ(files::listFolder(c.to.parent_path().string()),
+                  std::vector<std::string>{c.to.filename().string()});
+        EXPECT_EQ(files::listFolder(real.parent_path().string()), std::vector<std::string>{"real.plist"});
+        fs::remove(c.to);
+    }
+
+    // Another link put in its place while the new one is made stays, and nothing is left at the
+    // destination.
+    fs::create_symlink("../data/real.plist", link);
+    const fs::path to = here.dir / "y" / "z" / "Level.plist";
+    std::error_code error;
+    {
+        std::atomic<bool> replaced{false};
+        const file_calls::Faults replacing([&](FileCall call) {
+            if (call == FileCall::create && !replaced.exchange(true)) {
+                fs::create_symlink("real.plist", here.dir / "x" / "Other.plist");
+                fs::rename(here.dir / "x" / "Other.plist", link);
+            }
+            return 0;
+        });
+        EXPECT_FALSE(files::moveWithoutReplacing(link.string(), to.string(), error));
+    }
+    EXPECT_EQ(error, files::FileError::changed);
+    EXPECT_EQ(fs::read_symlink(link), "real.plist");
+    EXPECT_TRUE(files::listFolder(to.parent_path().string()).empty());
 }

@@ -33,6 +33,7 @@
 #include "platform/foundation/files.h"
 #include "tests/Trovalinth_Stagewright/ui/ui_support.h"
 #include "tests/file_calls.h"
+#include "tests/scratch_folder.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -68,6 +69,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <filesystem>
@@ -1370,19 +1372,39 @@ TEST_F(ShellTest, MoveToMovesTheFileAndTheTabFollows) {
         EXPECT_EQ(selected()->filePath(), to);
     }
 
-    // Another file system (memory): the level arrives whole and the tab follows it.
-    struct stat memory {
-    }, here{};
-    if (::stat("/dev/shm", &memory) != 0 || ::stat(to.c_str(), &here) != 0 || memory.st_dev == here.st_dev)
-        GTEST_SKIP() << "/dev/shm is not another file system here";
-    QTemporaryDir elsewhere(QStringLiteral("/dev/shm/sw_move_XXXXXX"));
-    ASSERT_TRUE(elsewhere.isValid());
-    const std::string across = elsewhere.path().toStdString() + "/Level.plist";
+    // Another file system: a level that another program replaced while it was copied stays, nothing is
+    // left there, and the alert says why.
+    const scratch::OtherFileSystem elsewhere("sw_move_");
+    ASSERT_FALSE(elsewhere.dir.empty());
+    const std::string across = (elsewhere.dir / "Level.plist").string();
+    {
+        std::atomic<bool> replaced{false};
+        const file_calls::Faults replacing([&](platform::files::FileCall call) {
+            if (call == platform::files::FileCall::read && !replaced.exchange(true)) {
+                const std::string other = dir.path().toStdString() + "/Other program.plist";
+                std::ofstream(other) << "another program's";
+                std::filesystem::rename(other, to);
+            }
+            return 0;
+        });
+        dialogs->paths = {across};
+        app->action("Move To...")->trigger();
+        EXPECT_TRUE(replaced);
+    }
+    ASSERT_EQ(dialogs->alerts.size(), 4u);
+    EXPECT_EQ(dialogs->alerts.back(),
+              alertFor(to, across,
+                       "The file was changed by another program since it was read: it is left as it is."));
+    EXPECT_TRUE(platform::files::listFolder(elsewhere.dir.string()).empty());
+    EXPECT_EQ(platform::files::readFile(to), "another program's");
+    EXPECT_EQ(selected()->filePath(), to);
+
+    // Otherwise the level arrives whole and the tab follows it.
     dialogs->paths = {across};
     app->action("Move To...")->trigger();
-    EXPECT_EQ(dialogs->alerts.size(), 3u);
+    EXPECT_EQ(dialogs->alerts.size(), 4u);
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(to)));
-    EXPECT_EQ(platform::files::readFile(across), "level");
+    EXPECT_EQ(platform::files::readFile(across), "another program's");
     EXPECT_EQ(selected()->filePath(), across);
 }
 
