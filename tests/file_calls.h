@@ -3,6 +3,7 @@
 // its calls, the time a save waits for another, and another save holding a file's lock.
 
 #include "platform/foundation/filecalls.h"
+#include "platform/foundation/files.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -22,6 +24,18 @@
 #include <unistd.h>
 
 namespace file_calls {
+
+// What a file holds, or "<unreadable>".
+inline std::string contentOf(const std::filesystem::path& file) {
+    return platform::files::readFile(file.string()).value_or("<unreadable>");
+}
+
+// The check of a writer that read no file and must not write over one another made meanwhile.
+inline std::error_code stillNothingThere(const std::string& held) {
+    std::error_code error;
+    if (platform::files::readFile(held, error)) return platform::files::FileError::changed;
+    return error == std::errc::no_such_file_or_directory ? std::error_code() : error;
+}
 
 // Installs a fault on the file layer's calls for as long as it lives.
 class Faults {

@@ -580,6 +580,29 @@ void takeAway(const fs::path& file, bool named, const fs::path& folder, const st
     }
 }
 
+// Makes a new file beside the file `name` in `folder`, under a temporary file's name (`temp` receives
+// it), and locks it (flock) so that whoever tidies what cut-short writes left takes it only once its
+// writer is gone: the lock lasts while a descriptor of it is open. A name another took hold of before the
+// lock, or took away meanwhile, is left to them, and another is taken. The descriptor, or -1 with errno.
+int newTemporary(const fs::path& folder, const std::string& name, mode_t mode, fs::path& temp) {
+    for (int tries = 0;; ++tries) {
+        temp = folder / besideName(name, temporarySuffix, randomDigits());
+        const int fd = made(FileCall::create, [&] {
+            return ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        });
+        if (fd < 0 && (errno != EEXIST || tries == 8)) return -1;
+        struct stat info {};
+        if (fd >= 0 && !((::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) ||
+                         (::fstat(fd, &info) == 0 && info.st_nlink == 0)))
+            return fd;
+        if (fd >= 0) ::close(fd);
+        if (tries == 8) {
+            errno = EEXIST;
+            return -1;
+        }
+    }
+}
+
 // How long a save waits for another save of the same file to finish before it gives up.
 std::chrono::milliseconds& lockWait() {
     static std::chrono::milliseconds wait{5000};
@@ -887,20 +910,8 @@ bool atomicWrite(const std::string& path, const std::function<bool(const PieceWr
     // takes only those whose writer is gone. One that another took hold of before the lock, or took away
     // meanwhile, is left to them, and another name is taken.
     fs::path temp;
-    int fd = -1;
-    for (int tries = 0; fd < 0; ++tries) {
-        temp = folder / besideName(name, temporarySuffix, randomDigits());
-        fd = made(FileCall::create, [&] {
-            return ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, existed ? 0600 : 0644);
-        });
-        if (fd < 0 && (errno != EEXIST || tries == 8)) return failed(lastError());
-        struct stat info {};
-        if (fd >= 0 && ((::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) ||
-                        (::fstat(fd, &info) == 0 && info.st_nlink == 0))) {
-            ::close(std::exchange(fd, -1));
-            if (tries == 8) return failed(std::make_error_code(std::errc::file_exists));
-        }
-    }
+    const int fd = newTemporary(folder, name, existed ? 0600 : 0644, temp);
+    if (fd < 0) return failed(lastError());
     const Descriptor keeper{::fcntl(fd, F_DUPFD_CLOEXEC, 0)};
     std::error_code code;
     const PieceWriter write = [&](std::string_view bytes) {
@@ -1058,13 +1069,10 @@ std::error_code copyAcross(int from, const struct stat& info, const fs::path& to
     const fs::path folder = to.has_parent_path() ? to.parent_path() : fs::path(".");
     const std::string name = to.filename().string();
     fs::path temp;
-    int out = -1;
-    for (int tries = 0; out < 0; ++tries) {
-        temp = folder / besideName(name, temporarySuffix, randomDigits());
-        out = made(FileCall::create,
-                   [&] { return ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600); });
-        if (out < 0 && (errno != EEXIST || tries == 8)) return lastError();
-    }
+    const int out = newTemporary(folder, name, 0600, temp);
+    if (out < 0) return lastError();
+    // Locked until it is in place, past the checked close below.
+    const Descriptor keeper{::fcntl(out, F_DUPFD_CLOEXEC, 0)};
     std::error_code code = copyRange(from, out, 0, info.st_size);
     struct stat after {};
     if (!code && ::fstat(from, &after) != 0)

@@ -27,22 +27,13 @@
 
 using namespace platform;
 namespace fs = std::filesystem;
+using file_calls::contentOf;
 using file_calls::Pause;
+using file_calls::stillNothingThere;
 using file_calls::WaitSeen;
 using files::FileCall;
 
 namespace {
-
-std::string contentOf(const fs::path& file) {
-    return files::readFile(file.string()).value_or("<unreadable>");
-}
-
-// The check of a writer that read no file and must not write over one another made meanwhile.
-std::error_code stillNothingThere(const std::string& held) {
-    std::error_code error;
-    if (files::readFile(held, error)) return files::FileError::changed;
-    return error == std::errc::no_such_file_or_directory ? std::error_code() : error;
-}
 
 // The ways a file system offers to put a new file where nothing may be replaced, as a fault on the calls
 // makes the ones before each refuse.
@@ -291,4 +282,24 @@ TEST(Files, TidyingTakesOnlyWhatAbandonedWritesLeft) {
     }
     EXPECT_EQ(contentOf(file), "written");
     EXPECT_EQ(files::listFolder(scratch.dir.string()), std::vector<std::string>{"Level.plist"});
+}
+
+// A move to another file system copies the file under a temporary name beside its destination: a save
+// there that tidies what cut-short writes left, while the copy is being made, leaves it to the move.
+TEST(Files, TidyingLeavesTheCopyOfAMoveGoingOn) {
+    const scratch::Folder here("sw_tidy_move_");
+    const scratch::OtherFileSystem there("sw_tidy_move_");
+    ASSERT_FALSE(there.dir.empty());
+    const fs::path from = here.dir / "Level.plist";
+    const fs::path to = there.dir / "Level.plist";
+    ASSERT_TRUE(files::atomicWrite(from.string(), "level"));
+    // Asked at the rename that puts the copy in place, after the copy's checked close.
+    const file_calls::Faults tidying([&](FileCall call) {
+        if (call == FileCall::rename) files::takeAwayAbandonedWrites(to.string());
+        return 0;
+    });
+    std::error_code error;
+    EXPECT_TRUE(files::moveWithoutReplacing(from.string(), to.string(), error)) << error.message();
+    EXPECT_EQ(contentOf(to), "level");
+    EXPECT_FALSE(fs::exists(from));
 }

@@ -30,50 +30,9 @@ namespace fs = std::filesystem;
 using file_calls::Pause;
 using files::FileCall;
 
-namespace {
-
-std::string contentOf(const fs::path& file) {
-    return files::readFile(file.string()).value_or("<unreadable>");
-}
-
-// The check of a writer that read no file and must not write over one another made meanwhile.
-std::error_code stillNothingThere(const std::string& held) {
-    std::error_code error;
-    if (files::readFile(held, error)) return files::FileError::changed;
-    return error == std::errc::no_such_file_or_directory ? std::error_code() : error;
-}
-
-// Whether a wait notice said that someone waits, for as long as it lives.
-class WaitSeen {
-public:
-    WaitSeen()
-        : previous_(files::setSaveWaitNotice([this](const std::string&, bool waiting) {
-              const std::lock_guard lock(guard_);
-              if (waiting) seen_ = true;
-              changed_.notify_all();
-          })) {}
-    ~WaitSeen() { files::setSaveWaitNotice(std::move(previous_)); }
-    WaitSeen(const WaitSeen&) = delete;
-    WaitSeen& operator=(const WaitSeen&) = delete;
-    // Waits until someone waits or `done` holds (a while at most).
-    bool waitOr(const std::atomic<bool>& done) {
-        std::unique_lock lock(guard_);
-        changed_.wait_for(lock, std::chrono::seconds(30), [&] { return seen_ || done.load(); });
-        return seen_;
-    }
-    void wake() {
-        const std::lock_guard lock(guard_);
-        changed_.notify_all();
-    }
-
-private:
-    files::SaveWaitNotice previous_;
-    std::mutex guard_;
-    std::condition_variable changed_;
-    bool seen_ = false;
-};
-
-} // namespace
+using file_calls::contentOf;
+using file_calls::stillNothingThere;
+using file_calls::WaitSeen;
 
 // A file that is not there when two saves decide: the one stopped just before it puts its new file in
 // place finds the other's file there and is refused as for a changed file; the other's content stays. Never
