@@ -69,11 +69,12 @@ bool within(const fs::path& path, const fs::path& folder) {
 
 // The user's own folders for a home folder given as `home`: the home folder itself, as it would be
 // reached (whether it exists or not), or, where home is the root folder (a system user's), the folders
-// the conventions give a program's settings, caches, data and state under it.
+// the conventions give a program's settings, caches, data and state under it; none for no home.
 std::vector<fs::path> usersFolders(const QString& home) {
     std::error_code error;
     fs::path canonical = fs::weakly_canonical(fs::absolute(home.toStdString(), error), error);
     if (error || canonical.empty()) canonical = fs::path(home.toStdString()).lexically_normal();
+    if (canonical.empty()) return {};
     if (canonical != canonical.root_path()) return {canonical};
     return {canonical / ".config", canonical / ".cache", canonical / ".local"};
 }
@@ -182,6 +183,7 @@ TEST(TestEnvironment, WhatLiesInTheUsersFolders) {
                 ::testing::ElementsAre("/nonexistent/trovalinth-tests-home"));
     EXPECT_THAT(names(usersFolders(QStringLiteral("/"))),
                 ::testing::ElementsAre("/.config", "/.cache", "/.local"));
+    EXPECT_THAT(names(usersFolders(QString())), ::testing::IsEmpty());
     // A home reached through a link is the folder it leads to.
     const QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
