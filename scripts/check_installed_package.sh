@@ -3,9 +3,10 @@
 # developer would: installs the build tree to a fresh prefix in the build folder, configures the example with
 # find_package(Trovalinth) alone, builds it, and runs the sample workspace's Meadow level headless for a
 # table of frame counts up to the most it takes, in a view (offscreen) for a few frames and for frames that
-# take over a minute, and in a view on a level where nothing moves, whose frames stop coming. Also checks
-# that every header the package installs finds the headers it includes in the package, and that the
-# README quotes the example as it is.
+# take over a minute, and in a view on a level where nothing moves, whose frames stop coming; each run with
+# folders of its own for settings, caches, data, state and runtime files (XDG_CONFIG_HOME and the like).
+# Also checks that every header the package installs finds the headers it includes in the package, and
+# that the README quotes the example as it is.
 #   scripts/check_installed_package.sh BUILD_DIR CXX_COMPILER GENERATOR SANITIZED [COMPILER_LAUNCHER]
 # ctest runs it as the test "installed_package" (see tests/CMakeLists.txt).
 set -euo pipefail
@@ -74,6 +75,22 @@ cmake --build "$work/meadow" >"$work/build.log" 2>&1 || {
 }
 
 workspace="$root/Trovalinth_Stagewright/Resources/SampleWorkspace"
+# The example's runs get folders of their own for what would go into the user's folders: settings, caches
+# (fonts', the media framework's), data, state and the session's runtime files, each the user's alone, in a
+# temporary folder removed afterwards, however the script ends. The largest run, started below, is stopped
+# then as well when it still runs.
+own=$(mktemp -d "${TMPDIR:-/tmp}/meadow_folders_XXXXXX")
+most=
+finish() {
+    if [ -n "$most" ]; then kill "$most" 2>/dev/null || true; fi
+    rm -rf "$own"
+}
+trap finish EXIT
+for folder in config cache data state runtime; do
+    mkdir -m 0700 "$own/$folder"
+done
+export XDG_CONFIG_HOME="$own/config" XDG_CACHE_HOME="$own/cache" XDG_DATA_HOME="$own/data" \
+    XDG_STATE_HOME="$own/state" XDG_RUNTIME_DIR="$own/runtime"
 echo "==> checking that the example refuses a frame count that is no whole number from 1 to 1000000"
 # Each refused at once, in words on stderr, with the exit status 2 (under a time limit: a count read as
 # a huge number would run for hours).
@@ -123,7 +140,6 @@ expect_ok() {
 echo "==> running the example headless for 1000000 frames (beside the runs below)"
 QT_QPA_PLATFORM=offscreen timeout 900 "$work/meadow/meadow" "$workspace" --headless 1000000 >"$work/most.out" 2>&1 &
 most=$!
-trap 'kill "$most" 2>/dev/null || true' EXIT
 # Headless, the frames' clock advances 1/60 s a frame. One frame takes no time (nothing moves in it, the world
 # does not step); the lift moves from the second frame on, and from frame 391 to 421 of every 420 it is back
 # where it started (as at 999,998 to 1,000,000): the check sees that it moved during the run.
@@ -153,9 +169,24 @@ if [ "$status" -ne 1 ]; then
     cat "$work/still.out"
     fail "the example on a level where nothing moves: exit status $status (not 1)"
 fi
-grep -Eqx "meadow: FAILED: no new frame for 10 s after frame [0-9]+ of 100: the window gave up" "$work/still.out" || {
+# The status alone does not tell: the checks of what was built (nothing) and what ran (too few frames, no
+# character standing) fail there as well. The window gave up, saying so once; the run's frame count names
+# the frame it gave up after; and the last line counts every failed check.
+gave_up=$(grep -Ex "meadow: FAILED: no new frame for 10 s after frame [0-9]+ of 100: the window gave up" "$work/still.out" || true)
+if [ -z "$gave_up" ] || [ "$(wc -l <<<"$gave_up")" -ne 1 ]; then
     cat "$work/still.out"
-    fail "the example on a level where nothing moves: no line \"meadow: FAILED: no new frame for 10 s after frame ... of 100: the window gave up\""
+    fail "the example on a level where nothing moves: not one line \"meadow: FAILED: no new frame for 10 s after frame ... of 100: the window gave up\""
+fi
+seen=${gave_up#meadow: FAILED: no new frame for 10 s after frame }
+seen=${seen%% *}
+grep -qx "meadow: FAILED: ran $seen frames of 100" "$work/still.out" || {
+    cat "$work/still.out"
+    fail "the example on a level where nothing moves: no line \"meadow: FAILED: ran $seen frames of 100\" for the window that gave up after frame $seen"
+}
+failed=$(grep -c '^meadow: FAILED: ' "$work/still.out")
+[ "$(tail -n 1 "$work/still.out")" = "meadow: $failed checks failed" ] || {
+    cat "$work/still.out"
+    fail "the example on a level where nothing moves: last line \"$(tail -n 1 "$work/still.out")\" (not \"meadow: $failed checks failed\")"
 }
 # In a view the frames run at 60 a second at most: this many take over a minute, and the view stays until
 # all of them ran, however long that takes (under a time limit, which only a view that never ends meets).
@@ -165,5 +196,10 @@ expect_ok view --frames "$view_frames"
 status=0
 wait "$most" || status=$?
 passed most --headless 1000000 "$status"
+most=
+# Every run found its folders: none was told of a folder of the user's that was not set.
+if grep -l 'XDG_[A-Z_]* not set' "$work"/*.out "$work"/*.err; then
+    fail "a run of the example was told that one of its folders was not set"
+fi
 rm -rf "$work"
 echo "installed package: ok"

@@ -68,6 +68,20 @@ inline bool maps(const std::string& map, unsigned long id) {
     return false;
 }
 
+// Whether the process's real, effective and saved user ids are all `uid`, its real, effective and saved
+// group ids all `gid`, and `gid` is its only supplementary group.
+inline bool hasIdsOf(uid_t uid, gid_t gid) {
+    uid_t users[3] = {};
+    gid_t groups[3] = {};
+    if (::getresuid(&users[0], &users[1], &users[2]) != 0 ||
+        ::getresgid(&groups[0], &groups[1], &groups[2]) != 0)
+        return false;
+    for (int i = 0; i < 3; ++i)
+        if (users[i] != uid || groups[i] != gid) return false;
+    gid_t supplementary[2] = {};
+    return ::getgroups(2, supplementary) == 1 && supplementary[0] == gid;
+}
+
 // The calls the trial makes in turn, as the words name them.
 enum Step : int { giveFile = 1, setGroups, setGroup, setUser, idsKept, madeNoFile };
 
@@ -117,16 +131,8 @@ inline std::pair<int, int> trial(uid_t uid, gid_t gid) {
         if (::setgroups(1, groups) != 0) tell(setGroups);
         if (::setresgid(gid, gid, gid) != 0) tell(setGroup);
         if (::setresuid(uid, uid, uid) != 0) tell(setUser);
-        uid_t users[3] = {};
-        gid_t ownGroups[3] = {};
         errno = 0;
-        if (::getresuid(&users[0], &users[1], &users[2]) != 0 ||
-            ::getresgid(&ownGroups[0], &ownGroups[1], &ownGroups[2]) != 0)
-            tell(idsKept);
-        for (int i = 0; i < 3; ++i)
-            if (users[i] != uid || ownGroups[i] != gid) tell(idsKept);
-        gid_t now[2] = {};
-        if (::getgroups(2, now) != 1 || now[0] != gid) tell(idsKept);
+        if (!hasIdsOf(uid, gid)) tell(idsKept);
         tell(0);
     }
     ::close(report[1]);
@@ -195,10 +201,12 @@ inline Answer answer(uid_t euid, bool required, WhyRootCannot&& whyRootCannot) {
 }
 
 // Takes the ids of the user `uid` with the group `gid` as their only one, for good: for a child process
-// that acts as them (whyNot says first whether it can). Whether every call succeeded.
+// that acts as them (whyNot says first whether it can). Whether every call succeeded and every id the
+// process has, read back, is theirs.
 inline bool become(uid_t uid, gid_t gid) {
     const gid_t groups[] = {gid};
-    return ::setgroups(1, groups) == 0 && ::setresgid(gid, gid, gid) == 0 && ::setresuid(uid, uid, uid) == 0;
+    return ::setgroups(1, groups) == 0 && ::setresgid(gid, gid, gid) == 0 &&
+           ::setresuid(uid, uid, uid) == 0 && detail::hasIdsOf(uid, gid);
 }
 
 // Why the process cannot act as the user `uid` with the group `gid` as their only one; empty when it

@@ -20,6 +20,8 @@
 // and the health bars show the platform's placeholder picture (their images, "object_HealthBar" and
 // the like, are a game's own resources, which the sample workspace does not have).
 
+#include "run_checks.h"
+
 #include "Trovalinth/Classes/AppSharedSceneBase.h"
 #include "Trovalinth/Extensions/devicevalue.h"
 #include "Trovalinth/Extensions/textparsers.h"
@@ -40,8 +42,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -323,16 +323,7 @@ std::string text(CGPoint p) {
     return "(" + platform::numberText(p.x) + ", " + platform::numberText(p.y) + ")";
 }
 
-// A clock time in seconds, to the millisecond.
-std::string seconds(double time) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.3f s", time);
-    return buffer;
-}
-
-bool near(CGFloat a, CGFloat b, CGFloat tolerance = 0.01) {
-    return std::abs(a - b) <= tolerance;
-}
+using meadow::near;
 
 // The files again, as the checks read them: the level's items and the lists they name.
 struct LevelFiles {
@@ -405,50 +396,27 @@ void checkBuilt(Checks& checks, AppSharedSceneBase& scene, const MyGame& game, c
     }
 }
 
-// After the frames: as many ran as asked for, their clock advanced (headless, by 1/60 s a frame), the
-// characters that fall stand on the ground (not sunk into it, not falling through it, still), and when
-// time passed between the frames (two or more of them), an obstacle moved or turned in them and the world
-// reported contacts between the characters and the ground. One frame alone takes no time: nothing moves
-// in it and the world does not step.
+// After the frames: what the game noted of them, and each character that falls as it stands now, for
+// the checks of meadow::runFailures.
 void checkRan(Checks& checks, AppSharedSceneBase& scene, const WatchedGame& game, int frames, bool headless) {
-    checks.expect(game.frames == frames,
-                  "ran " + std::to_string(game.frames) + " frames of " + std::to_string(frames));
-    const double advanced = game.firstTime ? *game.lastTime - *game.firstTime : 0;
-    const std::string over = " over " + std::to_string(game.frames) + " frames";
-    if (headless) {
-        const double expected = (game.frames - 1) / 60.0;
-        checks.expect(near(advanced, expected, 1e-9), "the frames' clock advanced " + seconds(advanced) +
-                                                          over + ", not " + seconds(expected) +
-                                                          " (1/60 s a frame)");
-    } else if (game.frames > 1) {
-        checks.expect(advanced > 0, "the frames' clock did not advance" + over);
-    }
-    int standing = 0;
+    meadow::RunRecord run;
+    run.asked = frames;
+    run.headless = headless;
+    run.frames = game.frames;
+    run.firstTime = game.firstTime;
+    run.lastTime = game.lastTime;
+    run.firstMoved = game.firstMoved;
+    run.contacts = game.contacts;
     for (const auto& weak : game.enemies) {
         auto enemy = weak.lock();
         if (!enemy || !enemy->physicsBody || !enemy->physicsBody->affectedByGravity) continue;
-        const std::string what = "character \"" + enemy->name + "\"";
-        checks.expect(enemy->parent() != nullptr, what + " left the scene");
-        const CGFloat bottom = enemy->position.y - enemy->size.height * enemy->anchorPoint.y;
-        const CGFloat ground = scene.determineGroundBaseY(enemy->position.x);
-        const CGFloat speed = enemy->physicsBody->velocity().dy;
-        checks.expect(near(bottom, ground, 3) && std::abs(speed) < 5,
-                      what + " not resting on the ground: bottom at " + platform::numberText(bottom) +
-                          ", ground at " + platform::numberText(ground) + ", falling at " +
-                          platform::numberText(speed) + " points/s");
-        ++standing;
+        run.falling.push_back({enemy->name, enemy->parent() != nullptr,
+                               enemy->position.y - enemy->size.height * enemy->anchorPoint.y,
+                               scene.determineGroundBaseY(enemy->position.x),
+                               enemy->physicsBody->velocity().dy});
     }
-    checks.expect(standing > 0, "no character stands on the ground");
-    if (game.frames < 2) return;
-    // The actions ran: an obstacle (the lift) moved or turned in some frame.
-    checks.expect(game.firstMoved > 0,
-                  "no obstacle moved or turned in any of the " + std::to_string(game.frames) + " frames");
-    const bool groundContact =
-        std::any_of(game.contacts.begin(), game.contacts.end(), [](const std::string& c) {
-            return c.find("ground") != std::string::npos && c.find("ENEMY_") != std::string::npos;
-        });
-    checks.expect(groundContact, "no contact between a character and the ground reported (" +
-                                     std::to_string(game.contacts.size()) + " contacts)");
+    for (const std::string& failure : meadow::runFailures(run))
+        checks.expect(false, failure);
 }
 
 // The most frames a run may ask for: over four and a half hours of play at 60 frames a second.

@@ -55,7 +55,10 @@ std::string soundResourceRoot();
 std::string soundFileName(std::string_view name, std::string_view extension);
 // The file of a sound under the resource root, whether it exists or not; nothing for a refused name.
 std::optional<std::string> soundFilePath(std::string_view fileName);
-// The file of a sound when it exists under the resource root (like looking up a bundle resource).
+// The file "name.extension" (the name alone without an extension) in the folder sound files are
+// looked up in, when a file (not a folder) of that name is there; nothing when there is none, or when the
+// name is no plain file name (empty, ".", holding "..", a slash or a backslash). With no resource root set,
+// the name is looked up in the current folder.
 std::optional<std::string> soundResource(std::string_view name, std::string_view extension);
 
 // Plays a sound file once at full volume. Nothing (null) for a refused name.

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -136,12 +137,17 @@ std::string silentWave() {
     return bytes;
 }
 
-// What the media framework keeps in the user's own cache folder (~/.cache, where its registry goes
-// when the tests set no cache folder of their own): each file's name, size and time, or nothing.
-std::string usersMediaCache() {
-    const QString cache = QDir::homePath() + QStringLiteral("/.cache/gstreamer-1.0");
-    std::string listed = QFileInfo::exists(cache) ? "the folder\n" : "";
-    QDirIterator files(cache, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
+// The media framework's folder in the cache folder `cache`, where it keeps its registry of plugins.
+QString mediaCache(const QString& cache) {
+    return cache + QStringLiteral("/gstreamer-1.0");
+}
+
+// What the media framework keeps in the cache folder `cache`: the folder, and each file's name, size and
+// time; nothing when there is no folder.
+std::string mediaCacheFiles(const QString& cache) {
+    const QString folder = mediaCache(cache);
+    std::string listed = QFileInfo::exists(folder) ? "the folder\n" : "";
+    QDirIterator files(folder, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
                        QDirIterator::Subdirectories);
     while (files.hasNext()) {
         files.next();
@@ -170,10 +176,20 @@ TEST(Audio, QtBackendPlaysARealSoundInAProcessOfItsOwn) {
     EXPECT_FALSE(once->isPlaying()) << "the sound did not end";
 }
 
-// The player's process keeps what the media framework caches (its registry of plugins) in the tests'
-// own cache folder, not in the user's.
+// The player's process keeps what the media framework caches (its registry of plugins) in the cache
+// folder this test process uses, the tests' own, and leaves the user's (~/.cache, where the registry goes
+// when no cache folder is set) as it was.
 TEST(Audio, QtBackendPlaysARealSoundToItsEnd) {
-    const std::string usersCache = usersMediaCache();
+    const QString ownCache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    ASSERT_FALSE(ownCache.isEmpty());
+    ASSERT_EQ(QDir(ownCache).canonicalPath(), QDir(qEnvironmentVariable("XDG_CACHE_HOME")).canonicalPath())
+        << "the tests' cache folder is not the one the process uses";
+    const QString usersCache = QDir::homePath() + QStringLiteral("/.cache");
+    ASSERT_NE(QDir(ownCache).canonicalPath(), QDir(usersCache).canonicalPath());
+    const std::string usersFiles = mediaCacheFiles(usersCache);
+    // Whatever an earlier test of this process left there goes, so that what is there after is the
+    // player's.
+    ASSERT_TRUE(QDir(mediaCache(ownCache)).removeRecursively());
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const std::string path = folder.filePath(QStringLiteral("silence.wav")).toStdString();
@@ -200,7 +216,12 @@ TEST(Audio, QtBackendPlaysARealSoundToItsEnd) {
     EXPECT_NE(printed.find("[       OK ] Audio.QtBackendPlaysARealSoundInAProcessOfItsOwn"),
               std::string::npos)
         << printed;
-    EXPECT_EQ(usersMediaCache(), usersCache) << "the player wrote into the user's cache folder";
+    const QStringList registries =
+        QDir(mediaCache(ownCache)).entryList({QStringLiteral("registry.*.bin")}, QDir::Files | QDir::Hidden);
+    EXPECT_FALSE(registries.isEmpty())
+        << "the player kept no registry in the tests' cache folder " << ownCache.toStdString() << "\n"
+        << mediaCacheFiles(ownCache);
+    EXPECT_EQ(mediaCacheFiles(usersCache), usersFiles) << "the player wrote into the user's cache folder";
 }
 
 TEST(Audio, DefaultBackendIsChosenOnFirstUse) {
