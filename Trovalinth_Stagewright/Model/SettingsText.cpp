@@ -425,10 +425,10 @@ bool unescapedValue(std::string_view bytes, QString& text, QStringList& list) {
     return isList;
 }
 
-// The numbers after the opening parenthesis of "@Rect(...)" and the like, as QSettings takes them: each
-// space ends one, and so does each ")", which leaves its text to the next one too. Two spaces make one
-// more, empty, number, and a ")" before the last one more, and the text is then read as a text when
-// they are not as many as its form has.
+// The numbers of "@Rect(...)" and the like, from `from` (just after the opening parenthesis) on, as
+// QSettings takes them: a space ends one, and a ")" adds the one it is in and goes on with it. Two spaces
+// make an empty one, and a ")" before the last one more: the text then has more numbers than its form,
+// and is read as a text.
 QStringList arguments(const QString& text, qsizetype from) {
     QStringList items;
     QString item;
