@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <QStringList>
 #include <QVariantList>
@@ -14,6 +15,8 @@
 #include <cctype>
 #include <cstdint>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace stagewright::settingstext {
 
@@ -326,8 +329,12 @@ void chopTrailingSpaces(QString& text, qsizetype limit) {
 }
 
 // A value's text: one text, or a list when it holds a comma outside quotes (then `list` holds its
-// items and the result is true).
+// items and the result is true). Its bytes are read as UTF-8 by one decoder from its start to its end, as
+// QSettings reads them: a character that an escape, a quote or a comma cuts in two is read whole where
+// it goes on (the escaped character coming before it), one cut short by the end is left out, and a byte
+// order mark is left out where it begins the value.
 bool unescapedValue(std::string_view bytes, QString& text, QStringList& list) {
+    QStringDecoder utf8(QStringDecoder::Utf8);
     bool isList = false;
     bool inQuotes = false;
     bool quoted = false;
@@ -410,7 +417,7 @@ bool unescapedValue(std::string_view bytes, QString& text, QStringList& list) {
         size_t j = i + 1;
         while (j < bytes.size() && bytes[j] != '\\' && bytes[j] != '"' && bytes[j] != ',')
             ++j;
-        text += QString::fromUtf8(bytes.data() + i, qsizetype(j - i));
+        text += QString(utf8(QByteArrayView(bytes.data() + i, qsizetype(j - i))));
         i = j;
     }
     if (!quoted && chop) chopTrailingSpaces(text, chopLimit);
@@ -418,9 +425,25 @@ bool unescapedValue(std::string_view bytes, QString& text, QStringList& list) {
     return isList;
 }
 
-// The numbers between the parentheses of "@Rect(...)" and the like, separated by spaces.
+// The numbers of "@Rect(...)" and the like, from `from` (just after the opening parenthesis) on, as
+// QSettings takes them: a space ends one, and a ")" adds the one it is in and goes on with it. Two spaces
+// make an empty one, and a ")" before the last one more: the text then has more numbers than its form,
+// and is read as a text.
 QStringList arguments(const QString& text, qsizetype from) {
-    return text.mid(from, text.size() - from - 1).split(u' ', Qt::SkipEmptyParts);
+    QStringList items;
+    QString item;
+    for (qsizetype i = from; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u')') {
+            items.append(item);
+        } else if (c == u' ') {
+            items.append(item);
+            item.clear();
+        } else {
+            item += c;
+        }
+    }
+    return items;
 }
 
 QVariant textValue(const QString& text) {
@@ -457,33 +480,74 @@ QVariant textValue(const QString& text) {
     return QVariant(text);
 }
 
-QVariant listValue(QStringList items) {
-    for (QString& item : items) {
-        if (!item.startsWith(u'@')) continue;
-        if (item.size() < 2 || item[1] != u'@') {
+// A list of texts, unless an item is in an "@" form: then a list of the values of its items (those in
+// the "@@" form texts without their first "@", as for one text).
+QVariant listValue(const QStringList& items) {
+    QStringList texts;
+    texts.reserve(items.size());
+    for (const QString& item : items) {
+        if (item.startsWith(u'@') && (item.size() < 2 || item[1] != u'@')) {
             QVariantList values;
             values.reserve(items.size());
             for (const QString& each : items)
                 values.append(textValue(each));
             return values;
         }
-        item.remove(0, 1);
+        texts.append(item.startsWith(u'@') ? item.mid(1) : item);
     }
-    return items;
+    return texts;
+}
+
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+
+// The number (from 1) of the line that `at` is on: "\n", "\r\n" and "\r" each end one.
+size_t lineNumber(std::string_view data, size_t at) {
+    size_t number = 1;
+    for (size_t i = 0; i < at; ++i)
+        if (data[i] == '\n' || (data[i] == '\r' && (i + 1 >= data.size() || data[i + 1] != '\n'))) ++number;
+    return number;
+}
+
+// The line from `at` to its end, without the blanks around it and the byte order mark before it; one
+// longer than a glance takes is cut, at a character's start, and ends in an ellipsis.
+std::string lineText(std::string_view data, size_t at) {
+    std::string_view line = data.substr(at);
+    line = line.substr(0, line.find_first_of("\r\n"));
+    if (line.starts_with(byteOrderMark)) line.remove_prefix(byteOrderMark.size());
+    line = trimmed(line);
+    constexpr size_t longest = 60;
+    if (line.size() <= longest) return std::string(line);
+    size_t cut = longest;
+    while (cut > 0 && (uchar(line[cut]) & 0xC0) == 0x80)
+        --cut;
+    return std::string(line.substr(0, cut)) + "\xE2\x80\xA6";
 }
 
 } // namespace
 
-Values read(std::string_view text, bool& wellFormed) {
-    wellFormed = true;
-    Values values;
-    QString section; // with its "/", or empty for the keys of none
+Values read(std::string_view text, std::optional<UnreadableLine>& unreadable) {
+    unreadable.reset();
+    const auto cannotRead = [&](size_t start) {
+        if (!unreadable) unreadable = UnreadableLine{lineNumber(text, start), lineText(text, start)};
+    };
+    // The keys of each section (by its name with its "/", or empty for the keys of none) in the order of
+    // the file. QSettings takes the sections in the order of their names: a key that two of them give
+    // ("x" under "[a]", "a\x" under "[General]") takes its value from the later one, whose name is the
+    // longer, wherever each is in the file.
+    std::map<QString, std::vector<std::pair<QString, QVariant>>> sections;
+    auto* keys = &sections[QString()];
     size_t at = 0, start = 0, length = 0, equals = 0;
+    if (text.starts_with(byteOrderMark)) {
+        // QSettings looks for the first section after a byte order mark, but reads the keys before it
+        // from the file's start: the mark then begins the first line, and the key's text leaves it out.
+        size_t after = byteOrderMark.size();
+        if (!nextLine(text, after, start, length, equals) || text[start] == '[') at = byteOrderMark.size();
+    }
     while (nextLine(text, at, start, length, equals)) {
         const std::string_view line = text.substr(start, length);
         if (line.front() == '[') {
             const size_t close = line.find(']');
-            if (close == std::string_view::npos) wellFormed = false;
+            if (close == std::string_view::npos) cannotRead(start);
             const std::string_view name =
                 trimmed(close == std::string_view::npos ? line.substr(1) : line.substr(1, close - 1));
             const auto named = [&](std::string_view expected) {
@@ -492,25 +556,30 @@ Values read(std::string_view text, bool& wellFormed) {
                     if (std::tolower(uchar(name[i])) != expected[i]) return false;
                 return true;
             };
-            if (named("general")) {
-                section.clear();
-            } else {
+            QString section;
+            if (!named("general")) {
                 section = named("%general") ? QString::fromLatin1(name.data() + 1, qsizetype(name.size() - 1))
                                             : unescapedKey(name);
                 section += u'/';
             }
+            keys = &sections[section];
             continue;
         }
         if (equals == std::string_view::npos) {
-            if (line.front() != ';') wellFormed = false;
+            // A byte order mark alone on the first line is no line of the file's own.
+            if (start != 0 || trimmed(line) != byteOrderMark) cannotRead(start);
             continue;
         }
-        const QString key = section + unescapedKey(trimmed(text.substr(start, equals - start)));
         QString single;
         QStringList list;
         const std::string_view value = text.substr(equals + 1, start + length - equals - 1);
-        values[key] = unescapedValue(value, single, list) ? listValue(list) : textValue(single);
+        QVariant read = unescapedValue(value, single, list) ? listValue(list) : textValue(single);
+        keys->emplace_back(unescapedKey(trimmed(text.substr(start, equals - start))), std::move(read));
     }
+    Values values;
+    for (auto& [section, entries] : sections)
+        for (auto& [key, value] : entries)
+            values[section + key] = std::move(value);
     return values;
 }
 

@@ -15,7 +15,9 @@
 #include <QString>
 #include <QVariant>
 
+#include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,11 +26,21 @@ namespace stagewright::settingstext {
 // Keys (groups separated by "/", without empty parts) with their values.
 using Values = std::map<QString, QVariant>;
 
+// A line of a settings file's text that is neither a section, a key with its value, a comment nor empty
+// (QSettings reads the rest and calls that a FormatError): its number, from 1, and its text (without
+// its line break and the blanks around it).
+struct UnreadableLine {
+    size_t number = 0;
+    std::string text;
+};
+
 // The values a settings file's text holds, as QSettings reads them: texts (and lists of texts) for what
 // it wrote as texts, numbers and flags included, the values written in the "@" forms as what they were.
-// `wellFormed` is false when a line is neither a section, a key with its value, a comment nor empty (it
-// is left out, and the rest is read): QSettings calls that a FormatError.
-Values read(std::string_view text, bool& wellFormed);
+// A UTF-8 byte order mark at its start is skipped. A line that cannot be read is left out, the rest is
+// read, and `unreadable` names the first such line (nothing when every line could be read). Comments
+// begin with ";"; a line that begins with "#" is not one (QSettings reads it as a key when it holds
+// "=", and cannot read it otherwise).
+Values read(std::string_view text, std::optional<UnreadableLine>& unreadable);
 
 // The text QSettings writes for `values` (nothing for none).
 std::string write(const Values& values);

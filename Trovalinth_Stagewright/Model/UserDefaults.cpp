@@ -136,11 +136,21 @@ QStringList userStoreFiles() {
     return files;
 }
 
-// The text of a settings file, read without ever waiting (platform::files::openForReading): nothing, and
-// no error, when nothing is there (nor the folder it would be in). A device, a pipe or a socket is not read
-// (FileError::notRegular), nor a folder (EISDIR); the other errors are the system's.
-std::optional<std::string> settingsText(const std::string& path, std::error_code& error) {
-    std::optional<std::string> text = platform::files::readFile(path, error);
+// Whether a read of the settings file is made by a save of it, which holds it (its HeldFileCheck).
+enum class ReadBy { store, heldSave };
+
+// The text of a settings file, never waiting on what is not a regular file
+// (platform::files::openForReading): nothing, and no error, when nothing is there (nor the folder it
+// would be in). A device, a pipe or a socket is not read (FileError::notRegular), nor a folder (EISDIR);
+// the other errors are the system's. The store reads it whole (platform::files::readWholeFile), as the
+// other readers of the files the editor saves do: a save of it going on, by this program or another, is
+// waited for (FileError::saving when it does not finish in time). A save's own read of the file it holds
+// reads it as it is: it would wait for itself.
+std::optional<std::string> settingsText(const std::string& path, std::error_code& error,
+                                        ReadBy reader = ReadBy::store) {
+    std::optional<std::string> text = reader == ReadBy::heldSave
+                                          ? platform::files::readFile(path, error)
+                                          : platform::files::readWholeFile(path, error);
     if (!text && (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory))
         error.clear();
     return text;
@@ -184,6 +194,16 @@ std::optional<QString> lockFileRefusal(const QString& file) {
         .arg(lock, link ? QStringLiteral("a link to ") : QString(), kind);
 }
 
+// Why a file with a line that cannot be read is not written, naming that line.
+QString unreadableText(const settingstext::UnreadableLine& line) {
+    return QStringLiteral(
+               "The file is not in a form that can be read: line %1, \"%2\", is neither a section, "
+               "a key with its value nor a comment (comments begin with \";\"). Correct that line "
+               "or remove it, and your settings can be saved again.")
+        .arg(line.number)
+        .arg(QString::fromStdString(line.text));
+}
+
 } // namespace
 
 UserDefaults::UserDefaults() : UserDefaults(userStoreFiles()) {}
@@ -207,8 +227,8 @@ UserDefaults::UserDefaults(QStringList files)
         readFailure_ = QString::fromStdString(platform::files::failureText(error));
         if (error == platform::files::FileError::notRegular) return;
     }
-    bool wellFormed = true;
-    readAll(text ? settingstext::read(*text, wellFormed) : settingstext::Values());
+    std::optional<settingstext::UnreadableLine> unreadable;
+    readAll(text ? settingstext::read(*text, unreadable) : settingstext::Values());
 }
 
 std::optional<QString> UserDefaults::takeReadFailure() {
@@ -236,8 +256,8 @@ void UserDefaults::readAll(settingstext::Values values) {
         std::error_code error;
         const std::optional<std::string> text = settingsText(localPath(fallback), error);
         if (!text) continue;
-        bool wellFormed = true;
-        for (auto& [key, value] : settingstext::read(*text, wellFormed))
+        std::optional<settingstext::UnreadableLine> unreadable;
+        for (auto& [key, value] : settingstext::read(*text, unreadable))
             values_.try_emplace(key, std::move(value));
     }
 }
@@ -349,14 +369,21 @@ bool UserDefaults::synchronize() {
         std::error_code error;
         const std::optional<std::string> before = settingsText(path, error);
         if (error) {
+            // Nothing is written over a file that could not be read. A read that gave up waiting for
+            // another save of the file is told as a write that gave up (and the store's end does not
+            // wait for it a second time).
+            if (error == platform::files::FileError::saving) error = platform::files::FileError::busy;
+            gaveUpWaiting_ = error == platform::files::FileError::busy;
             tellFailure(QString::fromStdString(platform::files::failureText(error)));
             return false;
         }
-        bool wellFormed = true;
+        std::optional<settingstext::UnreadableLine> unreadable;
         settingstext::Values values =
-            before ? settingstext::read(*before, wellFormed) : settingstext::Values();
-        if (!wellFormed) {
-            tellFailure(QStringLiteral("The file is not in a form that can be read."));
+            before ? settingstext::read(*before, unreadable) : settingstext::Values();
+        if (unreadable) {
+            // A write would leave out the line it cannot read (QSettings's would): the file is left as
+            // it is, and the user is told which line stands in the way.
+            tellFailure(unreadableText(*unreadable));
             return false;
         }
         for (const auto& change : pending_) {
@@ -377,7 +404,7 @@ bool UserDefaults::synchronize() {
             const bool written = platform::files::atomicWrite(
                 path, after, &error, &keptCopy, [&before](const std::string& held) -> std::error_code {
                     std::error_code unread;
-                    const std::optional<std::string> now = settingsText(held, unread);
+                    const std::optional<std::string> now = settingsText(held, unread, ReadBy::heldSave);
                     if (unread) return unread;
                     return now == before ? std::error_code() : platform::files::FileError::changed;
                 });

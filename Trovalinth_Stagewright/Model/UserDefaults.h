@@ -15,15 +15,17 @@
 // loop is refused in words. Files are read only when they are regular files (or not there): a device, a
 // pipe or a socket in the store's file's place is not read, since a read would wait on a pipe for ever,
 // and the store starts empty (takeReadFailure says why, as for a file that cannot be read otherwise); a
-// fallback in that state is left out alone. The file's text is read and made in memory, in the form
-// QSettings's IniFormat gives it (SettingsText.h), byte for byte: no copy of it is made anywhere, so a
-// temporary folder that cannot be made (TMPDIR full or not writable) changes nothing, and nothing beside
-// the real file (its lock file's path included) can hold the store. The file is written as every file
-// the editor writes (platform::files::atomicWrite), so a write costs that write's syncs and no more; what
-// writes cut short left beside it is taken away when a store on it is made. Something there that is not
-// a file where QSettings programs take their lock (the file's path and ".lock": a folder, a device, a
-// pipe or a socket) is left as it is, and the store is not written while it is there: the user is told,
-// and what was set lasts for the run.
+// fallback in that state is left out alone. The store's file and its fallbacks are read whole
+// (platform::files::readWholeFile), as the editor's other readers read the files it saves: a save of one
+// going on is waited for, and what is read is its text before that save or after it. The file's text is read
+// and made in memory, in the form QSettings's IniFormat gives it (SettingsText.h), byte for byte: no copy of
+// it is made anywhere, so a temporary folder that cannot be made (TMPDIR full or not writable) changes
+// nothing, and nothing beside the real file (its lock file's path included) can hold the store. The file is
+// written as every file the editor writes (platform::files::atomicWrite), so a write costs that write's syncs
+// and no more; what writes cut short left beside it is taken away when a store on it is made. Something there
+// that is not a file where QSettings programs take their lock (the file's path and ".lock": a folder, a
+// device, a pipe or a socket) is left as it is, and the store is not written while it is there: the user is
+// told, and what was set lasts for the run.
 
 #include <QString>
 #include <QStringList>
@@ -81,7 +83,9 @@ public:
     // Writes pending changes to disk now (they are also written later on their own, and when the store
     // goes: then without waiting again for another program that held the file through an earlier write
     // that gave up). False when the store could not be written (or read), the changes staying pending;
-    // the failure handler has been told then.
+    // the failure handler has been told then. A file that holds a line that cannot be read (neither a
+    // section, a key with its value, a comment nor empty) is not written, as a write would leave that line
+    // out: the failure names it (its number and its text).
     bool synchronize();
 
     // Told, once per store, when its changes could not be written: they last only until the editor

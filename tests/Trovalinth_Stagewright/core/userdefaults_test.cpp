@@ -24,7 +24,9 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -556,14 +558,37 @@ TEST(UserDefaults, TheFileIsWrittenAndReadAsQSettingsDoes) {
         {{"mixed", QVariantList{1, true, "x"}}, {"single", QVariantList{2.5}}},
         {{"data", QByteArray("one\ntwo\0three\xff", 14)},
          {"secureBookmarks_stagewright", QVariantMap{{"/a/Work/", QByteArray("x\x01y", 3)}}}},
+        // Data whose bytes go past 0x7F in the "@Variant" form: a remembered folder whose name is not
+        // ASCII, with a grant of such bytes, and negative numbers in a map.
+        {{"secureBookmarks_stagewright",
+          QVariantMap{{QString::fromUtf8("/home/a/Mes Tr\xc3\xa9sors/\xe6\x97\xa5/"),
+                       QByteArray("\x80\xc3\xa9\xff", 4)}}},
+         {"offsets", QVariantMap{{"x", -1}, {"y", qlonglong(-300)}, {"z", -0.5}}}},
+        // Lists of texts in "@" forms, with data blocks and none.
+        {{"list", QVariantList{QStringLiteral("@ByteArray(x)"), QByteArray("y")}},
+         {"withNone", QVariantList{QStringLiteral("@ByteArray(x)"), QVariant()}},
+         {"texts", QStringList{"@x", "@@y", "@Invalid()"}}},
         {{"panel/x", 1}, {"panel/sub/y", "2"}, {"General/z", 3}, {"general/w", 4}, {"a key%\xc3\xa9", 5}},
         {{QString::fromUtf8("\xe6\x97\xa5/\xc3\xa9 x"), "v"}, {"@", "w"}, {"zeta/k", "1"}, {"Alpha/k", "2"}},
     };
-    // Texts of the characters that matter, in a fixed pseudo-random mix.
+    // Texts of the characters that matter, in a fixed pseudo-random mix; lists of them, also begun as the
+    // "@" forms are, mixed with data blocks of any bytes and with none.
     const QString pool =
         QString::fromUtf16(u"ab ;,=\"\\\t\n\r\x01\x7f\x80\xe9@%/0159afAFx\x2603\xd83d\xde00");
+    const QString forms[] = {"", "", "@", "@@", "@ByteArray(", "@Invalid()", "@Variant("};
     uint32_t seed = 88;
     const auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    const auto item = [&](const QString& text) -> QVariant {
+        switch ((next() >> 8) % 4) {
+        case 0:
+            return QByteArray::fromStdString(std::to_string(next())).append(char((next() >> 8) % 256));
+        case 1:
+            return QVariant();
+        default:
+            return forms[(next() >> 8) % std::size(forms)] + text +
+                   ((next() >> 8) % 2 ? QStringLiteral(")") : QString());
+        }
+    };
     for (int round = 0; round < 60; ++round) {
         std::map<QString, QVariant> values;
         for (int k = 0; k < 4; ++k) {
@@ -575,7 +600,12 @@ TEST(UserDefaults, TheFileIsWrittenAndReadAsQSettingsDoes) {
                 text += pool[qsizetype(next() % uint32_t(pool.size()))];
             key = key.split(u'/', Qt::SkipEmptyParts).join(u'/');
             if (key.isEmpty()) key = QStringLiteral("k");
-            values[key] = k == 3 ? QVariant(QStringList{text, text.left(2)}) : QVariant(text);
+            if (k == 2)
+                values[key] = QVariantList{item(text), item(text.left(2)), item(text.mid(2))};
+            else if (k == 3)
+                values[key] = QStringList{forms[(next() >> 8) % std::size(forms)] + text, text.left(2)};
+            else
+                values[key] = text;
         }
         cases.push_back(values);
     }
@@ -783,8 +813,9 @@ TEST(UserDefaults, AStartTakesAwayOnlyWhatAWriteThatIsGoneLeft) {
     EXPECT_THAT(textOf(file), HasSubstr("isDark=false"));
 }
 
-// Another program holds the file's lock through the quit: the write that gives up waits one bound, and
-// the store's end does not wait a second one while the lock is still held. Once the other program let
+// Another program takes the file's lock while the editor runs and holds it through the quit: the write
+// that gives up (its read of the file waits for that save) waits one bound, and the store's end does not
+// wait a second one while the lock is still held. Once the other program let
 // go, the end writes what is pending.
 TEST(UserDefaults, AHeldLockMakesTheQuitWaitOneBoundAtMost) {
     constexpr std::chrono::milliseconds bound{2000};
@@ -796,14 +827,15 @@ TEST(UserDefaults, AHeldLockMakesTheQuitWaitOneBoundAtMost) {
         const QString file = folder.filePath(QStringLiteral("Stagewright.conf"));
         writeText(file.toStdString(), storedSettings);
         ToldFailures failures;
+        std::optional<UserDefaults> store(std::in_place, file);
         file_calls::OtherSave other(QFile::encodeName(file).toStdString());
         QElapsedTimer quit;
         quit.start();
         {
-            UserDefaults store(file);
-            store.setBool("isDark", false);
-            EXPECT_FALSE(store.synchronize());
+            store->setBool("isDark", false);
+            EXPECT_FALSE(store->synchronize());
             if (letGoBeforeTheEnd) other.letGo();
+            store.reset();
         }
         const qint64 took = quit.elapsed();
         EXPECT_LT(took, bound.count() * 7 / 4) << "the quit waited " << took << " ms";
@@ -858,4 +890,120 @@ TEST(UserDefaults, AFileThatCannotBeReadIsToldAtTheStart) {
     EXPECT_FALSE(store.synchronize());
     EXPECT_TRUE(failures.told.empty()) << "the user knows their changes last for the run";
     EXPECT_TRUE(store.boolForKey("isDark"));
+}
+
+// A file that another program or a person wrote is written as QSettings writes it when every line of it
+// can be read: one that begins with a byte order mark (whose first section keeps its keys), one with
+// comments or with lines ending in "\r\n". One with a line that cannot be read (a line that begins with
+// "#" is no comment, a section without its "]") is left as it is, since a write would leave that line
+// out, and the user is told which line it is; its keys are read all the same.
+TEST(UserDefaults, AFileWithALineItCannotReadIsLeftAsItIsAndTheLineNamed) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto refusal = [](const char* line) {
+        return "The file is not in a form that can be read: " + std::string(line) +
+               ", is neither a section, a key with its value nor a comment (comments begin with \";\"). "
+               "Correct that line or remove it, and your settings can be saved again.";
+    };
+    const struct {
+        const char* name;
+        std::string_view text;
+        std::string told; // empty: written
+    } rows[] = {
+        {"a byte order mark before a section", "\xEF\xBB\xBF[panel]\ncollapsed=true\n", ""},
+        {"a byte order mark before a key",
+         "\xEF\xBB\xBF"
+         "firstTimeViewDisplayed=true\n[panel]\ncollapsed=true\n",
+         ""},
+        {"comments", "; written by hand\n[panel]\ncollapsed=true ; folded\n", ""},
+        {"CRLF lines", "[General]\r\nfirstTimeViewDisplayed=true\r\n\r\n[panel]\r\ncollapsed=true\r\n", ""},
+        {"a line that begins with #", "[panel]\n# written by hand\ncollapsed=true\n",
+         refusal("line 2, \"# written by hand\"")},
+        {"a byte order mark and a line that begins with #", "\xEF\xBB\xBF# note\n[panel]\ncollapsed=true\n",
+         refusal("line 1, \"# note\"")},
+        {"a section without its ]", "firstTimeViewDisplayed=true\r\n[panel\r\ncollapsed=true\r\n",
+         refusal("line 2, \"[panel\"")},
+    };
+    int made = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString file = folder.filePath(QStringLiteral("Stagewright-%1.conf").arg(++made));
+        writeText(file.toStdString(), row.text);
+        ToldFailures failures;
+        {
+            UserDefaults store(file);
+            EXPECT_TRUE(store.boolForKey("panel/collapsed"));
+            EXPECT_FALSE(store.contains("collapsed")) << "read without its section";
+            store.setBool("isDark", true);
+            EXPECT_EQ(store.synchronize(), row.told.empty());
+            EXPECT_TRUE(store.boolForKey("isDark"));
+        }
+        if (row.told.empty()) {
+            EXPECT_TRUE(failures.told.empty());
+            std::map<QString, QVariant> expected = readByQSettings(folder.path(), std::string(row.text));
+            expected["isDark"] = true;
+            EXPECT_EQ(textOf(file.toStdString()), writtenByQSettings(folder.path(), expected));
+        } else {
+            EXPECT_EQ(textOf(file.toStdString()), row.text);
+            ASSERT_EQ(failures.told.size(), 1u);
+            EXPECT_EQ(failures.told[0].second.toStdString(), row.told);
+        }
+    }
+}
+
+// A store made while another save of its file is going on reads the file that save leaves, not what is
+// there before the save is done.
+TEST(UserDefaults, AStoreMadeDuringASaveOfItsFileReadsWhatTheSaveLeaves) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("Stagewright.conf"));
+    writeText(file.toStdString(), "[General]\nisDark=false\n");
+    auto other = std::make_unique<file_calls::OtherSave>(file.toStdString());
+    bool waited = false;
+    const platform::files::SaveWaitNotice previous =
+        platform::files::setSaveWaitNotice([&](const std::string&, bool waiting) {
+            if (!waiting || waited) return;
+            waited = true;
+            writeText(file.toStdString(), "[General]\nisDark=true\nworkingSpacePath=/a/Work/\n");
+            other->letGo();
+        });
+    {
+        UserDefaults store(file);
+        EXPECT_TRUE(waited) << "the store waited for the save";
+        EXPECT_TRUE(store.boolForKey("isDark"));
+        EXPECT_EQ(store.stringForKey("workingSpacePath"), "/a/Work/");
+    }
+    platform::files::setSaveWaitNotice(previous);
+}
+
+// A write of the store that cannot read the file first (here another save of it outlasts the wait) does
+// not start: nothing is made or held for it, the file stays as it is, and the user hears why it could
+// not be read. Once it can be read, the change is made to what it holds.
+TEST(UserDefaults, AFileThatCannotBeReadIsNotWrittenOver) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("Stagewright.conf"));
+    const std::string before = "[General]\nworkingSpacePath=/a/Work/\n";
+    writeText(file.toStdString(), before);
+    UserDefaults store(file);
+    store.setBool("isDark", true);
+    ToldFailures failures;
+    {
+        const file_calls::LockWait shortWait(std::chrono::milliseconds(50));
+        const file_calls::OtherSave other(file.toStdString());
+        int saveCalls = 0;
+        const file_calls::Faults counted([&](platform::files::FileCall) {
+            ++saveCalls;
+            return 0;
+        });
+        EXPECT_FALSE(store.synchronize());
+        EXPECT_EQ(saveCalls, 0) << "a save was started";
+    }
+    EXPECT_EQ(textOf(file.toStdString()), before);
+    ASSERT_EQ(failures.told.size(), 1u);
+    EXPECT_EQ(failures.told[0].second.toStdString(),
+              platform::files::failureText(platform::files::FileError::busy));
+    EXPECT_TRUE(store.boolForKey("isDark"));
+    ASSERT_TRUE(store.synchronize());
+    EXPECT_EQ(textOf(file.toStdString()), "[General]\nisDark=true\nworkingSpacePath=/a/Work/\n");
 }
