@@ -79,6 +79,10 @@ public:
         const std::lock_guard lock(guard_);
         return reached_;
     }
+    bool wasLetGo() {
+        const std::lock_guard lock(guard_);
+        return let_;
+    }
     void letGo() {
         const std::lock_guard lock(guard_);
         let_ = true;
@@ -171,5 +175,22 @@ private:
     std::condition_variable changed_;
     bool seen_ = false;
 };
+
+// Runs `act` on a thread of its own while `stopped` holds a save (or a move) at one of its calls, until
+// `act` waits for that one (the wait notice says so) or ends; then lets it go, and returns once `act` has
+// ended: whether it waited.
+template <class Act> bool waitedWhileStopped(Pause& stopped, Act act) {
+    WaitSeen waits;
+    std::atomic<bool> done{false};
+    std::thread acting([&] {
+        act();
+        done = true;
+        waits.wake();
+    });
+    const bool waited = waits.waitOr(done);
+    stopped.letGo();
+    acting.join();
+    return waited;
+}
 
 } // namespace file_calls

@@ -198,18 +198,11 @@ TEST(Files, ReadersShareAFileAndFollowAReplacingSave) {
     bool saved = false;
     std::thread saving([&] { saved = files::atomicWrite(file.string(), "after"); });
     ASSERT_TRUE(stopped.reached());
-    WaitSeen waits;
-    std::atomic<bool> done{false};
     std::optional<std::string> read;
     std::error_code error;
-    std::thread reading([&] {
+    EXPECT_TRUE(file_calls::waitedWhileStopped(stopped, [&] {
         read = files::readWholeFile(file.string(), error);
-        done = true;
-        waits.wake();
-    });
-    EXPECT_TRUE(waits.waitOr(done)) << "the reader did not wait for the save";
-    stopped.letGo();
-    reading.join();
+    })) << "the reader did not wait for the save";
     saving.join();
     EXPECT_TRUE(saved);
     EXPECT_EQ(read.value_or("<none>"), "after") << error.message();

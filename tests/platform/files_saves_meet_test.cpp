@@ -32,7 +32,6 @@ using files::FileCall;
 
 using file_calls::contentOf;
 using file_calls::stillNothingThere;
-using file_calls::WaitSeen;
 
 // A file that is not there when two saves decide: the one stopped just before it puts its new file in
 // place finds the other's file there and is refused as for a changed file; the other's content stays. Never
@@ -113,16 +112,8 @@ TEST(Files, AReadNeverSeesARewriteInProgress) {
             bool saved = false;
             std::thread saving([&] { saved = files::atomicWrite(file.string(), after); });
             EXPECT_TRUE(stopped.reached());
-            WaitSeen waits;
-            std::atomic<bool> done{false};
-            std::thread reading([&] {
-                read = files::readWholeFile(file.string(), readError);
-                done = true;
-                waits.wake();
-            });
-            waits.waitOr(done);
-            stopped.letGo();
-            reading.join();
+            file_calls::waitedWhileStopped(stopped,
+                                           [&] { read = files::readWholeFile(file.string(), readError); });
             saving.join();
             EXPECT_TRUE(saved);
         }
@@ -191,17 +182,10 @@ TEST(Files, AMoveNeverReplacesAndWaitsForASave) {
         bool saved = false;
         std::thread saving([&] { saved = files::atomicWrite(from.string(), "saved meanwhile"); });
         EXPECT_TRUE(stopped.reached());
-        WaitSeen waits;
-        std::atomic<bool> done{false};
         bool moved = false;
-        std::thread moving([&] {
+        EXPECT_TRUE(file_calls::waitedWhileStopped(stopped, [&] {
             moved = files::moveWithoutReplacing(from.string(), destination.string(), error);
-            done = true;
-            waits.wake();
-        });
-        EXPECT_TRUE(waits.waitOr(done)) << "the move did not wait for the save";
-        stopped.letGo();
-        moving.join();
+        })) << "the move did not wait for the save";
         saving.join();
         EXPECT_TRUE(saved);
         EXPECT_TRUE(moved) << error.message();
@@ -283,20 +267,12 @@ TEST(Files, AMoveAcrossFileSystemsArrivesWholeOrNotAtAll) {
         bool moved = false;
         std::thread moving([&] { moved = files::moveWithoutReplacing(from.string(), held.string(), error); });
         EXPECT_TRUE(copying.reached());
-        WaitSeen waits;
-        std::atomic<bool> saved{false}, copied{false};
         bool savedDuringTheCopy = false;
-        std::thread saving([&] {
+        EXPECT_TRUE(file_calls::waitedWhileStopped(copying, [&] {
             EXPECT_TRUE(files::atomicWrite(from.string(), "saved meanwhile"));
-            savedDuringTheCopy = !copied;
-            saved = true;
-            waits.wake();
-        });
-        EXPECT_TRUE(waits.waitOr(saved)) << "the save did not wait for the move";
-        copied = true;
-        copying.letGo();
+            savedDuringTheCopy = !copying.wasLetGo();
+        })) << "the save did not wait for the move";
         moving.join();
-        saving.join();
         EXPECT_FALSE(savedDuringTheCopy);
         EXPECT_TRUE(moved) << error.message();
         EXPECT_EQ(contentOf(held), "second");
