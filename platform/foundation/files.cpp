@@ -239,6 +239,11 @@ std::error_code lastError() {
     return {errno, std::generic_category()};
 }
 
+// True when the two are one file (or one link): the same device and inode.
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 // A file's extended attributes (its access control list among them), names with their values.
 using Attributes = std::vector<std::pair<std::string, std::string>>;
 
@@ -380,7 +385,7 @@ std::error_code rewriteInPlace(int from, const fs::path& target, const struct st
         code = lastError();
     else if (!S_ISREG(old.st_mode))
         code = FileError::notRegular;
-    else if (old.st_dev != held.st_dev || old.st_ino != held.st_ino)
+    else if (!sameFile(old, held))
         code = FileError::changed;
     // Room for the new bytes, taken beforehand where the file system can.
     int allocated = 0;
@@ -543,7 +548,7 @@ int renameWithoutReplacing(const fs::path& from, const fs::path& to) {
     }
     const auto stillMine = [&] {
         struct stat there {};
-        return ::lstat(to.c_str(), &there) == 0 && there.st_dev == mine.st_dev && there.st_ino == mine.st_ino;
+        return ::lstat(to.c_str(), &there) == 0 && sameFile(there, mine);
     };
     // Another file in its place now (a save that held the name wrote it, or a program that asks
     // nothing put one there): that stays. So does the name another still holds: it is taken.
@@ -687,9 +692,7 @@ std::error_code takeHold(const fs::path& target, Hold& hold) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         struct stat now {};
-        if (::lstat(target.c_str(), &now) == 0 && now.st_dev == hold.info.st_dev &&
-            now.st_ino == hold.info.st_ino)
-            return {};
+        if (::lstat(target.c_str(), &now) == 0 && sameFile(now, hold.info)) return {};
         // Another file is there now (or nothing): the hold goes to it.
         ::close(std::exchange(hold.fd, -1));
         hold.info = {};
@@ -769,8 +772,7 @@ int openForReadingWhole(const std::string& path, std::error_code& error) {
         // is the one to read. One moved away is read as it was opened.
         struct stat opened {
         }, named{};
-        if (::fstat(fd, &opened) != 0 || ::stat(path.c_str(), &named) != 0 ||
-            (named.st_dev == opened.st_dev && named.st_ino == opened.st_ino))
+        if (::fstat(fd, &opened) != 0 || ::stat(path.c_str(), &named) != 0 || sameFile(named, opened))
             return fd;
         ::close(fd);
         if (std::chrono::steady_clock::now() >= deadline) {
@@ -831,7 +833,7 @@ void takeAwayAbandonedWrites(const std::string& path) {
         struct stat info {};
         if (opened.fd >= 0 && ::fstat(opened.fd, &info) == 0 && S_ISREG(info.st_mode) &&
             ::flock(opened.fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(leftover.c_str(), &there) == 0 &&
-            there.st_dev == info.st_dev && there.st_ino == info.st_ino)
+            sameFile(there, info))
             ::unlink(leftover.c_str());
     }
 }
@@ -1017,11 +1019,6 @@ bool atomicWrite(const std::string& path, const std::function<bool(const PieceWr
 }
 
 namespace {
-
-// True when the two are one file (or one link): the same device and inode.
-bool sameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
 
 // True when the two paths name one folder, however they name it.
 bool sameFolder(const fs::path& a, const fs::path& b) {
@@ -1252,7 +1249,7 @@ std::vector<KeptCopy> keptCopies(const std::string& path) {
         struct stat opened {
         }, named{};
         if (locked == 0 && ::fstat(held, &opened) == 0 && ::stat(target.c_str(), &named) == 0 &&
-            (opened.st_dev != named.st_dev || opened.st_ino != named.st_ino))
+            !sameFile(opened, named))
             return {};
     }
     std::vector<std::pair<KeptCopy, timespec>> found;
