@@ -1,9 +1,13 @@
-// What a save costs beside other files: a level-sized file (338 KB) saved over itself through
-// platform::files::atomicWrite, as the editor saves a level, in a folder that holds nothing else and in
-// one that holds `others` other files. A save reads nothing of the folder, so the figure for 20,000
-// others should be within 1.2x of the one for none (the file system's own lookups in a larger folder
-// aside). BM_SaveBesideOtherFiles/others/0 and /others/20000; the figure is the time per save, the
-// sync to the disk included.
+// What the file write under every save costs beside other files: a level-sized file (338 KB) saved over
+// itself through platform::files::atomicWrite alone, in a folder that holds nothing else and in one that
+// holds `others` other files. atomicWrite reads nothing of the folder, so the figure for 20,000 others
+// should be within 1.2x of the one for none (the file system's own lookups in a larger folder aside).
+// That is all it measures: the editor's saves do more than the write (a level or list save also takes
+// away what earlier writes of the file left behind when they were cut short, which may read the folder),
+// and none of that is in these figures. stagewright_save_bench measures a level save as the editor makes it
+// (writeLevelFile), beside other files on a memory file system and on the disk.
+// BM_SaveBesideOtherFiles/others/0 and /others/20000; the figure is the time per save, the sync to the
+// disk included, in the system's temporary folder.
 #include "platform/foundation/files.h"
 
 #include <benchmark/benchmark.h>
