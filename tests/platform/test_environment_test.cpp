@@ -2,6 +2,7 @@
 // that tells whether a test may act as another user, which must not quietly skip every such test.
 
 #include "another_user.h"
+#include "scratch_folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,19 +16,24 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/capability.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -194,6 +200,138 @@ TEST(TestEnvironment, WhatLiesInTheUsersFolders) {
                 ::testing::ElementsAre((real / "home").string()));
     EXPECT_THAT(names(usersFolders(QString::fromStdString((real / "link/gone").string()))),
                 ::testing::ElementsAre((real / "home/gone").string()));
+}
+
+namespace {
+
+// Whether the mount table `table` (a /proc/<process>/mountinfo) has something mounted at `point`.
+bool mountedAt(const std::string& table, const fs::path& point) {
+    std::ifstream in(table);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::string id, parent, device, root, at;
+        if (fields >> id >> parent >> device >> root >> at && at == point.string()) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// A file system a test mounts (scratch::OtherFileSystem, as root) is mounted in the tests' own mount
+// namespace alone: the rest of the machine (its first process) never sees it, and it goes with the tests
+// however they end. Where a test cannot mount one, its folder under /dev/shm is in the tests' own there,
+// which goes with them too.
+TEST(TestEnvironment, AFileSystemATestMountsIsItsOwn) {
+    const scratch::OtherFileSystem other("sw_own_mount_");
+    ASSERT_FALSE(other.dir.empty());
+    if (!other.mounted()) {
+        const char* memory = std::getenv("TROVALINTH_TEST_MEMORY_FOLDER");
+        ASSERT_TRUE(memory);
+        EXPECT_TRUE(within(other.dir, memory)) << other.dir;
+        return;
+    }
+    EXPECT_TRUE(mountedAt("/proc/self/mountinfo", other.dir));
+    EXPECT_FALSE(mountedAt("/proc/1/mountinfo", other.dir)) << "the rest of the machine sees it mounted";
+}
+
+// Not run with the others: the test below runs it alone in a test process of its own, and kills that
+// while it waits here, having made a scratch folder and a folder on another file system (mounted, as
+// root), each with a file in it. It tells that test where they are through the descriptor that
+// TROVALINTH_TEST_KILLED_REPORT names: the tests' own folder, their folder in /dev/shm, the scratch
+// folder, the other file system's folder, and "mounted" or not.
+TEST(TestEnvironment, DISABLED_WaitsToBeKilledWithWhatItMade) {
+    const char* report = std::getenv("TROVALINTH_TEST_KILLED_REPORT");
+    ASSERT_TRUE(report);
+    const scratch::Folder scratchFolder("sw_killed_");
+    std::ofstream(scratchFolder.dir / "Level.plist") << "level";
+    const scratch::OtherFileSystem other("sw_killed_");
+    ASSERT_FALSE(other.dir.empty());
+    std::ofstream(other.dir / "Level.plist") << "level";
+    const char* memory = std::getenv("TROVALINTH_TEST_MEMORY_FOLDER");
+    const std::string told = fs::temp_directory_path().parent_path().string() + "\n" +
+                             (memory ? memory : "") + "\n" + scratchFolder.dir.string() + "\n" +
+                             other.dir.string() + "\n" + (other.mounted() ? "mounted" : "not mounted") + "\n";
+    const int fd = std::atoi(report);
+    ASSERT_EQ(::write(fd, told.data(), told.size()), ssize_t(told.size()));
+    ::close(fd);
+    for (;;)
+        ::pause();
+}
+
+// A test process killed while its tests have made folders and mounted a file system leaves none of it
+// behind: its folders (the temporary folder with every scratch folder in it, and its folder in
+// /dev/shm) are taken away once it has ended, and what it mounted was never seen outside it.
+TEST(TestEnvironment, AKilledTestProcessLeavesNothingBehind) {
+    int report[2];
+    ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
+    // The test process as it is started by hand or by ctest: with none of the variables that it sets
+    // for itself, or that choose a shard.
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable; ++variable) {
+        const std::string entry = *variable;
+        const std::string name = entry.substr(0, entry.find('='));
+        if (name.rfind("TROVALINTH_TEST_", 0) == 0 || name.rfind("GTEST_", 0) == 0 ||
+            name.rfind("XDG_", 0) == 0)
+            continue;
+        variables.push_back(entry);
+    }
+    constexpr int reportAt = 100;
+    variables.push_back("TROVALINTH_TEST_KILLED_REPORT=" + std::to_string(reportAt));
+    std::vector<char*> environment;
+    for (std::string& entry : variables)
+        environment.push_back(entry.data());
+    environment.push_back(nullptr);
+    std::string program = fs::read_symlink("/proc/self/exe").string();
+    std::string filter = "--gtest_filter=TestEnvironment.DISABLED_WaitsToBeKilledWithWhatItMade";
+    std::string disabled = "--gtest_also_run_disabled_tests";
+    char* arguments[] = {program.data(), filter.data(), disabled.data(), nullptr};
+    const int nothing = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    ASSERT_GE(nothing, 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Only calls that are safe between a fork and an exec.
+        if (::dup2(report[1], reportAt) < 0 || ::dup2(nothing, 0) < 0 || ::dup2(nothing, 1) < 0 ||
+            ::dup2(nothing, 2) < 0)
+            ::_exit(120);
+        ::execve(program.c_str(), arguments, environment.data());
+        ::_exit(121);
+    }
+    ::close(report[1]);
+    ::close(nothing);
+    // What it made, once it has made it all (started under the sanitizers, it may take a while).
+    std::string told;
+    pollfd readable{report[0], POLLIN, 0};
+    char buffer[512];
+    while (::poll(&readable, 1, 120'000) == 1) {
+        const ssize_t got = ::read(report[0], buffer, sizeof buffer);
+        if (got <= 0) break;
+        told.append(buffer, size_t(got));
+    }
+    ::close(report[0]);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "it ended before it was killed";
+    std::istringstream lines(told);
+    std::string own, memory, scratchFolder, other, mounted;
+    ASSERT_TRUE(std::getline(lines, own) && std::getline(lines, memory) &&
+                std::getline(lines, scratchFolder) && std::getline(lines, other) &&
+                std::getline(lines, mounted))
+        << "it did not tell what it made: \"" << told << "\"";
+    EXPECT_TRUE(within(scratchFolder, own)) << scratchFolder << " is not in the tests' own folder " << own;
+    EXPECT_TRUE(within(other, mounted == "mounted" ? own : memory)) << other;
+    EXPECT_FALSE(mountedAt("/proc/self/mountinfo", other)) << "its mount is seen outside it";
+    // Its folders go once it has ended; the process that takes them away is told so by the system.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto left = [&] {
+        return fs::exists(fs::symlink_status(own)) || fs::exists(fs::symlink_status(memory));
+    };
+    while (left() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(own))) << own << " was left behind";
+    EXPECT_FALSE(fs::exists(fs::symlink_status(memory))) << memory << " was left behind";
+    EXPECT_FALSE(mountedAt("/proc/self/mountinfo", other)) << other << " is left mounted";
 }
 
 // The helper's answer, for root and for anyone else, with TROVALINTH_REQUIRE_OTHER_USERS set and not:
