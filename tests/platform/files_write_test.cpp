@@ -11,6 +11,7 @@
 #include "tests/pipes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -18,6 +19,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <new>
+#include <optional>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -27,6 +30,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -851,48 +855,104 @@ TEST(Files, ASaveWaitsForAnotherSaveOfTheFileAndGivesUpInWords) {
 
 namespace {
 
-// The monotonic clock, in nanoseconds: one clock for every process.
-int64_t nanoseconds() {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
+// What saves in child processes did, in the order they did it: each file call each of them was about to
+// make, and each start and end of its wait for another save of the file (as the wait notice tells them),
+// in memory the processes share. A step one save took before it let go of the file comes before a step
+// another took once it held it, whatever the clocks or the machine's load.
+class Steps {
+public:
+    enum class What : uint8_t { call, waitBegan, waitEnded };
+    struct Step {
+        int save;
+        What what;
+    };
+    static constexpr uint32_t capacity = 16384;
+
+    Steps()
+        : shared_(static_cast<Shared*>(
+              ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0))) {
+        if (shared_ == MAP_FAILED) shared_ = nullptr;
+        if (shared_) new (shared_) Shared;
+    }
+    ~Steps() {
+        if (shared_) ::munmap(shared_, sizeof(Shared));
+    }
+    Steps(const Steps&) = delete;
+    Steps& operator=(const Steps&) = delete;
+    bool usable() const { return shared_ != nullptr; }
+
+    // Called in the child processes.
+    void add(int save, What what) {
+        const uint32_t at = shared_->count.fetch_add(1);
+        if (at < capacity) shared_->steps[at] = {save, what};
+    }
+    // Read once the children have ended; empty when there were more steps than kept.
+    std::vector<Step> taken() const {
+        const uint32_t count = shared_->count.load();
+        if (count > capacity) return {};
+        return {shared_->steps, shared_->steps + count};
+    }
+
+private:
+    struct Shared {
+        std::atomic<uint32_t> count{0};
+        Step steps[capacity];
+    };
+    Shared* shared_;
+};
 
 // What a save in another process gave.
 struct SaveResult {
     pid_t by = 0;
     bool written = false;
     int error = 0;
-    int64_t ended = 0; // when it returned (nanoseconds)
 };
 
 // A save of `bytes` over `file` in a child process that becomes the user `uid` (with its own group
-// and the group `shared`). With `slowAt`, the save stops at the `nth` such call (counted from 0) for
-// `delay`, saying so first through `ready`. Its result comes through `results`.
+// and the group `shared`), as the save numbered `save` in `steps`. With `slowAt`, the save stops at the
+// `nth` such call (counted from 0) for a second, saying so first through `ready`. Its result comes through
+// `results`.
 pid_t saveAsAnotherUser(const fs::path& file, const std::string& bytes, uid_t uid, gid_t gid, gid_t shared,
-                        std::optional<FileCall> slowAt, int nth, int ready, int results) {
+                        std::optional<FileCall> slowAt, int nth, int ready, int results, Steps& steps,
+                        int save) {
     const pid_t child = ::fork();
     if (child != 0) return child;
     const gid_t groups[] = {shared};
     if (::setgroups(1, groups) != 0 || ::setresgid(gid, gid, gid) != 0 || ::setresuid(uid, uid, uid) != 0)
         ::_exit(2);
-    if (slowAt)
-        files::setFileCallFault([call = *slowAt, nth, ready, n = 0](FileCall made) mutable {
-            if (made == call && n++ == nth) {
-                const char byte = 1;
-                if (::write(ready, &byte, 1) != 1) ::_exit(3);
-                std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-            }
-            return 0;
-        });
+    files::setFileCallFault([&steps, save, slowAt, nth, ready, n = 0](FileCall made) mutable {
+        steps.add(save, Steps::What::call);
+        if (slowAt && made == *slowAt && n++ == nth) {
+            const char byte = 1;
+            if (::write(ready, &byte, 1) != 1) ::_exit(3);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        }
+        return 0;
+    });
+    files::setSaveWaitNotice([&steps, save](const std::string&, bool waiting) {
+        steps.add(save, waiting ? Steps::What::waitBegan : Steps::What::waitEnded);
+    });
     std::error_code error;
     SaveResult result;
     result.by = ::getpid();
     result.written = files::atomicWrite(file.string(), bytes, &error);
-    result.ended = nanoseconds();
     result.error = error.value();
     if (::write(results, &result, sizeof result) != sizeof result) ::_exit(4);
     ::_exit(0);
+}
+
+// Whether, in `steps`, the save numbered `later` waited for the save numbered `earlier`: it began to wait
+// for another save of the file, and its wait ended (it held the file) after every call the earlier one
+// made, the last ones it made while it held the file among them.
+bool waitedFor(const std::vector<Steps::Step>& steps, int later, int earlier) {
+    std::optional<size_t> began, ended, earliersLast;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const Steps::Step& step = steps[i];
+        if (step.save == earlier && step.what == Steps::What::call) earliersLast = i;
+        if (step.save == later && step.what == Steps::What::waitBegan && !began) began = i;
+        if (step.save == later && step.what == Steps::What::waitEnded && began && !ended) ended = i;
+    }
+    return began && ended && earliersLast && *earliersLast < *ended;
 }
 
 } // namespace
@@ -900,7 +960,8 @@ pid_t saveAsAnotherUser(const fs::path& file, const std::string& bytes, uid_t ui
 // Two saves of one file at once, in two processes, never mix it: the first, slowed inside its rewrite
 // (after its first 64 KiB written over the file, or, replacing the file, before it syncs the new one,
 // and at its rename itself), holds the file; the second waits for it, then writes the file that is there.
-// Both succeed, the second ends after the first, and the file holds its complete content: in place against in
+// Both succeed, the second holds the file only once the first is done with it (decided by the order of
+// what the two did, not by when each ended), and the file holds its complete content: in place against in
 // place (two members of the file's group, neither its owner), in place against a replace (the owner, in the
 // group), and a replace against in place. The file keeps its owner, group and mode, and nothing is left
 // beside it.
@@ -936,8 +997,10 @@ TEST(Files, TwoSavesOfOneFileAtOnceLeaveTheLaterOnesCompleteContent) {
         int ready[2], results[2];
         ASSERT_EQ(::pipe(ready), 0);
         ASSERT_EQ(::pipe(results), 0);
+        Steps steps;
+        ASSERT_TRUE(steps.usable());
         const pid_t one = saveAsAnotherUser(file, first, row.first, row.first, group, row.slowAt, row.nth,
-                                            ready[1], results[1]);
+                                            ready[1], results[1], steps, 1);
         ASSERT_GT(one, 0);
         // The second starts once the first is inside its rewrite.
         pollfd waitFor{ready[0], POLLIN, 0};
@@ -945,7 +1008,7 @@ TEST(Files, TwoSavesOfOneFileAtOnceLeaveTheLaterOnesCompleteContent) {
         const bool inside = ::poll(&waitFor, 1, 10'000) == 1 && ::read(ready[0], &byte, 1) == 1;
         EXPECT_TRUE(inside) << "the first save did not get to where it is slowed";
         const pid_t two = saveAsAnotherUser(file, second, row.second, row.second, group, std::nullopt, 0,
-                                            ready[1], results[1]);
+                                            ready[1], results[1], steps, 2);
         ASSERT_GT(two, 0);
         std::map<pid_t, SaveResult> ended;
         for (const pid_t child : {one, two}) {
@@ -963,7 +1026,9 @@ TEST(Files, TwoSavesOfOneFileAtOnceLeaveTheLaterOnesCompleteContent) {
         ASSERT_EQ(ended.size(), 2u);
         EXPECT_TRUE(ended[one].written) << std::generic_category().message(ended[one].error);
         EXPECT_TRUE(ended[two].written) << std::generic_category().message(ended[two].error);
-        EXPECT_LT(ended[one].ended, ended[two].ended) << "the second save did not wait for the first";
+        const std::vector<Steps::Step> taken = steps.taken();
+        ASSERT_FALSE(taken.empty()) << "the saves took more steps than are kept";
+        EXPECT_TRUE(waitedFor(taken, 2, 1)) << "the second save did not wait for the first";
         const auto now = files::readFile(file.string());
         EXPECT_TRUE(now == second) << "the file holds "
                                    << (now == first ? "the first save's content" : "a mix");
