@@ -1,5 +1,54 @@
 #pragma once
 // File-system helpers used by loaders and the editor.
+//
+// THE RULE OF HOLDS AND NAMES. Every function here keeps it, and so must any new way of reading,
+// writing, moving or tidying: read it before adding one, and give each way a test that reaches it
+// (the fault points in filecalls.h).
+//
+// 1. Who holds what, from when to when. A hold is an flock on an open descriptor; the system lets it
+//    go when the process ends, however it ends.
+//    - A save (atomicWrite) holds the file it writes, exclusively, from before it decides anything
+//      about it (its HeldFileCheck) until its new file is in place or it has failed (takeHold). Where
+//      nothing is there, nothing is held, and the new file goes in only where nothing came meanwhile.
+//    - A move holds the file it moves (for a link, the file the link leads to) as a save does, from
+//      before it looks at what it moves until the old name is gone or the move has failed.
+//    - A whole-file reader (openForReadingWhole) holds the file shared while it reads it; keptCopies
+//      holds it shared while it reads the folder.
+//    - What a write or a move makes beside a file (its temporary, a move's copy) is held exclusively
+//      by its maker from the moment it is made until it is in place or taken away (newTemporary).
+//    - The name a first save makes first where the system can neither rename without replacing nor
+//      link (its placeholder) is held by that save from just after it is made until its new file is
+//      renamed over it or the placeholder is taken away.
+// 2. When a name may go. A name is taken away (unlinked or renamed over) only by whoever holds what it
+//    names, after a last look, under that hold, that the name still names what is held. The sweep of
+//    what cut-short writes left takes a temporary only once it holds it itself (its maker is gone), and
+//    a save takes away a placeholder only once it holds it (its first save is gone). A check that
+//    decides an act is made under the act's hold, and made again at the last moment before anything is
+//    removed: a move's source goes only while it is the same file, of the same size and change times,
+//    as what was copied.
+// 3. What a reader may see. Never a name that is not yet a whole file: new content is made under a
+//    temporary name and renamed into place whole, or written over the file in place under the save's
+//    hold, which whole-file readers wait for. A placeholder (an empty file with no permission but its
+//    owner's to write, isPlaceholder) is never read as the file: every reader refuses it as a save
+//    that is going on (FileError::saving), and a whole-file reader first waits for it as for a save.
+// 4. What a save may read. Its own file and the names it makes, never a whole folder. A whole folder is
+//    read only where something went wrong or a run begins: keptCopies at an open that failed, the
+//    settings store's start, and takeAwayAbandonedWritesOnce at the first save in a folder in a run
+//    (and again after a write there left something of its own behind).
+//
+// Where each mechanism lives (platform/foundation/files/, their shared pieces in files/shared.h), with
+// the tests that reach it (tests/platform/):
+//    read.cpp         plain reads, the one open every reader makes          files_read_test.cpp
+//    holds.cpp        a save's hold, a whole-file reader's hold             files_saves_meet_test.cpp,
+//                                                                           files_wait_notice_test.cpp
+//    names.cpp        names of temporaries and kept copies, the sweep       files_names_test.cpp
+//    first_saves.cpp  a new file where nothing may be replaced (3 ways)     files_first_saves_test.cpp
+//    attributes.cpp   owner, group, mode, extended attributes, times        files_write_test.cpp
+//    write.cpp        the atomic write, in place or by rename               files_write_test.cpp
+//    move.cpp         Move To, on one file system or across two             files_move_test.cpp
+//    kept_copies.cpp  copies rewrites in place left, and their words        files_kept_copies_test.cpp
+//    errors.cpp       the file errors and the words that tell them          files_write_test.cpp
+//    calls.cpp        the test points of filecalls.h                        tests/file_calls.h
 
 #include <chrono>
 #include <functional>
