@@ -279,12 +279,12 @@ SaveResult writeLevelFile(const std::vector<Level>& levels, const std::string& p
         return refused;
     }
     if (!written) {
-        const std::string reason = platform::files::failureText(error, keptCopy);
+        const std::string reason = platform::files::failureText(error, keptCopy, path);
         platform::printLine(reason);
         return {false, {"The level file \"" + path + "\" could not be written: " + reason}};
     }
-    // What earlier writes of the file left beside it when they were cut short goes now that one finished.
-    platform::files::takeAwayAbandonedWrites(path);
+    // What writes cut short left beside the file goes at the first save in its folder in a run.
+    platform::files::takeAwayAbandonedWritesOnce(path);
     SaveResult result{true, {}};
     result.written = stamper.stamp();
     return result;

@@ -184,8 +184,10 @@ std::error_code refusalToWrite(const std::string& path);
 // left as it is, and the save gives up with FileError::changed, as for a file changed since it was read,
 // so that its writer may read what is there and decide again. That holds on every file system: where it
 // cannot rename without replacing, the new file is linked in place; where it has no links either, the
-// file's name is made first, exclusively, and held (as a save holds a file) while the new file is
-// renamed over it, so that a save or a reader that comes meanwhile waits for it or is refused.
+// file's name is made first, exclusively, as a placeholder (isPlaceholder) and held (as a save holds a
+// file) while the new file is renamed over it, so that a save or a reader that comes meanwhile waits for
+// it or is refused, and never reads it as the file. A placeholder a killed save left is taken away by the
+// next save, once it holds it.
 // Asked by a write once it holds the file (its lock had, the path checked to name the file locked) and
 // before the file is touched, with the path of the file it writes (for a link, the file the chain
 // leads to; nothing may be there, and then what the check decides holds unless a file comes there
@@ -222,10 +224,16 @@ bool isKeptCopyName(std::string_view candidate, const std::string& name);
 // Takes away the temporary files that writes of the file at `path` (for a link, the file it leads to)
 // left beside it when they were cut short (their process killed, the machine stopped): the regular files
 // named as atomicWrite names its temporary files, whose lock can be had (a write that is going on holds
-// its own). Nothing else is touched, and one that cannot be locked (a file system that keeps no locks)
-// stays. It reads the whole folder (in no order, opening only the names that match): the settings store
-// asks it when it starts, the level and list writers once a save of the file has finished.
+// its own), and the placeholders named as kept copies that saves killed while they named a copy left.
+// Nothing else is touched, and one that cannot be locked (a file system that keeps no locks) stays. It
+// reads the whole folder (in no order, opening only the names that match): the settings store asks it
+// when it starts; the level and list writers ask takeAwayAbandonedWritesOnce.
 void takeAwayAbandonedWrites(const std::string& path);
+// The same, as the level and list writers ask it once a save of the file has finished: the folder is read
+// only the first time in a run (a process's life) that a file in it is saved, and again after a write
+// there left something of its own behind (a temporary that would not go). What a killed save left is so
+// taken away at the next run's first save beside it, and a save otherwise reads nothing of its folder.
+void takeAwayAbandonedWritesOnce(const std::string& path);
 // A complete copy of new content that a rewrite in place left beside a file when it could not finish
 // writing the file over.
 struct KeptCopy {
@@ -259,19 +267,23 @@ std::string keptCopiesText(const std::vector<KeptCopy>& copies, std::string_view
 // before it looks at what it moves until it is done: a save of it that is going on is finished first
 // (FileError::busy when it does not finish in time), and what moves is what the path names once the
 // file is held, the file that save put in its place included; no save writes it while it moves, a save
-// begun meanwhile waits for the move. Within one file system the file is renamed. A relative link
-// leads from its own folder: one moved to another folder is made anew beside the destination, leading
-// to the same file (from the absolute path of its old folder), and put in place without replacing
-// anything, as it is across file systems; one moved within its folder is renamed. Across file systems
-// a file is copied whole beside the destination, synced, given the owner, group, mode, times and
-// extended attributes the system lets it keep, and put in place. Only then is what is at `from` taken
-// away, and only while that path still names what was moved. Another file put there meanwhile by a
-// program that takes no lock, or the file written by one while it was copied, stays as it is: what the
-// move made at `to` is taken away, and the move fails with FileError::changed ("The file was changed by
-// another program since it was read: it is left as it is."). A file that cannot be taken away stays
-// too, what the move made is taken away, and the move fails with the system's error. One that is gone
-// from `from` by then has moved. A move that fails leaves
-// `from` as it was and takes away whatever it made at `to`. `error` says why it failed.
+// begun meanwhile waits for the move. Within one file system the file is renamed; where the system can
+// only link the new name, an old name that will not go makes the new one go again, and the move fails
+// with the system's error. A relative link leads from its own folder: one moved to another folder is
+// made anew beside the destination, leading to the same file from the real path of its new folder
+// (relative where the two are on one file system, absolute otherwise, and never through the folder it
+// left), and put in place without replacing anything, as it is across file systems; one moved within
+// its folder is renamed. Across file systems a file is copied whole beside the destination, synced,
+// given the owner, group, mode, times and extended attributes the system lets it keep, and put in place.
+// Only then is what is at `from` taken away, and only while that path still names what was moved, as it
+// was copied (the same file, size and change times, looked at last of all, under the hold). Another file
+// put there meanwhile by a program that takes no lock, or the file written by one since it was copied
+// (while it was read, synced or put in place), stays as it is: what the move made at `to` is taken away,
+// and the move fails with FileError::changed ("The file was changed by another program since it was
+// read: it is left as it is."). A file that cannot be taken away stays too, what the move made is taken
+// away, and the move fails with the system's error. One that is gone from `from` by then has moved. A
+// move that fails leaves `from` as it was and takes away whatever it made at `to`. `error` says why it
+// failed.
 bool moveWithoutReplacing(const std::string& from, const std::string& to, std::error_code& error);
 // A sentence saying why a file operation failed, for the user: a full disk or quota says so, a
 // read-only file (FileError::readOnly) "The file is read-only.", a link's chain that ends nowhere
@@ -285,8 +297,10 @@ bool moveWithoutReplacing(const std::string& from, const std::string& to, std::e
 // taken (FileError::exists) "Something is already there: it is left as it is.", the other errors give
 // the system's own text.
 // With the `keptCopy` a failed atomicWrite gave, it adds that the file may be left partly written and
-// where its complete new content is kept.
-std::string failureText(const std::error_code& error, const std::string& keptCopy = {});
+// where its complete new content is kept. With the `path` that was written, a folder that does not exist
+// is named: "The folder "…" does not exist." (for a link, the folder of the file the link leads to).
+std::string failureText(const std::error_code& error, const std::string& keptCopy = {},
+                        const std::string& path = {});
 // Joins a folder and a name with one separator.
 std::string join(const std::string& folder, const std::string& name);
 // True for a plain file name: not empty, no path separator, not "." or "..", no "..".

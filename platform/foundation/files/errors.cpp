@@ -96,8 +96,16 @@ std::string causeText(const std::error_code& error) {
 
 } // namespace
 
-std::string failureText(const std::error_code& error, const std::string& keptCopy) {
+std::string failureText(const std::error_code& error, const std::string& keptCopy, const std::string& path) {
     std::string text = causeText(error);
+    if (!path.empty() && error == std::errc::no_such_file_or_directory) {
+        std::error_code ec;
+        const std::string destination = linkDestination(path, ec);
+        const fs::path folder = detail::folderOf(ec ? path : destination);
+        struct stat info {};
+        if (::stat(folder.c_str(), &info) != 0)
+            text = "The folder \"" + fs::absolute(folder, ec).string() + "\" does not exist.";
+    }
     if (!keptCopy.empty())
         text +=
             " The file may be left partly written; its complete new content is kept in \"" + keptCopy + "\".";

@@ -26,15 +26,75 @@ namespace platform::files {
 
 namespace detail {
 
-// Renames `from` to `to` unless something is there already (then EEXIST): what is there stays. A file
-// system that cannot rename so links the new name, which fails as well where the name is taken, and
-// takes the old one away; where that will not go (asked twice), the old name is left as a second name
-// of the new file, for the writers' tidying of what writes left (takeAwayAbandonedWrites) to take away
-// when the file is next saved. A file system that has no links either has the
-// name `to` made exclusively (which fails where it is taken) and held while `from` is renamed over it:
-// a save that comes meanwhile finds that name and waits for it or is refused, and nothing another put
-// there is ever replaced.
-int renameWithoutReplacing(const fs::path& from, const fs::path& to) {
+bool isPlaceholder(const struct stat& info) {
+    return S_ISREG(info.st_mode) && info.st_size == 0 && (info.st_mode & 07577) == 0;
+}
+
+namespace {
+
+// A placeholder may be opened by its owner to hold it, and read by nobody.
+constexpr mode_t placeholderMode = S_IWUSR;
+
+// The third way: the name `to` is made first, exclusively and as a placeholder, and held while `from`
+// is renamed over it. It goes again only while it is held and still names the placeholder made.
+int renameOverPlaceholder(const fs::path& from, const fs::path& to) {
+    const int name = made(FileCall::create, [&] {
+        return ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY,
+                      placeholderMode);
+    });
+    if (name < 0) return -1;
+    const Descriptor reserved{name};
+    // Held as a save holds a file. Until then a save that finds it may take it for one a killed save
+    // left: that save holds it then, and takes it away or puts its own file over it; this one gives up.
+    const auto deadline = std::chrono::steady_clock::now() + lockWait();
+    for (;;) {
+        if (made(FileCall::lock, [&] { return ::flock(name, LOCK_EX | LOCK_NB); }) == 0) break;
+        if (errno == EINTR) continue;
+        // A file system that keeps no locks: the name is only made.
+        if (errno != EWOULDBLOCK) break;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            // Another holds it past the wait: it is theirs now, to put their file over or take away.
+            errno = EEXIST;
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    struct stat mine {};
+    if (::fstat(name, &mine) != 0) return -1;
+    // The last look before the rename, under the hold.
+    struct stat there {};
+    if (made(FileCall::stat, [&] { return ::lstat(to.c_str(), &there); }) != 0) {
+        const int code = errno;
+        // Gone: a save that held it before this one took it away, and puts its own file there.
+        if (code == ENOENT) {
+            errno = EEXIST;
+            return -1;
+        }
+        // A look that failed is told as itself; the placeholder goes once a second look finds it.
+        if (::lstat(to.c_str(), &there) == 0 && sameFile(there, mine)) ::unlink(to.c_str());
+        errno = code;
+        return -1;
+    }
+    // Another file in its place (a save that held it wrote it, or a program that asks nothing put one
+    // there): that stays.
+    if (!sameFile(there, mine)) {
+        errno = EEXIST;
+        return -1;
+    }
+    if (made(FileCall::rename, [&] { return ::rename(from.c_str(), to.c_str()); }) == 0) return 0;
+    const int code = errno;
+    if (::lstat(to.c_str(), &there) == 0 && sameFile(there, mine)) ::unlink(to.c_str());
+    errno = code;
+    return -1;
+}
+
+} // namespace
+
+// Renames `from` to `to` unless something is there already (then EEXIST): what is there stays. Three
+// ways, asked in turn: a rename that replaces nothing; where the file system cannot (EINVAL, ENOSYS),
+// a link of the new name, then the old one taken away; where it has no links either (EPERM,
+// EOPNOTSUPP, ENOSYS, EMLINK), a placeholder (renameOverPlaceholder).
+int renameWithoutReplacing(const fs::path& from, const fs::path& to, OldName old) {
     if (made(FileCall::renameExclusive, [&] {
             return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
         }) == 0)
@@ -43,56 +103,24 @@ int renameWithoutReplacing(const fs::path& from, const fs::path& to) {
     if (made(FileCall::link, [&] { return ::link(from.c_str(), to.c_str()); }) == 0) {
         // Asked twice: an error that passes leaves no second name behind.
         for (int tries = 0; tries < 2; ++tries)
-            if (made(FileCall::remove, [&] { return ::unlink(from.c_str()); }) == 0 || errno == ENOENT) break;
-        return 0;
-    }
-    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS && errno != EMLINK) return -1;
-    // Made as a new file is (a save that takes it for the file gives its own the same mode).
-    const int name = made(FileCall::create, [&] {
-        return ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0644);
-    });
-    if (name < 0) return -1;
-    const Descriptor reserved{name};
-    struct stat mine {};
-    if (::fstat(name, &mine) != 0) {
+            if (made(FileCall::remove, [&] { return ::unlink(from.c_str()); }) == 0 || errno == ENOENT)
+                return 0;
         const int code = errno;
-        ::unlink(to.c_str());
+        if (old == OldName::mayStay) {
+            // A temporary file's name, a second name of the file now, for the sweep to take away.
+            leftSomethingIn(folderOf(from));
+            return 0;
+        }
+        // A name somebody uses: the file keeps the one it had, and the new one goes again.
+        struct stat made {
+        }, had{};
+        if (::lstat(to.c_str(), &made) == 0 && ::lstat(from.c_str(), &had) == 0 && sameFile(made, had))
+            ::unlink(to.c_str());
         errno = code;
         return -1;
     }
-    // The name is held as a save holds a file, so that a save or a reader that found it waits until the
-    // new file is there. One that took hold of it first is waited for: it may write it (then it is no
-    // longer this name's, and the new file is refused below) or let it go.
-    const auto deadline = std::chrono::steady_clock::now() + lockWait();
-    bool waitedOut = false;
-    for (;;) {
-        if (made(FileCall::lock, [&] { return ::flock(name, LOCK_EX | LOCK_NB); }) == 0) break;
-        if (errno == EINTR) continue;
-        // A file system that keeps no locks: the name is only made.
-        if (errno != EWOULDBLOCK) break;
-        if ((waitedOut = std::chrono::steady_clock::now() >= deadline)) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    const auto stillMine = [&] {
-        struct stat there {};
-        return ::lstat(to.c_str(), &there) == 0 && sameFile(there, mine);
-    };
-    // Another file in its place now (a save that held the name wrote it, or a program that asks
-    // nothing put one there): that stays. So does the name another still holds: it is taken.
-    if (!stillMine()) {
-        errno = EEXIST;
-        return -1;
-    }
-    if (waitedOut) {
-        ::unlink(to.c_str());
-        errno = EEXIST;
-        return -1;
-    }
-    if (::rename(from.c_str(), to.c_str()) == 0) return 0;
-    const int code = errno;
-    if (stillMine()) ::unlink(to.c_str());
-    errno = code;
-    return -1;
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS && errno != EMLINK) return -1;
+    return renameOverPlaceholder(from, to);
 }
 
 } // namespace detail

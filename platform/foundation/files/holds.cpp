@@ -83,26 +83,47 @@ std::error_code detail::takeHold(const fs::path& target, Hold& hold) {
         if (fd < 0) {
             if (errno == ENOENT) return {};
             if (errno == ENXIO) return FileError::notRegular; // a pipe with nobody reading it
-            return lastError();
+            const std::error_code refused = lastError();
+            // A first save's placeholder that only its owner may open: waited for as that save is.
+            if (struct stat there{};
+                (refused == std::errc::permission_denied || refused == std::errc::operation_not_permitted) &&
+                ::lstat(target.c_str(), &there) == 0 && isPlaceholder(there)) {
+                waiting.begin();
+                if (std::chrono::steady_clock::now() >= deadline) return FileError::busy;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                continue;
+            }
+            return refused;
         }
         hold.fd = fd;
         if (made(FileCall::stat, [&] { return ::fstat(fd, &hold.info); }) != 0) return lastError();
         if (!S_ISREG(hold.info.st_mode)) return FileError::notRegular;
+        bool locked = true;
         for (;;) {
             if (made(FileCall::lock, [&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) == 0) break;
             if (errno == EINTR) continue;
             // A file system that keeps no locks: the save goes on without one.
-            if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) return {};
+            if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) {
+                locked = false;
+                break;
+            }
             if (errno != EWOULDBLOCK) return lastError();
             waiting.begin();
             if (std::chrono::steady_clock::now() >= deadline) return FileError::busy;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
+        const bool placeholder = isPlaceholder(hold.info);
+        if (!locked && !placeholder) return {};
         struct stat now {};
-        if (::lstat(target.c_str(), &now) == 0 && sameFile(now, hold.info)) return {};
+        const bool named = ::lstat(target.c_str(), &now) == 0 && sameFile(now, hold.info);
+        if (named && !placeholder) return {};
+        // A first save's placeholder, held now: the save that made it is gone, or has not held it yet and
+        // gives up when it finds it gone. Its holder takes it away, and nothing is there.
+        if (named) ::unlink(target.c_str());
         // Another file is there now (or nothing): the hold goes to it.
         ::close(std::exchange(hold.fd, -1));
         hold.info = {};
+        if (named) return {};
     }
 }
 
@@ -120,6 +141,12 @@ int openForReadingWhole(const std::string& path, std::error_code& error) {
     Waiting waiting(target);
     for (;;) {
         const int fd = openForReading(path, error);
+        // A first save's placeholder is waited for as a save is.
+        if (fd < 0 && error == FileError::saving && std::chrono::steady_clock::now() < deadline) {
+            waiting.begin();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+        }
         if (fd < 0) return -1;
         bool locked = false;
         for (;;) {

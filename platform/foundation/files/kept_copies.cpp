@@ -5,15 +5,15 @@
 #include "platform/foundation/files/shared.h"
 
 #include <algorithm>
-#include <ctime>
-#include <optional>
-#include <vector>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <cerrno>
 
@@ -35,14 +35,17 @@ std::vector<KeptCopy> keptCopies(const std::string& path) {
     std::string destination = linkDestination(path, ec);
     if (ec) destination = path;
     const fs::path target(destination);
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const fs::path folder = folderOf(target);
     const std::string fileName = target.filename().string();
     // A save that is writing the file over holds it, and the copy it writes from is its own, not one
     // a save that did not finish left: while a save holds the file, no copy is named. The file is held
     // shared while the folder is read, so that no save begins meanwhile.
+    // A first save's placeholder there is a save going on too.
     int held = -1;
-    if (struct stat info{}; ::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+    if (struct stat info{}; ::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+        if (isPlaceholder(info)) return {};
         held = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    }
     const Descriptor release{held};
     if (held >= 0) {
         calledBetweenOpenAndDecision(target.string());
@@ -67,7 +70,8 @@ std::vector<KeptCopy> keptCopies(const std::string& path) {
         KeptCopy copy;
         copy.path = (folder / fs::path(name)).string();
         struct stat info {};
-        if (::lstat(copy.path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        // A placeholder that a save killed while it named its copy left holds nothing: it is no copy.
+        if (::lstat(copy.path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || isPlaceholder(info)) continue;
         // Whether it may be read is asked of the system by opening it (never waiting, never through a
         // link), which counts access lists as well as the mode.
         const int fd = ::open(copy.path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);

@@ -47,7 +47,7 @@ void takeAwayIfMade(const fs::path& path, const struct stat& arrived) {
 // meanwhile by a program that takes no lock (its size or times are no longer those it had) is not
 // what was copied: FileError::changed. When it fails, nothing it made is left.
 std::error_code copyAcross(int from, const struct stat& info, const fs::path& to, struct stat& arrived) {
-    const fs::path folder = to.has_parent_path() ? to.parent_path() : fs::path(".");
+    const fs::path folder = folderOf(to);
     const std::string name = to.filename().string();
     fs::path temp;
     const int out = newTemporary(folder, name, 0600, temp);
@@ -58,8 +58,7 @@ std::error_code copyAcross(int from, const struct stat& info, const fs::path& to
     struct stat after {};
     if (!code && ::fstat(from, &after) != 0)
         code = lastError();
-    else if (!code && (after.st_size != info.st_size || !sameTime(after.st_mtim, info.st_mtim) ||
-                       !sameTime(after.st_ctim, info.st_ctim)))
+    else if (!code && !sameContent(after, info))
         code = FileError::changed;
     if (!code) keepWhatMayBeKept(from, out, info);
     if (!code && made(FileCall::sync, [&] { return ::fsync(out); }) != 0) code = lastError();
@@ -75,19 +74,44 @@ std::error_code copyAcross(int from, const struct stat& info, const fs::path& to
     return code;
 }
 
+// Where a relative link in `fromFolder` whose content is `points` leads, as a link in `toFolder` must
+// say it: from the real paths of both folders, so that it never runs through the folder it left
+// (which may go once it is empty). The folders on its way are taken as the system takes them (links and
+// ".." included) while its last part stays as it is, so that a link to a link still leads through that
+// one. Relative to `toFolder` where the folder it leads into and `toFolder` are on one file system,
+// absolute otherwise.
+fs::path pointsFrom(const fs::path& points, const fs::path& fromFolder, const fs::path& toFolder,
+                    std::error_code& code) {
+    const fs::path realFrom = fs::canonical(fromFolder, code);
+    if (code) return {};
+    const fs::path realTo = fs::canonical(toFolder, code);
+    if (code) return {};
+    const fs::path last = points.filename();
+    const fs::path leadsTo = last.empty() || last == "." || last == ".."
+                                 ? fs::weakly_canonical(realFrom / points, code)
+                                 : fs::weakly_canonical(realFrom / points.parent_path(), code) / last;
+    if (code) return {};
+    struct stat into {
+    }, here{};
+    if (::stat(leadsTo.parent_path().c_str(), &into) == 0 && ::stat(realTo.c_str(), &here) == 0 &&
+        into.st_dev == here.st_dev) {
+        const fs::path relative = leadsTo.lexically_relative(realTo);
+        if (!relative.empty()) return relative;
+    }
+    return leadsTo;
+}
+
 // Makes at `to` a new symbolic link that leads where a link in `fromFolder` whose content is `points`
-// leads: a relative one is made to lead from the absolute path of `fromFolder` (not made lexically
-// normal, so that ".." is taken from where that folder really is, as the system takes it). It is made
-// beside `to` and put there without replacing anything; the folder is synced so that the name lasts.
-// `arrived` then receives what was made there. When it fails, nothing it made is left.
+// leads (pointsFrom, for a relative one). It is made beside `to` and put there without replacing
+// anything; the folder is synced so that the name lasts. `arrived` then receives what was made there.
+// When it fails, nothing it made is left.
 std::error_code linkAcross(fs::path points, const fs::path& fromFolder, const fs::path& to,
                            struct stat& arrived) {
-    const fs::path folder = to.has_parent_path() ? to.parent_path() : fs::path(".");
+    const fs::path folder = folderOf(to);
     std::error_code code;
     if (points.is_relative()) {
-        const fs::path absolute = fs::absolute(fromFolder, code);
+        points = pointsFrom(points, fromFolder, folder, code);
         if (code) return code;
-        points = absolute / points;
     }
     fs::path temp;
     for (int tries = 0;; ++tries) {
@@ -143,8 +167,8 @@ bool moveWithoutReplacing(const std::string& fromText, const std::string& toText
         if (!error) error = FileError::changed;
         return false;
     }
-    const fs::path fromFolder = from.has_parent_path() ? from.parent_path() : fs::path(".");
-    const fs::path toFolder = to.has_parent_path() ? to.parent_path() : fs::path(".");
+    const fs::path fromFolder = folderOf(from);
+    const fs::path toFolder = folderOf(to);
     fs::path points;
     if (isLink) {
         points = fs::read_symlink(from, error);
@@ -154,7 +178,7 @@ bool moveWithoutReplacing(const std::string& fromText, const std::string& toText
     // elsewhere. It is made anew there instead, as across file systems.
     const bool relinked = isLink && points.is_relative() && !sameFolder(fromFolder, toFolder);
     if (!relinked) {
-        if (made(FileCall::rename, [&] { return renameWithoutReplacing(from, to); }) == 0) {
+        if (made(FileCall::rename, [&] { return renameWithoutReplacing(from, to, OldName::mustGo); }) == 0) {
             // Moved: whether the folders' names last past a stop of the machine is the system's to keep.
             (void)syncFolder(toFolder);
             if (fromFolder != toFolder) (void)syncFolder(fromFolder);
@@ -171,7 +195,8 @@ bool moveWithoutReplacing(const std::string& fromText, const std::string& toText
     }
     // Another file system, or a relative link to another folder: what moves is made whole at `to`
     // before it goes from here.
-    struct stat arrived {};
+    struct stat arrived {
+    }, copied{};
     if (isLink) {
         if ((error = linkAcross(points, fromFolder, to, arrived))) return false;
     } else {
@@ -182,6 +207,7 @@ bool moveWithoutReplacing(const std::string& fromText, const std::string& toText
             if (source >= 0) ::close(source);
             return false;
         }
+        copied = opened;
         if (!sameFile(opened, hold.info))
             error = FileError::changed;
         else
@@ -189,13 +215,15 @@ bool moveWithoutReplacing(const std::string& fromText, const std::string& toText
         ::close(source);
         if (error) return false;
     }
-    // What is here goes only while the path still names what was moved. Another file that a program
-    // which takes no lock put there meanwhile stays, and so does the file when it cannot be taken away:
-    // what the move made at `to` goes then, and the move fails. One that is gone already has moved.
+    // What is here goes only while the path still names what was moved, as it was copied: the last look,
+    // under the hold. Another file that a program which takes no lock put there meanwhile stays, and so
+    // does the file that such a program wrote since it was copied (its size or change times differ), and
+    // the file when it cannot be taken away: what the move made at `to` goes then, and the move fails.
+    // One that is gone already has moved.
     struct stat now {};
     if (::lstat(from.c_str(), &now) != 0) {
         if (errno != ENOENT) error = lastError();
-    } else if (!sameFile(now, moving)) {
+    } else if (!sameFile(now, moving) || (!isLink && !sameContent(now, copied))) {
         error = FileError::changed;
     } else if (made(FileCall::remove, [&] { return ::unlink(from.c_str()); }) != 0) {
         error = lastError();

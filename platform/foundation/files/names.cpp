@@ -11,10 +11,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include <cerrno>
 
@@ -105,8 +109,10 @@ std::string randomDigits() {
 // name, never one that is taken, and is tried again under it: a copy of a save that finished, or of one
 // that touched nothing, is never left to be taken for the content of a save that did not finish.
 void takeAway(const fs::path& file, bool named, const fs::path& folder, const std::string& name) {
-    if (made(FileCall::remove, [&] { return ::unlink(file.c_str()); }) == 0 || errno == ENOENT || !named)
-        return;
+    if (made(FileCall::remove, [&] { return ::unlink(file.c_str()); }) == 0 || errno == ENOENT) return;
+    // Whatever stays is the sweep's at the next save in the folder.
+    leftSomethingIn(folder);
+    if (!named) return;
     for (int tries = 0; tries < 8; ++tries) {
         const fs::path temp = folder / besideName(name, temporarySuffix, randomDigits());
         if (made(FileCall::rename, [&] { return renameWithoutReplacing(file, temp); }) == 0) {
@@ -165,27 +171,70 @@ void takeAwayAbandonedWrites(const std::string& path) {
     std::error_code ec;
     const fs::path target = linkDestination(path, ec);
     if (ec) return;
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const fs::path folder = folderOf(target);
     const std::string name = target.filename().string();
     // The folder's entries are looked at as they come, in no order: only the few that match are opened.
     const std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(folder.c_str()), ::closedir);
     if (!entries) return;
     while (const dirent* entry = ::readdir(entries.get())) {
         const std::string_view entryName = entry->d_name;
-        if (!isBesideName(entryName, name, temporarySuffix)) continue;
+        const bool temporary = isBesideName(entryName, name, temporarySuffix);
+        if (!temporary && !isBesideName(entryName, name, savedSuffix)) continue;
         const fs::path leftover = folder / fs::path(entryName);
-        // Only a regular file is opened (never waiting, never through a link), and it goes only while its
-        // lock can be had (its writer is gone) and the name still names what was locked.
+        // Only a regular file is opened (never waiting, never through a link): a temporary, or a
+        // placeholder that a save killed while it named its kept copy left (which only its owner may open,
+        // to write). It goes only while its lock can be had (its writer is gone) and the name still names
+        // what was locked.
         struct stat there {};
         if (::lstat(leftover.c_str(), &there) != 0 || !S_ISREG(there.st_mode)) continue;
-        const Descriptor opened{
-            ::open(leftover.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY)};
+        if (!temporary && !isPlaceholder(there)) continue;
+        const Descriptor opened{::open(leftover.c_str(), (temporary ? O_RDONLY : O_WRONLY) | O_CLOEXEC |
+                                                             O_NOFOLLOW | O_NONBLOCK | O_NOCTTY)};
         struct stat info {};
-        if (opened.fd >= 0 && ::fstat(opened.fd, &info) == 0 && S_ISREG(info.st_mode) &&
-            ::flock(opened.fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(leftover.c_str(), &there) == 0 &&
-            sameFile(there, info))
-            ::unlink(leftover.c_str());
+        if (opened.fd < 0 || ::fstat(opened.fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+            (!temporary && !isPlaceholder(info)) || ::flock(opened.fd, LOCK_EX | LOCK_NB) != 0)
+            continue;
+        calledBetweenOpenAndDecision(leftover.string());
+        // The last look, under the hold.
+        if (::lstat(leftover.c_str(), &there) == 0 && sameFile(there, info)) ::unlink(leftover.c_str());
     }
+}
+
+namespace {
+
+// The folders whose leftovers were taken away in this run, by the path a save named them with (another
+// spelling of one folder only has it read once more).
+struct TidiedFolders {
+    std::mutex guard;
+    std::set<std::string> folders;
+};
+
+TidiedFolders& tidied() {
+    static TidiedFolders folders;
+    return folders;
+}
+
+} // namespace
+
+void detail::leftSomethingIn(const fs::path& folder) {
+    const std::lock_guard lock(tidied().guard);
+    tidied().folders.erase(folder.string());
+}
+
+void takeAwayAbandonedWritesOnce(const std::string& path) {
+    std::error_code ec;
+    const fs::path target = linkDestination(path, ec);
+    if (ec) return;
+    {
+        const std::lock_guard lock(tidied().guard);
+        if (!tidied().folders.insert(folderOf(target).string()).second) return;
+    }
+    takeAwayAbandonedWrites(target.string());
+}
+
+void forgetTidiedFolders() {
+    const std::lock_guard lock(tidied().guard);
+    tidied().folders.clear();
 }
 
 std::string join(const std::string& folder, const std::string& name) {

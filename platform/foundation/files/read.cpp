@@ -69,9 +69,14 @@ bool isRegularFile(const std::string& path) {
 std::error_code refusalToRead(const std::string& path) {
     struct stat info {};
     std::error_code refused;
-    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
-        refused = S_ISDIR(info.st_mode) ? std::error_code(EISDIR, std::generic_category())
-                                        : make_error_code(FileError::notRegular);
+    if (::stat(path.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode))
+            refused = std::error_code(EISDIR, std::generic_category());
+        else if (!S_ISREG(info.st_mode))
+            refused = FileError::notRegular;
+        else if (isPlaceholder(info))
+            refused = FileError::saving;
+    }
     calledBetweenLookAndOpen(path);
     return refused;
 }
@@ -88,6 +93,10 @@ int openForReading(const std::string& path, std::error_code& error) {
     while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         error = {errno, std::generic_category()};
+        // A first save's placeholder that only its owner may open is one too.
+        if (struct stat info{};
+            error == std::errc::permission_denied && ::stat(path.c_str(), &info) == 0 && isPlaceholder(info))
+            error = FileError::saving;
         return -1;
     }
     calledBetweenOpenAndDecision(path);
@@ -98,6 +107,8 @@ int openForReading(const std::string& path, std::error_code& error) {
         error = {EISDIR, std::generic_category()};
     else if (!S_ISREG(info.st_mode))
         error = make_error_code(FileError::notRegular);
+    else if (isPlaceholder(info))
+        error = FileError::saving;
     if (error) {
         ::close(fd);
         return -1;

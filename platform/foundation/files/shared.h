@@ -128,8 +128,15 @@ void leftSomethingIn(const std::filesystem::path& folder);
 
 // --- the first write (first_saves.cpp)
 
+// What renameWithoutReplacing does with the old name where it can only link the new one and the old one
+// will not go.
+enum class OldName {
+    mayStay, // a temporary file's name: left as a second name of the file, for the sweep
+    mustGo,  // a name somebody uses (a move): the new name goes again, and the rename fails
+};
 // Renames `from` to `to` unless something is there already (then EEXIST): what is there stays.
-int renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
+int renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to,
+                           OldName old = OldName::mayStay);
 // True for the name a first save made where it can neither rename without replacing nor link: an empty
 // regular file with no permission to read, execute or write for anyone but its owner's write.
 bool isPlaceholder(const struct stat& info);

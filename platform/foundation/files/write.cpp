@@ -151,8 +151,10 @@ std::error_code refusalToWrite(const std::string& path) {
     // A device, a pipe or a socket is not put aside for a plain file (a folder is for the write to
     // find).
     struct stat info {};
-    if (::stat(destination.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
-        return FileError::notRegular;
+    const bool looked = ::stat(destination.c_str(), &info) == 0;
+    if (looked && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) return FileError::notRegular;
+    // A first save's placeholder is not the file: the write waits for that save (takeHold).
+    if (looked && isPlaceholder(info)) return {};
     if (isReadOnlyFile(destination)) return FileError::readOnly;
     return {};
 }
@@ -178,10 +180,11 @@ bool atomicWrite(const std::string& path, const std::function<bool(const PieceWr
     // A file made read-only is meant to stay as it is: the folder may well let a new file take its
     // place, but it is not replaced. Nor is what is not a plain file.
     if (const std::error_code refused = refusalToWrite(target.string())) return failed(refused);
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const fs::path folder = folderOf(target);
     const std::string name = target.filename().string();
     struct stat existing {};
-    const bool existed = ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+    const bool existed =
+        ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) && !isPlaceholder(existing);
     // Read too, for a file rewritten in place from it. One that is to replace a file is the writer's
     // alone until it has that file's mode and access list: nobody reads the new content there who may
     // not read the file. A name another save took meanwhile is left to it.
