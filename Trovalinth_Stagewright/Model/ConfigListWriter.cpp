@@ -176,7 +176,7 @@ std::optional<std::string> writeAtomically(const std::string& path, std::string_
     std::error_code error;
     std::string keptCopy;
     if (platform::files::atomicWrite(path, bytes, &error, &keptCopy, unchanged)) {
-        // What writes cut short left beside the file goes at the first save in its folder in a run.
+        // What writes cut short left beside the file goes at its first save in a run.
         platform::files::takeAwayAbandonedWritesOnce(path);
         return std::nullopt;
     }

@@ -283,7 +283,7 @@ SaveResult writeLevelFile(const std::vector<Level>& levels, const std::string& p
         platform::printLine(reason);
         return {false, {"The level file \"" + path + "\" could not be written: " + reason}};
     }
-    // What writes cut short left beside the file goes at the first save in its folder in a run.
+    // What writes cut short left beside the file goes at its first save in a run.
     platform::files::takeAwayAbandonedWritesOnce(path);
     SaveResult result{true, {}};
     result.written = stamper.stamp();

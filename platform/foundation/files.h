@@ -33,8 +33,8 @@
 //    that is going on (FileError::saving), and a whole-file reader first waits for it as for a save.
 // 4. What a save may read. Its own file and the names it makes, never a whole folder. A whole folder is
 //    read only where something went wrong or a run begins: keptCopies at an open that failed, the
-//    settings store's start, and takeAwayAbandonedWritesOnce at the first save in a folder in a run
-//    (and again after a write there left something of its own behind).
+//    settings store's start, and takeAwayAbandonedWritesOnce at a file's first save in a run (and again
+//    after a write in its folder left something of its own behind).
 //
 // Where each mechanism lives (platform/foundation/files/, their shared pieces in files/shared.h), with
 // the tests that reach it (tests/platform/):
@@ -77,8 +77,9 @@ bool isRegularFile(const std::string& path);
 // was opened (its fstat), so a pipe put in the file's place between a look and the open cannot hold the
 // reader; a device, a pipe or a socket already there is not opened at all. Returns the descriptor (reads
 // block as usual, closed on exec) for the caller to close; -1 otherwise, with `error` saying why: the
-// system's error (ENOENT when nothing is there, EACCES, ELOOP, ...), EISDIR for a folder, and
-// FileError::notRegular for a device, a pipe or a socket.
+// system's error (ENOENT when nothing is there, EACCES, ELOOP, ...), EISDIR for a folder,
+// FileError::notRegular for a device, a pipe or a socket, and FileError::saving for the placeholder of a
+// first save going on (the rule at the head of this file): that is never read as the file.
 int openForReading(const std::string& path, std::error_code& error);
 // The look openForReading takes before it opens: FileError::notRegular for a device, a pipe or a socket,
 // EISDIR for a folder, no error otherwise (a regular file, nothing there, a path that cannot be looked
@@ -92,13 +93,13 @@ std::optional<std::string> readFile(const std::string& path);
 std::optional<std::string> readFile(const std::string& path, std::error_code& error);
 // openForReading, for a reader that takes the file whole while saves may be going on: the file opened
 // is locked shared (flock) until the descriptor is closed, so no save can touch it while it is read. A
-// save of it that is going on is waited for, as long as one save waits for another (the wait notice
-// told meanwhile); one that takes longer gives up with FileError::saving ("Another save of this file is
-// still going on: it could not be read; try again once that save has finished."). Where the save put
-// a new file in the path's place meanwhile, that one is opened: what is read is the content before a
-// save or after it, never part of one. A file system that keeps no locks is read without one. Never
-// to be asked on the thread of a save for the file that save holds (its HeldFileCheck reads with
-// readFile): it would wait for itself.
+// save of it that is going on (a first save's placeholder included) is waited for, as long as one save
+// waits for another (the wait notice told meanwhile); one that takes longer gives up with FileError::saving
+// ("Another save of this file is still going on: it could not be read; try again once that save has
+// finished."). Where the save put a new file in the path's place meanwhile, that one is opened: what is read
+// is the content before a save or after it, never part of one. A file system that keeps no locks is read
+// without one. Never to be asked on the thread of a save for the file that save holds (its HeldFileCheck
+// reads with readFile): it would wait for itself.
 int openForReadingWhole(const std::string& path, std::error_code& error);
 // readFile through openForReadingWhole.
 std::optional<std::string> readWholeFile(const std::string& path, std::error_code& error);
@@ -230,9 +231,9 @@ bool isKeptCopyName(std::string_view candidate, const std::string& name);
 // when it starts; the level and list writers ask takeAwayAbandonedWritesOnce.
 void takeAwayAbandonedWrites(const std::string& path);
 // The same, as the level and list writers ask it once a save of the file has finished: the folder is read
-// only the first time in a run (a process's life) that a file in it is saved, and again after a write
-// there left something of its own behind (a temporary that would not go). What a killed save left is so
-// taken away at the next run's first save beside it, and a save otherwise reads nothing of its folder.
+// only at the file's first save in a run (a process's life), and again after a write in that folder left
+// something of its own behind (a temporary that would not go). What a killed save left is so taken away
+// at the next run's first save of the file, and a save otherwise reads nothing of its folder.
 void takeAwayAbandonedWritesOnce(const std::string& path);
 // A complete copy of new content that a rewrite in place left beside a file when it could not finish
 // writing the file over.

@@ -1,5 +1,5 @@
 // The sweep of what cut-short writes left: its last look under its own hold, and how often a save reads
-// its folder for it (once per folder in a run, and again after a write there left something behind).
+// its folder for it (at a file's first save in a run, and again after a write there left something behind).
 
 #include "platform/foundation/filecalls.h"
 #include "platform/foundation/files.h"
@@ -94,10 +94,19 @@ TEST(Sweep, AKilledSavesTemporaryGoesAtTheNextRunsSave) {
     save(file, "second");
     EXPECT_EQ(temporariesOf(file).size(), 1u);
     // The next run's first save takes it away.
-    files::forgetTidiedFolders();
+    files::forgetTidiedFiles();
     save(file, "third");
     EXPECT_TRUE(temporariesOf(file).empty());
     EXPECT_EQ(contentOf(file), "third");
+
+    // Another file's first save in the run reads the folder for its own leftovers, though the folder was
+    // read for this one's.
+    const fs::path other = scratch.dir / "Other.plist";
+    ASSERT_TRUE(files::atomicWrite(other.string(), "other"));
+    killedSave(other);
+    ASSERT_EQ(temporariesOf(other).size(), 1u);
+    save(other, "other saved");
+    EXPECT_TRUE(temporariesOf(other).empty());
 
     // A write that left a name of its own behind (a second name it could not take away, where the
     // system only links) has the next save read the folder again.

@@ -202,23 +202,23 @@ void takeAwayAbandonedWrites(const std::string& path) {
 
 namespace {
 
-// The folders whose leftovers were taken away in this run, by the path a save named them with (another
-// spelling of one folder only has it read once more).
-struct TidiedFolders {
+// The files whose leftovers were taken away in this run, by the path a save named them with (another
+// spelling of one file only has its folder read once more).
+struct Tidied {
     std::mutex guard;
-    std::set<std::string> folders;
+    std::set<std::string> files;
 };
 
-TidiedFolders& tidied() {
-    static TidiedFolders folders;
-    return folders;
+Tidied& tidied() {
+    static Tidied done;
+    return done;
 }
 
 } // namespace
 
 void detail::leftSomethingIn(const fs::path& folder) {
     const std::lock_guard lock(tidied().guard);
-    tidied().folders.erase(folder.string());
+    std::erase_if(tidied().files, [&](const std::string& file) { return folderOf(file) == folder; });
 }
 
 void takeAwayAbandonedWritesOnce(const std::string& path) {
@@ -227,14 +227,14 @@ void takeAwayAbandonedWritesOnce(const std::string& path) {
     if (ec) return;
     {
         const std::lock_guard lock(tidied().guard);
-        if (!tidied().folders.insert(folderOf(target).string()).second) return;
+        if (!tidied().files.insert(target.string()).second) return;
     }
     takeAwayAbandonedWrites(target.string());
 }
 
-void forgetTidiedFolders() {
+void forgetTidiedFiles() {
     const std::lock_guard lock(tidied().guard);
-    tidied().folders.clear();
+    tidied().files.clear();
 }
 
 std::string join(const std::string& folder, const std::string& name) {

@@ -334,7 +334,7 @@ TEST_F(SavesMeetTest, ASaveTakesAwayWhatCutShortWritesLeft) {
         const int holding = ::open(going.c_str(), O_RDONLY | O_CLOEXEC);
         ASSERT_EQ(::flock(holding, LOCK_EX | LOCK_NB), 0);
         // The save is a new run's first beside the file, which reads the folder for what is left there.
-        platform::files::forgetTidiedFolders();
+        platform::files::forgetTidiedFiles();
         if (saved == file) {
             SceneSettings settings;
             ASSERT_TRUE(settings.openLevel(file).opened);
