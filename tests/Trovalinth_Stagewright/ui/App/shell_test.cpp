@@ -1134,11 +1134,11 @@ TEST_F(ShellTest, ATabWithAFileIsNamedAfterIt) {
             << "the title and the tab name one file";
         EXPECT_EQ(menu->footer()->levelLabel()->text().toStdString(), "Level: " + step.name);
     }
-    const QRect top(QPoint(), QSize(window->width(), MainMenu_Mac::topRowHeight + 10));
     for (const bool dark : {false, true}) {
         Theme::setDark(dark);
-        window->grab(top).toImage().save(
-            test::screenshotPath(dark ? "tab-named-after-its-file-dark" : "tab-named-after-its-file-light"));
+        test::flush();
+        test::saveScreenshot(menu->tabStrip(),
+                             dark ? "tab-named-after-its-file-dark" : "tab-named-after-its-file-light");
     }
     Theme::setDark(false);
 
