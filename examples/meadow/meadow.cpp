@@ -14,7 +14,7 @@
 // who fall stand on the ground, and (from two frames on, as one frame takes no time) that an obstacle
 // moved in some frame and the physics world reported contacts; it prints "meadow: ok" or one line per
 // failed check and exits with 1. A window whose frames stop coming (none for ten seconds) gives up with
-// a line saying so. Before anything else it names, a line each, the folders of the user's that its
+// a line saying so. Before it builds the level it names, a line each, the folders of the user's that its
 // libraries write into ("meadow: cache folder: /home/me/.cache" and the like).
 //
 // It is no whole game: the window shows the level's start without scrolling, the player stands still,
