@@ -452,9 +452,7 @@ bool SceneSettings::loadLevelFile(const std::string& url, std::string& reason, b
 
     const projectTabPtr tab = selectedProjectTab_;
     if (tab) {
-        std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
-        if (const size_t dot = name.find_last_of('.'); dot != std::string::npos && dot > 0) name.erase(dot);
-        tab->setName(std::move(name));
+        tab->setName(tabNameOfFile(path));
         tab->setLevelConfig({});
     }
 
