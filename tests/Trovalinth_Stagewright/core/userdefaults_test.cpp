@@ -568,7 +568,9 @@ TEST(UserDefaults, TheFileIsWrittenAndReadAsQSettingsDoes) {
         {{"list", QVariantList{QStringLiteral("@ByteArray(x)"), QByteArray("y")}},
          {"withNone", QVariantList{QStringLiteral("@ByteArray(x)"), QVariant()}},
          {"texts", QStringList{"@x", "@@y", "@Invalid()"}}},
-        {{"panel/x", 1}, {"panel/sub/y", "2"}, {"General/z", 3}, {"general/w", 4}, {"a key%\xc3\xa9", 5}},
+        // A group named "general" in another case is written so that it reads back as it is, where QSettings
+        // would give it to "General" (settingstext_test.cpp).
+        {{"panel/x", 1}, {"panel/sub/y", "2"}, {"General/z", 3}, {"a key%\xc3\xa9", 5}},
         {{QString::fromUtf8("\xe6\x97\xa5/\xc3\xa9 x"), "v"}, {"@", "w"}, {"zeta/k", "1"}, {"Alpha/k", "2"}},
     };
     // Texts of the characters that matter, in a fixed pseudo-random mix; lists of them, also begun as the
@@ -905,6 +907,8 @@ TEST(UserDefaults, AFileWithALineItCannotReadIsLeftAsItIsAndTheLineNamed) {
                ", is neither a section, a key with its value nor a comment (comments begin with \";\"). "
                "Correct that line or remove it, and your settings can be saved again.";
     };
+    const std::string twoUnreadable =
+        "[panel]\ncollapsed=true\n# " + std::string(56, 'w') + "\xE6\x97\xA5 more\n# second\n";
     const struct {
         const char* name;
         std::string_view text;
@@ -923,6 +927,9 @@ TEST(UserDefaults, AFileWithALineItCannotReadIsLeftAsItIsAndTheLineNamed) {
          refusal("line 1, \"# note\"")},
         {"a section without its ]", "firstTimeViewDisplayed=true\r\n[panel\r\ncollapsed=true\r\n",
          refusal("line 2, \"[panel\"")},
+        // The first of two, cut before the character that its 60th byte is in.
+        {"two lines that cannot be read, the first a long one", twoUnreadable,
+         refusal(("line 3, \"# " + std::string(56, 'w') + "\xE2\x80\xA6\"").c_str())},
     };
     int made = 0;
     for (const auto& row : rows) {
