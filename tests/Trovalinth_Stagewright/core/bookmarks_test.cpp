@@ -330,31 +330,33 @@ TEST_F(Bookmarks, AStoreStartedWithoutItsFileKeepsTheFoldersRememberedThere) {
                                                QString::fromStdString(root + "/Workshop/")}));
 }
 
-// Two editors on one settings file, both started before either changed the folders it remembers: one
-// forgets a folder and allows another, then quits; the other allows a third. The file keeps what each
-// did: the forgotten folder stays forgotten, and both new ones are remembered.
+// Two editors on one settings file, both started before either changed the folders it remembers: each
+// forgets one and allows another, one after the other. The file keeps what each did: the forgotten
+// folders stay forgotten, and both new ones are remembered.
 TEST_F(Bookmarks, TwoEditorsThatAllowDifferentFoldersKeepBoth) {
     const QString file = temp.filePath(QStringLiteral("Stagewright.conf"));
     {
         TemporaryUserDefaults earlier(file);
         manager.saveBookmark(root + "/Work/", "w");
         manager.saveBookmark(root + "/Work/Levels/", "l");
+        manager.saveBookmark(root + "/Work/Levels/one.plist", "x");
         ASSERT_TRUE(earlier.defaults().synchronize());
     }
     TemporaryUserDefaults second(file);
     {
         TemporaryUserDefaults first(file);
         BookmarksManager one;
-        one.removeBookmark("l");
+        one.removeBookmark("x");
         one.saveBookmark(root + "/Workshop/", "s");
         ASSERT_TRUE(first.defaults().synchronize());
     }
     BookmarksManager two;
+    two.removeBookmark("l");
     two.saveBookmark(root + "/Workshop/one.plist", "o");
     ASSERT_TRUE(second.defaults().synchronize());
     EXPECT_EQ(storedMap().keys(), (QStringList{"o", "s", "w"})) << "the store reads what the file holds";
     TemporaryUserDefaults third(file);
-    EXPECT_EQ(storedMap().keys(), (QStringList{"o", "s", "w"}));
+    ASSERT_EQ(storedMap().keys(), (QStringList{"o", "s", "w"}));
     BookmarksManager later;
     EXPECT_EQ(later.resolveBookmark("s", root + "/Workshop/one.plist")->url, root + "/Workshop/");
     EXPECT_EQ(later.resolveBookmark("o", root + "/Workshop/one.plist")->url, root + "/Workshop/one.plist");
