@@ -3,8 +3,9 @@
 # developer would: installs the build tree to a fresh prefix in the build folder, configures the example with
 # find_package(Trovalinth) alone, builds it, and runs the sample workspace's Meadow level headless for a
 # table of frame counts up to the most it takes, in a view (offscreen) for a few frames and for frames that
-# take over a minute, and in a view on a level where nothing moves, whose frames stop coming; each run with
-# folders of its own for settings, caches, data, state and runtime files (XDG_CONFIG_HOME and the like).
+# take over a minute, and on a level where nothing moves, in a view, whose frames stop coming, and headless,
+# where the checks are told that nothing moved; each run with folders of its own for settings, caches, data,
+# state and runtime files (XDG_CONFIG_HOME and the like), which it names and which are checked to be those.
 # Also checks that every header the package installs finds the headers it includes in the package, and
 # that the README quotes the example as it is.
 #   scripts/check_installed_package.sh BUILD_DIR CXX_COMPILER GENERATOR SANITIZED [COMPILER_LAUNCHER]
@@ -121,14 +122,26 @@ run_example() {
     shift 2
     QT_QPA_PLATFORM=offscreen timeout "$limit" "$work/meadow/meadow" "$@" >"$work/$name.out" 2>&1
 }
+# The run used the folders of its own it was given, as the example names them ("meadow: cache folder: ..."),
+# and none of the user's: a folder left unset would be the user's own (~/.cache and the like).
+used_own_folders() {
+    local name=$1 kind
+    for kind in config cache data state runtime; do
+        grep -qx "meadow: $kind folder: $own/$kind" "$work/$name.out" || {
+            cat "$work/$name.out"
+            fail "the example's run \"$name\" did not use its own $kind folder $own/$kind: it named \"$(grep "^meadow: $kind folder: " "$work/$name.out" || true)\""
+        }
+    done
+}
 # The run passed its checks: exit status 0, and the last line "meadow: ok: ..." says that exactly the
-# frames asked for ran.
+# frames asked for ran; it used its own folders.
 passed() {
     local name=$1 option=$2 count=$3 status=$4
     if [ "$status" -ne 0 ] || ! tail -n 1 "$work/$name.out" | grep -Eq "^meadow: ok: .*, $count frames, "; then
         cat "$work/$name.out"
         fail "the example, $option $count: exit status $status, last line \"$(tail -n 1 "$work/$name.out")\" (not \"meadow: ok: ..., $count frames, ...\")"
     fi
+    used_own_folders "$name"
 }
 expect_ok() {
     local status=0
@@ -188,6 +201,22 @@ failed=$(grep -c '^meadow: FAILED: ' "$work/still.out")
     cat "$work/still.out"
     fail "the example on a level where nothing moves: last line \"$(tail -n 1 "$work/still.out")\" (not \"meadow: $failed checks failed\")"
 }
+used_own_folders still
+# Headless, the frames run whether anything moves or not: on that level the run's checks are told that no
+# obstacle moved in them, so the game passes them the frame an obstacle first moved as it saw it (none
+# here), not a number of its own.
+echo "==> running the example headless for $frames frames on a level where nothing moves"
+status=0
+run_example still-headless 900 "$still" --headless "$frames" || status=$?
+if [ "$status" -ne 1 ]; then
+    cat "$work/still-headless.out"
+    fail "the example headless on a level where nothing moves: exit status $status (not 1)"
+fi
+grep -qx "meadow: FAILED: no obstacle moved or turned in any of the $frames frames" "$work/still-headless.out" || {
+    cat "$work/still-headless.out"
+    fail "the example headless on a level where nothing moves: no line \"meadow: FAILED: no obstacle moved or turned in any of the $frames frames\""
+}
+used_own_folders still-headless
 # In a view the frames run at 60 a second at most: this many take over a minute, and the view stays until
 # all of them ran, however long that takes (under a time limit, which only a view that never ends meets).
 view_frames=4000

@@ -179,6 +179,15 @@ int main(int argc, char** argv) {
         setenv("TROVALINTH_TEST_SETTINGS",
                QFile::encodeName(own->filePath(QStringLiteral("config"))).constData(), 1);
     }
+    // The media framework leaves the JACK sound server's sink and source alone in the tests: its client
+    // library makes a folder of its own in /dev/shm (jack_db-<user id>) as soon as it tries to reach a
+    // server, running or not, and that folder cannot be put elsewhere. A sound then goes to the machine's
+    // other outputs, or to none. Set for the tests' processes alone (and the processes they start), after
+    // whatever ranks were set already, so that these hold.
+    QByteArray ranks = qgetenv("GST_PLUGIN_FEATURE_RANK");
+    if (!ranks.isEmpty()) ranks += ',';
+    ranks += "jackaudiosink:NONE,jackaudiosrc:NONE";
+    setenv("GST_PLUGIN_FEATURE_RANK", ranks.constData(), 1);
     TestApplication app(argc, argv);
     // Diagnostic lines stay quiet, as in the editor; QT_LOGGING_RULES="stagewright.diagnostics.debug=true"
     // shows them. Tests that check a line capture it themselves.

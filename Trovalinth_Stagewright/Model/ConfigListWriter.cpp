@@ -176,16 +176,16 @@ std::optional<std::string> writeAtomically(const std::string& path, std::string_
     std::error_code error;
     std::string keptCopy;
     if (platform::files::atomicWrite(path, bytes, &error, &keptCopy, unchanged)) {
-        // What earlier writes of the file left beside it when they were cut short goes now that one
-        // finished.
-        platform::files::takeAwayAbandonedWrites(path);
+        // What writes cut short left beside the file goes at its first save in a run.
+        platform::files::takeAwayAbandonedWritesOnce(path);
         return std::nullopt;
     }
     if (error == platform::files::FileError::changed) {
         changed = true;
         return std::string(changedRefusal);
     }
-    return "The file \"" + path + "\" couldn't be saved: " + platform::files::failureText(error, keptCopy);
+    return "The file \"" + path +
+           "\" couldn't be saved: " + platform::files::failureText(error, keptCopy, path);
 }
 
 // Writes encoded bytes to the list file and remembers them as its content; the reason when that failed.

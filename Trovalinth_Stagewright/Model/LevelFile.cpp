@@ -279,12 +279,12 @@ SaveResult writeLevelFile(const std::vector<Level>& levels, const std::string& p
         return refused;
     }
     if (!written) {
-        const std::string reason = platform::files::failureText(error, keptCopy);
+        const std::string reason = platform::files::failureText(error, keptCopy, path);
         platform::printLine(reason);
         return {false, {"The level file \"" + path + "\" could not be written: " + reason}};
     }
-    // What earlier writes of the file left beside it when they were cut short goes now that one finished.
-    platform::files::takeAwayAbandonedWrites(path);
+    // What writes cut short left beside the file goes at its first save in a run.
+    platform::files::takeAwayAbandonedWritesOnce(path);
     SaveResult result{true, {}};
     result.written = stamper.stamp();
     return result;
@@ -452,9 +452,7 @@ bool SceneSettings::loadLevelFile(const std::string& url, std::string& reason, b
 
     const projectTabPtr tab = selectedProjectTab_;
     if (tab) {
-        std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
-        if (const size_t dot = name.find_last_of('.'); dot != std::string::npos && dot > 0) name.erase(dot);
-        tab->setName(std::move(name));
+        tab->setName(tabNameOfFile(path));
         tab->setLevelConfig({});
     }
 

@@ -18,8 +18,11 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <limits>
+
+#include <sys/stat.h>
 
 namespace stagewright {
 
@@ -325,19 +328,37 @@ SaveResult SceneSettings::saveLevel(const std::optional<std::string>& to, bool o
     // The tab's own file must still be what the tab read or last wrote. A file whose size already
     // changed is refused before the level is encoded; the decision that counts, on the bytes, is made
     // once the save holds the file, where no other save can come in between.
+    const bool ownFile = tab->filePath() && sameFile(file, locationPath(*tab->filePath()));
     std::optional<FileStamp> unchangedFrom;
-    if (!overwriteChangedFile && tab->filePath() && tab->diskStamp() &&
-        sameFile(file, locationPath(*tab->filePath())))
-        unchangedFrom = tab->diskStamp();
+    if (!overwriteChangedFile && ownFile && tab->diskStamp()) unchangedFrom = tab->diskStamp();
+    // Another name where nothing stands as the save begins (a first save, a duplicate: the user chose a
+    // free name and was asked nothing) must still be free once the save holds it, so that a file another
+    // program or save put there meanwhile is not written over unasked. The stamp of no file says so: a
+    // file that is not there counts as unchanged from it, and every file that is there differs from it
+    // (a stamp's digest is never empty).
+    struct stat there {};
+    if (!ownFile && ::lstat(file.c_str(), &there) != 0 && errno == ENOENT) unchangedFrom = FileStamp{};
+    // What stands at another name was never read here: it did not change, another file came there.
+    const auto refusedForChange = [&file, ownFile] {
+        SaveResult refused{false, {}};
+        if (ownFile) {
+            refused.errors = {"The level file \"" + file + "\" was changed by another program."};
+            refused.changedOnDisk = true;
+        } else {
+            refused.errors = {
+                "Another file now stands at \"" + file +
+                "\": it was put there after that name was chosen, and it is left as it is. Save "
+                "the level under another name, or open that file to see what it holds."};
+        }
+        return refused;
+    };
     if (const std::error_code looked =
             unchangedFrom ? sizeChangeSince(file, *unchangedFrom) : std::error_code()) {
         if (looked != platform::files::FileError::changed)
             return {false,
                     {"The level file \"" + file +
                      "\" could not be written: " + platform::files::failureText(looked)}};
-        SaveResult refused{false, {"The level file \"" + file + "\" was changed by another program."}};
-        refused.changedOnDisk = true;
-        return refused;
+        return refusedForChange();
     }
 
     SaveResult result{false, {}};
@@ -352,6 +373,7 @@ SaveResult SceneSettings::saveLevel(const std::optional<std::string>& to, bool o
     } catch (const std::exception& error) {
         return {false, {error.what()}};
     }
+    if (!result.saved && result.changedOnDisk) result = refusedForChange();
     if (result.saved) {
         if (to) tab->setFilePath(file);
         tab->setDiskStamp(result.written);

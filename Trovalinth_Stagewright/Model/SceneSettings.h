@@ -165,7 +165,11 @@ public:
                               const std::string& file);
     // Saves the shown tab's level file, to `to` when given (which becomes the tab's file once the save
     // succeeded). When the file changed on disk since the tab read or last wrote it, nothing is written
-    // and the result says so (changedOnDisk), unless `overwriteChangedFile`.
+    // and the result says so (changedOnDisk), unless `overwriteChangedFile`. Saved to another name where
+    // nothing stood as the save began (a first save, a duplicate), it writes there only while nothing
+    // stands there once it holds the name: a file that came meanwhile is left as it is, and the result
+    // says that another file now stands at that name and what to do (no changedOnDisk: it is no file the
+    // tab ever read).
     virtual SaveResult saveLevel(const std::optional<std::string>& to, bool overwriteChangedFile = false);
     // Writes the scene back into the shown tab's levels and saves them to the file.
     virtual SaveResult saveProject(const std::string& url);

@@ -27,8 +27,17 @@ std::optional<QVariantMap> storedEntries(const std::string& key) {
     return entries;
 }
 
-void storeEntries(const std::string& key, const QVariantMap& entries) {
-    UserDefaults::standard().setObject(key, entries);
+// Stores one entry's data (or takes the entry away, for none). Only that entry is changed in the map the
+// settings file holds when it is written: the entries another editor stored meanwhile are kept, and so
+// are those of a file the store could not read when it started. A stored value of another form is
+// replaced whole, by a map of that entry alone (or an empty one).
+void storeEntry(const std::string& key, const QString& entry, const std::optional<QByteArray>& data) {
+    UserDefaults& defaults = UserDefaults::standard();
+    if (defaults.contains(key) && !storedEntries(key)) defaults.setObject(key, QVariantMap());
+    if (data)
+        defaults.setMapEntry(key, entry, *data);
+    else
+        defaults.removeMapEntry(key, entry);
 }
 
 bool readNumber(std::string_view& text, uint64_t& out) {
@@ -157,14 +166,12 @@ void BookmarksManager::saveBookmark(const std::string& url, const std::string& k
     if (key.empty()) return;
     const std::string data = RememberedLocation::of(url).data();
     const QByteArray stored(data.data(), static_cast<qsizetype>(data.size()));
-    QVariantMap entries = storedEntries(bookmarksKey).value_or(QVariantMap());
+    const QVariantMap entries = storedEntries(bookmarksKey).value_or(QVariantMap());
     // A folder granted again as it stands (each open of a level file grants its folder) leaves the
-    // defaults as they are: storing the same map would have them written out again.
+    // defaults as they are: storing the same entry would have them written out again.
     const QString name = QString::fromStdString(key);
-    if (const auto kept = entries.constFind(name); kept == entries.cend() || kept->toByteArray() != stored) {
-        entries.insert(name, stored);
-        storeEntries(bookmarksKey, entries);
-    }
+    if (const auto kept = entries.constFind(name); kept == entries.cend() || kept->toByteArray() != stored)
+        storeEntry(bookmarksKey, name, stored);
     auto bookmarks = resolvedBookmarks_;
     bookmarks[key] = url;
     setResolvedBookmarks(std::move(bookmarks));
@@ -201,9 +208,7 @@ std::optional<ResolvedBookmarkResult> BookmarksManager::resolveBookmark(const st
 }
 
 void BookmarksManager::removeBookmark(const std::string& key) {
-    QVariantMap entries = storedEntries(bookmarksKey).value_or(QVariantMap());
-    entries.remove(QString::fromStdString(key));
-    storeEntries(bookmarksKey, entries);
+    storeEntry(bookmarksKey, QString::fromStdString(key), std::nullopt);
     auto bookmarks = resolvedBookmarks_;
     bookmarks.erase(key);
     setResolvedBookmarks(std::move(bookmarks));

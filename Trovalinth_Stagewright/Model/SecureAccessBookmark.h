@@ -7,7 +7,9 @@
 // tagged record of the item's absolute path and of the item that was there when it was granted.
 // Resolving the data gives the item's path again; it fails when nothing is there any more, and
 // reports the data as stale when another item has taken that place since (the entry is then
-// stored anew).
+// stored anew). Each save or removal changes its own entry of the map and no other: two editors that
+// allow different folders keep both, and an editor that could not read its settings at its start keeps
+// the folders remembered there.
 //
 // Locations are file-system paths (a folder's ending with "/"); a "file://" URL text is accepted
 // wherever a location is expected and read as its path.

@@ -46,10 +46,13 @@ std::string lowerHex(unsigned value) {
 
 // --- writing ---
 
+// A key's text: its slashes as backslashes, but for a slash that ends it, which is written "%2F" as the
+// other characters are: a backslash there would take the "=" after it into the key, and the line could
+// not be read (by QSettings either).
 void appendEscapedKey(const QString& key, std::string& out) {
-    for (const QChar qc : key) {
-        const char16_t c = qc.unicode();
-        if (c == u'/') {
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        const char16_t c = key[i].unicode();
+        if (c == u'/' && i + 1 < key.size()) {
             out += '\\';
         } else if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
                    c == u'_' || c == u'-' || c == u'.') {
@@ -584,11 +587,14 @@ Values read(std::string_view text, std::optional<UnreadableLine>& unreadable) {
 }
 
 std::string write(const Values& values) {
-    // Sections in the order of their names (the keys of none, "General", first), keys in each alike.
+    // Sections in the order of their names (the keys of none, "General", first), keys in each alike. A key
+    // that begins with a slash (a hand-written one: the store's own have no empty parts) goes among those
+    // of none, whole: it reads back as it is there, where a section of no name would give it to the key
+    // without its slash.
     std::map<QString, std::map<QString, const QVariant*>> sections;
     for (const auto& [key, value] : values) {
         const qsizetype slash = key.indexOf(u'/');
-        if (slash < 0)
+        if (slash <= 0)
             sections[QString()][key] = &value;
         else
             sections[key.left(slash)][key.mid(slash + 1)] = &value;
@@ -601,7 +607,9 @@ std::string write(const Values& values) {
         if (header.empty())
             header = "[General]";
         else if (QString::fromLatin1(header).compare(QLatin1String("general"), Qt::CaseInsensitive) == 0)
-            header = "[%General]";
+            // "[%General]" for "General"; a name spelled otherwise keeps its spelling, and reads back as it
+            // is (QSettings writes "[%General]" for it too, and the key comes back as another).
+            header = "[%" + header + ']';
         else
             header = '[' + header + ']';
         if (!first) out += '\n';

@@ -5,12 +5,12 @@
 // them. Nothing touches the disk: the store reads and writes the file itself (UserDefaults).
 //
 // The form: a section per first part of the keys ("[General]" for keys without one, "[%General]" for a
-// group named so in any case), sections and the keys in them in the order of their texts; a key's
-// characters other than letters, digits, "_", "-" and "." written as "%XX" (or "%UXXXX" past U+00FF), its
-// slashes as backslashes; a value's text escaped as C escapes, quoted when it holds ";", "," or "=" or
-// begins or ends with a space, in UTF-8; lists as their items separated by ", "; texts, numbers and flags
-// as their texts, data blocks as "@ByteArray(...)", other values as "@Variant(...)" around their
-// QDataStream form.
+// group named so, "[%" and its name for one named so in another case), sections and the keys in them in
+// the order of their texts; a key's characters other than letters, digits, "_", "-" and "." written as
+// "%XX" (or "%UXXXX" past U+00FF), its slashes as backslashes (but for one that ends it: "%2F"); a value's
+// text escaped as C escapes, quoted when it holds ";", "," or "=" or begins or ends with a space, in UTF-8;
+// lists as their items separated by ", "; texts, numbers and flags as their texts, data blocks as
+// "@ByteArray(...)", other values as "@Variant(...)" around their QDataStream form.
 
 #include <QString>
 #include <QVariant>
@@ -42,7 +42,10 @@ struct UnreadableLine {
 // "=", and cannot read it otherwise).
 Values read(std::string_view text, std::optional<UnreadableLine>& unreadable);
 
-// The text QSettings writes for `values` (nothing for none).
+// The text QSettings writes for `values` (nothing for none). Keys that QSettings cannot write so that they
+// read back (hand-written ones with empty parts, a group named "general" in another case) are written in
+// a form that reads back as the same key here and in QSettings: what is written reads back with every key
+// it was written for, and no line of it is refused.
 std::string write(const Values& values);
 
 } // namespace stagewright::settingstext

@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVariantMap>
 
 #include <algorithm>
 #include <cerrno>
@@ -39,6 +40,27 @@ QString keyText(const std::string& key) {
 bool isRemovedWith(const QString& key, const QString& removed) {
     return removed.isEmpty() || key == removed ||
            (key.startsWith(removed) && key.size() > removed.size() && key[removed.size()] == u'/');
+}
+
+// Makes one change of the run to `values`: to the values in memory when it is made, and to what the file
+// holds when it is written, by the same rule. A key set takes its value, a key removed goes with the keys
+// below it; an entry set or taken away changes that entry of the map under its key, and no other (the key
+// holds a map afterwards, an empty one where it held none).
+void applyChange(settingstext::Values& values, const UserDefaults::Change& change) {
+    if (!change.entry) {
+        if (change.value)
+            values[change.key] = *change.value;
+        else
+            std::erase_if(values, [&](const auto& entry) { return isRemovedWith(entry.first, change.key); });
+        return;
+    }
+    QVariant& stored = values[change.key];
+    QVariantMap map = stored.metaType().id() == QMetaType::QVariantMap ? stored.toMap() : QVariantMap();
+    if (change.value)
+        map.insert(*change.entry, *change.value);
+    else
+        map.remove(*change.entry);
+    stored = map;
 }
 
 bool isNumber(const QVariant& value) {
@@ -330,26 +352,41 @@ void UserDefaults::setObject(const std::string& key, const QVariant& value) {
 }
 
 void UserDefaults::set(const std::string& key, const QVariant& value) {
-    const QString name = keyText(key);
-    values_[name] = value;
-    std::erase_if(pending_, [&](const auto& change) { return change.first == name; });
-    pending_.emplace_back(name, value);
-    deferredWrite_->changed();
+    change({keyText(key), std::nullopt, value});
 }
 
 void UserDefaults::removeObject(const std::string& key) {
-    const QString name = keyText(key);
-    std::erase_if(values_, [&](const auto& entry) { return isRemovedWith(entry.first, name); });
-    std::erase_if(pending_, [&](const auto& change) { return change.first == name; });
-    pending_.emplace_back(name, std::nullopt);
+    change({keyText(key), std::nullopt, std::nullopt});
+}
+
+void UserDefaults::setMapEntry(const std::string& key, const QString& entry, const QVariant& value) {
+    change({keyText(key), entry, value});
+}
+
+void UserDefaults::removeMapEntry(const std::string& key, const QString& entry) {
+    change({keyText(key), entry, std::nullopt});
+}
+
+void UserDefaults::change(Change made) {
+    applyChange(values_, made);
+    // A change of the whole key makes the earlier changes of it pointless, one of an entry those of the
+    // same entry; the others stay, in their order.
+    std::erase_if(pending_, [&](const Change& earlier) {
+        return earlier.key == made.key && (!made.entry || earlier.entry == made.entry);
+    });
+    pending_.push_back(std::move(made));
     deferredWrite_->changed();
 }
 
-// The file's text is read, the changes are made to what it holds, and the result is written as every
-// file the editor writes (atomicWrite), which waits for another save of the file a while at most. The
-// text is read first, so what another process wrote there under other keys is kept, and read from then
-// on; the write goes on only when, with the file held, it is still the text the changes were made to,
-// and is made again from the new text otherwise (also when a file was put where there was none).
+// The one way the store writes its file. The file's text is read, the changes of the run not yet written
+// (pending_, each key set or removed and each entry of a map set or taken away) are made to what it holds
+// (applyChange), and the result is written as every file the editor writes (atomicWrite), which waits for
+// another save of the file a while at most. Nothing else the store holds in memory is written: what
+// another process wrote there under other keys or entries is kept, and read from then on, and so is what
+// a file the store could not read at its start holds. The write goes on only when, with the file held, it
+// is still the text the changes were made to, and is made again from the new text otherwise (also when a
+// file was put where there was none). A file that cannot be read is not written at all, and the changes
+// wait for the next write.
 bool UserDefaults::synchronize() {
     const std::string path = localPath(filePath_);
     if (!pending_.empty()) {
@@ -386,13 +423,8 @@ bool UserDefaults::synchronize() {
             tellFailure(unreadableText(*unreadable));
             return false;
         }
-        for (const auto& change : pending_) {
-            if (change.second)
-                values[change.first] = *change.second;
-            else
-                std::erase_if(values,
-                              [&](const auto& entry) { return isRemovedWith(entry.first, change.first); });
-        }
+        for (const Change& change : pending_)
+            applyChange(values, change);
         const std::string after = settingstext::write(values);
         if (!pending_.empty() && (before ? after != *before : !values.empty())) {
             // The folder is made as QSettings would make it.
@@ -437,6 +469,11 @@ TemporaryUserDefaults::TemporaryUserDefaults()
     : folder_(std::make_unique<QTemporaryDir>()),
       filePath_(folder_->filePath(QStringLiteral("UserDefaults.ini"))),
       defaults_(std::make_unique<UserDefaults>(filePath_)), previous_(temporaryStore()) {
+    temporaryStore() = defaults_.get();
+}
+
+TemporaryUserDefaults::TemporaryUserDefaults(const QString& filePath)
+    : filePath_(filePath), defaults_(std::make_unique<UserDefaults>(filePath_)), previous_(temporaryStore()) {
     temporaryStore() = defaults_.get();
 }
 

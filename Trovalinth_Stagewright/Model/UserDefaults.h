@@ -8,24 +8,27 @@
 // half a second after the first change of a burst, or when the store goes.
 //
 // The store keeps its values in memory (what the file held, and what was set since) and answers reads
-// from there. A write opens the file only for as long as it takes, and only when the editor may write
-// it (platform::files::refusalToWrite, as for every file the editor writes): a settings file made
-// read-only is left as it is, and what was set lasts for the run. A settings file that is a symbolic
-// link stays one: the write goes where its chain of links leads, and a chain that leads round in a
-// loop is refused in words. Files are read only when they are regular files (or not there): a device, a
-// pipe or a socket in the store's file's place is not read, since a read would wait on a pipe for ever,
-// and the store starts empty (takeReadFailure says why, as for a file that cannot be read otherwise); a
-// fallback in that state is left out alone. The store's file and its fallbacks are read whole
-// (platform::files::readWholeFile), as the editor's other readers read the files it saves: a save of one
-// going on is waited for, and what is read is its text before that save or after it. The file's text is read
-// and made in memory, in the form QSettings's IniFormat gives it (SettingsText.h), byte for byte: no copy of
-// it is made anywhere, so a temporary folder that cannot be made (TMPDIR full or not writable) changes
-// nothing, and nothing beside the real file (its lock file's path included) can hold the store. The file is
-// written as every file the editor writes (platform::files::atomicWrite), so a write costs that write's syncs
-// and no more; what writes cut short left beside it is taken away when a store on it is made. Something there
-// that is not a file where QSettings programs take their lock (the file's path and ".lock": a folder, a
-// device, a pipe or a socket) is left as it is, and the store is not written while it is there: the user is
-// told, and what was set lasts for the run.
+// from there. It keeps a record of what was changed in the run (each key set or removed, each entry of a
+// map set or taken away), and a write makes those changes, and no others, to what the file holds when it
+// is written: what another program wrote there meanwhile under other keys (or in other entries of a map)
+// is kept, and so is all that a file the store could not read at its start holds. A write opens the file only
+// for as long as it takes, and only when the editor may write it (platform::files::refusalToWrite, as for
+// every file the editor writes): a settings file made read-only is left as it is, and what was set lasts for
+// the run. A settings file that is a symbolic link stays one: the write goes where its chain of links leads,
+// and a chain that leads round in a loop is refused in words. Files are read only when they are regular files
+// (or not there): a device, a pipe or a socket in the store's file's place is not read, since a read would
+// wait on a pipe for ever, and the store starts empty (takeReadFailure says why, as for a file that cannot be
+// read otherwise); a fallback in that state is left out alone. The store's file and its fallbacks are read
+// whole (platform::files::readWholeFile), as the editor's other readers read the files it saves: a save of
+// one going on is waited for, and what is read is its text before that save or after it. The file's text is
+// read and made in memory, in the form QSettings's IniFormat gives it (SettingsText.h), byte for byte: no
+// copy of it is made anywhere, so a temporary folder that cannot be made (TMPDIR full or not writable)
+// changes nothing, and nothing beside the real file (its lock file's path included) can hold the store. The
+// file is written as every file the editor writes (platform::files::atomicWrite), so a write costs that
+// write's syncs and no more; what writes cut short left beside it is taken away when a store on it is made.
+// Something there that is not a file where QSettings programs take their lock (the file's path and ".lock": a
+// folder, a device, a pipe or a socket) is left as it is, and the store is not written while it is there: the
+// user is told, and what was set lasts for the run.
 
 #include <QString>
 #include <QStringList>
@@ -56,6 +59,9 @@ public:
 
     // A store kept in one INI file (a TemporaryUserDefaults makes one in a temporary folder).
     explicit UserDefaults(const QString& filePath);
+    // A store kept in the first of `files`, the others being its fallbacks (read, never written), in the
+    // order QSettings would read them: a key takes its value from the first file that has it.
+    explicit UserDefaults(QStringList files);
     ~UserDefaults();
     UserDefaults(const UserDefaults&) = delete;
     UserDefaults& operator=(const UserDefaults&) = delete;
@@ -79,6 +85,12 @@ public:
     void setString(const std::string& key, const std::string& value);
     void setObject(const std::string& key, const QVariant& value);
     void removeObject(const std::string& key);
+    // Sets one entry of the map stored under `key`, or takes it away: the key holds a map afterwards (an
+    // empty one when it held none, or a value that is not a map, and the entry is taken away). A write
+    // makes that change to the map the file holds then and leaves its other entries as they are there:
+    // two editors that each add an entry keep both.
+    void setMapEntry(const std::string& key, const QString& entry, const QVariant& value);
+    void removeMapEntry(const std::string& key, const QString& entry);
 
     // Writes pending changes to disk now (they are also written later on their own, and when the store
     // goes: then without waiting again for another program that held the file through an earlier write
@@ -103,15 +115,23 @@ public:
     // The file the store is kept in.
     const QString& filePath() const { return filePath_; }
 
+    // One change made in the run: a key set (a value) or removed (none, with the keys below it), or one
+    // entry of the map under a key set or taken away.
+    struct Change {
+        QString key;
+        std::optional<QString> entry;
+        std::optional<QVariant> value;
+    };
+
 private:
     UserDefaults(); // the user's own store
-    // A store kept in the first of `files`, the others being its fallbacks (read, never written), in the
-    // order QSettings would read them: a key takes its value from the first file that has it.
-    explicit UserDefaults(QStringList files);
     friend class TemporaryUserDefaults;
     class DeferredWrite;
 
     void set(const std::string& key, const QVariant& value);
+    // Makes the change to the values in memory and records it for the next write (in place of an earlier
+    // change it makes pointless).
+    void change(Change made);
     // Takes every value the file has (`values`) and then those of its fallbacks that are not there, each
     // fallback read on its own: one that is not a regular file is left out.
     void readAll(std::map<QString, QVariant> values);
@@ -121,8 +141,9 @@ private:
     QStringList fallbacks_;
     std::optional<QString> readFailure_;
     std::map<QString, QVariant> values_;
-    // The sets (a value) and removals (none) not yet written, in the order they were made, one per key.
-    std::vector<std::pair<QString, std::optional<QVariant>>> pending_;
+    // The changes not yet written, in the order they were made: a write makes them, and only them, to
+    // what the file holds then.
+    std::vector<Change> pending_;
     std::unique_ptr<DeferredWrite> deferredWrite_;
     bool failureTold_ = false;
     // The last write gave up waiting for another program's save of the file (FileError::busy): the
@@ -135,6 +156,8 @@ private:
 class TemporaryUserDefaults {
 public:
     TemporaryUserDefaults();
+    // Points it at a store kept in `filePath` instead, made now (tests of two editors on one file).
+    explicit TemporaryUserDefaults(const QString& filePath);
     ~TemporaryUserDefaults();
     TemporaryUserDefaults(const TemporaryUserDefaults&) = delete;
     TemporaryUserDefaults& operator=(const TemporaryUserDefaults&) = delete;

@@ -4,6 +4,7 @@
 #include "Trovalinth/Globals/libraryversion.h"
 #include "Trovalinth_Stagewright/Model/GlobalDefinitions.h"
 #include "Trovalinth_Stagewright/Model/SceneLink.h"
+#include "Trovalinth_Stagewright/Model/SecureAccessBookmark.h"
 #include "Trovalinth_Stagewright/Model/UpdateGuard.h"
 
 namespace stagewright {
@@ -22,6 +23,14 @@ template <class T> bool sameValue(const T& a, const T& b) {
 constexpr platform::SKColor lightGray{2.0 / 3.0, 2.0 / 3.0, 2.0 / 3.0, 1};
 
 } // namespace
+
+std::string tabNameOfFile(const std::string& location) {
+    const std::string path = locationPath(location);
+    const size_t slash = path.find_last_of('/');
+    std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (const size_t dot = name.find_last_of('.'); dot != std::string::npos && dot > 0) name.erase(dot);
+    return name;
+}
 
 template <class T, class Signal> void projectTab::publish(T& field, T value, Signal signal) {
     if (sameValue(field, value)) return;
@@ -49,6 +58,7 @@ void projectTab::setName(std::string name) {
     publish(name_, std::move(name), &projectTab::nameChanged);
 }
 void projectTab::setFilePath(std::optional<std::string> path) {
+    if (path) setName(tabNameOfFile(*path));
     publish(filePath_, std::move(path), &projectTab::filePathChanged);
 }
 void projectTab::setLevelConfig(std::vector<Level> levels) {

@@ -47,6 +47,11 @@ struct FileStamp {
     friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
 
+// The name of a tab that edits the file at the location (a path or a file URL text): the file's name
+// without its last extension ("Meadow" for ".../Meadow.plist", "Cave.v2" for ".../Cave.v2.plist"); a
+// name whose only dot leads it is kept whole.
+std::string tabNameOfFile(const std::string& location);
+
 class projectTab : public QObject {
     Q_OBJECT
 public:
@@ -68,7 +73,9 @@ public:
     // The tab title ("Untitled 3", or the file's name without its extension).
     const std::string& name() const { return name_; }
     void setName(std::string name);
-    // The level file's path; absent until the tab was opened from or saved to a file.
+    // The level file's path; absent until the tab was opened from or saved to a file. A tab given a
+    // file takes its name (tabNameOfFile), whatever gave it the file: an open, a first save, a
+    // duplicate, a move. The name changes first, so whoever follows the path sees both.
     const std::optional<std::string>& filePath() const { return filePath_; }
     void setFilePath(std::optional<std::string> path);
     // The file as the tab last read or wrote it; absent for a tab that has done neither.

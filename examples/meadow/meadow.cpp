@@ -14,7 +14,8 @@
 // who fall stand on the ground, and (from two frames on, as one frame takes no time) that an obstacle
 // moved in some frame and the physics world reported contacts; it prints "meadow: ok" or one line per
 // failed check and exits with 1. A window whose frames stop coming (none for ten seconds) gives up with
-// a line saying so.
+// a line saying so. Before it builds the level it names, a line each, the folders of the user's that its
+// libraries write into ("meadow: cache folder: /home/me/.cache" and the like).
 //
 // It is no whole game: the window shows the level's start without scrolling, the player stands still,
 // and the health bars show the platform's placeholder picture (their images, "object_HealthBar" and
@@ -36,8 +37,10 @@
 #include "platform/scene/view/skview.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <algorithm>
@@ -441,6 +444,29 @@ std::optional<int> frameCount(const std::string& text, std::string& why) {
     return count;
 }
 
+// The folders of the user's that a run's libraries write into (the caches of fonts and of the media
+// framework, settings, data, state, the session's runtime files), one line each, as they find them: the
+// folder the XDG variable names, or the user's default one. A run given folders of its own is seen to use
+// them.
+void reportFolders() {
+    const auto named = [](const char* variable, const QString& otherwise) {
+        const QString set = qEnvironmentVariable(variable);
+        return set.isEmpty() ? otherwise : set;
+    };
+    const struct {
+        const char* kind;
+        QString folder;
+    } folders[] = {
+        {"config", QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)},
+        {"cache", QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)},
+        {"data", QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)},
+        {"state", named("XDG_STATE_HOME", QDir::homePath() + "/.local/state")},
+        {"runtime", QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)},
+    };
+    for (const auto& [kind, folder] : folders)
+        std::cout << "meadow: " << kind << " folder: " << folder.toStdString() << std::endl;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -465,6 +491,7 @@ int main(int argc, char** argv) {
     // The view needs an application, and so do the fonts of labels; headless, it needs no display.
     if (headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    reportFolders();
     platform::SKResources::setRoot(workspace + "/Assets/Images");
 
     auto game = std::make_shared<WatchedGame>();

@@ -55,6 +55,8 @@ BetweenLookAndOpen setBetweenLookAndOpen(BetweenLookAndOpen hook);
 // made on the descriptor, not on the path. keptCopies calls it too, once it has opened the file it holds
 // while it reads the folder, and before it locks it: a test may put another file in its place there.
 BetweenLookAndOpen setBetweenOpenAndDecision(BetweenLookAndOpen hook);
+// Makes takeAwayAbandonedWritesOnce read the folder again at every file's next save, as a new run would.
+void forgetTidiedFiles();
 // How long a save waits for another save of the same file to finish before it gives up (FileError::busy;
 // a few seconds unless set); returns the wait it replaces.
 std::chrono::milliseconds setSaveLockWait(std::chrono::milliseconds wait);

@@ -1,5 +1,54 @@
 #pragma once
 // File-system helpers used by loaders and the editor.
+//
+// THE RULE OF HOLDS AND NAMES. Every function here keeps it, and so must any new way of reading,
+// writing, moving or tidying: read it before adding one, and give each way a test that reaches it
+// (the fault points in filecalls.h).
+//
+// 1. Who holds what, from when to when. A hold is an flock on an open descriptor; the system lets it
+//    go when the process ends, however it ends.
+//    - A save (atomicWrite) holds the file it writes, exclusively, from before it decides anything
+//      about it (its HeldFileCheck) until its new file is in place or it has failed (takeHold). Where
+//      nothing is there, nothing is held, and the new file goes in only where nothing came meanwhile.
+//    - A move holds the file it moves (for a link, the file the link leads to) as a save does, from
+//      before it looks at what it moves until the old name is gone or the move has failed.
+//    - A whole-file reader (openForReadingWhole) holds the file shared while it reads it; keptCopies
+//      holds it shared while it reads the folder.
+//    - What a write or a move makes beside a file (its temporary, a move's copy) is held exclusively
+//      by its maker from the moment it is made until it is in place or taken away (newTemporary).
+//    - The name a first save makes first where the system can neither rename without replacing nor
+//      link (its placeholder) is held by that save from just after it is made until its new file is
+//      renamed over it or the placeholder is taken away.
+// 2. When a name may go. A name is taken away (unlinked or renamed over) only by whoever holds what it
+//    names, after a last look, under that hold, that the name still names what is held. The sweep of
+//    what cut-short writes left takes a temporary only once it holds it itself (its maker is gone), and
+//    a save takes away a placeholder only once it holds it (its first save is gone). A check that
+//    decides an act is made under the act's hold, and made again at the last moment before anything is
+//    removed: a move's source goes only while it is the same file, of the same size and change times,
+//    as what was copied.
+// 3. What a reader may see. Never a name that is not yet a whole file: new content is made under a
+//    temporary name and renamed into place whole, or written over the file in place under the save's
+//    hold, which whole-file readers wait for. A placeholder (an empty file with no permission but its
+//    owner's to write, isPlaceholder) is never read as the file: every reader refuses it as a save
+//    that is going on (FileError::saving), and a whole-file reader first waits for it as for a save.
+// 4. What a save may read. Its own file and the names it makes, never a whole folder. A whole folder is
+//    read only where something went wrong or a run begins: keptCopies at an open that failed, the
+//    settings store's start, and takeAwayAbandonedWritesOnce at a file's first save in a run (and again
+//    after a write in its folder left something of its own behind).
+//
+// Where each mechanism lives (platform/foundation/files/, their shared pieces in files/shared.h), with
+// the tests that reach it (tests/platform/):
+//    read.cpp         plain reads, the one open every reader makes          files_read_test.cpp
+//    holds.cpp        a save's hold, a whole-file reader's hold             files_saves_meet_test.cpp,
+//                                                                           files_wait_notice_test.cpp
+//    names.cpp        names of temporaries and kept copies, the sweep       files_names_test.cpp
+//    first_saves.cpp  a new file where nothing may be replaced (3 ways)     files_first_saves_test.cpp
+//    attributes.cpp   owner, group, mode, extended attributes, times        files_write_test.cpp
+//    write.cpp        the atomic write, in place or by rename               files_write_test.cpp
+//    move.cpp         Move To, on one file system or across two             files_move_test.cpp
+//    kept_copies.cpp  copies rewrites in place left, and their words        files_kept_copies_test.cpp
+//    errors.cpp       the file errors and the words that tell them          files_write_test.cpp
+//    calls.cpp        the test points of filecalls.h                        tests/file_calls.h
 
 #include <chrono>
 #include <functional>
@@ -28,8 +77,9 @@ bool isRegularFile(const std::string& path);
 // was opened (its fstat), so a pipe put in the file's place between a look and the open cannot hold the
 // reader; a device, a pipe or a socket already there is not opened at all. Returns the descriptor (reads
 // block as usual, closed on exec) for the caller to close; -1 otherwise, with `error` saying why: the
-// system's error (ENOENT when nothing is there, EACCES, ELOOP, ...), EISDIR for a folder, and
-// FileError::notRegular for a device, a pipe or a socket.
+// system's error (ENOENT when nothing is there, EACCES, ELOOP, ...), EISDIR for a folder,
+// FileError::notRegular for a device, a pipe or a socket, and FileError::saving for the placeholder of a
+// first save going on (the rule at the head of this file): that is never read as the file.
 int openForReading(const std::string& path, std::error_code& error);
 // The look openForReading takes before it opens: FileError::notRegular for a device, a pipe or a socket,
 // EISDIR for a folder, no error otherwise (a regular file, nothing there, a path that cannot be looked
@@ -43,13 +93,13 @@ std::optional<std::string> readFile(const std::string& path);
 std::optional<std::string> readFile(const std::string& path, std::error_code& error);
 // openForReading, for a reader that takes the file whole while saves may be going on: the file opened
 // is locked shared (flock) until the descriptor is closed, so no save can touch it while it is read. A
-// save of it that is going on is waited for, as long as one save waits for another (the wait notice
-// told meanwhile); one that takes longer gives up with FileError::saving ("Another save of this file is
-// still going on: it could not be read; try again once that save has finished."). Where the save put
-// a new file in the path's place meanwhile, that one is opened: what is read is the content before a
-// save or after it, never part of one. A file system that keeps no locks is read without one. Never
-// to be asked on the thread of a save for the file that save holds (its HeldFileCheck reads with
-// readFile): it would wait for itself.
+// save of it that is going on (a first save's placeholder included) is waited for, as long as one save
+// waits for another (the wait notice told meanwhile); one that takes longer gives up with FileError::saving
+// ("Another save of this file is still going on: it could not be read; try again once that save has
+// finished."). Where the save put a new file in the path's place meanwhile, that one is opened: what is read
+// is the content before a save or after it, never part of one. A file system that keeps no locks is read
+// without one. Never to be asked on the thread of a save for the file that save holds (its HeldFileCheck
+// reads with readFile): it would wait for itself.
 int openForReadingWhole(const std::string& path, std::error_code& error);
 // readFile through openForReadingWhole.
 std::optional<std::string> readWholeFile(const std::string& path, std::error_code& error);
@@ -135,8 +185,10 @@ std::error_code refusalToWrite(const std::string& path);
 // left as it is, and the save gives up with FileError::changed, as for a file changed since it was read,
 // so that its writer may read what is there and decide again. That holds on every file system: where it
 // cannot rename without replacing, the new file is linked in place; where it has no links either, the
-// file's name is made first, exclusively, and held (as a save holds a file) while the new file is
-// renamed over it, so that a save or a reader that comes meanwhile waits for it or is refused.
+// file's name is made first, exclusively, as a placeholder (isPlaceholder) and held (as a save holds a
+// file) while the new file is renamed over it, so that a save or a reader that comes meanwhile waits for
+// it or is refused, and never reads it as the file. A placeholder a killed save left is taken away by the
+// next save, once it holds it.
 // Asked by a write once it holds the file (its lock had, the path checked to name the file locked) and
 // before the file is touched, with the path of the file it writes (for a link, the file the chain
 // leads to; nothing may be there, and then what the check decides holds unless a file comes there
@@ -173,10 +225,16 @@ bool isKeptCopyName(std::string_view candidate, const std::string& name);
 // Takes away the temporary files that writes of the file at `path` (for a link, the file it leads to)
 // left beside it when they were cut short (their process killed, the machine stopped): the regular files
 // named as atomicWrite names its temporary files, whose lock can be had (a write that is going on holds
-// its own). Nothing else is touched, and one that cannot be locked (a file system that keeps no locks)
-// stays. It reads the whole folder (in no order, opening only the names that match): the settings store
-// asks it when it starts, the level and list writers once a save of the file has finished.
+// its own), and the placeholders named as kept copies that saves killed while they named a copy left.
+// Nothing else is touched, and one that cannot be locked (a file system that keeps no locks) stays. It
+// reads the whole folder (in no order, opening only the names that match): the settings store asks it
+// when it starts; the level and list writers ask takeAwayAbandonedWritesOnce.
 void takeAwayAbandonedWrites(const std::string& path);
+// The same, as the level and list writers ask it once a save of the file has finished: the folder is read
+// only at the file's first save in a run (a process's life), and again after a write in that folder left
+// something of its own behind (a temporary that would not go). What a killed save left is so taken away
+// at the next run's first save of the file, and a save otherwise reads nothing of its folder.
+void takeAwayAbandonedWritesOnce(const std::string& path);
 // A complete copy of new content that a rewrite in place left beside a file when it could not finish
 // writing the file over.
 struct KeptCopy {
@@ -210,19 +268,23 @@ std::string keptCopiesText(const std::vector<KeptCopy>& copies, std::string_view
 // before it looks at what it moves until it is done: a save of it that is going on is finished first
 // (FileError::busy when it does not finish in time), and what moves is what the path names once the
 // file is held, the file that save put in its place included; no save writes it while it moves, a save
-// begun meanwhile waits for the move. Within one file system the file is renamed. A relative link
-// leads from its own folder: one moved to another folder is made anew beside the destination, leading
-// to the same file (from the absolute path of its old folder), and put in place without replacing
-// anything, as it is across file systems; one moved within its folder is renamed. Across file systems
-// a file is copied whole beside the destination, synced, given the owner, group, mode, times and
-// extended attributes the system lets it keep, and put in place. Only then is what is at `from` taken
-// away, and only while that path still names what was moved. Another file put there meanwhile by a
-// program that takes no lock, or the file written by one while it was copied, stays as it is: what the
-// move made at `to` is taken away, and the move fails with FileError::changed ("The file was changed by
-// another program since it was read: it is left as it is."). A file that cannot be taken away stays
-// too, what the move made is taken away, and the move fails with the system's error. One that is gone
-// from `from` by then has moved. A move that fails leaves
-// `from` as it was and takes away whatever it made at `to`. `error` says why it failed.
+// begun meanwhile waits for the move. Within one file system the file is renamed; where the system can
+// only link the new name, an old name that will not go makes the new one go again, and the move fails
+// with the system's error. A relative link leads from its own folder: one moved to another folder is
+// made anew beside the destination, leading to the same file from the real path of its new folder
+// (relative where the two are on one file system, absolute otherwise, and never through the folder it
+// left), and put in place without replacing anything, as it is across file systems; one moved within
+// its folder is renamed. Across file systems a file is copied whole beside the destination, synced,
+// given the owner, group, mode, times and extended attributes the system lets it keep, and put in place.
+// Only then is what is at `from` taken away, and only while that path still names what was moved, as it
+// was copied (the same file, size and change times, looked at last of all, under the hold). Another file
+// put there meanwhile by a program that takes no lock, or the file written by one since it was copied
+// (while it was read, synced or put in place), stays as it is: what the move made at `to` is taken away,
+// and the move fails with FileError::changed ("The file was changed by another program since it was
+// read: it is left as it is."). A file that cannot be taken away stays too, what the move made is taken
+// away, and the move fails with the system's error. One that is gone from `from` by then has moved. A
+// move that fails leaves `from` as it was and takes away whatever it made at `to`. `error` says why it
+// failed.
 bool moveWithoutReplacing(const std::string& from, const std::string& to, std::error_code& error);
 // A sentence saying why a file operation failed, for the user: a full disk or quota says so, a
 // read-only file (FileError::readOnly) "The file is read-only.", a link's chain that ends nowhere
@@ -236,8 +298,10 @@ bool moveWithoutReplacing(const std::string& from, const std::string& to, std::e
 // taken (FileError::exists) "Something is already there: it is left as it is.", the other errors give
 // the system's own text.
 // With the `keptCopy` a failed atomicWrite gave, it adds that the file may be left partly written and
-// where its complete new content is kept.
-std::string failureText(const std::error_code& error, const std::string& keptCopy = {});
+// where its complete new content is kept. With the `path` that was written, a folder that does not exist
+// is named: "The folder "…" does not exist." (for a link, the folder of the file the link leads to).
+std::string failureText(const std::error_code& error, const std::string& keptCopy = {},
+                        const std::string& path = {});
 // Joins a folder and a name with one separator.
 std::string join(const std::string& folder, const std::string& name);
 // True for a plain file name: not empty, no path separator, not "." or "..", no "..".

@@ -296,3 +296,205 @@ TEST(Files, TidyingLeavesTheCopyOfAMoveGoingOn) {
     EXPECT_EQ(contentOf(to), "level");
     EXPECT_FALSE(fs::exists(from));
 }
+
+namespace {
+
+// A file system that neither renames without replacing nor links: a first save makes a placeholder.
+int noRenameNorLinks(FileCall call) {
+    return call == FileCall::renameExclusive ? EINVAL : call == FileCall::link ? EPERM : 0;
+}
+
+} // namespace
+
+// Where the system can neither rename without replacing nor link, the placeholder a first save makes
+// first is never read as the file: made but not yet held, and held before the rename over it, a reader
+// is refused as for a save going on, a whole-file reader waits and then reads the whole new content, the
+// copies' look names nothing, and another save waits for it and gives up once its wait is over.
+TEST(FirstSaves, APlaceholderIsNeverReadAsTheFile) {
+    // Made and not yet held (the first lock), and held with the rename over it to come (the second
+    // rename: the first is the save's own call that asks for the ways).
+    for (const auto& [call, nth] : {std::pair{FileCall::lock, 1}, std::pair{FileCall::rename, 2}}) {
+        SCOPED_TRACE(std::to_string(int(call)) + " #" + std::to_string(nth));
+        const scratch::Folder scratch("sw_placeholder_read_");
+        const fs::path file = scratch.dir / "Level.plist";
+        Pause stopped(call, nth, noRenameNorLinks);
+        bool saved = false;
+        std::thread saving([&] { saved = files::atomicWrite(file.string(), "whole"); });
+        ASSERT_TRUE(stopped.reached());
+        std::error_code error;
+        EXPECT_FALSE(files::readFile(file.string(), error));
+        EXPECT_EQ(error, files::FileError::saving);
+        EXPECT_TRUE(files::keptCopies(file.string()).empty());
+        if (call == FileCall::rename) {
+            // Held: another save waits for it, and gives up untouched once its wait is over.
+            const file_calls::LockWait briefly(std::chrono::milliseconds(200));
+            std::error_code otherError;
+            EXPECT_FALSE(files::atomicWrite(file.string(), "other", &otherError, nullptr, stillNothingThere));
+            EXPECT_EQ(otherError, files::FileError::busy);
+        }
+        std::optional<std::string> read;
+        EXPECT_TRUE(file_calls::waitedWhileStopped(stopped, [&] {
+            read = files::readWholeFile(file.string(), error);
+        })) << "the reader did not wait for the placeholder";
+        saving.join();
+        EXPECT_TRUE(saved);
+        EXPECT_EQ(read.value_or("<none>"), "whole") << error.message();
+        EXPECT_EQ(files::listFolder(scratch.dir.string()), std::vector<std::string>{"Level.plist"});
+    }
+}
+
+// Each refusal of a way leads to the next, and only those: a rename that replaces nothing refused with
+// EINVAL or ENOSYS links; a link refused with EPERM, EOPNOTSUPP, ENOSYS or EMLINK makes a placeholder;
+// any other error fails the save, which leaves nothing.
+TEST(FirstSaves, EachRefusalLeadsToTheNextWay) {
+    const struct {
+        int renameRefused;
+        int linkRefused;
+        bool links;
+        bool placeholder;
+        int fails;
+    } rows[] = {
+        {EINVAL, 0, true, false, 0},         {ENOSYS, 0, true, false, 0},     {EINVAL, EPERM, true, true, 0},
+        {EINVAL, EOPNOTSUPP, true, true, 0}, {ENOSYS, ENOSYS, true, true, 0}, {EINVAL, EMLINK, true, true, 0},
+        {EIO, 0, false, false, EIO},         {EINVAL, EIO, true, false, EIO},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.renameRefused) + ", " + std::to_string(row.linkRefused));
+        const scratch::Folder scratch("sw_first_errnos_");
+        const fs::path file = scratch.dir / "Level.plist";
+        int links = 0, creates = 0;
+        std::error_code error;
+        bool saved = false;
+        {
+            const file_calls::Faults refusing([&](FileCall call) {
+                if (call == FileCall::renameExclusive) return row.renameRefused;
+                if (call == FileCall::link) return ++links, row.linkRefused;
+                if (call == FileCall::create) ++creates;
+                return 0;
+            });
+            saved = files::atomicWrite(file.string(), "saved", &error);
+        }
+        EXPECT_EQ(links > 0, row.links);
+        // The new content's file is the first create; a placeholder the second.
+        EXPECT_EQ(creates > 1, row.placeholder);
+        EXPECT_EQ(saved, row.fails == 0) << error.message();
+        if (row.fails) {
+            EXPECT_EQ(error, std::error_code(row.fails, std::generic_category()));
+            EXPECT_TRUE(files::listFolder(scratch.dir.string()).empty());
+        } else {
+            EXPECT_EQ(contentOf(file), "saved");
+            EXPECT_EQ(files::listFolder(scratch.dir.string()), std::vector<std::string>{"Level.plist"});
+        }
+    }
+}
+
+// A placeholder held past a first save's wait by another (a save that found it first) is left to its
+// holder: the first save gives up within its wait, neither taking it away nor renaming over it, and no
+// reader reads it. Once its holder lets go, the next save replaces it.
+TEST(FirstSaves, APlaceholderHeldByAnotherIsLeftToIt) {
+    const scratch::Folder scratch("sw_placeholder_held_");
+    const fs::path file = scratch.dir / "Level.plist";
+    const file_calls::LockWait briefly(std::chrono::milliseconds(200));
+    int holder = -1;
+    std::error_code error;
+    {
+        const file_calls::Faults takenFirst([&](FileCall call) {
+            if (call == FileCall::lock && holder < 0) {
+                holder = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+                EXPECT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+            }
+            return noRenameNorLinks(call);
+        });
+        EXPECT_FALSE(files::atomicWrite(file.string(), "mine", &error));
+    }
+    ASSERT_GE(holder, 0) << "no placeholder was made";
+    EXPECT_EQ(error, files::FileError::changed);
+    struct stat held {
+    }, there{};
+    ASSERT_EQ(::fstat(holder, &held), 0);
+    ASSERT_EQ(::lstat(file.c_str(), &there), 0) << "the placeholder was taken away from its holder";
+    EXPECT_TRUE(held.st_dev == there.st_dev && held.st_ino == there.st_ino) << "renamed over";
+    EXPECT_EQ(there.st_size, 0);
+    std::error_code readError;
+    EXPECT_FALSE(files::readWholeFile(file.string(), readError));
+    EXPECT_EQ(readError, files::FileError::saving);
+    ::close(holder);
+    {
+        const file_calls::Faults ways(noRenameNorLinks);
+        EXPECT_TRUE(files::atomicWrite(file.string(), "next", &error, nullptr, stillNothingThere))
+            << error.message();
+    }
+    EXPECT_EQ(contentOf(file), "next");
+    EXPECT_EQ(files::listFolder(scratch.dir.string()), std::vector<std::string>{"Level.plist"});
+}
+
+// A look at the placeholder that fails once it is held, and a rename over it that fails, are told as
+// themselves, and the placeholder goes: nothing is left at the file's name or beside it.
+TEST(FirstSaves, APlaceholderGoesWhenItsSaveFails) {
+    for (const FileCall failing : {FileCall::stat, FileCall::rename}) {
+        SCOPED_TRACE(int(failing));
+        const scratch::Folder scratch("sw_placeholder_fails_");
+        const fs::path file = scratch.dir / "Level.plist";
+        bool held = false;
+        std::error_code error;
+        {
+            const file_calls::Faults faults([&](FileCall call) {
+                if (call == FileCall::lock) held = true;
+                if (held && call == failing) return EIO;
+                return noRenameNorLinks(call);
+            });
+            EXPECT_FALSE(files::atomicWrite(file.string(), "x", &error));
+        }
+        EXPECT_TRUE(held);
+        EXPECT_EQ(error, std::error_code(EIO, std::generic_category()));
+        EXPECT_TRUE(files::listFolder(scratch.dir.string()).empty());
+    }
+}
+
+// What a killed first save left: its placeholder at the file's name, and one at a kept copy's name (a
+// rewrite in place killed while it named its complete copy). Neither is read as content; the next save
+// replaces the first, the tidying takes the second away. An empty file that is no placeholder reads as
+// the empty file it is.
+TEST(FirstSaves, APlaceholderAKilledSaveLeftIsNeverRead) {
+    const scratch::Folder scratch("sw_placeholder_left_");
+    const fs::path file = scratch.dir / "Level.plist";
+    const auto placeholder = [](const fs::path& at) {
+        const int fd = ::open(at.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0200);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    };
+    placeholder(file);
+    std::error_code error;
+    EXPECT_FALSE(files::readFile(file.string(), error));
+    EXPECT_EQ(error, files::FileError::saving);
+    {
+        const file_calls::LockWait briefly(std::chrono::milliseconds(100));
+        EXPECT_FALSE(files::readWholeFile(file.string(), error));
+        EXPECT_EQ(error, files::FileError::saving);
+    }
+    EXPECT_TRUE(files::atomicWrite(file.string(), "saved", &error, nullptr, stillNothingThere))
+        << error.message();
+    EXPECT_EQ(contentOf(file), "saved");
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(
+        info.st_mode & 0777, 0644u & ~[] {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            return mask;
+        }());
+
+    const fs::path copy = scratch.dir / files::keptCopyName("Level.plist", "123");
+    placeholder(copy);
+    EXPECT_TRUE(files::keptCopies(file.string()).empty());
+    files::takeAwayAbandonedWrites(file.string());
+    EXPECT_EQ(files::listFolder(scratch.dir.string()), std::vector<std::string>{"Level.plist"});
+
+    for (const mode_t mode : {0644u, 0600u}) {
+        const fs::path empty = scratch.dir / ("Empty" + std::to_string(mode));
+        const int fd = ::open(empty.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+        EXPECT_EQ(files::readFile(empty.string()).value_or("<none>"), "");
+    }
+}

@@ -1,13 +1,16 @@
 #include "Trovalinth_Stagewright/Model/SecureAccessBookmark.h"
 #include "Trovalinth_Stagewright/Model/UserDefaults.h"
 #include "platform/foundation/output.h"
+#include "tests/file_calls.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QVariantMap>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -292,4 +295,69 @@ TEST_F(Bookmarks, AStaleEntryIsStoredAnewWhenFound) {
     ASSERT_TRUE(file);
     EXPECT_TRUE(file->isStale);
     EXPECT_EQ(file->url, root + "/Workshop");
+}
+
+// Another program holds the settings file through the wait of the editor's start: the editor starts
+// without the folders the file remembers. A level opened in another folder then remembers that folder,
+// which is not written while the file still cannot be read; at the quit, once the file can be read, the
+// folders remembered before are all there, with the new one.
+TEST_F(Bookmarks, AStoreStartedWithoutItsFileKeepsTheFoldersRememberedThere) {
+    const QString file = temp.filePath(QStringLiteral("Stagewright.conf"));
+    const std::string path = QFile::encodeName(file).toStdString();
+    {
+        TemporaryUserDefaults earlier(file);
+        manager.saveBookmark(root + "/Work/", root + "/Work/");
+        manager.saveBookmark(root + "/Work/Levels/one.plist", root + "/Work/Levels/one.plist");
+        ASSERT_TRUE(earlier.defaults().synchronize());
+    }
+    const std::string before = file_calls::contentOf(path);
+    std::optional<TemporaryUserDefaults> run;
+    {
+        const file_calls::LockWait shortWait(std::chrono::milliseconds(50));
+        const file_calls::OtherSave other(path);
+        run.emplace(file);
+        EXPECT_TRUE(run->defaults().takeReadFailure()) << "the user is told why the folders are not known";
+        EXPECT_FALSE(stored().isValid());
+        BookmarksManager opened;
+        opened.saveBookmark(root + "/Workshop/", root + "/Workshop/");
+        EXPECT_FALSE(UserDefaults::standard().synchronize());
+        EXPECT_EQ(file_calls::contentOf(path), before) << "written while it could not be read";
+    }
+    run.reset(); // the quit
+    TemporaryUserDefaults next(file);
+    EXPECT_EQ(storedMap().keys(), (QStringList{QString::fromStdString(root + "/Work/"),
+                                               QString::fromStdString(root + "/Work/Levels/one.plist"),
+                                               QString::fromStdString(root + "/Workshop/")}));
+}
+
+// Two editors on one settings file, both started before either changed the folders it remembers: each
+// forgets one and allows another, one after the other. The file keeps what each did: the forgotten
+// folders stay forgotten, and both new ones are remembered.
+TEST_F(Bookmarks, TwoEditorsThatAllowDifferentFoldersKeepBoth) {
+    const QString file = temp.filePath(QStringLiteral("Stagewright.conf"));
+    {
+        TemporaryUserDefaults earlier(file);
+        manager.saveBookmark(root + "/Work/", "w");
+        manager.saveBookmark(root + "/Work/Levels/", "l");
+        manager.saveBookmark(root + "/Work/Levels/one.plist", "x");
+        ASSERT_TRUE(earlier.defaults().synchronize());
+    }
+    TemporaryUserDefaults second(file);
+    {
+        TemporaryUserDefaults first(file);
+        BookmarksManager one;
+        one.removeBookmark("x");
+        one.saveBookmark(root + "/Workshop/", "s");
+        ASSERT_TRUE(first.defaults().synchronize());
+    }
+    BookmarksManager two;
+    two.removeBookmark("l");
+    two.saveBookmark(root + "/Workshop/one.plist", "o");
+    ASSERT_TRUE(second.defaults().synchronize());
+    EXPECT_EQ(storedMap().keys(), (QStringList{"o", "s", "w"})) << "the store reads what the file holds";
+    TemporaryUserDefaults third(file);
+    ASSERT_EQ(storedMap().keys(), (QStringList{"o", "s", "w"}));
+    BookmarksManager later;
+    EXPECT_EQ(later.resolveBookmark("s", root + "/Workshop/one.plist")->url, root + "/Workshop/");
+    EXPECT_EQ(later.resolveBookmark("o", root + "/Workshop/one.plist")->url, root + "/Workshop/one.plist");
 }

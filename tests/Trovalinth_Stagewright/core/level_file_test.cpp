@@ -381,6 +381,11 @@ TEST_F(LevelFileTest, AFileThatDoesNotLoadLeavesNoTab) {
         EXPECT_EQ(settings.selectedProjectTab(), untitled);
         EXPECT_TRUE(printed("Failed to open: " + fileURLText(file)));
     }
+    // A level file that is really empty (no first save's placeholder) is told as what it is not.
+    ASSERT_TRUE(platform::files::atomicWrite(path("empty.plist"), ""));
+    const OpenLevelResult empty = settings.openLevel(path("empty.plist"));
+    EXPECT_FALSE(empty.opened);
+    EXPECT_NE(empty.message.find("not a valid property list"), std::string::npos) << empty.message;
     // A level file without levels does not open either.
     ASSERT_TRUE(platform::files::atomicWrite(
         path("none.plist"), "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>levels</key><array/>"

@@ -9,6 +9,7 @@
 #include "Trovalinth_Stagewright/Model/LevelFile.h"
 #include "platform/foundation/filecalls.h"
 #include "platform/foundation/files.h"
+#include "scratch_folder.h"
 #include "tests/file_calls.h"
 
 #include <atomic>
@@ -18,6 +19,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace stagewright;
@@ -247,6 +249,11 @@ TEST_F(SavesMeetTest, ASaveReadsItsFileOnceAndTellsAReadFailureAsItself) {
     const std::error_code changed = platform::files::FileError::changed;
     const std::error_code isFolder(EISDIR, std::generic_category());
     const std::error_code looping(ELOOP, std::generic_category());
+    const std::error_code notRegular = platform::files::FileError::notRegular;
+    const std::string pipe = path("Pipe.plist");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    const std::string socket = path("Socket.plist");
+    ASSERT_TRUE(scratch::makeSocket(socket));
     struct Case {
         const char* what;
         std::string content; // written to `other` first, unless empty
@@ -260,6 +267,9 @@ TEST_F(SavesMeetTest, ASaveReadsItsFileOnceAndTellsAReadFailureAsItself) {
         {"no file", "", gone, {}, {}},
         {"a folder", "", folder, isFolder, isFolder},
         {"a link that leads round in a loop", "", loop, looping, looping},
+        {"a pipe", "", pipe, notRegular, notRegular},
+        {"a socket", "", socket, notRegular, notRegular},
+        {"a device", "", "/dev/null", notRegular, notRegular},
     };
     for (const Case& c : cases) {
         if (!c.content.empty()) ASSERT_TRUE(platform::files::atomicWrite(c.at, c.content));
@@ -323,6 +333,8 @@ TEST_F(SavesMeetTest, ASaveTakesAwayWhatCutShortWritesLeft) {
             ASSERT_TRUE(platform::files::atomicWrite(made.string(), "left"));
         const int holding = ::open(going.c_str(), O_RDONLY | O_CLOEXEC);
         ASSERT_EQ(::flock(holding, LOCK_EX | LOCK_NB), 0);
+        // The save is a new run's first beside the file, which reads the folder for what is left there.
+        platform::files::forgetTidiedFiles();
         if (saved == file) {
             SceneSettings settings;
             ASSERT_TRUE(settings.openLevel(file).opened);

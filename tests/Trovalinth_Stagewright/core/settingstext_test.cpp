@@ -149,6 +149,15 @@ TEST(SettingsText, HandWrittenTextsReadAsQSettingsReadsThem) {
         {"a section cut by a comment", "[panel;note]\ncollapsed=true\n", "1: [panel;note]"},
         {"a line too long to name whole", "\n\n# " + std::string(100, 'w') + "\n",
          "3: # " + std::string(58, 'w') + "\xE2\x80\xA6"},
+        // Cut at a character's start, before the one its 60th byte is in, whatever its length.
+        {"a long line cut in a character of two bytes", "# " + std::string(57, 'w') + "\xC3\xA9 tail\n",
+         "1: # " + std::string(57, 'w') + "\xE2\x80\xA6"},
+        {"a long line cut in a character of three bytes", "# " + std::string(56, 'w') + "\xE6\x97\xA5 tail\n",
+         "1: # " + std::string(56, 'w') + "\xE2\x80\xA6"},
+        {"a long line cut in a character of four bytes",
+         "# " + std::string(55, 'w') + "\xF0\x9F\x98\x80 tail\n",
+         "1: # " + std::string(55, 'w') + "\xE2\x80\xA6"},
+        {"two lines that cannot be read", "a=1\n# first\nb=2\n[second\n", "2: # first"},
         {"a comment after a value", "isDark=true ; dark\nname=\"a;b\" ; quoted\npath=/a/b;c\n", ""},
         {"a value that goes on past # ", "isDark=true # dark\n", ""},
         {"CRLF lines", "[General]\r\nisDark=true\r\nname=a b \r\n\r\n[panel]\r\ncollapsed=true\r\n", ""},
@@ -356,5 +365,47 @@ TEST(SettingsText, WhatIsWrittenIsWhatQSettingsWritesAndReadsBackAsItReads) {
         std::optional<settingstext::UnreadableLine> unreadable;
         expectSameValues(settingstext::read(written, unreadable), reference.read(written).values);
         EXPECT_FALSE(unreadable) << unreadable->number << ": " << unreadable->text;
+    }
+}
+
+// Whatever the keys, what is written reads back under the same keys with the same texts, and no line of
+// it is refused, here or by QSettings (which reads the same values under the keys it can ask for): keys
+// written by hand with empty parts (the last one, as "last\\ " in a section gives; the first; one between),
+// the empty key, groups named "general" in any case, and keys made of the characters that matter to a
+// reader, in a fixed pseudo-random mix.
+TEST(SettingsText, WhatIsWrittenReadsBackUnderEveryKey) {
+    Reference reference;
+    std::vector<settingstext::Values> cases = {
+        {{"Tools/last/", "x"}, {"Tools/last", "y"}, {"Tools/last//", "z"}},
+        {{"/x", "1"}, {"x", "2"}, {"/", "3"}, {"", "4"}, {"//x", "5"}, {"/x/", "6"}},
+        {{"Tools/", "1"}, {"Tools//", "2"}, {"a//b", "3"}, {"a/b/", "4"}},
+        {{"General/z", "1"}, {"general/w", "2"}, {"GENERAL/v", "3"}, {"%General/u", "4"}, {"General", "5"}},
+    };
+    const QString pieces[] = {"a", "B",  "/", "//", "\\", "%",      "%2F",    "=",         ";",
+                              " ", "\t", "[", "]",  "\"", "#",      ",",      "general",   "General",
+                              "@", "0",  "-", ".",  "_",  "\u00e9", "\u65e5", "\U0001F600"};
+    const QString texts[] = {"x", "", "a b", "@y", " s ", "a,b", "\u00e9;", "=", "\\"};
+    uint32_t seed = 95;
+    const auto next = [&] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+    for (int round = 0; round < 400; ++round) {
+        settingstext::Values values;
+        for (uint32_t k = 1 + next() % 5; k > 0; --k) {
+            QString key;
+            for (uint32_t n = next() % 6; n > 0; --n)
+                key += pieces[next() % std::size(pieces)];
+            values[key] = texts[next() % std::size(texts)];
+        }
+        cases.push_back(values);
+    }
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const std::string written = settingstext::write(cases[i]);
+        SCOPED_TRACE("case " + std::to_string(i) + ": " + shown(written));
+        std::optional<settingstext::UnreadableLine> unreadable;
+        const settingstext::Values back = settingstext::read(written, unreadable);
+        EXPECT_FALSE(unreadable) << unreadable->number << ": " << unreadable->text;
+        EXPECT_EQ(back, cases[i]);
+        const Reference::Read theirs = reference.read(written);
+        EXPECT_FALSE(theirs.formatError);
+        expectSameValues(back, theirs.values);
     }
 }

@@ -1,3 +1,4 @@
+#include "Trovalinth_Stagewright/Model/SettingsText.h"
 #include "Trovalinth_Stagewright/Model/UserDefaults.h"
 #include "platform/foundation/filecalls.h"
 #include "platform/foundation/files.h"
@@ -568,7 +569,9 @@ TEST(UserDefaults, TheFileIsWrittenAndReadAsQSettingsDoes) {
         {{"list", QVariantList{QStringLiteral("@ByteArray(x)"), QByteArray("y")}},
          {"withNone", QVariantList{QStringLiteral("@ByteArray(x)"), QVariant()}},
          {"texts", QStringList{"@x", "@@y", "@Invalid()"}}},
-        {{"panel/x", 1}, {"panel/sub/y", "2"}, {"General/z", 3}, {"general/w", 4}, {"a key%\xc3\xa9", 5}},
+        // A group named "general" in another case is written so that it reads back as it is, where QSettings
+        // would give it to "General" (settingstext_test.cpp).
+        {{"panel/x", 1}, {"panel/sub/y", "2"}, {"General/z", 3}, {"a key%\xc3\xa9", 5}},
         {{QString::fromUtf8("\xe6\x97\xa5/\xc3\xa9 x"), "v"}, {"@", "w"}, {"zeta/k", "1"}, {"Alpha/k", "2"}},
     };
     // Texts of the characters that matter, in a fixed pseudo-random mix; lists of them, also begun as the
@@ -905,6 +908,8 @@ TEST(UserDefaults, AFileWithALineItCannotReadIsLeftAsItIsAndTheLineNamed) {
                ", is neither a section, a key with its value nor a comment (comments begin with \";\"). "
                "Correct that line or remove it, and your settings can be saved again.";
     };
+    const std::string twoUnreadable =
+        "[panel]\ncollapsed=true\n# " + std::string(56, 'w') + "\xE6\x97\xA5 more\n# second\n";
     const struct {
         const char* name;
         std::string_view text;
@@ -923,6 +928,9 @@ TEST(UserDefaults, AFileWithALineItCannotReadIsLeftAsItIsAndTheLineNamed) {
          refusal("line 1, \"# note\"")},
         {"a section without its ]", "firstTimeViewDisplayed=true\r\n[panel\r\ncollapsed=true\r\n",
          refusal("line 2, \"[panel\"")},
+        // The first of two, cut before the character that its 60th byte is in.
+        {"two lines that cannot be read, the first a long one", twoUnreadable,
+         refusal(("line 3, \"# " + std::string(56, 'w') + "\xE2\x80\xA6\"").c_str())},
     };
     int made = 0;
     for (const auto& row : rows) {
@@ -1006,4 +1014,148 @@ TEST(UserDefaults, AFileThatCannotBeReadIsNotWrittenOver) {
     EXPECT_TRUE(store.boolForKey("isDark"));
     ASSERT_TRUE(store.synchronize());
     EXPECT_EQ(textOf(file.toStdString()), "[General]\nisDark=true\nworkingSpacePath=/a/Work/\n");
+}
+
+// Another program holds the file through the whole wait of the store's start: the store starts without
+// the file's values and says why. What is changed in the run (a key set, one removed, an entry of a map
+// added) is not written while the file still cannot be read, nor told again; at the store's end, once the
+// file can be read, those changes are made to what it holds, and every other value of it is kept.
+TEST(UserDefaults, AStoreStartedWhileTheFileIsHeldSaysWhyAndWritesOnlyItsChanges) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("Stagewright.conf"));
+    const std::string path = QFile::encodeName(file).toStdString();
+    writeText(path, storedSettings);
+    ToldFailures failures;
+    std::optional<UserDefaults> store;
+    {
+        const file_calls::LockWait shortWait(std::chrono::milliseconds(50));
+        const file_calls::OtherSave other(path);
+        store.emplace(file);
+        EXPECT_EQ(store->takeReadFailure().value_or("nothing").toStdString(),
+                  platform::files::failureText(platform::files::FileError::saving));
+        EXPECT_FALSE(store->contains("isDark"));
+        EXPECT_FALSE(store->contains("secureBookmarks_stagewright"));
+        store->setBool("isDark", false);
+        store->removeObject("menuPosX_navViewEdit");
+        store->setMapEntry("secureBookmarks_stagewright", QStringLiteral("/b/Play/"), QByteArray("p"));
+        EXPECT_EQ(store->object("secureBookmarks_stagewright").toMap().keys(), QStringList{"/b/Play/"});
+        EXPECT_FALSE(store->synchronize());
+        EXPECT_EQ(textOf(path), storedSettings);
+    }
+    store.reset(); // the quit
+    EXPECT_TRUE(failures.told.empty()) << failures.told[0].second.toStdString();
+    UserDefaults next(file);
+    EXPECT_FALSE(next.boolForKey("isDark"));
+    EXPECT_FALSE(next.contains("menuPosX_navViewEdit"));
+    EXPECT_TRUE(next.boolForKey("firstTimeViewDisplayed"));
+    EXPECT_EQ(next.stringForKey("workingSpacePath"), "/home/a/Mes Tr\xc3\xa9sors/100%/");
+    EXPECT_TRUE(next.contains("panel/collapsed"));
+    const QVariantMap allowed = next.object("secureBookmarks_stagewright").toMap();
+    EXPECT_EQ(allowed.keys(), (QStringList{"/a/Work/", "/b/Play/"}));
+    EXPECT_EQ(allowed.value("/a/Work/").toByteArray(), QByteArray("x\x01y", 3));
+}
+
+// Entries of one map changed in two stores on one file, each started before the other wrote: each write
+// changes its own entries of the map the file holds then (a removal too), and the rest of it stays.
+TEST(UserDefaults, TwoStoresChangingEntriesOfOneMapKeepEachOthers) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("Stagewright.conf"));
+    writeText(QFile::encodeName(file).toStdString(), storedSettings);
+    const std::string key = "secureBookmarks_stagewright";
+    UserDefaults first(file);
+    UserDefaults second(file);
+    first.removeMapEntry(key, QStringLiteral("/a/Work/"));
+    first.setMapEntry(key, QStringLiteral("/b/Play/"), QByteArray("p"));
+    ASSERT_TRUE(first.synchronize());
+    second.setMapEntry(key, QStringLiteral("/c/Sea/"), QByteArray("s"));
+    second.setMapEntry(key, QStringLiteral("/b/Play/"), QByteArray("q"));
+    ASSERT_TRUE(second.synchronize());
+    const QVariantMap expected{{"/b/Play/", QByteArray("q")}, {"/c/Sea/", QByteArray("s")}};
+    EXPECT_EQ(second.object(key).toMap(), expected);
+    EXPECT_EQ(UserDefaults(file).object(key).toMap(), expected);
+    // A map set whole afterwards replaces the entries changed before it in the same run.
+    first.setMapEntry(key, QStringLiteral("/d/"), QByteArray("d"));
+    first.setObject(key, QVariantMap{{"/e/", QByteArray("e")}});
+    ASSERT_TRUE(first.synchronize());
+    EXPECT_EQ(UserDefaults(file).object(key).toMap(), (QVariantMap{{"/e/", QByteArray("e")}}));
+}
+
+// A hand-written key whose last part is empty ("last\ " in a section) reads without complaint; each save
+// writes it so that it reads back as the same key (QSettings's own form for it, "last\=", cannot be read
+// by either). Two stores one after the other both save, and the file then reads, here and in QSettings,
+// as the same values with both changes.
+TEST(UserDefaults, AKeyWithAnEmptyLastPartIsSavedSoThatItReadsBack) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("Stagewright.conf"));
+    const std::string path = QFile::encodeName(file).toStdString();
+    writeText(path, "[General]\nisDark=true\n\n[Tools]\nlast\\ = x\n");
+    ToldFailures failures;
+    {
+        UserDefaults first(file);
+        first.setString("workingSpacePath", "/a/Work/");
+        EXPECT_TRUE(first.synchronize());
+    }
+    {
+        UserDefaults second(file);
+        EXPECT_TRUE(second.boolForKey("isDark"));
+        second.setBool("firstTimeViewDisplayed", true);
+        EXPECT_TRUE(second.synchronize());
+    }
+    EXPECT_TRUE(failures.told.empty()) << failures.told[0].second.toStdString();
+    const std::string text = textOf(path);
+    std::optional<stagewright::settingstext::UnreadableLine> unreadable;
+    const std::map<QString, QVariant> read = stagewright::settingstext::read(text, unreadable);
+    EXPECT_FALSE(unreadable) << unreadable->text;
+    const std::map<QString, QVariant> expected{{"Tools/last/", QStringLiteral("x")},
+                                               {"firstTimeViewDisplayed", QStringLiteral("true")},
+                                               {"isDark", QStringLiteral("true")},
+                                               {"workingSpacePath", QStringLiteral("/a/Work/")}};
+    EXPECT_EQ(read, expected) << text;
+    writeText(path + ".copy", text);
+    QSettings theirs(file + QStringLiteral(".copy"), QSettings::IniFormat);
+    EXPECT_EQ(theirs.status(), QSettings::NoError);
+    QStringList keys = theirs.allKeys();
+    keys.sort();
+    EXPECT_EQ(keys, (QStringList{"Tools/last/", "firstTimeViewDisplayed", "isDark", "workingSpacePath"}));
+}
+
+// The fallbacks (the files read along with the store's own, never written) are read whole, as the store's
+// own file is: a save of one going on is waited for, and what is read is what that save leaves, not its
+// text half written; one held past the wait is left out, not read as it stands.
+TEST(UserDefaults, TheFallbacksAreReadAsTheirSavesLeaveThem) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString own = folder.filePath(QStringLiteral("Stagewright.conf"));
+    const QString fallback = folder.filePath(QStringLiteral("Trovalinth.conf"));
+    const std::string fallbackPath = QFile::encodeName(fallback).toStdString();
+    writeText(QFile::encodeName(own).toStdString(), "[General]\nisDark=true\n");
+    writeText(fallbackPath, "[General]\nfromFallback=hal");
+    {
+        auto other = std::make_unique<file_calls::OtherSave>(fallbackPath);
+        bool waited = false;
+        const platform::files::SaveWaitNotice previous =
+            platform::files::setSaveWaitNotice([&](const std::string& held, bool waiting) {
+                if (!waiting || waited || held != fallbackPath) return;
+                waited = true;
+                writeText(fallbackPath, "[General]\nfromFallback=whole\n");
+                other->letGo();
+            });
+        {
+            UserDefaults store(QStringList{own, fallback});
+            EXPECT_TRUE(waited) << "the fallback's save was not waited for";
+            EXPECT_TRUE(store.boolForKey("isDark"));
+            EXPECT_EQ(store.stringForKey("fromFallback"), "whole");
+            EXPECT_FALSE(store.takeReadFailure());
+        }
+        platform::files::setSaveWaitNotice(previous);
+    }
+    writeText(fallbackPath, "[General]\nfromFallback=hal");
+    const file_calls::LockWait shortWait(std::chrono::milliseconds(50));
+    const file_calls::OtherSave other(fallbackPath);
+    UserDefaults store(QStringList{own, fallback});
+    EXPECT_TRUE(store.boolForKey("isDark"));
+    EXPECT_FALSE(store.contains("fromFallback")) << "read half written";
 }

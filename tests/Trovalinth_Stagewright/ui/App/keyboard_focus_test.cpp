@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -37,16 +38,46 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 
 namespace stagewright {
 namespace {
 
 // A key as the window system delivers it: to the window that has the keyboard, through the shortcuts
-// first, and dropped when a modal window blocks that window.
+// first, and dropped when a modal window blocks that window. The modifiers go down first and come up
+// last, one event each. A key can close its own window (Close Level in the level's sheet, Return in an
+// alert): every later event (the key's release, the modifiers let go) then goes to the window that took
+// the keyboard, or nowhere, and never to the closed one, which may be deleted by then.
 void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QWidget* active = QApplication::activeWindow();
     ASSERT_TRUE(active && active->windowHandle());
-    QTest::keyClick(active->windowHandle(), key, modifiers);
+    QPointer<QWindow> target = active->windowHandle();
+    const auto send = [&target](bool down, Qt::Key code, Qt::KeyboardModifiers held, const QString& text) {
+        if (!target) target = QGuiApplication::focusWindow();
+        if (target) QTest::simulateEvent(target, down, code, held, text, false);
+    };
+    const struct {
+        Qt::KeyboardModifier modifier;
+        Qt::Key key;
+    } held[] = {{Qt::ShiftModifier, Qt::Key_Shift},
+                {Qt::ControlModifier, Qt::Key_Control},
+                {Qt::AltModifier, Qt::Key_Alt},
+                {Qt::MetaModifier, Qt::Key_Meta}};
+    Qt::KeyboardModifiers down;
+    for (const auto& m : held)
+        if (modifiers & m.modifier) {
+            send(true, m.key, down, QString());
+            down |= m.modifier;
+        }
+    const char ascii = QTest::keyToAscii(key);
+    const QString text = ascii ? QString(QLatin1Char(ascii)) : QString();
+    send(true, key, modifiers, text);
+    send(false, key, modifiers, text);
+    for (auto m = std::rbegin(held); m != std::rend(held); ++m)
+        if (modifiers & m->modifier) {
+            send(false, m->key, down, QString());
+            down &= ~m->modifier;
+        }
     test::flush();
 }
 

@@ -28,6 +28,9 @@
 #include "Trovalinth_Stagewright/Views/Foundation/FocusReturn.h"
 #include "Trovalinth_Stagewright/Views/Foundation/UnifiedButton.h"
 #include "Trovalinth_Stagewright/Views/Inspector/InspectorView.h"
+#include "Trovalinth_Stagewright/Views/MainWindow/MainMenu_Navigation.h"
+#include "Trovalinth_Stagewright/Views/MainWindow/MainMenu_Shared.h"
+#include "Trovalinth_Stagewright/Views/MainWindow/MainWindow.h"
 #include "Trovalinth_Stagewright/Views/ObjectLibrary/selectObjectsView.h"
 #include "platform/foundation/filecalls.h"
 #include "platform/foundation/files.h"
@@ -1079,6 +1082,147 @@ TEST_F(ShellTest, SavingOverAFileAnotherProgramChangedAsksFirst) {
     app->action("Save")->trigger();
     EXPECT_EQ(dialogs->changedFiles.size(), 2u);
     EXPECT_TRUE(dialogs->alerts.empty());
+}
+
+// A tab with a file is named after it, as an open names it (the file's name without its last
+// extension): once an untitled level is saved for the first time, after File > Duplicate… (the tab edits
+// the copy) and after Move To…. The tab strip, the footer and the window title name the same file. The
+// commands are given with their keys, to the main window.
+TEST_F(ShellTest, ATabWithAFileIsNamedAfterIt) {
+    app->show();
+    test::flush();
+    QWidget* window = app->mainWindow();
+    auto* menu = qobject_cast<MainMenu_Mac*>(app->mainWindow()->centralWidget());
+    ASSERT_TRUE(menu);
+    const projectTabPtr tab = selected();
+    ASSERT_TRUE(tab && !tab->filePath());
+    ASSERT_TRUE(tab->name().starts_with("Untitled ")) << tab->name();
+    tab->setIsProjectDirty(true); // an edit
+    const std::string folder = dir.path().toStdString() + "/";
+    const struct {
+        const char* command;
+        std::string file;
+        std::string name;
+    } steps[] = {
+        {"Save", "Meadow.plist", "Meadow"},
+        {"Duplicate...", "Meadow v2.backup.plist", "Meadow v2.backup"},
+        {"Move To...", "Caves.plist", "Caves"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.command);
+        const std::string path = folder + step.file;
+        dialogs->paths = {path};
+        QAction* action = app->action(QString::fromLatin1(step.command));
+        ASSERT_TRUE(action && action->shortcut().count() == 1);
+        QSignalSpy ran(action, &QAction::triggered);
+        QApplication::setActiveWindow(window);
+        QTest::keySequence(window->windowHandle(), action->shortcut());
+        test::flush();
+        ASSERT_EQ(ran.size(), 1);
+        ASSERT_EQ(selected(), tab);
+        ASSERT_EQ(tab->filePath(), path);
+        EXPECT_TRUE(dialogs->alerts.empty()) << dialogs->alerts.back().toStdString();
+        EXPECT_FALSE(tab->isProjectDirty());
+
+        const QToolButton* button = menu->tabStrip()->tabButton(tab->id());
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->text().toStdString(), step.name);
+        const QString title = window->windowTitle();
+        EXPECT_EQ(title.toStdString(), "Level: " + path);
+        EXPECT_EQ(QFileInfo(title.mid(QStringLiteral("Level: ").size())).completeBaseName().toStdString(),
+                  button->text().toStdString())
+            << "the title and the tab name one file";
+        EXPECT_EQ(menu->footer()->levelLabel()->text().toStdString(), "Level: " + step.name);
+    }
+    for (const bool dark : {false, true}) {
+        Theme::setDark(dark);
+        test::flush();
+        test::saveScreenshot(menu->tabStrip(),
+                             dark ? "tab-named-after-its-file-dark" : "tab-named-after-its-file-light");
+    }
+    Theme::setDark(false);
+
+    // A name given as a file URL text is the file's too; a name whose only dot leads it is kept whole.
+    EXPECT_EQ(tabNameOfFile("file:///tmp/My%20Levels/Hills.plist"), "Hills");
+    EXPECT_EQ(tabNameOfFile("/tmp/.level"), ".level");
+    EXPECT_EQ(tabNameOfFile("/tmp/v1.0/Level"), "Level");
+}
+
+// A save to another name where nothing stood when it began (a first save, a duplicate) that finds another
+// file there by the time it writes, put there by another program before the save held the name or while
+// the save put its file in place, leaves that file as it is and says what happened: another file now
+// stands at that name, with what to do. Nothing says the level's file changed on disk, and nothing
+// offers to write over a file the level never read. The tab keeps its name, its file and its changes.
+TEST_F(ShellTest, ASaveToANameAnotherFileTookMeanwhileSaysSo) {
+    app->show();
+    test::flush();
+    const projectTabPtr tab = selected();
+    ASSERT_TRUE(tab && !tab->filePath());
+    tab->setIsProjectDirty(true);
+    using platform::files::FileCall;
+    const std::string theirs = "another program's";
+    const struct {
+        const char* when;
+        std::vector<FileCall> calls; // the file comes before the first of these
+    } moments[] = {
+        {"before the save holds the name", {FileCall::open}},
+        {"while the save puts its file in place", {FileCall::renameExclusive, FileCall::link}},
+    };
+    int round = 0;
+    const auto refused = [&](const char* command, const std::optional<std::string>& file) {
+        for (const auto& moment : moments) {
+            SCOPED_TRACE(moment.when);
+            const std::string name = tab->name();
+            const std::string target =
+                dir.path().toStdString() + "/Taken " + std::to_string(++round) + ".plist";
+            ASSERT_FALSE(QFileInfo::exists(QString::fromStdString(target)));
+            dialogs->paths = {target};
+            dialogs->alerts.clear();
+            std::atomic<bool> came{false};
+            {
+                const file_calls::Faults another([&](FileCall call) {
+                    if (std::find(moment.calls.begin(), moment.calls.end(), call) != moment.calls.end() &&
+                        !came.exchange(true))
+                        std::ofstream(target) << theirs;
+                    return 0;
+                });
+                app->action(QString::fromLatin1(command))->trigger();
+            }
+            test::flush();
+            ASSERT_TRUE(came) << "the other file came";
+            EXPECT_EQ(platform::files::readFile(target), theirs) << "it is left as it is";
+            EXPECT_TRUE(dialogs->changedFiles.empty()) << "no question to write over it";
+            ASSERT_EQ(dialogs->alerts.size(), 1u);
+            const std::string alert = dialogs->alerts[0].toStdString();
+            EXPECT_EQ(
+                alert,
+                "Save Failed|The save failed with the following errors:\nAnother file now stands at \"" +
+                    target +
+                    "\": it was put there after that name was chosen, and it is left as it is. "
+                    "Save the level under another name, or open that file to see what it holds.");
+            EXPECT_EQ(alert.find("changed"), std::string::npos) << alert;
+            EXPECT_EQ(tab->filePath(), file);
+            EXPECT_EQ(tab->name(), name);
+            EXPECT_TRUE(tab->isProjectDirty()) << "its changes are still unsaved";
+            // Nothing of the save is left beside the file.
+            for (const std::string& entry : platform::files::listFolder(dir.path().toStdString()))
+                EXPECT_TRUE(entry.starts_with("Taken ") || entry == "Mine.plist") << entry;
+        }
+    };
+    {
+        SCOPED_TRACE("first save");
+        refused("Save", std::nullopt);
+    }
+    // A level with a file, duplicated to a name that another file takes meanwhile.
+    const std::string mine = dir.path().toStdString() + "/Mine.plist";
+    dialogs->paths = {mine};
+    app->action("Save")->trigger();
+    ASSERT_EQ(tab->filePath(), mine);
+    tab->setIsProjectDirty(true);
+    {
+        SCOPED_TRACE("duplicate");
+        refused("Duplicate...", mine);
+    }
 }
 
 // A save that waits for another save of its file shows at once that the editor is busy, while the
