@@ -6,7 +6,11 @@
 //
 // On a memory file system (tmpfs: /dev/shm) and on the build machine's disk (the system's temporary
 // folder, or a folder in the build folder where that is a memory file system too). Each save syncs to
-// the disk. Each benchmark's time is that of one save beside the others; the counters give
+// the disk. BM_LevelSaveBesideOtherFiles saves the same file again and again, as a user saves a level
+// while they edit it; BM_FirstLevelSaveOfARunBesideOtherFiles makes each save the first of the file in
+// the run (what a save does once per file and run, such as taking away what writes that were cut short
+// in an earlier run left, is done by each of these). Each benchmark's time is that of one save beside the
+// others; the counters give
 //   alone_ms      the mean time of a save in the empty folder
 //   beside_ms     the mean time of a save beside the others
 //   ratio         beside_ms / alone_ms
@@ -17,6 +21,7 @@
 
 #include "Trovalinth_Stagewright/Model/LevelFile.h"
 
+#include "platform/foundation/filecalls.h"
 #include "platform/foundation/output.h"
 
 #include <benchmark/benchmark.h>
@@ -138,15 +143,17 @@ double mean(const std::vector<double>& times) {
     return times.empty() ? 0 : sum / static_cast<double>(times.size());
 }
 
-// One save of the levels at `file`, in milliseconds; negative when it failed.
-double timedSave(const std::vector<Level>& levels, const std::string& file) {
+// One save of the levels at `file`, in milliseconds; negative when it failed. With `firstOfRun`, as the
+// first save of the file in the run.
+double timedSave(const std::vector<Level>& levels, const std::string& file, bool firstOfRun) {
+    if (firstOfRun) platform::files::forgetTidiedFiles();
     const auto start = std::chrono::steady_clock::now();
     const bool saved = writeLevelFile(levels, file).saved;
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
     return saved ? took.count() : -1;
 }
 
-void BM_LevelSaveBesideOtherFiles(benchmark::State& state, Place place) {
+void saveBesideOtherFiles(benchmark::State& state, Place place, bool firstOfRun) {
     platform::setPrintSink([](std::string_view) {});
     const int others = static_cast<int>(state.range(0));
     const std::vector<Level>& levels = largeLevel();
@@ -158,8 +165,8 @@ void BM_LevelSaveBesideOtherFiles(benchmark::State& state, Place place) {
     }
     std::vector<double> aloneTimes, besideTimes;
     for (auto _ : state) {
-        const double one = timedSave(levels, alone);
-        const double other = timedSave(levels, beside);
+        const double one = timedSave(levels, alone, firstOfRun);
+        const double other = timedSave(levels, beside, firstOfRun);
         if (one < 0 || other < 0) {
             state.SkipWithError("the level could not be saved");
             break;
@@ -176,6 +183,14 @@ void BM_LevelSaveBesideOtherFiles(benchmark::State& state, Place place) {
     c["level_kb"] = static_cast<double>(fs::file_size(alone)) / 1000.0;
 }
 
+void BM_LevelSaveBesideOtherFiles(benchmark::State& state, Place place) {
+    saveBesideOtherFiles(state, place, false);
+}
+
+void BM_FirstLevelSaveOfARunBesideOtherFiles(benchmark::State& state, Place place) {
+    saveBesideOtherFiles(state, place, true);
+}
+
 } // namespace
 
 BENCHMARK_CAPTURE(BM_LevelSaveBesideOtherFiles, tmpfs, Place::memory)
@@ -188,6 +203,18 @@ BENCHMARK_CAPTURE(BM_LevelSaveBesideOtherFiles, tmpfs, Place::memory)
 BENCHMARK_CAPTURE(BM_LevelSaveBesideOtherFiles, disk, Place::disk)
     ->ArgName("others")
     ->Arg(2000)
+    ->Arg(20000)
+    ->UseManualTime()
+    ->MinTime(2.0)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FirstLevelSaveOfARunBesideOtherFiles, tmpfs, Place::memory)
+    ->ArgName("others")
+    ->Arg(20000)
+    ->UseManualTime()
+    ->MinTime(2.0)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FirstLevelSaveOfARunBesideOtherFiles, disk, Place::disk)
+    ->ArgName("others")
     ->Arg(20000)
     ->UseManualTime()
     ->MinTime(2.0)
