@@ -10,6 +10,8 @@
 // disk included, in the system's temporary folder.
 #include "platform/foundation/files.h"
 
+#include "folder_of_others.h"
+
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -23,27 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A folder of the benchmark's own, with `others` empty files in it, gone with it.
-struct Folder {
-    explicit Folder(int others) {
-        std::random_device device;
-        path = fs::temp_directory_path() /
-               ("trovalinth_files_bench_" + std::to_string(::getpid()) + "_" + std::to_string(device()));
-        fs::create_directories(path);
-        for (int i = 0; i < others; ++i)
-            std::ofstream(path / ("Level " + std::to_string(i) + ".plist"));
-        // The files made are on the disk before the saves are timed.
-        ::sync();
-    }
-    ~Folder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-    fs::path path;
-};
-
 // Content the size of a large level's file.
 std::string levelSized() {
     std::string bytes;
@@ -54,7 +35,8 @@ std::string levelSized() {
 }
 
 void BM_SaveBesideOtherFiles(benchmark::State& state) {
-    const Folder folder(static_cast<int>(state.range(0)));
+    const FolderOfOthers folder(fs::temp_directory_path(), "trovalinth_files_bench_",
+                                static_cast<int>(state.range(0)));
     const std::string file = (folder.path / "Level.plist").string();
     const std::string bytes = levelSized();
     if (!platform::files::atomicWrite(file, bytes)) {

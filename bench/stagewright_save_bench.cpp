@@ -24,6 +24,8 @@
 #include "platform/foundation/filecalls.h"
 #include "platform/foundation/output.h"
 
+#include "folder_of_others.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -64,25 +66,9 @@ fs::path placeFolder(Place place) {
     return fs::path(STAGEWRIGHT_BENCH_BUILD_DIR);
 }
 
-// A folder of the benchmark's own, with `others` empty level files in it, gone with it.
-struct Folder {
-    Folder(Place place, int others) {
-        std::random_device device;
-        path = placeFolder(place) /
-               ("stagewright_save_bench_" + std::to_string(::getpid()) + "_" + std::to_string(device()));
-        fs::create_directories(path);
-        for (int i = 0; i < others; ++i)
-            std::ofstream(path / ("Level " + std::to_string(i) + ".plist"));
-        // The files made are on the disk before the saves are timed.
-        ::sync();
-    }
-    ~Folder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-    fs::path path;
+// A folder of the benchmark's own in its place, with `others` empty level files in it, gone with it.
+struct Folder : FolderOfOthers {
+    Folder(Place place, int others) : FolderOfOthers(placeFolder(place), "stagewright_save_bench_", others) {}
 };
 
 // The folders, made once for every run of a benchmark (making 20,000 files on the disk takes a while).
