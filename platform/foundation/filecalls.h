@@ -13,7 +13,7 @@ namespace platform::files {
 enum class FileCall {
     create,          // open() of the new file beside the target, or of a new file's name made first (below)
     write,           // write() of the new content into it
-    stat,            // fstat()
+    stat,            // fstat(), and the last look at a first save's placeholder before the rename over it
     chown,           // fchown()
     chmod,           // fchmod()
     readAttributes,  // listxattr(), getxattr() and their fd forms
@@ -41,8 +41,9 @@ using FileCallFault = std::function<int(FileCall)>;
 FileCallFault setFileCallFault(FileCallFault fault);
 // A new file put where nothing may be replaced goes in with renameExclusive; where the file system
 // refuses that (EINVAL, ENOSYS), with link then remove; where it has no links either (EPERM, EOPNOTSUPP,
-// ENOSYS, EMLINK), its name is made first (create, exclusively) and held (lock), and the new file renamed
-// over that name of its own. A test reaches each way by failing the ones before it.
+// ENOSYS, EMLINK), its name is made first as a placeholder (create, exclusively), held (lock), looked at
+// (stat), and the new file renamed over that name of its own (rename). A test reaches each way by failing
+// the ones before it.
 // Called with the path each time refusalToRead has looked at what is there, after the look and before
 // whoever asked opens the file (openForReading, and so every reader; the workspace database's layer): a
 // test may put something else in the file's place at that very moment, to see that what was opened is
