@@ -54,7 +54,8 @@ BetweenLookAndOpen setBetweenLookAndOpen(BetweenLookAndOpen hook);
 // The same, called by openForReading once it has opened the file and before it decides on what it
 // opened: a test may put a regular file back in the place of what was opened, to see that the decision is
 // made on the descriptor, not on the path. keptCopies calls it too, once it has opened the file it holds
-// while it reads the folder, and before it locks it: a test may put another file in its place there.
+// while it reads the folder, and before it locks it: a test may put another file in its place there. So
+// does the sweep of what cut-short writes left, once it holds a leftover and before its last look at it.
 BetweenLookAndOpen setBetweenOpenAndDecision(BetweenLookAndOpen hook);
 // Makes takeAwayAbandonedWritesOnce read the folder again at every file's next save, as a new run would.
 void forgetTidiedFiles();

@@ -112,9 +112,9 @@ int renameWithoutReplacing(const fs::path& from, const fs::path& to, OldName old
             return 0;
         }
         // A name somebody uses: the file keeps the one it had, and the new one goes again.
-        struct stat made {
+        struct stat linked {
         }, had{};
-        if (::lstat(to.c_str(), &made) == 0 && ::lstat(from.c_str(), &had) == 0 && sameFile(made, had))
+        if (::lstat(to.c_str(), &linked) == 0 && ::lstat(from.c_str(), &had) == 0 && sameFile(linked, had))
             ::unlink(to.c_str());
         errno = code;
         return -1;
